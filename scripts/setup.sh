@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the project builds and tests with, when they are missing.
+# Works as root or through sudo; non-interactive.
+set -euo pipefail
+
+PACKAGES=(
+  cmake g++ make pkg-config git
+  clang libclang-rt-14-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  zlib1g-dev uthash-dev libzip-dev libmsgpack-cxx-dev libtinyxml2-dev
+  libbox2d-dev libsdl2-dev libgles-dev libegl-dev libgl1-mesa-dri
+  libpng-dev libjpeg-dev libplist-dev
+  libopenal-dev libsndfile1-dev
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+  SUDO="sudo"
+fi
+
+echo "setup: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, runs the fuzz targets briefly, then every test through ctest.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
+export ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}"
+bash "$root/scripts/setup.sh"
+bash "$root/scripts/build.sh"
+bash "$root/scripts/fuzz.sh"
+cd "${KX_BUILD_DIR:-$root/build}"
+ctest --output-on-failure -j "$(nproc 2>/dev/null || echo 2)" --timeout 300
