@@ -1,0 +1,52 @@
+#pragma once
+
+#include "engine/SGObject.h"
+
+namespace sg {
+
+class SGArray;
+class SGKeypadDelegate;
+struct RawPointerArray;
+
+// Keeps the keypad delegates in registration order. Changes made while a dispatch runs wait in the
+// pending lists and take effect when it ends (removals first, then additions). Main thread only.
+class SGKeypadDispatcher : public SGObject {
+public:
+    enum KeypadEvent {
+        KeypadEventBack,
+        KeypadEventMenu,
+        KeypadEventKeyDown,
+        KeypadEventKeyUp,
+    };
+
+    SGKeypadDispatcher();
+    ~SGKeypadDispatcher() override;
+
+    // Appends a handler for the delegate (no duplicate check); null does nothing.
+    void addDelegate(SGKeypadDelegate* delegate);
+    // Removes the first handler of the delegate, releasing it; null or unknown does nothing.
+    void removeDelegate(SGKeypadDelegate* delegate);
+    // Calls the event's operation on every delegate in order. Nothing on this platform produces key
+    // events; the shell would call this. Returns false when no delegate is registered.
+    bool dispatchKeypadEvent(KeypadEvent event, int code = 0);
+
+    // The SGKeypadHandler registrations, in order.
+    SGArray* getDelegates() const { return m_delegates; }
+
+private:
+    SGKeypadDispatcher(const SGKeypadDispatcher&) = delete;
+    SGKeypadDispatcher& operator=(const SGKeypadDispatcher&) = delete;
+
+    void forceAddDelegate(SGKeypadDelegate* delegate);
+    void forceRemoveDelegate(SGKeypadDelegate* delegate);
+
+    SGArray* m_delegates;
+    bool m_locked = false;
+    bool m_toAdd = false;
+    bool m_toRemove = false;
+    // Delegates waiting for the end of the dispatch (not retained), room for 8 each to start with.
+    RawPointerArray* m_delegatesToAdd;
+    RawPointerArray* m_delegatesToRemove;
+};
+
+} // namespace sg
