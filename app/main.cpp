@@ -1,16 +1,28 @@
 #include <cstdio>
-#include <cstring>
+
+#include "app/CommandLine.h"
+#include "app/Shell.h"
+#include "description/store/PlayerLog.h"
 
 #ifndef KX_VERSION
 #define KX_VERSION "0.0.0"
 #endif
 
 int main(int argc, char** argv) {
-    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+    const kx::CommandLine options = kx::CommandLine::parse(argc, argv);
+    switch (options.action) {
+    case kx::CommandLine::Action::Help:
+        std::printf("%s", kx::CommandLine::usage().c_str());
+        return 0;
+    case kx::CommandLine::Action::Version:
         std::printf("kxplayer %s\n", KX_VERSION);
         return 0;
+    case kx::CommandLine::Action::Fail:
+        std::fprintf(stderr, "kxplayer: %s\n", options.error.c_str());
+        return 2;
+    case kx::CommandLine::Action::Run:
+        break;
     }
-    std::printf("[DARidevi] - [kxplayer] starting %s\n", KX_VERSION);
-    std::printf("[DARidevi] - [kxplayer] no game to play yet\n");
-    return 0;
+    playerLog("[kxplayer] starting %s", KX_VERSION);
+    return kx::Shell::run(options);
 }

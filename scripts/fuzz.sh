@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang into build-fuzz/ and runs each one briefly
-# (KX_FUZZ_SECONDS each, 20 by default). A finding fails the script.
+# (KX_FUZZ_SECONDS each, 20 by default; KX_FUZZ_JOBS build jobs, all cores by default). A finding fails the script.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${KX_FUZZ_BUILD_DIR:-$root/build-fuzz}"
 seconds="${KX_FUZZ_SECONDS:-20}"
-jobs="$(nproc 2>/dev/null || echo 2)"
+jobs="${KX_FUZZ_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 if ! ls "$root"/fuzz/*_fuzz.cpp >/dev/null 2>&1; then
   exit 0
 fi

@@ -1,0 +1,5 @@
+#pragma once
+
+// Writes one line "[DARidevi] - <message>\n" to standard output. The message is formatted with
+// printf rules into 255 bytes, so text past its 254th character is cut.
+void playerLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
