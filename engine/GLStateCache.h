@@ -1,0 +1,50 @@
+#pragma once
+
+#include <GLES2/gl2.h>
+
+namespace sg {
+
+// Fixed vertex attribute locations shared by every shader program.
+enum VertexAttrib : GLuint {
+    kVertexAttribPosition = 0,
+    kVertexAttribColor = 1,
+    kVertexAttribTexCoords = 2,
+};
+
+// Selects the vertex attributes enableVertexAttribs switches on.
+enum VertexAttribFlags : unsigned int {
+    kVertexAttribFlagNone = 0,
+    kVertexAttribFlagPosition = 1u << 0,
+    kVertexAttribFlagColor = 1u << 1,
+    kVertexAttribFlagTexCoords = 1u << 2,
+    kVertexAttribFlagPosColorTex =
+        kVertexAttribFlagPosition | kVertexAttribFlagColor | kVertexAttribFlagTexCoords,
+};
+
+// Process-wide GL state cache: every engine change of program, blend function, bound texture,
+// vertex array object and enabled vertex attributes goes through these, and a change that would
+// change nothing issues no GL call. Main thread only; no locks.
+
+// Makes the program current unless it already is.
+void useProgram(GLuint program);
+// Deletes the program; when it was current, the cache forgets it.
+void deleteProgram(GLuint program);
+// (GL_ONE, GL_ZERO) disables blending; any other pair enables it with that function.
+void blendFunc(GLenum source, GLenum destination);
+// Binds the texture on unit 0 unless it is already bound there.
+void bindTexture2D(GLuint texture);
+// Deletes the texture; when it was bound on unit 0, the cache forgets it.
+void deleteTexture(GLuint texture);
+// Binds the vertex array object unless it is already bound (no-op without the extension).
+void bindVertexArray(GLuint vertexArray);
+// Unbinds any vertex array object, then enables exactly the attributes the flags select.
+void enableVertexAttribs(unsigned int flags);
+// Forgets everything remembered (the bound vertex array object excepted) and frees the matrix
+// stacks; the next request of any kind issues its GL call.
+void invalidateStateCache();
+// Kept for callers that pass a node's server state; has no effect.
+void enableServerState(int serverState);
+// Kept for the director's call after a new projection; has no effect.
+void projectionChanged();
+
+}  // namespace sg

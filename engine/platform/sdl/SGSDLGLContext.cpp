@@ -1,0 +1,107 @@
+#include "engine/platform/sdl/SGSDLGLContext.h"
+
+#include <SDL2/SDL.h>
+
+#include <string>
+
+#include "engine/platform/SGGLExtensions.h"
+
+namespace sg {
+
+namespace {
+void* sdlProcAddress(const char* name) { return SDL_GL_GetProcAddress(name); }
+}  // namespace
+
+SGSDLGLContext::~SGSDLGLContext() {
+    if (m_context != nullptr) {
+        if (SDL_GL_GetCurrentContext() == m_context) {
+            SDL_GL_MakeCurrent(m_window, nullptr);
+        }
+        SDL_GL_DeleteContext(m_context);
+        SGGLExtensions::reset();
+    }
+    if (m_window != nullptr) {
+        SDL_DestroyWindow(m_window);
+    }
+    if (m_videoHeld) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+}
+
+std::unique_ptr<SGSDLGLContext> SGSDLGLContext::create(int width, int height, bool headless,
+                                                       const char* title) {
+    if (width <= 0 || height <= 0) {
+        setLastError("invalid context size");
+        return nullptr;
+    }
+    std::unique_ptr<SGSDLGLContext> context(new SGSDLGLContext());
+    context->m_headless = headless;
+
+    // The environment's SDL_VIDEODRIVER still wins over this default.
+    if (headless && SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_DEFAULT);
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        setLastError(std::string("SDL video: ") + SDL_GetError());
+        return nullptr;
+    }
+    context->m_videoHeld = true;
+
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+
+    Uint32 flags = SDL_WINDOW_OPENGL;
+    flags |= headless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    context->m_window = SDL_CreateWindow(title != nullptr ? title : "", SDL_WINDOWPOS_UNDEFINED,
+                                         SDL_WINDOWPOS_UNDEFINED, width, height, flags);
+    if (context->m_window == nullptr) {
+        setLastError(std::string("SDL window: ") + SDL_GetError());
+        return nullptr;
+    }
+    context->m_context = SDL_GL_CreateContext(context->m_window);
+    if (context->m_context == nullptr) {
+        setLastError(std::string("GL context: ") + SDL_GetError());
+        return nullptr;
+    }
+    if (!context->makeCurrent()) {
+        setLastError(std::string("GL make current: ") + SDL_GetError());
+        return nullptr;
+    }
+    SGGLExtensions::load(&sdlProcAddress);
+    return context;
+}
+
+bool SGSDLGLContext::makeCurrent() { return SDL_GL_MakeCurrent(m_window, m_context) == 0; }
+
+void SGSDLGLContext::swapBuffers() { SDL_GL_SwapWindow(m_window); }
+
+int SGSDLGLContext::getWidthInPixels() const {
+    int width = 0;
+    int height = 0;
+    SDL_GL_GetDrawableSize(m_window, &width, &height);
+    return width;
+}
+
+int SGSDLGLContext::getHeightInPixels() const {
+    int width = 0;
+    int height = 0;
+    SDL_GL_GetDrawableSize(m_window, &width, &height);
+    return height;
+}
+
+void* SGSDLGLContext::getProcAddress(const char* name) const {
+    return SDL_GL_GetProcAddress(name);
+}
+
+bool SGSDLGLContext::isHeadless() const { return m_headless; }
+
+SDL_Window* SGSDLGLContext::getWindow() const { return m_window; }
+
+}  // namespace sg

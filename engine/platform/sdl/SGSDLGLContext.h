@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/platform/SGGLContext.h"
+
+struct SDL_Window;
+
+namespace sg {
+
+// The SDL2 backend of SGGLContext: an OpenGL ES 2.0 context (24-bit depth) in an SDL window.
+// Headless, SDL's "offscreen" video driver is chosen unless SDL_VIDEODRIVER names another, and the
+// window stays hidden. Owns its window and context and holds SDL's video subsystem while alive.
+class SGSDLGLContext : public SGGLContext {
+public:
+    ~SGSDLGLContext() override;
+
+    // Null on failure; the reason goes to SGGLContext::lastError().
+    static std::unique_ptr<SGSDLGLContext> create(int width, int height, bool headless,
+                                                  const char* title);
+
+    bool makeCurrent() override;
+    void swapBuffers() override;
+    int getWidthInPixels() const override;
+    int getHeightInPixels() const override;
+    void* getProcAddress(const char* name) const override;
+    bool isHeadless() const override;
+
+    // The window, for the shell's event handling; owned by this context.
+    SDL_Window* getWindow() const;
+
+    SGSDLGLContext(const SGSDLGLContext&) = delete;
+    SGSDLGLContext& operator=(const SGSDLGLContext&) = delete;
+
+private:
+    SGSDLGLContext() = default;
+
+    SDL_Window* m_window = nullptr;
+    void* m_context = nullptr;
+    bool m_headless = false;
+    bool m_videoHeld = false;
+};
+
+}  // namespace sg

@@ -1,0 +1,179 @@
+#include <png.h>
+
+#include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
+
+#include <cstring>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/platform/SGGLContext.h"
+#include "engine/platform/SGGLExtensions.h"
+#include "engine/platform/SGPNGWriter.h"
+#include "tests/engine/GLTestContext.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using GLContext = kxtest::GLTestContext;
+
+std::vector<std::uint8_t> readPng(const std::string& path, int* width, int* height) {
+    png_image image;
+    std::memset(&image, 0, sizeof(image));
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
+        return {};
+    }
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0) {
+        return {};
+    }
+    *width = static_cast<int>(image.width);
+    *height = static_cast<int>(image.height);
+    return pixels;
+}
+
+// Clears the lower half red and the upper half blue.
+void paintHalves(int width, int height) {
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, width, height / 2);
+    glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+}  // namespace
+
+TEST_F(GLContext, HeadlessEs2ContextWithDepthBuffer) {
+    EXPECT_TRUE(context->isHeadless());
+    EXPECT_EQ(context->getWidthInPixels(), kWidth);
+    EXPECT_EQ(context->getHeightInPixels(), kHeight);
+    EXPECT_TRUE(context->makeCurrent());
+
+    GLint depthBits = 0;
+    glGetIntegerv(GL_DEPTH_BITS, &depthBits);
+    EXPECT_GE(depthBits, 24);
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(std::strncmp(version, "OpenGL ES", 9), 0) << version;
+    EXPECT_NE(context->getProcAddress("glUseProgram"), nullptr);
+}
+
+TEST_F(GLContext, ReadPixelsGivesBottomUpRowsAndRejectsEmptySizes) {
+    paintHalves(kWidth, kHeight);
+    std::vector<std::uint8_t> pixels = sg::SGGLContext::readPixels(0, 0, kWidth, kHeight);
+    ASSERT_EQ(pixels.size(), static_cast<size_t>(kWidth * kHeight * 4));
+    EXPECT_EQ(pixels[0], 255);  // first row is the bottom: red
+    EXPECT_EQ(pixels[2], 0);
+    const size_t topRow = static_cast<size_t>((kHeight - 1) * kWidth * 4);
+    EXPECT_EQ(pixels[topRow + 0], 0);
+    EXPECT_EQ(pixels[topRow + 2], 255);
+    EXPECT_EQ(pixels[3], 255);
+
+    EXPECT_TRUE(sg::SGGLContext::readPixels(0, 0, 0, 4).empty());
+    EXPECT_TRUE(sg::SGGLContext::readPixels(0, 0, 4, -1).empty());
+}
+
+TEST_F(GLContext, FramebufferPngIsTopDown) {
+    paintHalves(kWidth, kHeight);
+    kxtest::TempDir dir;
+    const std::string path = dir.file("shot.png");
+    ASSERT_TRUE(sg::SGPNGWriter::writeFramebuffer(path, kWidth, kHeight));
+
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> pixels = readPng(path, &width, &height);
+    ASSERT_EQ(width, kWidth);
+    ASSERT_EQ(height, kHeight);
+    // The file's first row is the top of the picture: blue; its last row red.
+    EXPECT_EQ(pixels[0], 0);
+    EXPECT_EQ(pixels[2], 255);
+    const size_t lastRow = static_cast<size_t>((kHeight - 1) * kWidth * 4);
+    EXPECT_EQ(pixels[lastRow + 0], 255);
+    EXPECT_EQ(pixels[lastRow + 2], 0);
+    EXPECT_EQ(pixels[lastRow + 3], 255);
+}
+
+TEST(PNGWriter, KeepsTopDownRowsAndRejectsBadInput) {
+    const std::uint8_t pixels[] = {1, 2, 3, 4, 5, 6, 7, 8};  // 1 x 2: top row first
+    kxtest::TempDir dir;
+    const std::string path = dir.file("rows.png");
+    ASSERT_TRUE(sg::SGPNGWriter::writeRGBA(path, pixels, 1, 2, false));
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> back = readPng(path, &width, &height);
+    ASSERT_EQ(back.size(), 8u);
+    EXPECT_EQ(std::vector<std::uint8_t>(pixels, pixels + 8), back);
+
+    EXPECT_FALSE(sg::SGPNGWriter::writeRGBA(path, pixels, 0, 2, false));
+    EXPECT_FALSE(sg::SGPNGWriter::writeRGBA(path, nullptr, 1, 2, false));
+    EXPECT_FALSE(sg::SGPNGWriter::writeRGBA(dir.file("no/such/dir/x.png"), pixels, 1, 2, false));
+}
+
+TEST_F(GLContext, ExtensionsResolvedFromTheDriver) {
+    const bool driverVao = std::strstr(reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)),
+                                       "GL_OES_vertex_array_object") != nullptr;
+    EXPECT_EQ(sg::SGGLExtensions::hasVertexArrayObject(), driverVao);
+    if (!driverVao) {
+        GTEST_SKIP() << "driver has no vertex array objects";
+    }
+    GLuint vao = 0;
+    sg::SGGLExtensions::genVertexArrays(1, &vao);
+    EXPECT_NE(vao, 0u);
+    sg::SGGLExtensions::bindVertexArray(vao);
+    GLint bound = 0;
+    glGetIntegerv(GL_VERTEX_ARRAY_BINDING_OES, &bound);
+    EXPECT_EQ(static_cast<GLuint>(bound), vao);
+    sg::SGGLExtensions::bindVertexArray(0);
+    sg::SGGLExtensions::deleteVertexArrays(1, &vao);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(GLContext, MissingExtensionEntryPointsFallBackToNoOps) {
+    sg::SGGLExtensions::load([](const char*) -> void* { return nullptr; });
+    EXPECT_FALSE(sg::SGGLExtensions::hasVertexArrayObject());
+    EXPECT_FALSE(sg::SGGLExtensions::hasMapBuffer());
+
+    GLuint vaos[2] = {7, 7};
+    sg::SGGLExtensions::genVertexArrays(2, vaos);
+    EXPECT_EQ(vaos[0], 0u);
+    EXPECT_EQ(vaos[1], 0u);
+    sg::SGGLExtensions::bindVertexArray(3);
+    sg::SGGLExtensions::deleteVertexArrays(2, vaos);
+
+    GLuint buffer = 0;
+    glGenBuffers(1, &buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ARRAY_BUFFER, 16, nullptr, GL_DYNAMIC_DRAW);
+    EXPECT_EQ(sg::SGGLExtensions::mapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES), nullptr);
+    EXPECT_EQ(sg::SGGLExtensions::unmapBuffer(GL_ARRAY_BUFFER), GL_FALSE);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    glDeleteBuffers(1, &buffer);
+}
+
+TEST_F(GLContext, MapBufferWritesThroughWhenPresent) {
+    if (!sg::SGGLExtensions::hasMapBuffer()) {
+        GTEST_SKIP() << "driver has no buffer mapping";
+    }
+    GLuint buffer = 0;
+    glGenBuffers(1, &buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ARRAY_BUFFER, 16, nullptr, GL_DYNAMIC_DRAW);
+    void* mapped = sg::SGGLExtensions::mapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
+    ASSERT_NE(mapped, nullptr);
+    std::memset(mapped, 0x5a, 16);
+    EXPECT_EQ(sg::SGGLExtensions::unmapBuffer(GL_ARRAY_BUFFER), GL_TRUE);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    glDeleteBuffers(1, &buffer);
+}
+
+TEST(GLContextCreation, NonPositiveSizeFailsWithReason) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    EXPECT_EQ(sg::SGGLContext::create(0, 10, true), nullptr);
+    EXPECT_FALSE(sg::SGGLContext::lastError().empty());
+}
