@@ -1,0 +1,8 @@
+#include "engine/SGStandardTouchHandler.h"
+
+namespace sg {
+
+SGStandardTouchHandler::SGStandardTouchHandler(SGTouchDelegate* delegate, int priority)
+    : SGTouchHandler(delegate, priority) {}
+
+} // namespace sg

@@ -1,0 +1,16 @@
+#include "engine/SGTargetedTouchHandler.h"
+
+#include "engine/SGSet.h"
+
+namespace sg {
+
+SGTargetedTouchHandler::SGTargetedTouchHandler(SGTouchDelegate* delegate, int priority,
+                                               bool swallowsTouches)
+    : SGTouchHandler(delegate, priority), m_swallowsTouches(swallowsTouches),
+      m_claimedTouches(new SGSet()) {}
+
+SGTargetedTouchHandler::~SGTargetedTouchHandler() {
+    m_claimedTouches->release();
+}
+
+} // namespace sg
