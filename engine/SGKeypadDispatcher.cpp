@@ -63,48 +63,4 @@ void SGKeypadDispatcher::forceRemoveDelegate(SGKeypadDelegate* delegate) {
     }
 }
 
-bool SGKeypadDispatcher::dispatchKeypadEvent(KeypadEvent event, int code) {
-    const bool nested = m_locked;
-    m_locked = true;
-    const unsigned int count = m_delegates->count();
-    for (unsigned int i = 0; i < count; ++i) {
-        SGKeypadDelegate* delegate = static_cast<SGKeypadHandler*>(m_delegates->objectAtIndex(i))->getDelegate();
-        switch (event) {
-        case KeypadEventBack:
-            delegate->keyBackClicked();
-            break;
-        case KeypadEventMenu:
-            delegate->keyMenuClicked();
-            break;
-        case KeypadEventKeyDown:
-            delegate->keyDown(code);
-            break;
-        case KeypadEventKeyUp:
-            delegate->keyUp(code);
-            break;
-        }
-    }
-    if (nested) {
-        // The outer dispatch applies the pending changes.
-        return count > 0;
-    }
-    m_locked = false;
-
-    if (m_toRemove) {
-        m_toRemove = false;
-        for (unsigned int i = 0; i < m_delegatesToRemove->count; ++i) {
-            forceRemoveDelegate(static_cast<SGKeypadDelegate*>(m_delegatesToRemove->items[i]));
-        }
-        m_delegatesToRemove->removeAllValues();
-    }
-    if (m_toAdd) {
-        m_toAdd = false;
-        for (unsigned int i = 0; i < m_delegatesToAdd->count; ++i) {
-            forceAddDelegate(static_cast<SGKeypadDelegate*>(m_delegatesToAdd->items[i]));
-        }
-        m_delegatesToAdd->removeAllValues();
-    }
-    return count > 0;
-}
-
 } // namespace sg

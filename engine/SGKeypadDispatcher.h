@@ -8,17 +8,10 @@ class SGArray;
 class SGKeypadDelegate;
 struct RawPointerArray;
 
-// Keeps the keypad delegates in registration order. Changes made while a dispatch runs wait in the
-// pending lists and take effect when it ends (removals first, then additions). Main thread only.
+// Keeps the keypad delegates in registration order. Nothing produces key events, so nothing locks
+// the dispatcher and the pending lists stay empty; key input is inert. Main thread only.
 class SGKeypadDispatcher : public SGObject {
 public:
-    enum KeypadEvent {
-        KeypadEventBack,
-        KeypadEventMenu,
-        KeypadEventKeyDown,
-        KeypadEventKeyUp,
-    };
-
     SGKeypadDispatcher();
     ~SGKeypadDispatcher() override;
 
@@ -26,9 +19,6 @@ public:
     void addDelegate(SGKeypadDelegate* delegate);
     // Removes the first handler of the delegate, releasing it; null or unknown does nothing.
     void removeDelegate(SGKeypadDelegate* delegate);
-    // Calls the event's operation on every delegate in order. Nothing on this platform produces key
-    // events; the shell would call this. Returns false when no delegate is registered.
-    bool dispatchKeypadEvent(KeypadEvent event, int code = 0);
 
     // The SGKeypadHandler registrations, in order.
     SGArray* getDelegates() const { return m_delegates; }
