@@ -44,7 +44,7 @@ SGPoint SGPointFromString(const char* text) {
     if (!splitBracedPair(text, pieces)) {
         return SGPointZero;
     }
-    return SGPoint(static_cast<float>(std::atof(pieces[0].c_str())), static_cast<float>(std::atof(pieces[1].c_str())));
+    return SGPoint(std::strtof(pieces[0].c_str(), nullptr), std::strtof(pieces[1].c_str(), nullptr));
 }
 
 SGSize SGSizeFromString(const char* text) {
@@ -52,7 +52,7 @@ SGSize SGSizeFromString(const char* text) {
     if (!splitBracedPair(text, pieces)) {
         return SGSizeZero;
     }
-    return SGSize(static_cast<float>(std::atof(pieces[0].c_str())), static_cast<float>(std::atof(pieces[1].c_str())));
+    return SGSize(std::strtof(pieces[0].c_str(), nullptr), std::strtof(pieces[1].c_str(), nullptr));
 }
 
 SGRect SGRectFromString(const char* text) {
@@ -83,10 +83,10 @@ SGRect SGRectFromString(const char* text) {
     if (!splitBracedPair(pointText.c_str(), pointPieces) || !splitBracedPair(sizeText.c_str(), sizePieces)) {
         return SGRectZero;
     }
-    return SGRect(static_cast<float>(std::atof(pointPieces[0].c_str())),
-                  static_cast<float>(std::atof(pointPieces[1].c_str())),
-                  static_cast<float>(std::atof(sizePieces[0].c_str())),
-                  static_cast<float>(std::atof(sizePieces[1].c_str())));
+    return SGRect(std::strtof(pointPieces[0].c_str(), nullptr),
+                  std::strtof(pointPieces[1].c_str(), nullptr),
+                  std::strtof(sizePieces[0].c_str(), nullptr),
+                  std::strtof(sizePieces[1].c_str(), nullptr));
 }
 
 float pointDistance(const SGPoint& a, const SGPoint& b) {

@@ -22,7 +22,7 @@ void parseBracedNumbers(const std::string& text, float* values, int count) {
     char* saved = nullptr;
     char* token = strtok_r(copy.data(), "{,}", &saved);
     for (int i = 0; i < count && token != nullptr; ++i) {
-        values[i] = static_cast<float>(std::atof(token));
+        values[i] = std::strtof(token, nullptr);
         token = strtok_r(nullptr, "{,}", &saved);
     }
 }
@@ -106,7 +106,7 @@ unsigned int SGString::uintValue() const {
 }
 
 float SGString::floatValue() const {
-    return text.empty() ? 0.0f : static_cast<float>(std::atof(text.c_str()));
+    return text.empty() ? 0.0f : std::strtof(text.c_str(), nullptr);
 }
 
 double SGString::doubleValue() const {

@@ -1,5 +1,7 @@
 #include <string>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "engine/SGArray.h"
@@ -39,6 +41,9 @@ TEST_F(SGStringTest, NumericConversions) {
     }
     EXPECT_EQ(SGString("-1").uintValue(), 4294967295u);
     EXPECT_DOUBLE_EQ(SGString("0.1").doubleValue(), 0.1);
+    // Out of float range: saturates to infinity instead of an undefined narrowing.
+    EXPECT_EQ(SGString("1e300").floatValue(), HUGE_VALF);
+    EXPECT_EQ(SGString("{1e300,-1e300}").pointValue().x, HUGE_VALF);
 }
 
 TEST_F(SGStringTest, BraceParsersLeaveTheTextAlone) {
