@@ -1,0 +1,7 @@
+#include "engine/DrawCallCounter.h"
+
+namespace sg {
+
+unsigned long drawCallCounter = 0;
+
+} // namespace sg

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/SGTypes.h"
+
+namespace sg {
+
+class SGNode;
+
+// Shared steps of colour and opacity cascading for the nodes and layers with SGRGBAProtocol.
+
+// truncate(value x parent / 255.0).
+uint8_t cascadeChannel(uint8_t value, uint8_t parent);
+// The parent's displayed opacity when it has the interface and cascades opacity, else 255.
+uint8_t parentCascadedOpacity(const SGNode* node);
+// The parent's displayed colour when it has the interface and cascades colour, else white.
+sgColor3B parentCascadedColor(const SGNode* node);
+// updateDisplayedOpacity(opacity) on each child with the interface.
+void cascadeOpacityToChildren(const SGNode* node, uint8_t opacity);
+// updateDisplayedColor(color) on each child with the interface.
+void cascadeColorToChildren(const SGNode* node, const sgColor3B& color);
+
+} // namespace sg
