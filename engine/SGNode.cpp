@@ -6,6 +6,7 @@
 #include "engine/SGActionManager.h"
 #include "engine/SGArray.h"
 #include "engine/SGCamera.h"
+#include "engine/SGComponentContainer.h"
 #include "engine/SGDirector.h"
 #include "engine/SGGLProgram.h"
 #include "engine/SGScheduler.h"
@@ -65,11 +66,16 @@ SGNode::SGNode()
     }
     SGScriptEngine* engine = sharedScriptEngineSlot()->getScriptEngine();
     m_scriptKind = engine ? engine->getScriptKind() : kSGScriptKindNone;
+    m_componentContainer = new SGComponentContainer(this);
 }
 
 SGNode::~SGNode() {
     dropScriptHandler(m_scriptHandler);
     dropScriptHandler(m_updateScriptHandler);
+    // Components go while the scheduler is still held: removing them unschedules the update.
+    m_componentContainer->removeAll();
+    delete m_componentContainer;
+    m_componentContainer = nullptr;
     if (m_actionManager) {
         m_actionManager->release();
     }
@@ -96,11 +102,14 @@ SGNode::~SGNode() {
     }
 }
 
-void SGNode::update(float) {
+void SGNode::update(float dt) {
     if (m_updateScriptHandler != 0) {
         if (SGScriptEngine* engine = sharedScriptEngineSlot()->getScriptEngine()) {
             engine->executeEvent(m_updateScriptHandler, "update", this);
         }
+    }
+    if (!m_componentContainer->isEmpty()) {
+        m_componentContainer->visit(dt);
     }
 }
 
@@ -849,6 +858,18 @@ void SGNode::transformAncestors() {
         m_parent->transformAncestors();
         m_parent->transform();
     }
+}
+
+bool SGNode::addComponent(SGComponent* component) {
+    return m_componentContainer->add(component);
+}
+
+bool SGNode::removeComponent(const char* name) {
+    return m_componentContainer->remove(name);
+}
+
+void SGNode::removeAllComponents() {
+    m_componentContainer->removeAll();
 }
 
 } // namespace sg

@@ -12,6 +12,8 @@ class SGAction;
 class SGActionManager;
 class SGArray;
 class SGCamera;
+class SGComponent;
+class SGComponentContainer;
 class SGGLProgram;
 class SGScheduler;
 
@@ -28,7 +30,8 @@ public:
     SGNode();
     ~SGNode() override;
 
-    // Runs the update script handler when one is set and a script engine is installed.
+    // Runs the update script handler when one is set and a script engine is installed, then passes dt
+    // to the components when there are any.
     void update(float dt) override;
 
     virtual bool init();
@@ -152,6 +155,10 @@ public:
     virtual SGAffineTransform parentToNodeTransform();
     virtual SGAffineTransform nodeToWorldTransform();
     virtual SGAffineTransform worldToNodeTransform();
+    // Forwarded to the component container; the first addition schedules the node's update.
+    virtual bool addComponent(SGComponent* component);
+    virtual bool removeComponent(const char* name);
+    virtual void removeAllComponents();
 
     // 0 without children.
     unsigned int getChildrenCount() const;
@@ -216,6 +223,8 @@ protected:
     int m_scriptHandler = 0;
     int m_updateScriptHandler = 0;
     int m_scriptKind = kSGScriptKindNone;
+    // Owned; created with the node.
+    SGComponentContainer* m_componentContainer = nullptr;
 
 private:
     SGNode(const SGNode&) = delete;
