@@ -1,0 +1,151 @@
+#include "app/CommandLine.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <filesystem>
+#include <system_error>
+
+namespace kx {
+
+namespace {
+
+// A whole-text decimal number from 1 to INT_MAX; no sign, no spaces.
+bool parsePositive(const std::string& text, int& value) {
+    if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0]))) {
+        return false;
+    }
+    int parsed = 0;
+    const char* end = text.data() + text.size();
+    const std::from_chars_result result = std::from_chars(text.data(), end, parsed);
+    if (result.ec != std::errc() || result.ptr != end || parsed < 1) {
+        return false;
+    }
+    value = parsed;
+    return true;
+}
+
+bool endsWithPng(const std::string& path) {
+    if (path.size() <= 4) {
+        return false;
+    }
+    std::string tail = path.substr(path.size() - 4);
+    std::transform(tail.begin(), tail.end(), tail.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return tail == ".png";
+}
+
+CommandLine failure(std::string text) {
+    CommandLine result;
+    result.action = CommandLine::Action::Fail;
+    result.error = std::move(text);
+    return result;
+}
+
+} // namespace
+
+std::string CommandLine::usage() {
+    return "Usage: kxplayer [options] [GAME_DIR]\n"
+           "Plays the game in GAME_DIR, the folder that holds data/ (the archive data/data.pkg\n"
+           "or the loose data files); the current folder when none is given.\n"
+           "\n"
+           "Options:\n"
+           "  --headless              draw offscreen, without a window\n"
+           "  --frames N              exit with status 0 after N drawn frames\n"
+           "  --screenshot N:FILE.png write drawn frame N (counted from 1) to FILE.png;\n"
+           "                          may be given more than once\n"
+           "  --input FILE            play the touches and application-state changes listed in\n"
+           "                          FILE at their frames (see README.md, \"Running kxplayer\")\n"
+           "  --help                  print this help and exit\n"
+           "  --version               print the version and exit\n";
+}
+
+CommandLine CommandLine::parse(int argc, const char* const* argv) {
+    CommandLine result;
+    bool gameDirGiven = false;
+    bool inputGiven = false;
+    bool framesGiven = false;
+
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i] ? argv[i] : "";
+        const bool takesValue =
+            argument == "--frames" || argument == "--screenshot" || argument == "--input";
+        if (takesValue && i + 1 >= argc) {
+            return failure(argument + " needs a value (see --help)");
+        }
+
+        if (argument == "--help") {
+            result.action = Action::Help;
+            return result;
+        }
+        if (argument == "--version") {
+            result.action = Action::Version;
+            return result;
+        }
+        if (argument == "--headless") {
+            result.headless = true;
+        } else if (argument == "--frames") {
+            const std::string value = argv[++i];
+            if (framesGiven) {
+                return failure("--frames is given more than once");
+            }
+            if (!parsePositive(value, result.frames)) {
+                return failure("--frames needs a whole number of at least 1, not '" + value + "'");
+            }
+            framesGiven = true;
+        } else if (argument == "--screenshot") {
+            const std::string value = argv[++i];
+            const std::string::size_type colon = value.find(':');
+            ScreenshotRequest request;
+            if (colon == std::string::npos ||
+                !parsePositive(value.substr(0, colon), request.frame)) {
+                return failure("--screenshot needs N:FILE.png with a frame N of at least 1, not '" +
+                               value + "'");
+            }
+            request.path = value.substr(colon + 1);
+            if (!endsWithPng(request.path)) {
+                return failure("--screenshot needs N:FILE.png with a file name ending in .png, not '" +
+                               value + "'");
+            }
+            result.screenshots.push_back(request);
+        } else if (argument == "--input") {
+            if (inputGiven) {
+                return failure("--input is given more than once");
+            }
+            result.inputFile = argv[++i];
+            if (result.inputFile.empty()) {
+                return failure("--input needs a file name");
+            }
+            inputGiven = true;
+        } else if (!argument.empty() && argument[0] == '-') {
+            return failure("unknown option '" + argument + "' (see --help)");
+        } else {
+            if (gameDirGiven) {
+                return failure("unexpected argument '" + argument + "': the game folder is already '" +
+                               result.gameDir + "'");
+            }
+            result.gameDir = argument;
+            gameDirGiven = true;
+        }
+    }
+
+    for (const ScreenshotRequest& request : result.screenshots) {
+        if (result.frames > 0 && request.frame > result.frames) {
+            return failure("--screenshot frame " + std::to_string(request.frame) +
+                           " comes after the last frame (--frames " + std::to_string(result.frames) +
+                           ")");
+        }
+    }
+
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(result.gameDir, error);
+    if (result.gameDir.empty() || !std::filesystem::exists(status)) {
+        return failure("game folder '" + result.gameDir + "' does not exist");
+    }
+    if (!std::filesystem::is_directory(status)) {
+        return failure("game folder '" + result.gameDir + "' is not a folder");
+    }
+    return result;
+}
+
+} // namespace kx

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/ScreenshotRequest.h"
+
+namespace kx {
+
+// The options of the kxplayer command line, parsed without touching SDL or GL:
+//   kxplayer [--headless] [--frames N] [--screenshot N:FILE.png]... [--input FILE] [GAME_DIR]
+//   kxplayer --help | --version
+// Arguments are read left to right; the first error or the first --help/--version decides.
+class CommandLine {
+public:
+    enum class Action { Run, Help, Version, Fail };
+
+    // Parses argv[1] .. argv[argc - 1]. A game folder that does not exist (or is no folder) fails.
+    static CommandLine parse(int argc, const char* const* argv);
+    // The text --help prints, several lines ending with a newline.
+    static std::string usage();
+
+    Action action = Action::Run;
+    // One line without the program name and newline when action is Fail.
+    std::string error;
+
+    // The folder that holds data/; the current folder when none is given.
+    std::string gameDir = ".";
+    bool headless = false;
+    // Drawn frames after which the player exits with status 0; 0 runs until the user quits.
+    int frames = 0;
+    // In command-line order; several may name the same frame.
+    std::vector<ScreenshotRequest> screenshots;
+    // Scripted input file; empty when none.
+    std::string inputFile;
+};
+
+} // namespace kx

@@ -1,0 +1,139 @@
+#include "app/GameViewController.h"
+
+#include <GLES2/gl2.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+
+#include "engine/SGApplication.h"
+#include "engine/SGDirector.h"
+#include "engine/SGEGLView.h"
+#include "engine/platform/SGGLContext.h"
+#include "engine/platform/sdl/SGSDLGLContext.h"
+
+namespace kx {
+
+namespace {
+
+void platformLog(const char* text) {
+    std::printf("%s\n", text);
+    std::fflush(stdout);
+}
+
+using TouchHandler = void (sg::SGEGLViewProtocol::*)(int, const std::int32_t*, const float*,
+                                                     const float*);
+
+void forwardTouches(TouchHandler handler, const PlatformTouch* touches, int count) {
+    std::int32_t ids[GameViewController::kMaxTouches] = {};
+    float xs[GameViewController::kMaxTouches] = {};
+    float ys[GameViewController::kMaxTouches] = {};
+    const int used = touches ? std::clamp(count, 0, GameViewController::kMaxTouches) : 0;
+    for (int i = 0; i < used; ++i) {
+        ids[i] = touches[i].id;
+        xs[i] = touches[i].x;
+        ys[i] = touches[i].y;
+    }
+    (sg::SGEGLView::sharedOpenGLView()->*handler)(used, ids, xs, ys);
+}
+
+} // namespace
+
+GameViewController* GameViewController::s_shared = nullptr;
+
+GameViewController::GameViewController(int width, int height, bool headless)
+    : m_width(width), m_height(height), m_headless(headless) {
+    s_shared = this;
+}
+
+GameViewController::~GameViewController() {
+    // The context's own teardown makes no context current when it is the current one.
+    m_context.reset();
+    if (s_shared == this) {
+        s_shared = nullptr;
+    }
+}
+
+GameViewController* GameViewController::shared() {
+    return s_shared;
+}
+
+bool GameViewController::viewDidLoad() {
+    m_sheduledForShareWidget = false;
+
+    m_context = sg::SGSDLGLContext::create(m_width, m_height, m_headless, "kxplayer");
+    if (!m_context) {
+        m_contextError = sg::SGGLContext::lastError();
+        platformLog("Failed to create ES context");
+        return false;
+    }
+    m_contextError.clear();
+    m_context->makeCurrent();
+
+    if (sg::SGApplication* application = sg::SGApplication::sharedApplication()) {
+        application->run();
+    }
+    return true;
+}
+
+void GameViewController::drawInRect() {
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    sg::SGDirector* director = sg::SGDirector::sharedDirector();
+    director->setViewport();
+    director->mainLoop();
+}
+
+void GameViewController::update() {
+    if (m_sheduledForShareWidget) {
+        m_sheduledForShareWidget = false;
+    }
+}
+
+void GameViewController::scheduleOpenShareWidget(const char* message) {
+    m_shareMessage = message ? message : "";
+    m_sheduledForShareWidget = true;
+}
+
+void GameViewController::touchesBegan(const PlatformTouch* touches, int count) {
+    forwardTouches(&sg::SGEGLViewProtocol::handleTouchesBegin, touches, count);
+}
+
+void GameViewController::touchesMoved(const PlatformTouch* touches, int count) {
+    forwardTouches(&sg::SGEGLViewProtocol::handleTouchesMove, touches, count);
+}
+
+void GameViewController::touchesEnded(const PlatformTouch* touches, int count) {
+    forwardTouches(&sg::SGEGLViewProtocol::handleTouchesEnd, touches, count);
+}
+
+void GameViewController::touchesCancelled(const PlatformTouch* touches, int count) {
+    forwardTouches(&sg::SGEGLViewProtocol::handleTouchesCancel, touches, count);
+}
+
+int GameViewController::supportedInterfaceOrientations(int orientationSetting) {
+    switch (orientationSetting) {
+    case 1:
+        return kInterfaceOrientationMaskLandscape;
+    case 0:
+        return kInterfaceOrientationMaskPortrait;
+    default:
+        return 0;
+    }
+}
+
+bool GameViewController::shouldAutorotateToInterfaceOrientation(
+    int orientationSetting, sg::SGInterfaceOrientation orientation) {
+    switch (orientationSetting) {
+    case 1:
+        return orientation == sg::SGInterfaceOrientation::LandscapeRight ||
+               orientation == sg::SGInterfaceOrientation::LandscapeLeft;
+    case 0:
+        return orientation == sg::SGInterfaceOrientation::Portrait ||
+               orientation == sg::SGInterfaceOrientation::PortraitUpsideDown;
+    default:
+        return false;
+    }
+}
+
+} // namespace kx

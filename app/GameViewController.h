@@ -1,0 +1,78 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/PlatformTouch.h"
+#include "engine/platform/SGInterfaceOrientation.h"
+
+namespace sg {
+class SGSDLGLContext;
+}
+
+namespace kx {
+
+// The shell's view controller: creates the OpenGL ES 2.0 context and runs the start-up, draws
+// each engine frame, forwards touches to the GL view adapter and answers the orientation
+// questions. At most one lives at a time; the runtime reaches it through shared(). Main thread
+// only.
+class GameViewController {
+public:
+    static constexpr int kPreferredFramesPerSecond = 60;
+    // Touches forwarded per call; further touches of one event are ignored.
+    static constexpr int kMaxTouches = 10;
+    static constexpr int kInterfaceOrientationMaskPortrait = 2;
+    static constexpr int kInterfaceOrientationMaskLandscape = 24;
+
+    // A controller whose view is width x height pixels, in a window or, headless, offscreen.
+    GameViewController(int width, int height, bool headless);
+    ~GameViewController();
+
+    // The live controller, or null.
+    static GameViewController* shared();
+
+    // The start-up: the GL context (24-bit depth, current), then the shared application's run,
+    // which launches the runtime. Without a context it logs "Failed to create ES context" and
+    // stops there, returning false; contextError() tells why.
+    bool viewDidLoad();
+    // One engine frame: clear colour (0, 0, 0, 1) and depth, the director's viewport and main loop.
+    void drawInRect();
+    // Takes a pending share request; this platform has no share sheet, so it is dropped.
+    void update();
+    // Keeps the message for the next update; a second request replaces the first.
+    void scheduleOpenShareWidget(const char* message);
+
+    // Each hands the first kMaxTouches touches to the shared GL view adapter.
+    void touchesBegan(const PlatformTouch* touches, int count);
+    void touchesMoved(const PlatformTouch* touches, int count);
+    void touchesEnded(const PlatformTouch* touches, int count);
+    void touchesCancelled(const PlatformTouch* touches, int count);
+
+    // Orientation mask for the general settings' "Orientation": 1 landscape, 0 portrait, else 0.
+    static int supportedInterfaceOrientations(int orientationSetting);
+    // Landscape games accept both landscape orientations, portrait games both portrait ones.
+    static bool shouldAutorotateToInterfaceOrientation(int orientationSetting,
+                                                       sg::SGInterfaceOrientation orientation);
+
+    // The context, null before viewDidLoad or when it could not be made.
+    sg::SGSDLGLContext* context() const { return m_context.get(); }
+    const std::string& contextError() const { return m_contextError; }
+    bool isShareWidgetScheduled() const { return m_sheduledForShareWidget; }
+    const std::string& shareMessage() const { return m_shareMessage; }
+
+    GameViewController(const GameViewController&) = delete;
+    GameViewController& operator=(const GameViewController&) = delete;
+
+private:
+    static GameViewController* s_shared;
+
+    int m_width;
+    int m_height;
+    bool m_headless;
+    bool m_sheduledForShareWidget = false;
+    std::string m_shareMessage;
+    std::string m_contextError;
+    std::unique_ptr<sg::SGSDLGLContext> m_context;
+};
+
+} // namespace kx

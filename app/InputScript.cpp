@@ -1,0 +1,155 @@
+#include "app/InputScript.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <system_error>
+
+namespace kx {
+
+namespace {
+
+struct KindName {
+    const char* name;
+    InputEvent::Kind kind;
+};
+
+constexpr KindName kKindNames[] = {
+    {"touch-begin", InputEvent::Kind::TouchBegin},
+    {"touch-move", InputEvent::Kind::TouchMove},
+    {"touch-end", InputEvent::Kind::TouchEnd},
+    {"touch-cancel", InputEvent::Kind::TouchCancel},
+    {"resign-active", InputEvent::Kind::ResignActive},
+    {"become-active", InputEvent::Kind::BecomeActive},
+    {"enter-background", InputEvent::Kind::EnterBackground},
+    {"enter-foreground", InputEvent::Kind::EnterForeground},
+};
+
+std::vector<std::string> splitFields(const std::string& line) {
+    std::vector<std::string> fields;
+    std::string::size_type start = 0;
+    while (true) {
+        start = line.find_first_not_of(" \t\r", start);
+        if (start == std::string::npos) {
+            break;
+        }
+        std::string::size_type end = line.find_first_of(" \t\r", start);
+        if (end == std::string::npos) {
+            end = line.size();
+        }
+        fields.push_back(line.substr(start, end - start));
+        start = end;
+    }
+    return fields;
+}
+
+template <typename T>
+bool parseWhole(const std::string& text, T& value) {
+    const char* end = text.data() + text.size();
+    const std::from_chars_result result = std::from_chars(text.data(), end, value);
+    return result.ec == std::errc() && result.ptr == end;
+}
+
+// A finite number that fits a float; from_chars reads "nan" and "inf" too, which are refused.
+bool parseCoordinate(const std::string& text, float& value) {
+    double parsed = 0.0;
+    if (!parseWhole(text, parsed) || !std::isfinite(parsed) ||
+        std::fabs(parsed) > std::numeric_limits<float>::max()) {
+        return false;
+    }
+    value = static_cast<float>(parsed);
+    return true;
+}
+
+} // namespace
+
+bool InputScript::parse(const std::string& text, const std::string& name, std::string& error) {
+    m_events.clear();
+    std::vector<InputEvent> events;
+    std::istringstream lines(text);
+    std::string line;
+    int lineNumber = 0;
+    auto fail = [&](const std::string& what) {
+        error = name + ":" + std::to_string(lineNumber) + ": " + what;
+        return false;
+    };
+
+    while (std::getline(lines, line)) {
+        ++lineNumber;
+        const std::string::size_type hash = line.find('#');
+        if (hash != std::string::npos) {
+            line.erase(hash);
+        }
+        const std::vector<std::string> fields = splitFields(line);
+        if (fields.empty()) {
+            continue;
+        }
+
+        InputEvent event;
+        event.line = lineNumber;
+        if (!parseWhole(fields[0], event.frame) || event.frame < 1) {
+            return fail("the frame must be a whole number of at least 1, not '" + fields[0] + "'");
+        }
+        if (fields.size() < 2) {
+            return fail("an event name must follow the frame");
+        }
+        const KindName* found = std::find_if(std::begin(kKindNames), std::end(kKindNames),
+                                             [&](const KindName& k) { return fields[1] == k.name; });
+        if (found == std::end(kKindNames)) {
+            return fail("unknown event '" + fields[1] + "'");
+        }
+        event.kind = found->kind;
+
+        const std::size_t expected = event.isTouch() ? 5 : 2;
+        if (fields.size() != expected) {
+            return fail(fields[1] + (event.isTouch() ? " needs FRAME " + fields[1] + " ID X Y"
+                                                     : " takes no values after the event name"));
+        }
+        if (event.isTouch()) {
+            if (!parseWhole(fields[2], event.id)) {
+                return fail("the touch id must be a signed 32-bit whole number, not '" + fields[2] +
+                            "'");
+            }
+            if (!parseCoordinate(fields[3], event.x) || !parseCoordinate(fields[4], event.y)) {
+                return fail("the touch position must be two finite numbers, not '" + fields[3] +
+                            " " + fields[4] + "'");
+            }
+        }
+        events.push_back(event);
+    }
+
+    std::stable_sort(events.begin(), events.end(),
+                     [](const InputEvent& a, const InputEvent& b) { return a.frame < b.frame; });
+    m_events = std::move(events);
+    return true;
+}
+
+bool InputScript::load(const std::string& path, std::string& error) {
+    m_events.clear();
+    std::error_code statusError;
+    if (std::filesystem::is_directory(path, statusError)) {
+        error = "cannot read input file '" + path + "': it is a folder";
+        return false;
+    }
+    errno = 0;
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        error = "cannot read input file '" + path + "': " + std::strerror(errno);
+        return false;
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    if (file.bad()) {
+        error = "cannot read input file '" + path + "'";
+        return false;
+    }
+    return parse(text.str(), path, error);
+}
+
+} // namespace kx

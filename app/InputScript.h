@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/InputEvent.h"
+
+namespace kx {
+
+// A scripted list of platform events, one per line:
+//   FRAME touch-begin|touch-move|touch-end|touch-cancel ID X Y
+//   FRAME resign-active|become-active|enter-background|enter-foreground
+// FRAME is a whole number from 1, ID a signed 32-bit integer, X and Y finite numbers (pixels).
+// Fields are separated by spaces or tabs; "#" starts a comment that runs to the end of the line;
+// blank lines are skipped. Events are kept in frame order, file order within a frame.
+class InputScript {
+public:
+    // Parses the text; on a malformed line returns false with error "NAME:LINE: what is wrong"
+    // and leaves the script empty.
+    bool parse(const std::string& text, const std::string& name, std::string& error);
+    // Reads the file and parses it; an unreadable file gives false with a one-line error.
+    bool load(const std::string& path, std::string& error);
+
+    const std::vector<InputEvent>& events() const { return m_events; }
+
+private:
+    std::vector<InputEvent> m_events;
+};
+
+} // namespace kx

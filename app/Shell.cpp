@@ -1,0 +1,297 @@
+#include "app/Shell.h"
+
+#include <SDL2/SDL.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "app/FrameLoop.h"
+#include "app/InputScript.h"
+#include "description/store/PlayerLog.h"
+#include "engine/SGApplication.h"
+#include "engine/SGTimeOfDay.h"
+#include "engine/platform/AccelerometerDispatcher.h"
+#include "engine/platform/SGPNGWriter.h"
+#include "engine/platform/sdl/SGSDLGLContext.h"
+
+namespace kx {
+
+namespace {
+
+void printError(const std::string& text) {
+    std::fprintf(stderr, "kxplayer: %s\n", text.c_str());
+}
+
+std::string absolutePath(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? path : absolute.string();
+}
+
+} // namespace
+
+int Shell::run(const CommandLine& options) {
+    InputScript script;
+    if (!options.inputFile.empty()) {
+        std::string error;
+        if (!script.load(options.inputFile, error)) {
+            printError(error);
+            return 2;
+        }
+    }
+
+    // Paths given on the command line name files relative to the folder the player started in.
+    std::vector<ScreenshotRequest> screenshots = options.screenshots;
+    for (ScreenshotRequest& request : screenshots) {
+        request.path = absolutePath(request.path);
+        const std::filesystem::path folder = std::filesystem::path(request.path).parent_path();
+        std::error_code folderError;
+        if (!std::filesystem::is_directory(folder, folderError)) {
+            printError("cannot write screenshot '" + request.path + "': folder '" +
+                       folder.string() + "' does not exist");
+            return 2;
+        }
+    }
+
+    // Relative resource names (data/data.pkg and the loose data files) are looked up in the game
+    // folder.
+    std::error_code canonicalError;
+    const std::filesystem::path canonical =
+        std::filesystem::weakly_canonical(absolutePath(options.gameDir), canonicalError);
+    const std::string gameDir = canonicalError ? absolutePath(options.gameDir) : canonical.string();
+    if (::chdir(gameDir.c_str()) != 0) {
+        printError("cannot enter game folder '" + options.gameDir + "': " + std::strerror(errno));
+        return 2;
+    }
+    playerLog("[kxplayer] game folder %s", gameDir.c_str());
+
+    // Headless, the start-up happens at time 0 of the fixed clock that the frames then step.
+    if (options.headless) {
+        sg::setTimeOfDaySource([] { return std::int64_t{0}; });
+    }
+    Shell shell(options.headless);
+    if (!shell.start()) {
+        printError("cannot create the OpenGL ES 2.0 context: " + shell.startError());
+        return 1;
+    }
+    if (!sg::SGApplication::sharedApplication()) {
+        playerLog("[kxplayer] no game to play yet");
+    }
+
+    FrameLoop loop(shell);
+    loop.setFrameLimit(options.frames);
+    loop.setScreenshots(std::move(screenshots));
+    loop.setInputEvents(script.events());
+    // Headless runs with a frame limit draw back to back; all headless runs see a fixed 1/60 s step.
+    loop.setPaced(!(options.headless && options.frames > 0));
+    loop.setFixedClock(options.headless);
+    const int status = loop.run();
+    if (status != 0) {
+        printError(loop.error());
+    }
+    return status;
+}
+
+Shell::Shell(bool headless)
+    : m_states(m_appDelegate), m_controller(kWindowWidth, kWindowHeight, headless) {}
+
+Shell::~Shell() = default;
+
+bool Shell::start() {
+    return m_controller.viewDidLoad();
+}
+
+bool Shell::pollEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        if (!handleEvent(event)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Shell::handleEvent(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_QUIT:
+        m_appDelegate.applicationWillTerminate();
+        return false;
+    case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            cancelMouseTouch();
+            m_states.resignActive();
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            m_states.becomeActive();
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            cancelMouseTouch();
+            m_states.enterBackground();
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+            m_states.enterForeground();
+            break;
+        default:
+            break;
+        }
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (event.button.which != SDL_TOUCH_MOUSEID && event.button.button == SDL_BUTTON_LEFT &&
+            !m_mouseDown) {
+            m_mouseDown = true;
+            mouseTouch(InputEvent::Kind::TouchBegin, event.button.x, event.button.y);
+        }
+        break;
+    case SDL_MOUSEMOTION:
+        if (event.motion.which != SDL_TOUCH_MOUSEID && m_mouseDown) {
+            mouseTouch(InputEvent::Kind::TouchMove, event.motion.x, event.motion.y);
+        }
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (event.button.which != SDL_TOUCH_MOUSEID && event.button.button == SDL_BUTTON_LEFT &&
+            m_mouseDown) {
+            m_mouseDown = false;
+            mouseTouch(InputEvent::Kind::TouchEnd, event.button.x, event.button.y);
+        }
+        break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+        sg::SGSDLGLContext* context = m_controller.context();
+        PlatformTouch finger;
+        finger.id = static_cast<std::int32_t>(event.tfinger.fingerId);
+        finger.x = event.tfinger.x * static_cast<float>(context->getWidthInPixels());
+        finger.y = event.tfinger.y * static_cast<float>(context->getHeightInPixels());
+        const InputEvent::Kind phase = event.type == SDL_FINGERDOWN ? InputEvent::Kind::TouchBegin
+                                       : event.type == SDL_FINGERUP ? InputEvent::Kind::TouchEnd
+                                                                    : InputEvent::Kind::TouchMove;
+        touch(phase, finger);
+        break;
+    }
+    default:
+        break;
+    }
+    return true;
+}
+
+void Shell::mouseTouch(InputEvent::Kind phase, int windowX, int windowY) {
+    // Mouse positions are in window units; the drawable may have more pixels than that.
+    sg::SGSDLGLContext* context = m_controller.context();
+    int windowWidth = 0;
+    int windowHeight = 0;
+    SDL_GetWindowSize(context->getWindow(), &windowWidth, &windowHeight);
+    const float scaleX =
+        windowWidth > 0 ? static_cast<float>(context->getWidthInPixels()) / windowWidth : 1.0f;
+    const float scaleY =
+        windowHeight > 0 ? static_cast<float>(context->getHeightInPixels()) / windowHeight : 1.0f;
+    m_lastMouseTouch.id = kMouseTouchId;
+    m_lastMouseTouch.x = static_cast<float>(windowX) * scaleX;
+    m_lastMouseTouch.y = static_cast<float>(windowY) * scaleY;
+    touch(phase, m_lastMouseTouch);
+}
+
+void Shell::cancelMouseTouch() {
+    if (m_mouseDown) {
+        m_mouseDown = false;
+        touch(InputEvent::Kind::TouchCancel, m_lastMouseTouch);
+    }
+}
+
+void Shell::touch(InputEvent::Kind phase, const PlatformTouch& platformTouch) {
+    switch (phase) {
+    case InputEvent::Kind::TouchBegin:
+        m_controller.touchesBegan(&platformTouch, 1);
+        break;
+    case InputEvent::Kind::TouchMove:
+        m_controller.touchesMoved(&platformTouch, 1);
+        break;
+    case InputEvent::Kind::TouchEnd:
+        m_controller.touchesEnded(&platformTouch, 1);
+        break;
+    case InputEvent::Kind::TouchCancel:
+        m_controller.touchesCancelled(&platformTouch, 1);
+        break;
+    default:
+        break;
+    }
+}
+
+void Shell::deliverTouches(InputEvent::Kind phase, int count, const std::int32_t* ids,
+                           const float* xs, const float* ys) {
+    std::vector<PlatformTouch> touches(static_cast<std::size_t>(count > 0 ? count : 0));
+    for (std::size_t i = 0; i < touches.size(); ++i) {
+        touches[i].id = ids[i];
+        touches[i].x = xs[i];
+        touches[i].y = ys[i];
+    }
+    const int size = static_cast<int>(touches.size());
+    switch (phase) {
+    case InputEvent::Kind::TouchBegin:
+        m_controller.touchesBegan(touches.data(), size);
+        break;
+    case InputEvent::Kind::TouchMove:
+        m_controller.touchesMoved(touches.data(), size);
+        break;
+    case InputEvent::Kind::TouchEnd:
+        m_controller.touchesEnded(touches.data(), size);
+        break;
+    case InputEvent::Kind::TouchCancel:
+        m_controller.touchesCancelled(touches.data(), size);
+        break;
+    default:
+        break;
+    }
+}
+
+void Shell::deliverApplicationState(InputEvent::Kind change) {
+    switch (change) {
+    case InputEvent::Kind::ResignActive:
+        m_states.resignActive();
+        break;
+    case InputEvent::Kind::BecomeActive:
+        m_states.becomeActive();
+        break;
+    case InputEvent::Kind::EnterBackground:
+        m_states.enterBackground();
+        break;
+    case InputEvent::Kind::EnterForeground:
+        m_states.enterForeground();
+        break;
+    default:
+        break;
+    }
+}
+
+void Shell::drawFrame(double now) {
+    m_controller.update();
+    sg::AccelerometerDispatcher::pollShared(now);
+    m_controller.drawInRect();
+}
+
+bool Shell::writeScreenshot(const std::string& path, std::string& error) {
+    sg::SGSDLGLContext* context = m_controller.context();
+    if (!sg::SGPNGWriter::writeFramebuffer(path, context->getWidthInPixels(),
+                                           context->getHeightInPixels())) {
+        error = "cannot write screenshot '" + path + "'";
+        return false;
+    }
+    return true;
+}
+
+void Shell::presentFrame() {
+    m_controller.context()->swapBuffers();
+}
+
+double Shell::frameInterval() const {
+    return m_states.isActive() ? 1.0 / GameViewController::kPreferredFramesPerSecond
+                               : kPausedFrameInterval;
+}
+
+} // namespace kx

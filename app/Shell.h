@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/AppDelegate.h"
+#include "app/ApplicationStateTracker.h"
+#include "app/FrameDriver.h"
+#include "app/GameViewController.h"
+
+union SDL_Event;
+
+namespace kx {
+
+class CommandLine;
+
+// The Linux shell over SDL: one window (or, headless, an offscreen surface) with the GL context,
+// whose events become application-state changes and touches, and whose frames the frame loop
+// drives. Window focus lost and gained are resign-active and become-active; minimised and restored
+// are entering the background and the foreground. The left mouse button is one touch; touch-screen
+// fingers are touches of their own. Main thread only.
+class Shell : public FrameDriver {
+public:
+    static constexpr int kWindowWidth = 1136;
+    static constexpr int kWindowHeight = 640;
+    static constexpr double kPausedFrameInterval = 0.25;
+    // Touch id of the left mouse button.
+    static constexpr std::int32_t kMouseTouchId = -1;
+
+    // Runs the player as the options say: reads the input file, enters the game folder, starts the
+    // shell and drives frames. Errors print one line "kxplayer: ..." to stderr. Returns the exit
+    // status: 0 done, 1 a failure while running, 2 an unusable input file or game folder.
+    static int run(const CommandLine& options);
+
+    explicit Shell(bool headless);
+    ~Shell() override;
+
+    // The start-up of the view controller; false when no GL context could be made.
+    bool start();
+    const std::string& startError() const { return m_controller.contextError(); }
+
+    bool pollEvents() override;
+    void deliverTouches(InputEvent::Kind phase, int count, const std::int32_t* ids,
+                        const float* xs, const float* ys) override;
+    void deliverApplicationState(InputEvent::Kind change) override;
+    void drawFrame(double now) override;
+    bool writeScreenshot(const std::string& path, std::string& error) override;
+    void presentFrame() override;
+    // 1/60 s while active, 1/4 s otherwise.
+    double frameInterval() const override;
+
+private:
+    // False for the quit request.
+    bool handleEvent(const SDL_Event& event);
+    void mouseTouch(InputEvent::Kind phase, int windowX, int windowY);
+    // Ends the mouse touch as cancelled when the window loses it while the button is held.
+    void cancelMouseTouch();
+    void touch(InputEvent::Kind phase, const PlatformTouch& platformTouch);
+
+    AppDelegate m_appDelegate;
+    ApplicationStateTracker m_states;
+    GameViewController m_controller;
+    bool m_mouseDown = false;
+    PlatformTouch m_lastMouseTouch;
+};
+
+} // namespace kx

@@ -1,0 +1,117 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/CommandLine.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using kx::CommandLine;
+
+CommandLine parse(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "kxplayer");
+    std::vector<const char*> argv;
+    for (const std::string& argument : arguments) {
+        argv.push_back(argument.c_str());
+    }
+    return CommandLine::parse(static_cast<int>(argv.size()), argv.data());
+}
+
+TEST(CommandLine, NoArgumentsPlaysTheCurrentFolderInAWindowUntilQuit) {
+    const CommandLine options = parse({});
+    EXPECT_EQ(options.action, CommandLine::Action::Run);
+    EXPECT_EQ(options.gameDir, ".");
+    EXPECT_FALSE(options.headless);
+    EXPECT_EQ(options.frames, 0);
+    EXPECT_TRUE(options.screenshots.empty());
+    EXPECT_TRUE(options.inputFile.empty());
+}
+
+TEST(CommandLine, EveryOptionTogether) {
+    kxtest::TempDir dir;
+    const CommandLine options =
+        parse({"--headless", "--frames", "30", "--screenshot", "2:a.png", "--input", "in.txt",
+               "--screenshot", "30:shots/b:c.PNG", dir.path()});
+    ASSERT_EQ(options.action, CommandLine::Action::Run) << options.error;
+    EXPECT_TRUE(options.headless);
+    EXPECT_EQ(options.frames, 30);
+    ASSERT_EQ(options.screenshots.size(), 2u);
+    EXPECT_EQ(options.screenshots[0].frame, 2);
+    EXPECT_EQ(options.screenshots[0].path, "a.png");
+    // Only the first colon separates the frame from the file.
+    EXPECT_EQ(options.screenshots[1].frame, 30);
+    EXPECT_EQ(options.screenshots[1].path, "shots/b:c.PNG");
+    EXPECT_EQ(options.inputFile, "in.txt");
+    EXPECT_EQ(options.gameDir, dir.path());
+}
+
+TEST(CommandLine, HelpAndVersionWinOverWhatFollows) {
+    EXPECT_EQ(parse({"--help"}).action, CommandLine::Action::Help);
+    EXPECT_EQ(parse({"--version"}).action, CommandLine::Action::Version);
+    EXPECT_EQ(parse({"--headless", "--help", "--bogus"}).action, CommandLine::Action::Help);
+    EXPECT_EQ(parse({"--version", "/no/such/folder"}).action, CommandLine::Action::Version);
+    const std::string usage = CommandLine::usage();
+    for (const char* option : {"--headless", "--frames N", "--screenshot N:FILE.png",
+                               "--input FILE", "--help", "--version", "[GAME_DIR]"}) {
+        EXPECT_NE(usage.find(option), std::string::npos) << option;
+    }
+}
+
+struct ErrorCase {
+    std::vector<std::string> arguments;
+    const char* errorPart;
+};
+
+TEST(CommandLine, ErrorsGiveOneLineNamingTheProblem) {
+    kxtest::TempDir dir;
+    const std::string file = dir.write("plain.txt", "x");
+    const ErrorCase cases[] = {
+        {{"--bogus"}, "unknown option '--bogus'"},
+        {{"-x"}, "unknown option '-x'"},
+        {{"--frames"}, "--frames needs a value"},
+        {{"--frames", "0"}, "not '0'"},
+        {{"--frames", "-3"}, "not '-3'"},
+        {{"--frames", "+3"}, "not '+3'"},
+        {{"--frames", "3x"}, "not '3x'"},
+        {{"--frames", ""}, "not ''"},
+        {{"--frames", "99999999999"}, "not '99999999999'"},
+        {{"--frames", "2", "--frames", "3"}, "--frames is given more than once"},
+        {{"--screenshot"}, "--screenshot needs a value"},
+        {{"--screenshot", "a.png"}, "not 'a.png'"},
+        {{"--screenshot", ":a.png"}, "frame N of at least 1"},
+        {{"--screenshot", "0:a.png"}, "frame N of at least 1"},
+        {{"--screenshot", "x:a.png"}, "frame N of at least 1"},
+        {{"--screenshot", "2:"}, "ending in .png"},
+        {{"--screenshot", "2:a.jpg"}, "ending in .png"},
+        {{"--screenshot", "2:.png"}, "ending in .png"},
+        {{"--frames", "3", "--screenshot", "4:a.png"}, "frame 4 comes after the last frame"},
+        {{"--input"}, "--input needs a value"},
+        {{"--input", ""}, "--input needs a file name"},
+        {{"--input", "a", "--input", "b"}, "--input is given more than once"},
+        {{"/no/such/folder"}, "game folder '/no/such/folder' does not exist"},
+        {{""}, "game folder '' does not exist"},
+        {{file}, "is not a folder"},
+        {{dir.path(), dir.path()}, "unexpected argument"},
+    };
+    for (const ErrorCase& c : cases) {
+        const CommandLine options = parse(c.arguments);
+        std::string shown;
+        for (const std::string& argument : c.arguments) {
+            shown += "[" + argument + "]";
+        }
+        EXPECT_EQ(options.action, CommandLine::Action::Fail) << shown;
+        EXPECT_NE(options.error.find(c.errorPart), std::string::npos)
+            << shown << " gave: " << options.error;
+        EXPECT_EQ(options.error.find('\n'), std::string::npos) << shown;
+    }
+}
+
+TEST(CommandLine, ScreenshotWithoutFrameLimitMayNameAnyFrame) {
+    const CommandLine options = parse({"--screenshot", "5000:late.png"});
+    ASSERT_EQ(options.action, CommandLine::Action::Run) << options.error;
+    EXPECT_EQ(options.screenshots[0].frame, 5000);
+}
+
+} // namespace

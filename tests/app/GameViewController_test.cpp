@@ -1,0 +1,166 @@
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/GameViewController.h"
+#include "engine/EGLTouchDelegate.h"
+#include "engine/SGApplication.h"
+#include "engine/SGEGLView.h"
+#include "engine/SGSet.h"
+#include "engine/SGTouch.h"
+#include "engine/platform/SGDeviceInfo.h"
+#include "engine/platform/SGGLContext.h"
+#include "engine/platform/sdl/SGSDLGLContext.h"
+#include "tests/support/StdoutCapture.h"
+
+namespace {
+
+using kx::GameViewController;
+using kx::PlatformTouch;
+using sg::SGInterfaceOrientation;
+
+// Records each touch set as "kind slot@(x,y) ...".
+class RecordingTouchDelegate : public sg::EGLTouchDelegate {
+public:
+    void touchesBegan(sg::SGSet* touches, sg::SGEvent*) override { record("began", touches); }
+    void touchesMoved(sg::SGSet* touches, sg::SGEvent*) override { record("moved", touches); }
+    void touchesEnded(sg::SGSet* touches, sg::SGEvent*) override { record("ended", touches); }
+    void touchesCancelled(sg::SGSet* touches, sg::SGEvent*) override {
+        record("cancelled", touches);
+    }
+
+    std::vector<std::string> sets;
+
+private:
+    void record(const char* kind, sg::SGSet* touches) {
+        std::string text = kind;
+        for (sg::SGObject* member : *touches) {
+            const sg::SGTouch* touch = static_cast<sg::SGTouch*>(member);
+            text += " " + std::to_string(touch->getID()) + "@(" +
+                    std::to_string(static_cast<int>(touch->getLocationInView().x)) + "," +
+                    std::to_string(static_cast<int>(touch->getLocationInView().y)) + ")";
+        }
+        sets.push_back(text);
+    }
+};
+
+TEST(GameViewController, OrientationAnswersFollowTheGeneralSettings) {
+    EXPECT_EQ(GameViewController::supportedInterfaceOrientations(1), 24);
+    EXPECT_EQ(GameViewController::supportedInterfaceOrientations(0), 2);
+    EXPECT_EQ(GameViewController::supportedInterfaceOrientations(2), 0);
+    EXPECT_EQ(GameViewController::supportedInterfaceOrientations(-1), 0);
+
+    struct Case {
+        int setting;
+        SGInterfaceOrientation orientation;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {1, SGInterfaceOrientation::LandscapeRight, true},
+        {1, SGInterfaceOrientation::LandscapeLeft, true},
+        {1, SGInterfaceOrientation::Portrait, false},
+        {1, SGInterfaceOrientation::PortraitUpsideDown, false},
+        // A portrait game answers only the portrait mask but accepts both portrait orientations.
+        {0, SGInterfaceOrientation::Portrait, true},
+        {0, SGInterfaceOrientation::PortraitUpsideDown, true},
+        {0, SGInterfaceOrientation::LandscapeLeft, false},
+        {0, SGInterfaceOrientation::Unknown, false},
+        {7, SGInterfaceOrientation::Portrait, false},
+        {7, SGInterfaceOrientation::LandscapeRight, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(GameViewController::shouldAutorotateToInterfaceOrientation(c.setting,
+                                                                             c.orientation),
+                  c.accepted)
+            << c.setting << " " << static_cast<int>(c.orientation);
+    }
+}
+
+TEST(GameViewController, ForwardsEachTouchPhaseToTheGLViewWithStableIds) {
+    RecordingTouchDelegate delegate;
+    sg::SGEGLView::sharedOpenGLView()->setTouchDelegate(&delegate);
+    GameViewController controller(64, 48, true);
+
+    const PlatformTouch first{123456, 10.0f, 20.0f};
+    const PlatformTouch second{-7, 30.0f, 40.0f};
+    controller.touchesBegan(&first, 1);
+    const PlatformTouch moved[] = {{123456, 11.0f, 21.0f}, {999, 1.0f, 1.0f}};
+    controller.touchesMoved(moved, 2);
+    controller.touchesBegan(&second, 1);
+    const PlatformTouch lifted{123456, 12.0f, 22.0f};
+    controller.touchesEnded(&lifted, 1);
+    controller.touchesCancelled(&second, 1);
+    controller.touchesEnded(nullptr, 3);
+
+    const std::vector<std::string> expected = {
+        "began 0@(10,20)", "moved 0@(11,21)", "began 1@(30,40)",
+        "ended 0@(12,22)", "cancelled 1@(30,40)", "ended"};
+    EXPECT_EQ(delegate.sets, expected);
+    sg::SGEGLView::sharedOpenGLView()->setTouchDelegate(nullptr);
+}
+
+TEST(GameViewController, ShareRequestWaitsForTheNextUpdateAndTheLastMessageWins) {
+    GameViewController controller(64, 48, true);
+    EXPECT_EQ(GameViewController::shared(), &controller);
+    EXPECT_FALSE(controller.isShareWidgetScheduled());
+    controller.scheduleOpenShareWidget("first");
+    controller.scheduleOpenShareWidget("second");
+    EXPECT_TRUE(controller.isShareWidgetScheduled());
+    EXPECT_EQ(controller.shareMessage(), "second");
+    controller.update();
+    EXPECT_FALSE(controller.isShareWidgetScheduled());
+}
+
+// Notes whether a GL context was current when the shell launched it.
+class LaunchRecorder : public sg::SGApplication {
+public:
+    bool applicationDidFinishLaunching() override {
+        ++launches;
+        float width = 0.0f;
+        float height = 0.0f;
+        contextCurrentAtLaunch = sg::SGDeviceInfo::currentDrawableSize(width, height);
+        return true;
+    }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+
+    int launches = 0;
+    bool contextCurrentAtLaunch = false;
+};
+
+TEST(GameViewController, StartUpMakesTheContextCurrentBeforeLaunchingAndFramesClearToBlack) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    LaunchRecorder application;
+    GameViewController controller(64, 48, true);
+    ASSERT_TRUE(controller.viewDidLoad()) << controller.contextError();
+    ASSERT_NE(controller.context(), nullptr);
+    EXPECT_EQ(controller.context()->getWidthInPixels(), 64);
+    EXPECT_EQ(application.launches, 1);
+    EXPECT_TRUE(application.contextCurrentAtLaunch);
+
+    controller.drawInRect();
+    const std::vector<std::uint8_t> pixels = sg::SGGLContext::readPixels(0, 0, 64, 48);
+    ASSERT_EQ(pixels.size(), 64u * 48u * 4u);
+    for (std::size_t i = 0; i < pixels.size(); i += 4) {
+        ASSERT_EQ(pixels[i], 0);
+        ASSERT_EQ(pixels[i + 1], 0);
+        ASSERT_EQ(pixels[i + 2], 0);
+        ASSERT_EQ(pixels[i + 3], 255);
+    }
+}
+
+TEST(GameViewController, WithoutAContextStartUpLogsAndStops) {
+    setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+    LaunchRecorder application;
+    GameViewController controller(64, 48, true);
+    kxtest::StdoutCapture capture;
+    EXPECT_FALSE(controller.viewDidLoad());
+    EXPECT_EQ(capture.finish(), "Failed to create ES context\n");
+    EXPECT_EQ(controller.context(), nullptr);
+    EXPECT_FALSE(controller.contextError().empty());
+    EXPECT_EQ(application.launches, 0);
+}
+
+} // namespace

@@ -1,0 +1,88 @@
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/FrameLoop.h"
+#include "app/Shell.h"
+#include "engine/SGApplication.h"
+#include "engine/SGDirector.h"
+#include "engine/SGTimeOfDay.h"
+
+namespace {
+
+using kx::FrameLoop;
+using kx::InputEvent;
+using kx::Shell;
+using Kind = InputEvent::Kind;
+
+// The real shell, noting after each frame the director's delta time and pause state.
+class ObservedShell : public Shell {
+public:
+    ObservedShell() : Shell(true) {}
+    void drawFrame(double now) override {
+        Shell::drawFrame(now);
+        sg::SGDirector* director = sg::SGDirector::sharedDirector();
+        deltas.push_back(director->getDeltaTime());
+        paused.push_back(director->isPaused());
+        intervals.push_back(frameInterval());
+    }
+
+    std::vector<float> deltas;
+    std::vector<bool> paused;
+    std::vector<double> intervals;
+};
+
+class RecordingApplication : public sg::SGApplication {
+public:
+    bool applicationDidFinishLaunching() override {
+        calls.push_back("launch");
+        return true;
+    }
+    void applicationDidEnterBackground() override { calls.push_back("background"); }
+    void applicationWillEnterForeground() override { calls.push_back("foreground"); }
+
+    std::vector<std::string> calls;
+};
+
+InputEvent state(int frame, Kind kind) {
+    InputEvent event;
+    event.frame = frame;
+    event.kind = kind;
+    return event;
+}
+
+TEST(Shell, ScriptedStateChangesPauseAndResumeTheDirectorOnTheFixedClock) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    sg::setTimeOfDaySource([] { return std::int64_t{0}; });
+    RecordingApplication application;
+    ObservedShell shell;
+    ASSERT_TRUE(shell.start()) << shell.startError();
+
+    FrameLoop loop(shell);
+    loop.setFrameLimit(8);
+    loop.setPaced(false);
+    loop.setFixedClock(true);
+    loop.setInputEvents({state(3, Kind::ResignActive), state(5, Kind::BecomeActive),
+                         state(7, Kind::EnterBackground), state(8, Kind::BecomeActive)});
+    ASSERT_EQ(loop.run(), 0) << loop.error();
+
+    const float step = 1.0f / 60.0f;
+    ASSERT_EQ(shell.deltas.size(), 8u);
+    // Start-up, pause (which restarts the animation) and resume each make the next frame measure
+    // no time; every other frame measures one step of the fixed clock.
+    const float expectedDeltas[] = {0.0f, step, 0.0f, step, 0.0f, step, 0.0f, 0.0f};
+    const bool expectedPaused[] = {false, false, true, true, false, false, true, false};
+    for (std::size_t i = 0; i < 8; ++i) {
+        EXPECT_NEAR(shell.deltas[i], expectedDeltas[i], 1e-5f) << "frame " << i + 1;
+        EXPECT_EQ(shell.paused[i], expectedPaused[i]) << "frame " << i + 1;
+        EXPECT_DOUBLE_EQ(shell.intervals[i], expectedPaused[i] ? 0.25 : 1.0 / 60.0)
+            << "frame " << i + 1;
+    }
+    EXPECT_EQ(application.calls,
+              (std::vector<std::string>{"launch", "background", "foreground"}));
+}
+
+} // namespace

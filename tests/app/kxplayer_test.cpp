@@ -1,0 +1,158 @@
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/platform/SGDecodedImage.h"
+#include "engine/platform/image/SGPNGImageDecoder.h"
+#include "tests/support/TempDir.h"
+
+#ifndef KXPLAYER_PATH
+#error "KXPLAYER_PATH must name the kxplayer binary"
+#endif
+
+namespace {
+
+struct PlayerRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string readFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// Runs the real binary in the given folder with the arguments; captures its exit status and output.
+PlayerRun runPlayer(const kxtest::TempDir& dir, const std::string& cwd,
+              const std::vector<std::string>& arguments) {
+    const std::string outPath = dir.file("stdout.txt");
+    const std::string errPath = dir.file("stderr.txt");
+    std::vector<std::string> all = {KXPLAYER_PATH};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& argument : all) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+
+    const pid_t child = fork();
+    if (child == 0) {
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(cwd.c_str()) != 0) {
+            _exit(127);
+        }
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    PlayerRun run;
+    int status = 0;
+    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) {
+        run.status = WEXITSTATUS(status);
+    }
+    run.out = readFile(outPath);
+    run.err = readFile(errPath);
+    return run;
+}
+
+bool isOneLine(const std::string& text) {
+    return !text.empty() && text.back() == '\n' && text.find('\n') == text.size() - 1;
+}
+
+TEST(Kxplayer, HeadlessRunWritesTheScreenshotOfTheAskedFrameAndExitsZero) {
+    kxtest::TempDir dir;
+    dir.write("game/data/readme.txt", "loose data folder\n");
+    dir.write("start/keep.txt", "");
+    // The screenshot path is relative to the folder the player starts in, not the game folder.
+    const PlayerRun run = runPlayer(dir, dir.file("start"),
+                              {"--headless", "--frames", "3", "--screenshot", "2:shot.png",
+                               dir.file("game")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_NE(run.out.find("[kxplayer] starting"), std::string::npos) << run.out;
+
+    const std::string png = readFile(dir.file("start/shot.png"));
+    ASSERT_FALSE(png.empty());
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(png.data());
+    sg::SGPNGImageDecoder decoder;
+    ASSERT_TRUE(decoder.recognizes(bytes, png.size()));
+    sg::SGDecodedImage image;
+    ASSERT_TRUE(decoder.decode(bytes, png.size(), image));
+    EXPECT_EQ(image.width, 1136u);
+    EXPECT_EQ(image.height, 640u);
+    ASSERT_EQ(image.pixels.size(), 1136u * 640u * 4u);
+    // No game is drawn yet: the frame is the shell's clear colour, opaque black.
+    for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
+        ASSERT_EQ(image.pixels[i] | image.pixels[i + 1] | image.pixels[i + 2], 0) << i;
+        ASSERT_EQ(image.pixels[i + 3], 255) << i;
+    }
+    EXPECT_TRUE(readFile(dir.file("game/shot.png")).empty());
+}
+
+TEST(Kxplayer, ScriptedInputIsPlayedAndTheRunEnds) {
+    kxtest::TempDir dir;
+    const std::string input = dir.write("input.txt",
+                                        "# press, drag, lift; then a trip to the background\n"
+                                        "1 touch-begin 1 100 200\n"
+                                        "2 touch-move 1 110 210\n"
+                                        "3 touch-end 1 120 220\n"
+                                        "3 resign-active\n"
+                                        "4 enter-background\n"
+                                        "5 enter-foreground\n"
+                                        "5 become-active\n"
+                                        "6 touch-cancel 4 0 0\n");
+    const PlayerRun run = runPlayer(dir, dir.path(),
+                              {"--headless", "--frames", "6", "--input", input,
+                               "--screenshot", "6:last.png"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_FALSE(readFile(dir.file("last.png")).empty());
+}
+
+TEST(Kxplayer, HelpAndVersionPrintAndExitZero) {
+    kxtest::TempDir dir;
+    const PlayerRun help = runPlayer(dir, dir.path(), {"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Usage: kxplayer [options] [GAME_DIR]\n", 0), 0u) << help.out;
+    const PlayerRun version = runPlayer(dir, dir.path(), {"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("kxplayer ", 0), 0u) << version.out;
+    EXPECT_TRUE(isOneLine(version.out));
+}
+
+TEST(Kxplayer, ErrorsPrintOneLineToStderrAndExitNonZero) {
+    kxtest::TempDir dir;
+    const std::string malformed = dir.write("bad.txt", "1 touch-begin 1 2\n");
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* errorPart;
+    };
+    const std::vector<Case> cases = {
+        {{"--bogus"}, "unknown option '--bogus'"},
+        {{dir.file("missing")}, "does not exist"},
+        {{"--frames", "zero"}, "--frames"},
+        {{"--screenshot", "two:a.png"}, "--screenshot"},
+        {{"--headless", "--frames", "1", "--input", dir.file("none.txt")}, "cannot read input file"},
+        {{"--headless", "--frames", "1", "--input", malformed}, "bad.txt:1:"},
+        {{"--headless", "--frames", "2", "--screenshot", "1:" + dir.file("no/such/dir/a.png")},
+         "cannot write screenshot"},
+    };
+    for (const Case& c : cases) {
+        const PlayerRun run = runPlayer(dir, dir.path(), c.arguments);
+        EXPECT_NE(run.status, 0) << c.errorPart;
+        EXPECT_TRUE(isOneLine(run.err)) << c.errorPart << ": " << run.err;
+        EXPECT_EQ(run.err.rfind("kxplayer: ", 0), 0u) << run.err;
+        EXPECT_NE(run.err.find(c.errorPart), std::string::npos) << run.err;
+    }
+}
+
+} // namespace
