@@ -6,6 +6,7 @@
 #include "engine/SGDataVisitor.h"
 #include "engine/SGInteger.h"
 #include "engine/SGString.h"
+#include "engine/platform/SGFileUtils.h"
 
 namespace sg {
 
@@ -29,6 +30,21 @@ SGDictionary* SGDictionary::create() {
     SGDictionary* dictionary = new SGDictionary();
     dictionary->autorelease();
     return dictionary;
+}
+
+SGDictionary* SGDictionary::createWithContentsOfFile(const char* path) {
+    SGDictionary* dict = createWithContentsOfFileThreadSafe(path);
+    if (dict) {
+        dict->autorelease();
+    }
+    return dict;
+}
+
+SGDictionary* SGDictionary::createWithContentsOfFileThreadSafe(const char* path) {
+    if (!path) {
+        return nullptr;
+    }
+    return SGFileUtils::sharedFileUtils()->createCCDictionaryWithContentsOfFile(path);
 }
 
 unsigned int SGDictionary::count() const {

@@ -23,6 +23,11 @@ public:
 
     // New empty dictionary, autoreleased.
     static SGDictionary* create();
+    // The property-list file (name resolved by the file utilities) as a dictionary, autoreleased; null
+    // when the file cannot be read as one.
+    static SGDictionary* createWithContentsOfFile(const char* path);
+    // The same, not autoreleased: the caller owns the one reference.
+    static SGDictionary* createWithContentsOfFileThreadSafe(const char* path);
 
     unsigned int count() const;
     int getKeyKind() const { return keyKind; }

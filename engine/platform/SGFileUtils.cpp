@@ -48,8 +48,8 @@ SGFileUtils::~SGFileUtils() {
     }
 }
 
-std::uint32_t SGFileUtils::getClassTypeInfo() {
-    static const std::uint32_t hash = [this] {
+unsigned int SGFileUtils::getClassTypeInfo() {
+    static const unsigned int hash = [this] {
         std::uint32_t h = 0;
         for (const char* c = typeid(*this).name(); *c; ++c) {
             h = (h * 16777619u) ^ (static_cast<std::uint32_t>(std::toupper(static_cast<unsigned char>(*c))) & 0xFFu);

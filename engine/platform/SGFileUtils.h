@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/TypeInfo.h"
+
 namespace sg {
 
 class SGArray;
@@ -16,7 +18,7 @@ class SGDictionary;
 // Searches the search paths crossed with the resolution directories, renames through a lookup
 // dictionary and caches every successful lookup. The shared instance is the platform variant
 // (SGFileUtilsPosix). Main thread only: the cache and lists are unlocked.
-class SGFileUtils {
+class SGFileUtils : public TypeInfo {
 public:
     // The single instance, created as the platform variant and initialised on first use.
     static SGFileUtils* sharedFileUtils();
@@ -24,10 +26,10 @@ public:
     static void releaseShared();
 
     // Hash of the class's mangled run-time type name, computed once.
-    virtual std::uint32_t getClassTypeInfo();
+    unsigned int getClassTypeInfo() override;
 
     // Releases the lookup dictionary.
-    virtual ~SGFileUtils();
+    ~SGFileUtils() override;
 
     // Empties the full-path cache.
     virtual void purgeCachedEntries();

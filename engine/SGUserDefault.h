@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+
+namespace sg {
+
+// The persistent key/value store of bool, integer and string values (the platform store,
+// SGUserDefaultStore::standardStore). On each get and set of a key, a value still found in the legacy
+// XML file "UserDefault.xml" (in the Caches folder) is moved into the store once. No cache of its own:
+// every get asks the store. Main thread only.
+class SGUserDefault {
+public:
+    // The shared object, made on first use; the first call fixes the legacy file's path.
+    static SGUserDefault* sharedUserDefault();
+    // Forgets the shared object; the path stays fixed.
+    static void purgeSharedUserDefault();
+    // The legacy file's path: the Caches folder followed by "/UserDefault.xml".
+    static const std::string& getXMLFilePath();
+
+    // Migrated legacy value, else the store's value read as the kind, else the default.
+    bool getBoolForKey(const char* key);
+    bool getBoolForKey(const char* key, bool defaultValue);
+    int getIntegerForKey(const char* key);
+    int getIntegerForKey(const char* key, int defaultValue);
+    std::string getStringForKey(const char* key);
+    std::string getStringForKey(const char* key, const std::string& defaultValue);
+
+    // Take the key out of the legacy file, then store the value with its kind.
+    void setBoolForKey(const char* key, bool value);
+    void setIntegerForKey(const char* key, int value);
+    void setStringForKey(const char* key, const std::string& value);
+
+    // Writes the store to disk now.
+    void flush();
+
+private:
+    SGUserDefault() = default;
+    SGUserDefault(const SGUserDefault&) = delete;
+    SGUserDefault& operator=(const SGUserDefault&) = delete;
+
+    // The text of the key's element in the legacy file, when it has one (see the get operations).
+    static bool legacyValueForKey(const char* key, std::string& text);
+    // Takes the key's element out of the legacy file and saves the file back.
+    static void removeLegacyKey(const char* key);
+};
+
+} // namespace sg

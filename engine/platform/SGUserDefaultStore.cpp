@@ -1,0 +1,440 @@
+#include "engine/platform/SGUserDefaultStore.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+#include <zlib.h>
+
+#include "engine/platform/SGSystemPaths.h"
+
+namespace sg {
+
+namespace {
+
+const char kHeader[] = "KXUserDefaults 1\n";
+const char kFileName[] = "/UserDefaults.store";
+
+std::uint32_t checksum(const std::string& bytes, std::size_t length) {
+    uLong crc = crc32(0L, Z_NULL, 0);
+    std::size_t done = 0;
+    while (done < length) {
+        const std::size_t step = std::min<std::size_t>(length - done, 1u << 30);
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(bytes.data() + done), static_cast<uInt>(step));
+        done += step;
+    }
+    return static_cast<std::uint32_t>(crc);
+}
+
+// Reads an unsigned decimal number ending at the delimiter; false on anything else or overflow.
+bool readNumber(const std::string& bytes, std::size_t& at, char delimiter, std::uint64_t limit, std::uint64_t& out) {
+    const std::size_t start = at;
+    std::uint64_t value = 0;
+    while (at < bytes.size() && bytes[at] >= '0' && bytes[at] <= '9') {
+        const std::uint64_t digit = static_cast<std::uint64_t>(bytes[at] - '0');
+        if (value > (limit - digit) / 10) {
+            return false;
+        }
+        value = value * 10 + digit;
+        ++at;
+    }
+    if (at == start || at - start > 1 + 19 || (bytes[start] == '0' && at - start > 1)) {
+        return false;
+    }
+    if (at >= bytes.size() || bytes[at] != delimiter) {
+        return false;
+    }
+    ++at;
+    out = value;
+    return true;
+}
+
+// A whole signed 64-bit decimal text.
+bool parseInteger(const std::string& text, std::int64_t& out) {
+    std::size_t at = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (negative) {
+        at = 1;
+    }
+    if (at >= text.size()) {
+        return false;
+    }
+    const std::uint64_t limit = negative ? static_cast<std::uint64_t>(INT64_MAX) + 1 : static_cast<std::uint64_t>(INT64_MAX);
+    std::uint64_t value = 0;
+    for (; at < text.size(); ++at) {
+        if (text[at] < '0' || text[at] > '9') {
+            return false;
+        }
+        const std::uint64_t digit = static_cast<std::uint64_t>(text[at] - '0');
+        if (value > (limit - digit) / 10) {
+            return false;
+        }
+        value = value * 10 + digit;
+    }
+    out = negative ? static_cast<std::int64_t>(0 - value) : static_cast<std::int64_t>(value);
+    return true;
+}
+
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+int clampToInt(std::int64_t value) {
+    return value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : static_cast<int>(value);
+}
+
+bool readWholeFile(const std::string& path, std::string& out, bool& missing) {
+    missing = false;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        missing = errno == ENOENT;
+        return false;
+    }
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return false;
+    }
+    out.clear();
+    char buffer[65536];
+    while (true) {
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            close(fd);
+            return false;
+        }
+        if (got == 0) {
+            break;
+        }
+        out.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(fd);
+    return true;
+}
+
+bool writeAll(int fd, const std::string& bytes) {
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t step = write(fd, bytes.data() + written, bytes.size() - written);
+        if (step < 0 && errno == EINTR) {
+            continue;
+        }
+        if (step <= 0) {
+            return false;
+        }
+        written += static_cast<std::size_t>(step);
+    }
+    return true;
+}
+
+// Syncs the folder so the rename itself survives a power loss.
+void syncFolder(const std::string& path) {
+    const std::string::size_type slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
+}
+
+} // namespace
+
+SGUserDefaultStore::SGUserDefaultStore(std::string path) : filePath(std::move(path)) {}
+
+SGUserDefaultStore& SGUserDefaultStore::standardStore() {
+    static SGUserDefaultStore* store = [] {
+        SGUserDefaultStore* made = new SGUserDefaultStore(defaultPath());
+        made->load();
+        return made;
+    }();
+    return *store;
+}
+
+std::string SGUserDefaultStore::defaultPath() {
+    return SGSystemPaths::configPath() + kFileName;
+}
+
+bool SGUserDefaultStore::load() {
+    values.clear();
+    std::string bytes;
+    bool missing = false;
+    if (!readWholeFile(filePath, bytes, missing)) {
+        if (missing) {
+            return true;
+        }
+        std::printf("[SGUserDefaultStore] cannot read %s; starting with an empty store\n", filePath.c_str());
+        std::fflush(stdout);
+        return false;
+    }
+    std::string reason;
+    if (!parse(bytes, values, &reason)) {
+        std::printf("[SGUserDefaultStore] %s is damaged (%s); starting with an empty store\n", filePath.c_str(),
+                    reason.c_str());
+        std::fflush(stdout);
+        return false;
+    }
+    return true;
+}
+
+bool SGUserDefaultStore::flush() {
+    const std::string::size_type slash = filePath.rfind('/');
+    if (slash != std::string::npos && slash > 0) {
+        SGSystemPaths::makeDirectories(filePath.substr(0, slash));
+    }
+    const std::string temporary = filePath + ".tmp";
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        std::printf("[SGUserDefaultStore] cannot write %s\n", filePath.c_str());
+        std::fflush(stdout);
+        return false;
+    }
+    bool ok = writeAll(fd, serialize(values)) && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    ok = ok && std::rename(temporary.c_str(), filePath.c_str()) == 0;
+    if (!ok) {
+        unlink(temporary.c_str());
+        std::printf("[SGUserDefaultStore] cannot write %s\n", filePath.c_str());
+        std::fflush(stdout);
+        return false;
+    }
+    syncFolder(filePath);
+    return true;
+}
+
+bool SGUserDefaultStore::boolValue(const std::string& key, bool& out) const {
+    const auto found = values.find(key);
+    if (found == values.end()) {
+        return false;
+    }
+    const Value& value = found->second;
+    switch (value.kind) {
+    case Kind::Bool:
+        out = value.boolean;
+        break;
+    case Kind::Integer:
+        out = value.integer != 0;
+        break;
+    case Kind::String: {
+        const std::string& text = value.text;
+        std::size_t at = 0;
+        while (at < text.size() && isSpace(text[at])) {
+            ++at;
+        }
+        if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+            ++at;
+        }
+        while (at < text.size() && text[at] == '0') {
+            ++at;
+        }
+        const char c = at < text.size() ? text[at] : '\0';
+        out = c == 'Y' || c == 'y' || c == 'T' || c == 't' || (c >= '1' && c <= '9');
+        break;
+    }
+    }
+    return true;
+}
+
+bool SGUserDefaultStore::integerValue(const std::string& key, int& out) const {
+    const auto found = values.find(key);
+    if (found == values.end()) {
+        return false;
+    }
+    const Value& value = found->second;
+    switch (value.kind) {
+    case Kind::Bool:
+        out = value.boolean ? 1 : 0;
+        break;
+    case Kind::Integer:
+        out = clampToInt(value.integer);
+        break;
+    case Kind::String: {
+        const std::string& text = value.text;
+        std::size_t at = 0;
+        while (at < text.size() && isSpace(text[at])) {
+            ++at;
+        }
+        bool negative = false;
+        if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+            negative = text[at] == '-';
+            ++at;
+        }
+        std::int64_t magnitude = 0;
+        for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+            magnitude = std::min<std::int64_t>(magnitude * 10 + (text[at] - '0'), std::int64_t(INT_MAX) + 1);
+        }
+        out = clampToInt(negative ? -magnitude : magnitude);
+        break;
+    }
+    }
+    return true;
+}
+
+bool SGUserDefaultStore::stringValue(const std::string& key, std::string& out) const {
+    const auto found = values.find(key);
+    if (found == values.end()) {
+        return false;
+    }
+    const Value& value = found->second;
+    switch (value.kind) {
+    case Kind::Bool:
+        out = value.boolean ? "1" : "0";
+        break;
+    case Kind::Integer:
+        out = std::to_string(value.integer);
+        break;
+    case Kind::String:
+        out = value.text;
+        break;
+    }
+    return true;
+}
+
+void SGUserDefaultStore::setBool(const std::string& key, bool value) {
+    Value& entry = values[key] = Value();
+    entry.kind = Kind::Bool;
+    entry.boolean = value;
+}
+
+void SGUserDefaultStore::setInteger(const std::string& key, std::int64_t value) {
+    Value& entry = values[key] = Value();
+    entry.kind = Kind::Integer;
+    entry.integer = value;
+}
+
+void SGUserDefaultStore::setString(const std::string& key, const std::string& value) {
+    Value& entry = values[key] = Value();
+    entry.kind = Kind::String;
+    entry.text = value;
+}
+
+void SGUserDefaultStore::remove(const std::string& key) {
+    values.erase(key);
+}
+
+bool SGUserDefaultStore::contains(const std::string& key) const {
+    return values.count(key) != 0;
+}
+
+// Layout: the header line, then per entry "<kind> <key bytes> <value bytes>\n" followed by the key,
+// the value and "\n", and last "end <entries> <crc-32 of everything before, 8 hex digits>\n".
+std::string SGUserDefaultStore::serialize(const Entries& entries) {
+    std::string out = kHeader;
+    for (const auto& [key, value] : entries) {
+        std::string text;
+        switch (value.kind) {
+        case Kind::Bool:
+            text = value.boolean ? "1" : "0";
+            break;
+        case Kind::Integer:
+            text = std::to_string(value.integer);
+            break;
+        case Kind::String:
+            text = value.text;
+            break;
+        }
+        out += static_cast<char>(value.kind);
+        out += ' ' + std::to_string(key.size()) + ' ' + std::to_string(text.size()) + '\n';
+        out += key;
+        out += text;
+        out += '\n';
+    }
+    char trailer[64];
+    std::snprintf(trailer, sizeof trailer, "end %zu %08x\n", entries.size(),
+                  static_cast<unsigned>(checksum(out, out.size())));
+    return out + trailer;
+}
+
+bool SGUserDefaultStore::parse(const std::string& bytes, Entries& out, std::string* reason) {
+    out.clear();
+    auto fail = [&](const char* why) {
+        out.clear();
+        if (reason) {
+            *reason = why;
+        }
+        return false;
+    };
+    const std::size_t headerLength = sizeof kHeader - 1;
+    if (bytes.compare(0, headerLength, kHeader) != 0) {
+        return fail("unknown header");
+    }
+    std::size_t at = headerLength;
+    while (true) {
+        if (bytes.compare(at, 4, "end ") == 0) {
+            const std::size_t covered = at;
+            at += 4;
+            std::uint64_t count = 0;
+            if (!readNumber(bytes, at, ' ', UINT64_MAX, count)) {
+                return fail("bad trailer");
+            }
+            if (count != out.size()) {
+                return fail("entry count does not match");
+            }
+            if (bytes.size() != at + 9 || bytes[at + 8] != '\n') {
+                return fail("bad trailer");
+            }
+            std::uint32_t stored = 0;
+            for (std::size_t k = 0; k < 8; ++k) {
+                const char c = bytes[at + k];
+                const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+                if (digit < 0) {
+                    return fail("bad trailer");
+                }
+                stored = (stored << 4) | static_cast<std::uint32_t>(digit);
+            }
+            if (stored != checksum(bytes, covered)) {
+                return fail("checksum does not match");
+            }
+            return true;
+        }
+        if (at + 2 > bytes.size()) {
+            return fail("cut short");
+        }
+        const char kind = bytes[at];
+        if ((kind != 'b' && kind != 'i' && kind != 's') || bytes[at + 1] != ' ') {
+            return fail("bad entry");
+        }
+        at += 2;
+        std::uint64_t keyLength = 0;
+        std::uint64_t valueLength = 0;
+        if (!readNumber(bytes, at, ' ', bytes.size(), keyLength) ||
+            !readNumber(bytes, at, '\n', bytes.size(), valueLength)) {
+            return fail("bad entry");
+        }
+        if (keyLength > bytes.size() - at || valueLength > bytes.size() - at - keyLength ||
+            bytes.size() - at - keyLength - valueLength < 1 || bytes[at + keyLength + valueLength] != '\n') {
+            return fail("cut short");
+        }
+        std::string key = bytes.substr(at, keyLength);
+        std::string text = bytes.substr(at + keyLength, valueLength);
+        at += keyLength + valueLength + 1;
+        Value value;
+        value.kind = static_cast<Kind>(kind);
+        if (kind == 'b') {
+            if (text != "0" && text != "1") {
+                return fail("bad bool");
+            }
+            value.boolean = text == "1";
+        } else if (kind == 'i') {
+            if (!parseInteger(text, value.integer)) {
+                return fail("bad integer");
+            }
+        } else {
+            value.text = std::move(text);
+        }
+        if (!out.emplace(std::move(key), std::move(value)).second) {
+            return fail("repeated key");
+        }
+    }
+}
+
+} // namespace sg

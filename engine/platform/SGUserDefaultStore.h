@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace sg {
+
+// The platform's persistent key/value store: typed entries (bool, integer, string) kept in memory and
+// written as one file by flush(). The file is written to "<path>.tmp", synced and renamed over the
+// store, so a crash mid-write leaves the previous file whole. A damaged file is reported and read as
+// an empty store. Main thread only.
+class SGUserDefaultStore {
+public:
+    enum class Kind { Bool = 'b', Integer = 'i', String = 's' };
+
+    // One stored value; only the member of its kind is meaningful.
+    struct Value {
+        Kind kind = Kind::String;
+        bool boolean = false;
+        std::int64_t integer = 0;
+        std::string text;
+    };
+
+    using Entries = std::map<std::string, Value>;
+
+    // A store backed by the file at the path; nothing is read until load().
+    explicit SGUserDefaultStore(std::string path);
+
+    // The process-wide store at defaultPath(), made and loaded on first use.
+    static SGUserDefaultStore& standardStore();
+    // $XDG_CONFIG_HOME/kxplayer/UserDefaults.store (default ~/.config/kxplayer/UserDefaults.store).
+    static std::string defaultPath();
+
+    // Replaces the entries with the file's. A missing file gives an empty store; an unreadable or
+    // damaged one is reported on standard output and gives an empty store. True when the file was
+    // read whole or is missing.
+    bool load();
+    // Writes every entry now (creating the folder when needed); true when the new file is in place.
+    bool flush();
+
+    // Cross-type reads; each is false when the key is absent (out untouched).
+    // bool: a bool as is, an integer when not 0, a string when, after white space, an optional sign and
+    // zeros, it starts with Y, y, T, t or a digit 1-9.
+    bool boolValue(const std::string& key, bool& out) const;
+    // integer: a bool as 0 or 1, an integer clamped to int, a string's leading decimal number (after white
+    // space, with an optional sign; clamped; 0 when there is none).
+    bool integerValue(const std::string& key, int& out) const;
+    // string: a string as is, an integer in decimal, a bool as "1" or "0".
+    bool stringValue(const std::string& key, std::string& out) const;
+
+    void setBool(const std::string& key, bool value);
+    void setInteger(const std::string& key, std::int64_t value);
+    void setString(const std::string& key, const std::string& value);
+    void remove(const std::string& key);
+    bool contains(const std::string& key) const;
+
+    const Entries& entries() const { return values; }
+    const std::string& path() const { return filePath; }
+
+    // The file form of the entries.
+    static std::string serialize(const Entries& entries);
+    // Reads a file's bytes; false with a reason when they are not a whole store (out then empty).
+    static bool parse(const std::string& bytes, Entries& out, std::string* reason);
+
+private:
+    std::string filePath;
+    Entries values;
+};
+
+} // namespace sg

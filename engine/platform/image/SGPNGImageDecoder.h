@@ -1,0 +1,14 @@
+#pragma once
+
+#include "engine/platform/SGImageDecoder.h"
+
+namespace sg {
+
+// PNG through libpng: every colour type, bit depth and interlace; tRNS counts as alpha.
+class SGPNGImageDecoder : public SGImageDecoder {
+public:
+    bool recognizes(const std::uint8_t* bytes, std::size_t length) const override;
+    bool decode(const std::uint8_t* bytes, std::size_t length, SGDecodedImage& out) const override;
+};
+
+} // namespace sg

@@ -1,0 +1,108 @@
+// The user-default store reader on arbitrary bytes: whatever it accepts must write back to a file
+// that reads as the same entries; whatever it refuses must leave an empty store. The same bytes,
+// cut into entries, must also survive a write and a read unchanged.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "engine/platform/SGUserDefaultStore.h"
+
+namespace {
+
+bool same(const sg::SGUserDefaultStore::Entries& a, const sg::SGUserDefaultStore::Entries& b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (const auto& [key, value] : a) {
+        const auto other = b.find(key);
+        if (other == b.end() || other->second.kind != value.kind || other->second.boolean != value.boolean ||
+            other->second.integer != value.integer || other->second.text != value.text) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Entries cut from the bytes: per entry a kind byte, a key-length byte and a value-length byte,
+// then the key and the value.
+sg::SGUserDefaultStore::Entries entriesFrom(const std::uint8_t* data, std::size_t size) {
+    sg::SGUserDefaultStore store("unused");
+    std::size_t at = 0;
+    while (at + 3 <= size) {
+        const unsigned kind = data[at] % 3;
+        const std::size_t keyLength = std::min<std::size_t>(data[at + 1] % 16, size - at - 3);
+        const std::size_t valueLength = std::min<std::size_t>(data[at + 2], size - at - 3 - keyLength);
+        const std::string key(reinterpret_cast<const char*>(data + at + 3), keyLength);
+        const std::string value(reinterpret_cast<const char*>(data + at + 3 + keyLength), valueLength);
+        at += 3 + keyLength + valueLength;
+        if (kind == 0) {
+            store.setBool(key, !value.empty() && (value[0] & 1));
+        } else if (kind == 1) {
+            std::int64_t number = 0;
+            for (char c : value) {
+                number = static_cast<std::int64_t>(static_cast<std::uint64_t>(number) * 257u +
+                                                   static_cast<unsigned char>(c));
+            }
+            store.setInteger(key, number);
+        } else {
+            store.setString(key, value);
+        }
+    }
+    return store.entries();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    if (!std::freopen("/dev/null", "w", stdout)) {
+        std::abort();
+    }
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const sg::SGUserDefaultStore::Entries cut = entriesFrom(data, size);
+    sg::SGUserDefaultStore::Entries roundTrip;
+    if (!sg::SGUserDefaultStore::parse(sg::SGUserDefaultStore::serialize(cut), roundTrip, nullptr) ||
+        !same(roundTrip, cut)) {
+        std::abort();
+    }
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    sg::SGUserDefaultStore::Entries parsed;
+    std::string reason;
+    const bool ok = sg::SGUserDefaultStore::parse(bytes, parsed, &reason);
+    if (!ok) {
+        if (!parsed.empty() || reason.empty()) {
+            std::abort();
+        }
+        return 0;
+    }
+    static const std::string path = (std::filesystem::temp_directory_path() / ("kx-user-default-fuzz-" + std::to_string(getpid()) + ".store")).string();
+    sg::SGUserDefaultStore store(path);
+    for (const auto& [key, value] : parsed) {
+        switch (value.kind) {
+        case sg::SGUserDefaultStore::Kind::Bool:
+            store.setBool(key, value.boolean);
+            break;
+        case sg::SGUserDefaultStore::Kind::Integer:
+            store.setInteger(key, value.integer);
+            break;
+        case sg::SGUserDefaultStore::Kind::String:
+            store.setString(key, value.text);
+            break;
+        }
+    }
+    if (!store.flush()) {
+        std::abort();
+    }
+    sg::SGUserDefaultStore reread(path);
+    if (!reread.load() || !same(reread.entries(), parsed)) {
+        std::abort();
+    }
+    unlink(path.c_str());
+    return 0;
+}
