@@ -40,7 +40,8 @@ endfunction()
 
 # kx_tests(DIR dir LIBS lib...)
 # Every *_test.cpp in the folder becomes its own executable; each test case runs in its own process
-# through gtest_discover_tests, so singletons and process-wide counters start fresh.
+# through gtest_discover_tests, so singletons and process-wide counters start fresh. The XDG folders
+# point into the build tree, so no test touches the user's own settings or data.
 function(kx_tests)
   cmake_parse_arguments(ARG "" "DIR;PREFIX" "LIBS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${ARG_DIR}/*_test.cpp)
@@ -50,6 +51,10 @@ function(kx_tests)
     add_executable(${exe} ${src})
     target_link_libraries(${exe} PRIVATE kx_testsupport ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
     kx_warnings(${exe})
+    # Tests run through env so that the XDG folders point into the build tree (discovery uses it too).
+    set(xdg ${CMAKE_CURRENT_BINARY_DIR}/xdg)
+    set_target_properties(${exe} PROPERTIES CROSSCOMPILING_EMULATOR
+      "env;XDG_CONFIG_HOME=${xdg}/config;XDG_DATA_HOME=${xdg}/data;XDG_CACHE_HOME=${xdg}/cache")
     gtest_discover_tests(${exe}
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
       PROPERTIES ENVIRONMENT "KX_TEST_TMP=${CMAKE_CURRENT_BINARY_DIR}/tmp"
