@@ -1,0 +1,10 @@
+#pragma once
+
+#include <string>
+
+#include "description/models/objects/KXModelObjectButton.h"
+
+// Attributes of a button that unlocks one character.
+class KXBaseModelObjectButtonCharacterUnlock : public KXModelObjectButton {
+    KX_MODEL_BASE(KXBaseModelObjectButtonCharacterUnlock, KXModelObjectButton)
+};

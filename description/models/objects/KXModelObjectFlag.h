@@ -1,0 +1,27 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "description/models/KXModelFamily.h"
+#include "description/models/objects/KXModelObjectAsset.h"
+#include "description/models/shapes/KXModelPolygon.h"
+#include "engine/SGSize.h"
+
+// Flag model; it owns a 10 x 10 collision polygon and is 60 x 60 by default.
+class KXModelObjectFlag : public KXModelObjectAsset {
+    KX_MODEL_FAMILY(KXModelObjectFlag, KXModelObjectAsset, "Flag")
+
+public:
+    explicit KXModelObjectFlag(const std::string& name);
+    // The asset-object copy and a new polygon of the same square.
+    KXModelObjectFlag(const KXModelObjectFlag& source);
+
+    // The object's own polygon, the same on every call.
+    std::shared_ptr<KXModelPolygon> collisionShape() const override;
+    // 60 x 60 at any time.
+    sg::SGSize defaultSize(float time) const override;
+
+private:
+    std::shared_ptr<KXModelPolygon> m_ownCollisionShape;
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "description/models/KXModelFamily.h"
+#include "description/models/objects/KXModelObjectAsset.h"
+#include "description/models/shapes/KXModelPolygon.h"
+#include "engine/SGSize.h"
+
+// Screen-jump zone model: leads along the graph port of its name; it owns a 60 x 60 collision polygon and is 60 x 60 by default.
+class KXModelObjectScreenJump : public KXModelObjectAsset {
+    KX_MODEL_FAMILY(KXModelObjectScreenJump, KXModelObjectAsset, "Menu Jump")
+
+public:
+    explicit KXModelObjectScreenJump(const std::string& name);
+    // The asset-object copy and a new polygon of the same square.
+    KXModelObjectScreenJump(const KXModelObjectScreenJump& source);
+
+    // The object's own polygon, the same on every call.
+    std::shared_ptr<KXModelPolygon> collisionShape() const override;
+    // 60 x 60 at any time.
+    sg::SGSize defaultSize(float time) const override;
+
+private:
+    std::shared_ptr<KXModelPolygon> m_ownCollisionShape;
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "description/models/KXModelFamily.h"
+#include "description/models/objects/KXModelObjectAsset.h"
+#include "description/models/shapes/KXModelPolygon.h"
+#include "engine/SGSize.h"
+
+// Teleport zone model; it owns a 60 x 60 collision polygon, which its copies share, and is 60 x 60 by default.
+class KXModelObjectTeleport : public KXModelObjectAsset {
+    KX_MODEL_FAMILY(KXModelObjectTeleport, KXModelObjectAsset, "Portal")
+
+public:
+    explicit KXModelObjectTeleport(const std::string& name);
+    // The asset-object copy and the source's own polygon (the same polygon).
+    KXModelObjectTeleport(const KXModelObjectTeleport& source);
+
+    // The object's own polygon, the same on every call.
+    std::shared_ptr<KXModelPolygon> collisionShape() const override;
+    // 60 x 60 at any time.
+    sg::SGSize defaultSize(float time) const override;
+
+private:
+    std::shared_ptr<KXModelPolygon> m_ownCollisionShape;
+};

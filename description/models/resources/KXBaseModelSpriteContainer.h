@@ -1,0 +1,26 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "description/models/KXTypedChildList.h"
+#include "description/models/resources/KXModelSprite.h"
+#include "description/store/KXModel.h"
+
+// Attributes of a sprite container: keeps its sprite children (exactly KXModelSprite) in its sprite list.
+class KXBaseModelSpriteContainer : public KXModel {
+public:
+    explicit KXBaseModelSpriteContainer(const std::string& name);
+    // The root copy; the list starts empty and fills as the children are copied.
+    KXBaseModelSpriteContainer(const KXBaseModelSpriteContainer& source);
+
+    void childAdded(const Pointer& child) override;
+    void childRemoved(const Pointer& child) override;
+    void allChildrenRemoved() override;
+
+    const std::vector<std::shared_ptr<KXModelSprite>>& sprites() const { return m_sprites.items(); }
+
+private:
+    KXTypedChildList<KXModelSprite, false> m_sprites;
+};
