@@ -27,4 +27,10 @@ struct sgColor4F {
     float a;
 };
 
+// Blend factors of a drawing: source and destination, GL enum values.
+struct sgBlendFunc {
+    unsigned int src;
+    unsigned int dst;
+};
+
 } // namespace sg
