@@ -53,6 +53,7 @@ function(kx_tests)
     kx_warnings(${exe})
     # Tests run through env so that the XDG folders point into the build tree (discovery uses it too).
     set(xdg ${CMAKE_CURRENT_BINARY_DIR}/xdg)
+    file(MAKE_DIRECTORY ${xdg}/config ${xdg}/data ${xdg}/cache)
     set_target_properties(${exe} PROPERTIES CROSSCOMPILING_EMULATOR
       "env;XDG_CONFIG_HOME=${xdg}/config;XDG_DATA_HOME=${xdg}/data;XDG_CACHE_HOME=${xdg}/cache")
     gtest_discover_tests(${exe}
