@@ -3,12 +3,19 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <exception>
+#include <memory>
 
+#include "description/store/KXArchiveSettings.h"
+#include "description/store/KXModelController.h"
+#include "description/store/PlayerLog.h"
 #include "engine/SGApplication.h"
 #include "engine/SGDirector.h"
 #include "engine/SGEGLView.h"
+#include "engine/platform/SGFileUtils.h"
 #include "engine/platform/SGGLContext.h"
 #include "engine/platform/sdl/SGSDLGLContext.h"
 
@@ -70,10 +77,43 @@ bool GameViewController::viewDidLoad() {
     m_contextError.clear();
     m_context->makeCurrent();
 
+    loadStartupModels();
+
     if (sg::SGApplication* application = sg::SGApplication::sharedApplication()) {
         application->run();
     }
     return true;
+}
+
+void GameViewController::loadStartupModels() {
+    KXModelController* store = KXModelController::shared();
+    store->clear();
+
+    sg::SGFileUtils* files = sg::SGFileUtils::sharedFileUtils();
+    std::size_t archiveSize = 0;
+    const std::unique_ptr<unsigned char[]> archive(
+        files->getFileData(KXArchiveSettings::kArchivePath, "rb", &archiveSize));
+    const bool archiveMode = archive && archiveSize > 0;
+    store->setArchiveMode(archiveMode);
+
+    if (!archiveMode && !files->isFileExist(store->dataDirectory())) {
+        playerLog("[GameViewController] no game data: neither %s nor the folder %s",
+                  KXArchiveSettings::kArchivePath, store->dataDirectory().c_str());
+        return;
+    }
+
+    // The key text goes to the store only; it is never logged.
+    try {
+        store->loadStartup(KXArchiveSettings::kArchivePath, KXArchiveSettings::keyText());
+        return;
+    } catch (const std::exception& error) {
+        playerLog("[GameViewController] start-up load failed: %s", error.what());
+    } catch (...) {
+        playerLog("[GameViewController] start-up load failed: unknown error");
+    }
+    // Nothing half-loaded stays behind, and the archive is not kept open.
+    store->closeArchive();
+    store->clear();
 }
 
 void GameViewController::drawInRect() {

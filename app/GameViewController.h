@@ -31,9 +31,12 @@ public:
     // The live controller, or null.
     static GameViewController* shared();
 
-    // The start-up: the GL context (24-bit depth, current), then the shared application's run,
-    // which launches the runtime. Without a context it logs "Failed to create ES context" and
-    // stops there, returning false; contextError() tells why.
+    // The start-up: the GL context (24-bit depth, current); the model store cleared, switched to
+    // archive mode when "data/data.pkg" reads as non-empty data (else loose files under "data"),
+    // and its start-up load run with the archive key; last the shared application's run, which
+    // launches the runtime. Without a context it logs "Failed to create ES context" and stops
+    // there, returning false; contextError() tells why. A failed start-up load is logged and the
+    // store left empty; without any game data one line says so; both carry on without a game.
     bool viewDidLoad();
     // One engine frame: clear colour (0, 0, 0, 1) and depth, the director's viewport and main loop.
     void drawInRect();
@@ -64,6 +67,9 @@ public:
     GameViewController& operator=(const GameViewController&) = delete;
 
 private:
+    // The store's part of the start-up, run with the context current.
+    void loadStartupModels();
+
     static GameViewController* s_shared;
 
     int m_width;

@@ -17,6 +17,7 @@
 #include "engine/SGApplication.h"
 #include "engine/SGTimeOfDay.h"
 #include "engine/platform/AccelerometerDispatcher.h"
+#include "engine/platform/SGFileUtilsPosix.h"
 #include "engine/platform/SGPNGWriter.h"
 #include "engine/platform/sdl/SGSDLGLContext.h"
 
@@ -70,6 +71,7 @@ int Shell::run(const CommandLine& options) {
         return 2;
     }
     playerLog("[kxplayer] game folder %s", gameDir.c_str());
+    sg::SGFileUtilsPosix::setResourceRoot(gameDir);
 
     // Headless, the start-up happens at time 0 of the fixed clock that the frames then step.
     if (options.headless) {

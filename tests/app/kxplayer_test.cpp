@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -10,9 +11,17 @@
 
 #include <gtest/gtest.h>
 
+#include "description/attributes/KXAttributeString.h"
+#include "description/models/KXModelGeneralSettings.h"
+#include "description/models/objects/KXModelObjectLabel.h"
+#include "description/models/objects/KXModelObjectLoadingBar.h"
+#include "description/models/resources/KXModelFont.h"
+#include "description/models/screens/KXModelScreen.h"
+#include "description/store/KXArchiveSettings.h"
 #include "engine/platform/SGDecodedImage.h"
 #include "engine/platform/image/SGPNGImageDecoder.h"
 #include "tests/support/TempDir.h"
+#include "tools/archive_writer/lib/ArchiveWriter.h"
 
 #ifndef KXPLAYER_PATH
 #error "KXPLAYER_PATH must name the kxplayer binary"
@@ -67,6 +76,44 @@ PlayerRun runPlayer(const kxtest::TempDir& dir, const std::string& cwd,
 
 bool isOneLine(const std::string& text) {
     return !text.empty() && text.back() == '\n' && text.find('\n') == text.size() - 1;
+}
+
+// The models of a loading screen: settings, a font, and a screen holding a label and a loading bar.
+kxtools::ArchiveWriter startupDescription() {
+    auto settings = KXModelGeneralSettings::shared();
+    static_cast<KXAttributeString*>(settings->attribute("User ID"))->setValue("90210", true);
+    auto screen = KXModelScreen::create("Start");
+    auto label = KXModelObjectLabel::create();
+    auto bar = KXModelObjectLoadingBar::create();
+    screen->addChild(label, true);
+    screen->addChild(bar, true);
+    kxtools::ArchiveWriter writer;
+    writer.addModel(settings).addModel(KXModelFont::create()).addModel(screen).addModel(label).addModel(bar);
+    return writer;
+}
+
+// The start-up load's log lines, in order, for entries read from the archive or from loose files.
+std::vector<std::string> startupLoadLines(bool archive) {
+    const std::string source = archive ? "archive file: " : "file: data/";
+    auto line = [&](int phase, const std::string& entry) {
+        return "[DARidevi] - [KXModelController] load data(" + std::to_string(phase) +
+               ") for class from " + source + entry + "\n";
+    };
+    return {line(0, "KXModelGeneralSettings.0.attributes.pack"),
+            line(0, "KXModelGeneralSettings.0.attributes.pack"),
+            line(0, "KXModelFont.0.attributes.pack"),
+            line(0, "KXModelScreen.0.attributes.pack"),
+            line(0, "KXModelObjectLabel.0.attributes.pack"),
+            line(0, "KXModelObjectLoadingBar.0.attributes.pack"),
+            line(1, "KXModelScreen.0.connections.pack")};
+}
+
+std::size_t countOf(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
 }
 
 TEST(Kxplayer, HeadlessRunWritesTheScreenshotOfTheAskedFrameAndExitsZero) {
@@ -153,6 +200,87 @@ TEST(Kxplayer, ErrorsPrintOneLineToStderrAndExitNonZero) {
         EXPECT_EQ(run.err.rfind("kxplayer: ", 0), 0u) << run.err;
         EXPECT_NE(run.err.find(c.errorPart), std::string::npos) << run.err;
     }
+}
+
+TEST(Kxplayer, StartUpLoadReadsTheLoadingScreenModelsFromTheArchiveOrLooseFiles) {
+    for (const bool archive : {true, false}) {
+        SCOPED_TRACE(archive ? "archive" : "loose files");
+        kxtest::TempDir dir;
+        const kxtools::ArchiveWriter writer = startupDescription();
+        if (archive) {
+            std::filesystem::create_directories(dir.file("game/data"));
+            writer.writeArchive(dir.file("game/data/data.pkg"));
+        } else {
+            writer.writeFiles(dir.file("game/data"));
+        }
+        const PlayerRun run = runPlayer(dir, dir.path(), {"--headless", "--frames", "3", dir.file("game")});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        std::size_t at = 0;
+        for (const std::string& line : startupLoadLines(archive)) {
+            const std::size_t found = run.out.find(line, at);
+            ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << run.out;
+            at = found + line.size();
+        }
+        // Loose files are never read from the archive, nor the archive from loose files.
+        EXPECT_EQ(countOf(run.out, archive ? "from file:" : "from archive file:"), 0u) << run.out;
+        EXPECT_EQ(run.out.find("Failed to load keys"), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("failed"), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find(KXArchiveSettings::keyText()), std::string::npos);
+    }
+}
+
+TEST(Kxplayer, StartUpLoadFailuresAreLoggedAndTheRunEndsCleanly) {
+    kxtest::TempDir dir;
+    const kxtools::ArchiveWriter good = startupDescription();
+
+    // An archive written under another key: the first read fails with the reader's error.
+    const std::string otherKey = "c2VjcmV0LWtleS10ZXh0";
+    kxtools::ArchiveWriter wrongKey = startupDescription();
+    wrongKey.setKey(otherKey, KXArchiveSettings::mask());
+    std::filesystem::create_directories(dir.file("wrong-key/data"));
+    wrongKey.writeArchive(dir.file("wrong-key/data/data.pkg"));
+
+    // The same entries without "Keys.pack", as an archive and as loose files.
+    std::vector<kxtools::ArchiveWriter::Entry> entries = good.entries();
+    ASSERT_EQ(entries.front().first, "Keys.pack");
+    entries.erase(entries.begin());
+    dir.write("no-keys-archive/data/data.pkg",
+              kxtools::ArchiveWriter::archiveOf(entries, KXArchiveSettings::keyText(),
+                                                KXArchiveSettings::mask()));
+    for (const kxtools::ArchiveWriter::Entry& entry : entries) {
+        dir.write("no-keys-files/data/" + entry.first, entry.second);
+    }
+    // A game folder without data at all, and one whose empty archive leaves a bare data folder.
+    std::filesystem::create_directories(dir.file("empty"));
+    dir.write("empty-archive/data/data.pkg", "");
+
+    struct Case {
+        const char* game;
+        std::string logged;
+        std::string notLogged;
+    };
+    const std::vector<Case> cases = {
+        {"wrong-key", "[DARidevi] - [GameViewController] start-up load failed: ", "load data("},
+        {"no-keys-archive", "[DARidevi] - Failed to load keys\n", "load data("},
+        {"no-keys-files", "[DARidevi] - Failed to load keys\n", "load data("},
+        {"empty", "[DARidevi] - [GameViewController] no game data: ", "Failed to load keys"},
+        {"empty-archive", "[DARidevi] - Failed to load keys\n", "from archive file"},
+    };
+    for (const Case& c : cases) {
+        const PlayerRun run = runPlayer(dir, dir.path(), {"--headless", "--frames", "3", dir.file(c.game)});
+        EXPECT_EQ(run.status, 0) << c.game << ": " << run.err;
+        EXPECT_EQ(run.err, "") << c.game;
+        EXPECT_EQ(countOf(run.out, c.logged), 1u) << c.game << ": " << run.out;
+        EXPECT_EQ(run.out.find(c.notLogged), std::string::npos) << c.game << ": " << run.out;
+        EXPECT_EQ(run.out.find(KXArchiveSettings::keyText()), std::string::npos) << c.game;
+        EXPECT_EQ(run.out.find(otherKey), std::string::npos) << c.game;
+    }
+    const PlayerRun run = runPlayer(dir, dir.path(), {"--headless", "--frames", "3", dir.file("wrong-key")});
+    const std::size_t line = run.out.find("start-up load failed: ");
+    ASSERT_NE(line, std::string::npos) << run.out;
+    const std::string text = run.out.substr(line, run.out.find('\n', line) - line);
+    EXPECT_EQ(text.substr(text.size() - 10), " Error P17") << text;
 }
 
 } // namespace

@@ -3,15 +3,23 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "description/attributes/KXAttributeSprite.h"
 #include "description/attributes/KXAttributeString.h"
 #include "description/attributes/KXKeyDictionaryFile.h"
 #include "description/models/KXModelGeneralSettings.h"
+#include "description/models/objects/KXModelObjectLabel.h"
+#include "description/models/objects/KXModelObjectLoadingBar.h"
+#include "description/models/resources/KXModelFont.h"
 #include "description/models/resources/KXModelSprite.h"
 #include "description/models/resources/KXModelSpriteContainer.h"
+#include "description/models/screens/KXModelScreen.h"
+#include "description/models/shapes/KXModelCircle.h"
+#include "description/models/shapes/KXModelPolygon.h"
 #include "description/store/KXArchivePassword.h"
 #include "description/store/KXArchiveSettings.h"
 #include "description/store/KXModelController.h"
@@ -31,7 +39,25 @@ struct Description {
     std::uint32_t child = 0;
     std::uint32_t container = 0;
     std::vector<std::uint32_t> sprites;
+    std::uint32_t font = 0;
+    std::uint32_t screen = 0;
+    std::uint32_t label = 0;
+    std::uint32_t bar = 0;
+    std::uint32_t polygon = 0;
+    std::uint32_t circle = 0;
 };
+
+const std::vector<sg::SGPoint> kPolygonPoints = {{-10.0f, -5.0f}, {12.5f, -5.0f}, {0.0f, 20.25f}};
+const std::vector<sg::SGPoint> kCirclePoints = {{3.0f, 4.0f}, {3.0f, 19.0f}};
+
+std::vector<std::pair<float, float>> coordinates(const std::vector<sg::SGPoint>& points)
+{
+    std::vector<std::pair<float, float>> result;
+    for (const sg::SGPoint& point : points) {
+        result.emplace_back(point.x, point.y);
+    }
+    return result;
+}
 
 class LoaderTest : public ::testing::Test {
 protected:
@@ -49,8 +75,10 @@ protected:
         KXArchiveSettings::restoreDefaults();
     }
 
-    // Builds settings, two things (values, a reference, an output link) and a child gadget, hands
-    // them to a writer and drops them from the store.
+    // Builds settings (whose icon refers to a sprite container), two things (values, a reference,
+    // an output link) and a child gadget, a container of two sprites, a font, a screen holding a
+    // label and a loading bar, a polygon and a circle; hands them to a writer and drops them from
+    // the store.
     Description buildDescription(kxtools::ArchiveWriter& writer)
     {
         auto settings = KXModelGeneralSettings::shared();
@@ -71,9 +99,26 @@ protected:
         container->addChild(first, true);
         container->addChild(second, true);
         writer.addModel(child).addModel(alpha).addModel(settings).addModel(beta);
+        static_cast<KXAttributeSprite*>(settings->attribute("Icon"))->setSpriteContainer(container, true);
         writer.addModel(second).addModel(container).addModel(first);
+        auto font = KXModelFont::create("Digits");
+        auto screen = KXModelScreen::create("Start");
+        auto label = KXModelObjectLabel::create("Hint");
+        auto bar = KXModelObjectLoadingBar::create();
+        screen->addChild(label, true);
+        screen->addChild(bar, true);
+        auto polygon = KXModelPolygon::create("Hull");
+        for (const sg::SGPoint& point : kPolygonPoints) {
+            polygon->addPoint(point, true);
+        }
+        auto circle = KXModelCircle::create("Wheel");
+        for (const sg::SGPoint& point : kCirclePoints) {
+            circle->addPoint(point, true);
+        }
+        writer.addModel(bar).addModel(screen).addModel(font).addModel(label).addModel(circle).addModel(polygon);
         Description ids{settings->id(), alpha->id(), beta->id(), child->id(), container->id(),
-                        {first->id(), second->id()}};
+                        {first->id(), second->id()}, font->id(), screen->id(), label->id(), bar->id(),
+                        polygon->id(), circle->id()};
         store->clear();
         return ids;
     }
@@ -103,10 +148,40 @@ protected:
         ASSERT_EQ(container->sprites().size(), 2u);
         EXPECT_EQ(container->sprites()[0]->id(), ids.sprites[0]);
         EXPECT_EQ(container->sprites()[1]->id(), ids.sprites[1]);
+        EXPECT_EQ(static_cast<KXAttributeSprite*>(settings->attribute("Icon"))->spriteContainer(), container);
+        expectLoadingScreen(ids);
+        auto polygon = store->getModel<KXModelPolygon>(ids.polygon);
+        auto circle = store->getModel<KXModelCircle>(ids.circle);
+        ASSERT_TRUE(polygon && circle);
+        EXPECT_EQ(polygon->typeId(), KXModelPolygon::staticType());
+        EXPECT_EQ(polygon->name(), "Hull");
+        EXPECT_EQ(coordinates(polygon->points()), coordinates(kPolygonPoints));
+        EXPECT_EQ(circle->name(), "Wheel");
+        EXPECT_EQ(coordinates(circle->points()), coordinates(kCirclePoints));
+        EXPECT_EQ(circle->radius(), 15.0f);
         // Models built after the load never land on a loaded id.
-        const std::uint32_t highest = std::max({ids.settings, ids.alpha, ids.beta, ids.child, ids.container,
-                                                ids.sprites[0], ids.sprites[1]});
+        const std::uint32_t highest =
+            std::max({ids.settings, ids.alpha, ids.beta, ids.child, ids.container, ids.sprites[0], ids.sprites[1],
+                      ids.font, ids.screen, ids.label, ids.bar, ids.polygon, ids.circle});
         EXPECT_GT(StoreGadget::create()->id(), highest);
+    }
+
+    // The models of the loading screen: a font and a screen holding a label and a loading bar.
+    void expectLoadingScreen(const Description& ids)
+    {
+        auto font = store->getModel<KXModelFont>(ids.font);
+        ASSERT_TRUE(font);
+        EXPECT_EQ(font->name(), "Digits");
+        auto screen = store->getModel<KXModelScreen>(ids.screen);
+        ASSERT_TRUE(screen);
+        EXPECT_EQ(screen->name(), "Start");
+        auto label = store->getModel<KXModelObjectLabel>(ids.label);
+        auto bar = store->getModel<KXModelObjectLoadingBar>(ids.bar);
+        ASSERT_TRUE(label && bar);
+        EXPECT_EQ(label->name(), "Hint");
+        EXPECT_EQ(screen->children(), (KXModel::List{label, bar}));
+        EXPECT_EQ(screen->objects(), (std::vector<std::shared_ptr<KXModelObject>>{label, bar}));
+        EXPECT_EQ(bar->parent(), screen);
     }
 
     // Runs steps until one returns true; records the progress after each step.
@@ -148,6 +223,9 @@ TEST_F(LoaderTest, ArchiveRoundTripInTwoPhases)
     store->loadStartup(path, KXArchiveSettings::keyText());
     EXPECT_EQ(KXModelGeneralSettings::shared()->userId(), "4711");
     EXPECT_GE(KXMessagePackKeys::keyIdNoThrow("Speed"), 0);
+    // The start-up load reads only what the loading screen shows.
+    expectLoadingScreen(ids);
+    EXPECT_FALSE(store->getModel(ids.alpha) || store->getModel(ids.polygon) || store->getModel(ids.container));
 
     store->clear();
     EXPECT_FALSE(store->getModel(ids.settings) && store->getModel(ids.alpha));
@@ -173,6 +251,8 @@ TEST_F(LoaderTest, LooseFilesRoundTrip)
 
     store->loadStartup("", "");
     EXPECT_EQ(KXModelGeneralSettings::shared()->userId(), "4711");
+    expectLoadingScreen(ids);
+    EXPECT_FALSE(store->getModel(ids.alpha) || store->getModel(ids.polygon) || store->getModel(ids.container));
     store->clear();
     const std::vector<std::uint64_t> progress = runSteps(false, "");
     EXPECT_FALSE(store->loadFailed()) << store->lastError();
