@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <climits>
+#include <cstdio>
 #include <cstdint>
 #include <string>
 #include <typeinfo>
@@ -18,20 +19,53 @@
 #include "engine/SGConfiguration.h"
 #include "engine/SGDisplayLinkDirector.h"
 #include "engine/SGEGLView.h"
+#include "engine/SGImage.h"
 #include "engine/SGKeypadDispatcher.h"
+#include "engine/SGLabelAtlas.h"
 #include "engine/SGPoolManager.h"
 #include "engine/SGScene.h"
 #include "engine/SGScheduler.h"
 #include "engine/SGTexture2D.h"
+#include "engine/SGTextureCache.h"
 #include "engine/SGTimeOfDay.h"
 #include "engine/SGTouchDispatcher.h"
+#include "engine/StatisticsGlyphs.h"
 #include "engine/Vec3.h"
+#include "engine/platform/SGFileUtils.h"
 
 namespace sg {
 
 namespace {
 
 SGDirector* s_sharedDirector = nullptr;
+
+// Texture-cache key of the statistics glyphs.
+constexpr const char kStatisticsTextureKey[] = "cc_fps_images";
+// Design height at which the statistics labels have their natural size.
+constexpr float kStatisticsDesignHeight = 1136.0f;
+// Seconds between two updates of the statistics texts.
+constexpr float kStatisticsInterval = 0.5f;
+
+// A statistics label over the glyph texture, scaled by factor; retained, or null.
+SGLabelAtlas* createStatisticsLabel(const char* text, SGTexture2D* texture, float factor) {
+    auto* label = new SGLabelAtlas();
+    label->setIgnoreContentScaleFactor(true);
+    if (!label->initWithString(text, texture, kStatisticsGlyphWidth, kStatisticsGlyphHeight, kStatisticsFirstGlyph)) {
+        label->release();
+        return nullptr;
+    }
+    label->setScale(factor);
+    return label;
+}
+
+void releaseStatisticsLabels(SGLabelAtlas** a, SGLabelAtlas** b, SGLabelAtlas** c) {
+    for (SGLabelAtlas** label : {a, b, c}) {
+        if (*label) {
+            (*label)->release();
+            *label = nullptr;
+        }
+    }
+}
 
 constexpr double kDefaultFramesPerSecond = 60.0;
 constexpr double kPausedAnimationInterval = 0.25;
@@ -461,11 +495,61 @@ SGPoint SGDirector::convertToGL(const SGPoint& point) const {
     return SGPoint(gl.x, gl.y);
 }
 
-void SGDirector::createStatisticsLabels() {}
+void SGDirector::createStatisticsLabels() {
+    if (m_FPSLabel && m_SPFLabel) {
+        releaseStatisticsLabels(&m_FPSLabel, &m_SPFLabel, &m_drawsLabel);
+        SGTextureCache::sharedTextureCache()->removeTextureForKey(kStatisticsTextureKey);
+        SGFileUtils::sharedFileUtils()->purgeCachedEntries();
+    }
+
+    const TexturePixelFormat savedFormat = SGTexture2D::getDefaultPixelFormat();
+    SGTexture2D::setDefaultPixelFormat(kTexturePixelFormatRGBA4444);
+    SGImage* image = createStatisticsGlyphImage();
+    SGTexture2D* texture =
+        image ? SGTextureCache::sharedTextureCache()->addUIImage(image, kStatisticsTextureKey) : nullptr;
+    if (!texture) {
+        // The default format is restored on failure too.
+        SGTexture2D::setDefaultPixelFormat(savedFormat);
+        return;
+    }
+
+    SGEGLViewProtocol* view = m_openGLView ? m_openGLView : SGEGLView::sharedOpenGLView();
+    const float factor = view ? view->getDesignResolutionSize().height / kStatisticsDesignHeight : 1.0f;
+    m_FPSLabel = createStatisticsLabel("00.0", texture, factor);
+    m_SPFLabel = createStatisticsLabel("0.000", texture, factor);
+    m_drawsLabel = createStatisticsLabel("000", texture, factor);
+    SGTexture2D::setDefaultPixelFormat(savedFormat);
+    if (!m_FPSLabel || !m_SPFLabel || !m_drawsLabel) {
+        releaseStatisticsLabels(&m_FPSLabel, &m_SPFLabel, &m_drawsLabel);
+        return;
+    }
+
+    const SGPoint origin = getVisibleOrigin();
+    m_drawsLabel->setPosition(SGPoint(origin.x, origin.y + 34.0f * factor));
+    m_SPFLabel->setPosition(SGPoint(origin.x, origin.y + 17.0f * factor));
+    m_FPSLabel->setPosition(origin);
+}
 
 void SGDirector::drawStatistics() {
     ++m_frames;
     m_accumDt += m_deltaTime;
+    if (m_displayStats && m_FPSLabel && m_SPFLabel && m_drawsLabel) {
+        if (m_accumDt > kStatisticsInterval) {
+            char text[32];
+            std::snprintf(text, sizeof(text), "%.3f", m_secondsPerFrame);
+            m_SPFLabel->setString(text);
+            m_frameRate = static_cast<float>(m_frames) / m_accumDt;
+            m_frames = 0;
+            m_accumDt = 0.0f;
+            std::snprintf(text, sizeof(text), "%.1f", m_frameRate);
+            m_FPSLabel->setString(text);
+            std::snprintf(text, sizeof(text), "%4lu", drawCallCounter);
+            m_drawsLabel->setString(text);
+        }
+        m_drawsLabel->visit();
+        m_FPSLabel->visit();
+        m_SPFLabel->visit();
+    }
     drawCallCounter = 0;
 }
 

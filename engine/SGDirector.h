@@ -13,6 +13,7 @@ class SGActionManager;
 class SGArray;
 class SGEGLView;
 class SGKeypadDispatcher;
+class SGLabelAtlas;
 class SGNode;
 class SGScene;
 class SGScheduler;
@@ -128,6 +129,10 @@ public:
     unsigned int getTotalFrames() const { return m_totalFrames; }
     float getSecondsPerFrame() const { return m_secondsPerFrame; }
     double getAnimationInterval() const { return m_animationInterval; }
+    // The statistics labels; null until createStatisticsLabels made them.
+    SGLabelAtlas* getFPSLabel() const { return m_FPSLabel; }
+    SGLabelAtlas* getSPFLabel() const { return m_SPFLabel; }
+    SGLabelAtlas* getDrawsLabel() const { return m_drawsLabel; }
 
 protected:
     SGDirector() = default;
@@ -167,6 +172,10 @@ protected:
     SGSize m_winSize;
     float m_contentScaleFactor = 1.0f;
     SGPoint m_designOriginOffset;
+    // Statistics labels (retained): frames per second, seconds per frame, draw calls per frame.
+    SGLabelAtlas* m_FPSLabel = nullptr;
+    SGLabelAtlas* m_SPFLabel = nullptr;
+    SGLabelAtlas* m_drawsLabel = nullptr;
 
 private:
     SGDirector(const SGDirector&) = delete;

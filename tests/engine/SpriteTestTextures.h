@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "engine/SGSize.h"
+#include "engine/SGTexture2D.h"
+#include "engine/SGTypes.h"
+
+namespace kxtest {
+
+// An RGBA8888 texture (autoreleased, not premultiplied) whose texel (x, y), y = 0 the first row,
+// has the colour the function gives.
+inline sg::SGTexture2D* makeTexture(int width, int height, const std::function<sg::sgColor4B(int, int)>& texel) {
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const sg::sgColor4B c = texel(x, y);
+            std::uint8_t* p = &pixels[(static_cast<std::size_t>(y) * width + x) * 4];
+            p[0] = c.r;
+            p[1] = c.g;
+            p[2] = c.b;
+            p[3] = c.a;
+        }
+    }
+    auto* texture = new sg::SGTexture2D();
+    texture->initWithData(pixels.data(), sg::kTexturePixelFormatRGBA8888, static_cast<std::uint32_t>(width),
+                          static_cast<std::uint32_t>(height), sg::SGSize(static_cast<float>(width),
+                                                                          static_cast<float>(height)));
+    texture->autorelease();
+    return texture;
+}
+
+// 16 x 16: red top left, green top right, blue bottom left, white bottom right (rows from the top).
+inline sg::SGTexture2D* makeQuadrantTexture() {
+    return makeTexture(16, 16, [](int x, int y) -> sg::sgColor4B {
+        if (y < 8) {
+            return x < 8 ? sg::sgColor4B{255, 0, 0, 255} : sg::sgColor4B{0, 255, 0, 255};
+        }
+        return x < 8 ? sg::sgColor4B{0, 0, 255, 255} : sg::sgColor4B{255, 255, 255, 255};
+    });
+}
+
+} // namespace kxtest
