@@ -12,6 +12,7 @@
 #include "engine/SGGeometry.h"
 #include "engine/SGImage.h"
 #include "engine/SGSize.h"
+#include "engine/SGSprite.h"
 #include "engine/SGTexture2D.h"
 
 namespace sg {
@@ -49,14 +50,22 @@ void SGRenderTexture::releaseResources() {
         glDeleteRenderbuffers(1, &m_depthBuffer);
         m_depthBuffer = 0;
     }
-    if (m_texture) {
-        m_texture->release();
-        m_texture = nullptr;
-    }
     if (m_textureCopy) {
         m_textureCopy->release();
         m_textureCopy = nullptr;
     }
+    setSprite(nullptr);
+    m_texture = nullptr;
+}
+
+void SGRenderTexture::setSprite(SGSprite* sprite) {
+    if (sprite) {
+        sprite->retain();
+    }
+    if (m_sprite) {
+        m_sprite->release();
+    }
+    m_sprite = sprite;
 }
 
 SGRenderTexture* SGRenderTexture::create(int width, int height) {
@@ -70,6 +79,9 @@ SGRenderTexture* SGRenderTexture::create(int width, int height) {
 }
 
 bool SGRenderTexture::initWithSize(int width, int height, TexturePixelFormat format, GLuint depthStencilFormat) {
+    if (m_sprite) {
+        removeChild(m_sprite, true);
+    }
     releaseResources();
     SGDirector* director = SGDirector::sharedDirector();
     SGConfiguration* configuration = SGConfiguration::sharedConfiguration();
@@ -98,12 +110,16 @@ bool SGRenderTexture::initWithSize(int width, int height, TexturePixelFormat for
     }
     const SGSize contentSize(static_cast<float>(w), static_cast<float>(h));
     m_pixelFormat = format;
-    m_texture = makeTexture(pixels, format, wide, high, contentSize);
-    if (m_texture && configuration->hasGLExtension("GL_QCOM")) {
+    // Held here until the sprite takes it.
+    SGTexture2D* texture = makeTexture(pixels, format, wide, high, contentSize);
+    if (texture && configuration->hasGLExtension("GL_QCOM")) {
         m_textureCopy = makeTexture(pixels, format, wide, high, contentSize);
     }
     std::free(pixels);
-    if (!m_texture || (configuration->hasGLExtension("GL_QCOM") && !m_textureCopy)) {
+    if (!texture || (configuration->hasGLExtension("GL_QCOM") && !m_textureCopy)) {
+        if (texture) {
+            texture->release();
+        }
         releaseResources();
         return false;
     }
@@ -112,7 +128,7 @@ bool SGRenderTexture::initWithSize(int width, int height, TexturePixelFormat for
     glGetIntegerv(GL_RENDERBUFFER_BINDING, &previousRenderbuffer);
     glGenFramebuffers(1, &m_framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_texture->getName(), 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->getName(), 0);
 
     if (depthStencilFormat != 0) {
         glGenRenderbuffers(1, &m_depthBuffer);
@@ -130,12 +146,26 @@ bool SGRenderTexture::initWithSize(int width, int height, TexturePixelFormat for
     glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(previousRenderbuffer));
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(m_previousFramebuffer));
     if (!complete) {
+        texture->release();
         releaseResources();
         return false;
     }
 
-    m_texture->setNearestFilter();
+    texture->setNearestFilter();
+    SGSprite* sprite = SGSprite::createWithTexture(texture);
+    texture->release();
+    if (!sprite) {
+        releaseResources();
+        return false;
+    }
+    setSprite(sprite);
+    m_texture = texture;
+    // Row 0 of the texture is the bottom of what was drawn, but a sprite shows row 0 at the top.
+    // Colours drawn over the cleared texture are treated as premultiplied.
+    sprite->setScaleY(-1.0f);
+    sprite->setBlendFunc(sgBlendFunc{GL_ONE, GL_ONE_MINUS_SRC_ALPHA});
     m_autoDraw = false;
+    addChild(sprite);
     return true;
 }
 
@@ -206,6 +236,9 @@ void SGRenderTexture::visit() {
     }
     matrixStackPush();
     transform();
+    if (m_sprite) {
+        m_sprite->visit();
+    }
     draw();
     matrixStackPop();
     m_orderOfArrival = 0;

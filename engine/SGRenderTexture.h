@@ -9,17 +9,19 @@
 namespace sg {
 
 class SGImage;
+class SGSprite;
 class SGTexture2D;
 
 // Node owning an offscreen framebuffer with a colour texture (and optionally a depth or
 // depth-stencil renderbuffer). Drawing between beginRendering (or beginWithClear) and end lands in
-// the texture at window coordinates. A framebuffer the driver reports incomplete makes
+// the texture at window coordinates; the texture is shown through a vertically flipped sprite, which
+// is also a child of the node and owns the texture. A framebuffer the driver reports incomplete makes
 // initialisation fail. beginRendering and end must pair; both do nothing on a render texture that
 // was never initialised. Main thread only, with the GL context current.
 class SGRenderTexture : public SGNode {
 public:
     SGRenderTexture();
-    // Releases the textures and the image, deletes the framebuffer and the depth buffer.
+    // Releases the sprite, the texture copy and the image, deletes the framebuffer and the depth buffer.
     ~SGRenderTexture() override;
 
     // Autoreleased render texture of the size in points, RGBA8888, no depth buffer; null when it
@@ -30,7 +32,8 @@ public:
     // zero, framebuffer with the texture as colour attachment, renderbuffer of the depth-stencil
     // format (0: none). False, with everything made freed and the previous bindings restored, when
     // the size is not positive or too big, the pixel buffer cannot be allocated or the framebuffer
-    // is incomplete.
+    // is incomplete. On success a sprite of the texture, scale Y -1 and blend (ONE,
+    // ONE_MINUS_SRC_ALPHA), becomes the sprite and a child.
     virtual bool initWithSize(int width, int height, TexturePixelFormat format, GLuint depthStencilFormat);
 
     // Saves both matrix stacks, reapplies the director's projection, sets the viewport to the texture
@@ -42,25 +45,31 @@ public:
     // stacks.
     virtual void end();
 
-    // Nothing when invisible; else the own drawing under the node's transform.
+    // Nothing when invisible; else the sprite and the own drawing under the node's transform. Other
+    // children are not visited.
     void visit() override;
     // Draws nothing: automatic drawing is never on.
     void draw() override;
 
-    // The texture drawn into; null before initialisation.
-    SGTexture2D* getTexture() const { return m_texture; }
+    // The sprite showing the texture; null before initialisation.
+    SGSprite* getSprite() const { return m_sprite; }
+    // Releases the old sprite, retains the new one.
+    void setSprite(SGSprite* sprite);
 
     SGRenderTexture(const SGRenderTexture&) = delete;
     SGRenderTexture& operator=(const SGRenderTexture&) = delete;
 
 protected:
-    // Frees the framebuffer, depth buffer and textures.
+    // Frees the framebuffer, depth buffer and texture copy and releases the sprite (and with it the
+    // texture); does not touch the children.
     void releaseResources();
 
+    // Retained; also a child.
+    SGSprite* m_sprite = nullptr;
     GLuint m_framebuffer = 0;
     GLuint m_depthBuffer = 0;
     GLint m_previousFramebuffer = 0;
-    // Retained.
+    // Owned through the sprite made in initWithSize.
     SGTexture2D* m_texture = nullptr;
     // Retained; only with the "GL_QCOM" extension.
     SGTexture2D* m_textureCopy = nullptr;

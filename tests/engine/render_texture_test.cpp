@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/DrawCallCounter.h"
 #include "engine/Mat4.h"
 #include "engine/MatrixStack.h"
 #include "engine/SGConfiguration.h"
@@ -12,6 +13,7 @@
 #include "engine/SGDrawingPrimitives.h"
 #include "engine/SGEGLView.h"
 #include "engine/SGRenderTexture.h"
+#include "engine/SGSprite.h"
 #include "engine/SGTexture2D.h"
 #include "tests/engine/GLTestContext.h"
 #include "tests/engine/PixelProbe.h"
@@ -63,8 +65,8 @@ TEST_F(RenderTextureTest, DrawingBetweenBeginAndEndLandsInTheTextureAtWindowCoor
         SCOPED_TRACE(c.width);
         SGRenderTexture* target = SGRenderTexture::create(c.width, c.height);
         ASSERT_NE(target, nullptr);
-        ASSERT_EQ(target->getTexture()->getPixelsWide(), static_cast<unsigned>(c.width));
-        ASSERT_EQ(target->getTexture()->getPixelsHigh(), static_cast<unsigned>(c.height));
+        ASSERT_EQ(target->getSprite()->getTexture()->getPixelsWide(), static_cast<unsigned>(c.width));
+        ASSERT_EQ(target->getSprite()->getTexture()->getPixelsHigh(), static_cast<unsigned>(c.height));
 
         sg::Mat4 projection;
         sg::Mat4 modelview;
@@ -120,6 +122,41 @@ TEST_F(RenderTextureTest, NestedRenderTexturesReturnToTheOuterOne) {
     EXPECT_EQ(integer(GL_FRAMEBUFFER_BINDING), 0);
 }
 
+TEST_F(RenderTextureTest, SpriteShowsTheDrawingUprightOnScreen) {
+    SGRenderTexture* target = SGRenderTexture::create(32, 32);
+    ASSERT_NE(target, nullptr);
+    sg::SGSprite* sprite = target->getSprite();
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->getScaleY(), -1.0f);
+    EXPECT_EQ(sprite->getScaleX(), 1.0f);
+    EXPECT_EQ(sprite->getBlendFunc().src, static_cast<unsigned>(GL_ONE));
+    EXPECT_EQ(sprite->getBlendFunc().dst, static_cast<unsigned>(GL_ONE_MINUS_SRC_ALPHA));
+    EXPECT_EQ(sprite->getParent(), target);
+
+    // Blue texture with a red top-left quadrant, drawn in window coordinates.
+    target->beginWithClear(0.0f, 0.0f, 1.0f, 1.0f);
+    sg::drawSolidRect(SGPoint(0, 16), SGPoint(16, 32), sg::sgColor4F{1.0f, 0.0f, 0.0f, 1.0f});
+    target->end();
+
+    // The sprite is centred on the node: the texture covers (16, 8) to (48, 40) on screen.
+    target->setPosition(SGPoint(32, 24));
+    sg::drawCallCounter = 0;
+    target->visit();
+    EXPECT_EQ(sg::drawCallCounter, 1u) << "the sprite is drawn once though it is also a child";
+    EXPECT_TRUE(PixelProbe::is(18, 38, 255, 0, 0)) << "top left stays top left";
+    EXPECT_TRUE(PixelProbe::is(30, 26, 255, 0, 0));
+    EXPECT_TRUE(PixelProbe::is(18, 10, 0, 0, 255));
+    EXPECT_TRUE(PixelProbe::is(30, 22, 0, 0, 255));
+    EXPECT_TRUE(PixelProbe::is(46, 38, 0, 0, 255));
+    EXPECT_TRUE(PixelProbe::is(14, 24, 0, 0, 0));
+    EXPECT_TRUE(PixelProbe::is(32, 42, 0, 0, 0));
+
+    glClear(GL_COLOR_BUFFER_BIT);
+    target->setVisible(false);
+    target->visit();
+    EXPECT_TRUE(PixelProbe::is(18, 38, 0, 0, 0)) << "an invisible render texture shows nothing";
+}
+
 TEST_F(RenderTextureTest, DepthBufferIsAttachedWhenAsked) {
     auto* target = new SGRenderTexture();
     ASSERT_TRUE(target->initWithSize(16, 16, sg::kTexturePixelFormatRGBA8888, GL_DEPTH_COMPONENT16));
@@ -165,7 +202,7 @@ TEST_F(RenderTextureTest, UnusableSizesAndFormatsFailToCreate) {
         SCOPED_TRACE(c.name);
         auto* target = new SGRenderTexture();
         EXPECT_FALSE(target->initWithSize(16, 16, c.format, c.depthStencil));
-        EXPECT_EQ(target->getTexture(), nullptr);
+        EXPECT_EQ(target->getSprite(), nullptr);
         EXPECT_EQ(integer(GL_FRAMEBUFFER_BINDING), 0);
         // Begin and end on a failed render texture change nothing.
         target->beginRendering();
@@ -186,7 +223,7 @@ TEST(RenderTextureWithoutView, TextureSizeIsRoundedUpToPowersOfTwo) {
 
     SGRenderTexture* target = SGRenderTexture::create(100, 50);
     ASSERT_NE(target, nullptr);
-    sg::SGTexture2D* texture = target->getTexture();
+    sg::SGTexture2D* texture = target->getSprite()->getTexture();
     EXPECT_EQ(texture->getPixelsWide(), 128u);
     EXPECT_EQ(texture->getPixelsHigh(), 64u);
     EXPECT_TRUE(texture->getContentSizeInPixels().equals(SGSize(100, 50)));
