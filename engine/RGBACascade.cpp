@@ -35,6 +35,11 @@ uint8_t cascadeChannel(uint8_t value, uint8_t parent) {
     return static_cast<uint8_t>(value * parent / 255.0);
 }
 
+sgColor3B cascadeColor(const sgColor3B& value, const sgColor3B& parent) {
+    return sgColor3B{cascadeChannel(value.r, parent.r), cascadeChannel(value.g, parent.g),
+                     cascadeChannel(value.b, parent.b)};
+}
+
 uint8_t parentCascadedOpacity(const SGNode* node) {
     SGRGBAProtocol* parent = cascadingParent(node);
     if (parent && parent->isCascadeOpacityEnabled()) {

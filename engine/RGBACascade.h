@@ -12,6 +12,8 @@ class SGNode;
 
 // truncate(value x parent / 255.0).
 uint8_t cascadeChannel(uint8_t value, uint8_t parent);
+// cascadeChannel on each of r, g and b.
+sgColor3B cascadeColor(const sgColor3B& value, const sgColor3B& parent);
 // The parent's displayed opacity when it has the interface and cascades opacity, else 255.
 uint8_t parentCascadedOpacity(const SGNode* node);
 // The parent's displayed colour when it has the interface and cascades colour, else white.

@@ -87,6 +87,18 @@ void SGDictionary::deleteElement(SGDictElement* element) {
     value->release();
 }
 
+void SGDictionary::replaceElement(SGDictElement* existing, SGDictElement* replacement) {
+    if (existing == nullptr) {
+        addElement(replacement);
+        return;
+    }
+    SGObject* old = existing->value;
+    old->retain();
+    deleteElement(existing);
+    addElement(replacement);
+    old->release();
+}
+
 SGObject* SGDictionary::objectForKey(const std::string& key) const {
     if (keyKind == kKeyKindUndefined) {
         return nullptr;
@@ -116,18 +128,10 @@ void SGDictionary::setObject(SGObject* object, const std::string& key) {
         keyKind = kKeyKindString;
     }
     SGDictElement* existing = findString(key);
-    if (existing != nullptr) {
-        if (existing->value == object) {
-            return;
-        }
-        SGObject* old = existing->value;
-        old->retain();
-        deleteElement(existing);
-        addElement(new SGDictElement(key, object));
-        old->release();
+    if (existing != nullptr && existing->value == object) {
         return;
     }
-    addElement(new SGDictElement(key, object));
+    replaceElement(existing, new SGDictElement(key, object));
 }
 
 void SGDictionary::setObject(SGObject* object, int64_t key) {
@@ -135,18 +139,10 @@ void SGDictionary::setObject(SGObject* object, int64_t key) {
         keyKind = kKeyKindInteger;
     }
     SGDictElement* existing = findInteger(key);
-    if (existing != nullptr) {
-        if (existing->value == object) {
-            return;
-        }
-        SGObject* old = existing->value;
-        old->retain();
-        deleteElement(existing);
-        addElement(new SGDictElement(key, object));
-        old->release();
+    if (existing != nullptr && existing->value == object) {
         return;
     }
-    addElement(new SGDictElement(key, object));
+    replaceElement(existing, new SGDictElement(key, object));
 }
 
 void SGDictionary::removeObjectForKey(const std::string& key) {

@@ -70,6 +70,9 @@ private:
     SGDictElement* findInteger(int64_t key) const;
     void addElement(SGDictElement* element);
     void deleteElement(SGDictElement* element);
+    // Adds replacement, first taking existing out when there is one; the old value lives until
+    // the replacement is in.
+    void replaceElement(SGDictElement* existing, SGDictElement* replacement);
 
     // Head of the uthash table; null when empty.
     SGDictElement* elements;

@@ -54,7 +54,17 @@ struct TouchSlots {
         SGObject* boxed = idTable->objectForKey(static_cast<int64_t>(id));
         return boxed != nullptr ? static_cast<SGInteger*>(boxed)->getValue() : -1;
     }
+
+    // Touch held in a slot found by slotOf, or null.
+    SGTouch* touchIn(int slot) const {
+        return slot < kTouchSlotCount ? touches[slot] : nullptr;
+    }
 };
+
+// Gives the touch its slot and the platform location in points of the view port.
+void placeTouch(SGTouch* touch, int slot, float x, float y, const SGRect& viewPort, float scaleX, float scaleY) {
+    touch->setTouchInfo(slot, (x - viewPort.origin.x) / scaleX, (y - viewPort.origin.y) / scaleY);
+}
 
 TouchSlots& touchSlots() {
     static TouchSlots slots;
@@ -193,8 +203,7 @@ void SGEGLViewProtocol::handleTouchesBegin(int count, const std::int32_t* ids, c
         slots.usedMask |= 1u << slot;
         SGTouch* touch = new SGTouch();
         slots.touches[slot] = touch;
-        touch->setTouchInfo(slot, (xs[i] - m_viewPortRect.origin.x) / m_scaleX,
-                            (ys[i] - m_viewPortRect.origin.y) / m_scaleY);
+        placeTouch(touch, slot, xs[i], ys[i], m_viewPortRect, m_scaleX, m_scaleY);
         SGInteger* boxed = new SGInteger(slot);
         slots.idTable->setObject(boxed, static_cast<int64_t>(ids[i]));
         boxed->release();
@@ -215,13 +224,12 @@ void SGEGLViewProtocol::handleTouchesMove(int count, const std::int32_t* ids, co
         if (slot < 0) {
             continue;
         }
-        SGTouch* touch = slot < kTouchSlotCount ? slots.touches[slot] : nullptr;
+        SGTouch* touch = slots.touchIn(slot);
         if (touch == nullptr) {
             set->release();
             return;
         }
-        touch->setTouchInfo(slot, (xs[i] - m_viewPortRect.origin.x) / m_scaleX,
-                            (ys[i] - m_viewPortRect.origin.y) / m_scaleY);
+        placeTouch(touch, slot, xs[i], ys[i], m_viewPortRect, m_scaleX, m_scaleY);
         set->addObject(touch);
     }
     if (set->count() > 0 && m_delegate != nullptr) {
@@ -239,12 +247,11 @@ void SGEGLViewProtocol::endOrCancelTouches(int count, const std::int32_t* ids, c
         if (slot < 0) {
             continue;
         }
-        SGTouch* touch = slot < kTouchSlotCount ? slots.touches[slot] : nullptr;
+        SGTouch* touch = slots.touchIn(slot);
         if (touch == nullptr) {
             break;
         }
-        touch->setTouchInfo(slot, (xs[i] - m_viewPortRect.origin.x) / m_scaleX,
-                            (ys[i] - m_viewPortRect.origin.y) / m_scaleY);
+        placeTouch(touch, slot, xs[i], ys[i], m_viewPortRect, m_scaleX, m_scaleY);
         set->addObject(touch);
         slots.touches[slot] = nullptr;
         touch->release();

@@ -49,6 +49,20 @@ void assignRetained(T*& slot, T* value) {
     slot = value;
 }
 
+// Calls step on each child in turn, holding the child for its call. The count is read again after
+// each call, as a step may remove children.
+void forEachChildHeld(const SGArray* children, void (SGNode::*step)()) {
+    if (!children) {
+        return;
+    }
+    for (unsigned int i = 0; i < children->count(); ++i) {
+        SGNode* child = static_cast<SGNode*>(children->objectAtIndex(i));
+        child->retain();
+        (child->*step)();
+        child->release();
+    }
+}
+
 } // namespace
 
 SGNode::SGNode()
@@ -551,14 +565,7 @@ void SGNode::unregisterScriptHandler() {
 }
 
 void SGNode::onEnter() {
-    if (m_children) {
-        for (unsigned int i = 0; i < m_children->count(); ++i) {
-            SGNode* child = childAt(i);
-            child->retain();
-            child->onEnter();
-            child->release();
-        }
-    }
+    forEachChildHeld(m_children, &SGNode::onEnter);
     m_scheduler->resumeTarget(this);
     m_actionManager->resumeTarget(this);
     m_running = true;
@@ -566,14 +573,7 @@ void SGNode::onEnter() {
 }
 
 void SGNode::onEnterTransitionDidFinish() {
-    if (m_children) {
-        for (unsigned int i = 0; i < m_children->count(); ++i) {
-            SGNode* child = childAt(i);
-            child->retain();
-            child->onEnterTransitionDidFinish();
-            child->release();
-        }
-    }
+    forEachChildHeld(m_children, &SGNode::onEnterTransitionDidFinish);
     notifyScript("enterTransitionFinish");
 }
 
@@ -582,25 +582,11 @@ void SGNode::onExit() {
     m_actionManager->pauseTarget(this);
     m_running = false;
     notifyScript("exit");
-    if (m_children) {
-        for (unsigned int i = 0; i < m_children->count(); ++i) {
-            SGNode* child = childAt(i);
-            child->retain();
-            child->onExit();
-            child->release();
-        }
-    }
+    forEachChildHeld(m_children, &SGNode::onExit);
 }
 
 void SGNode::onExitTransitionDidStart() {
-    if (m_children) {
-        for (unsigned int i = 0; i < m_children->count(); ++i) {
-            SGNode* child = childAt(i);
-            child->retain();
-            child->onExitTransitionDidStart();
-            child->release();
-        }
-    }
+    forEachChildHeld(m_children, &SGNode::onExitTransitionDidStart);
     notifyScript("exitTransitionStart");
 }
 
@@ -608,14 +594,7 @@ void SGNode::cleanup() {
     stopAllActions();
     unscheduleAllSelectors();
     notifyScript("cleanup");
-    if (m_children) {
-        for (unsigned int i = 0; i < m_children->count(); ++i) {
-            SGNode* child = childAt(i);
-            child->retain();
-            child->cleanup();
-            child->release();
-        }
-    }
+    forEachChildHeld(m_children, &SGNode::cleanup);
 }
 
 void SGNode::draw() {}

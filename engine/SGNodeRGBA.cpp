@@ -62,9 +62,7 @@ void SGNodeRGBA::setColor(const sgColor3B& color) {
 }
 
 void SGNodeRGBA::updateDisplayedColor(const sgColor3B& parentColor) {
-    m_displayedColor.r = cascadeChannel(m_realColor.r, parentColor.r);
-    m_displayedColor.g = cascadeChannel(m_realColor.g, parentColor.g);
-    m_displayedColor.b = cascadeChannel(m_realColor.b, parentColor.b);
+    m_displayedColor = cascadeColor(m_realColor, parentColor);
     if (m_cascadeColorEnabled) {
         cascadeColorToChildren(this, m_displayedColor);
     }

@@ -9,6 +9,7 @@
 #include "engine/BuiltinShaderKey.h"
 #include "engine/DrawCallCounter.h"
 #include "engine/GLStateCache.h"
+#include "engine/QuadBuffers.h"
 #include "engine/SGDirector.h"
 #include "engine/SGGLProgram.h"
 #include "engine/SGNotificationCenter.h"
@@ -22,7 +23,6 @@ namespace {
 
 constexpr char kComeToForeground[] = "event_come_to_foreground";
 constexpr float kDegreesToRadians = 0.017453292f;
-constexpr GLsizei kVertexStride = sizeof(QuadVertex);
 
 // A colour component in [0, 1] as a byte, truncated; out-of-range values saturate.
 GLubyte toByte(float component) {
@@ -91,65 +91,23 @@ bool SGParticleSystemQuad::initWithCapacity(std::uint32_t count) {
 }
 
 void SGParticleSystemQuad::fillIndices() {
-    for (std::uint32_t i = 0; i < m_allocatedParticles; ++i) {
-        const GLushort first = static_cast<GLushort>(i * 4);
-        GLushort* quad = m_indices + static_cast<std::size_t>(i) * 6;
-        quad[0] = first;
-        quad[1] = static_cast<GLushort>(first + 1);
-        quad[2] = static_cast<GLushort>(first + 2);
-        quad[3] = static_cast<GLushort>(first + 3);
-        quad[4] = static_cast<GLushort>(first + 2);
-        quad[5] = static_cast<GLushort>(first + 1);
-    }
+    fillQuadIndices(m_indices, m_allocatedParticles);
 }
 
 void SGParticleSystemQuad::describeVertexAttributes() {
-    glEnableVertexAttribArray(kVertexAttribPosition);
-    glVertexAttribPointer(kVertexAttribPosition, 2, GL_FLOAT, GL_FALSE, kVertexStride,
-                          reinterpret_cast<const void*>(offsetof(QuadVertex, x)));
-    glEnableVertexAttribArray(kVertexAttribColor);
-    glVertexAttribPointer(kVertexAttribColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, kVertexStride,
-                          reinterpret_cast<const void*>(offsetof(QuadVertex, color)));
-    glEnableVertexAttribArray(kVertexAttribTexCoords);
-    glVertexAttribPointer(kVertexAttribTexCoords, 2, GL_FLOAT, GL_FALSE, kVertexStride,
-                          reinterpret_cast<const void*>(offsetof(QuadVertex, u)));
+    describeQuadVertexAttributes(2);
 }
 
 void SGParticleSystemQuad::deleteGLBuffers() {
-    if (m_buffers[0] != 0 || m_buffers[1] != 0) {
-        glDeleteBuffers(2, m_buffers);
-        m_buffers[0] = 0;
-        m_buffers[1] = 0;
-    }
-    if (m_vertexArrayObject != 0) {
-        bindVertexArray(0);
-        SGGLExtensions::deleteVertexArrays(1, &m_vertexArrayObject);
-        m_vertexArrayObject = 0;
-    }
+    deleteQuadBuffers(m_vertexArrayObject, m_buffers);
 }
 
 void SGParticleSystemQuad::buildGLBuffers() {
     deleteGLBuffers();
-    SGGLExtensions::genVertexArrays(1, &m_vertexArrayObject);
-    bindVertexArray(m_vertexArrayObject);
-    glGenBuffers(2, m_buffers);
-
-    glBindBuffer(GL_ARRAY_BUFFER, m_buffers[0]);
     // Sized by the allocation, not the total: a later raise of the total within it uploads into
     // the same buffers.
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(TexturedQuad) * m_allocatedParticles), m_quads,
-                 GL_DYNAMIC_DRAW);
-    // Without vertex-array objects the attributes are described at each draw instead.
-    if (m_vertexArrayObject != 0) {
-        describeVertexAttributes();
-    }
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_buffers[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(GLushort) * 6 * m_allocatedParticles),
-                 m_indices, GL_STATIC_DRAW);
-
-    bindVertexArray(0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    createQuadBuffers(m_vertexArrayObject, m_buffers, m_quads, m_indices, m_allocatedParticles,
+                      [this] { describeVertexAttributes(); });
 }
 
 void SGParticleSystemQuad::listenBackToForeground(SGObject* /*sender*/) {
@@ -303,13 +261,7 @@ void SGParticleSystemQuad::draw() {
         glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT, nullptr);
         bindVertexArray(0);
     } else {
-        enableVertexAttribs(kVertexAttribFlagPosColorTex);
-        glBindBuffer(GL_ARRAY_BUFFER, m_buffers[0]);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_buffers[1]);
-        describeVertexAttributes();
-        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT, nullptr);
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        drawQuadsFromBuffers(m_buffers, count, [this] { describeVertexAttributes(); });
     }
     ++drawCallCounter;
 }

@@ -47,6 +47,44 @@ SGTimer* timerAt(const SGSchedulerTimerRecord* record, unsigned int index) {
     return static_cast<SGTimer*>(record->timers->items[index]);
 }
 
+// A per-frame entry not yet in any list.
+SGSchedulerListEntry* newListEntry(SGObject* target, int priority, bool paused) {
+    auto* entry = static_cast<SGSchedulerListEntry*>(std::calloc(1, sizeof(SGSchedulerListEntry)));
+    entry->target = target;
+    entry->priority = priority;
+    entry->paused = paused;
+    entry->markedForDeletion = false;
+    return entry;
+}
+
+// Records that entry, in list, is the target's; the record retains the target.
+void addUpdateRecord(SGSchedulerUpdateRecord*& records, SGSchedulerListEntry** list, SGSchedulerListEntry* entry) {
+    auto* record = static_cast<SGSchedulerUpdateRecord*>(std::calloc(1, sizeof(SGSchedulerUpdateRecord)));
+    record->target = entry->target;
+    record->target->retain();
+    record->list = list;
+    record->entry = entry;
+    HASH_ADD_PTR(records, target, record);
+}
+
+// Pauses or resumes the target's timers and its per-frame update, where it has them.
+void setTargetPaused(SGSchedulerTimerRecord* timerRecords, SGSchedulerUpdateRecord* updateRecords, SGObject* target,
+                     bool paused) {
+    if (!target) {
+        return;
+    }
+    SGSchedulerTimerRecord* timers = nullptr;
+    HASH_FIND_PTR(timerRecords, &target, timers);
+    if (timers) {
+        timers->paused = paused;
+    }
+    SGSchedulerUpdateRecord* update = nullptr;
+    HASH_FIND_PTR(updateRecords, &target, update);
+    if (update) {
+        update->entry->paused = paused;
+    }
+}
+
 } // namespace
 
 SGScheduler::SGScheduler() {
@@ -140,12 +178,7 @@ void SGScheduler::unscheduleSelector(SGTimerSelector selector, SGObject* target)
 }
 
 void SGScheduler::priorityIn(SGSchedulerListEntry** list, SGObject* target, int priority, bool paused) {
-    auto* entry = static_cast<SGSchedulerListEntry*>(std::calloc(1, sizeof(SGSchedulerListEntry)));
-    entry->target = target;
-    entry->priority = priority;
-    entry->paused = paused;
-    entry->markedForDeletion = false;
-
+    SGSchedulerListEntry* entry = newListEntry(target, priority, paused);
     SGSchedulerListEntry* position = nullptr;
     for (SGSchedulerListEntry* it = *list; it; it = it->next) {
         if (priority < it->priority) {
@@ -158,29 +191,13 @@ void SGScheduler::priorityIn(SGSchedulerListEntry** list, SGObject* target, int 
     } else {
         DL_APPEND(*list, entry);
     }
-
-    auto* record = static_cast<SGSchedulerUpdateRecord*>(std::calloc(1, sizeof(SGSchedulerUpdateRecord)));
-    record->target = target;
-    target->retain();
-    record->list = list;
-    record->entry = entry;
-    HASH_ADD_PTR(m_updateRecords, target, record);
+    addUpdateRecord(m_updateRecords, list, entry);
 }
 
 void SGScheduler::appendIn(SGSchedulerListEntry** list, SGObject* target, bool paused) {
-    auto* entry = static_cast<SGSchedulerListEntry*>(std::calloc(1, sizeof(SGSchedulerListEntry)));
-    entry->target = target;
-    entry->priority = 0;
-    entry->paused = paused;
-    entry->markedForDeletion = false;
+    SGSchedulerListEntry* entry = newListEntry(target, 0, paused);
     DL_APPEND(*list, entry);
-
-    auto* record = static_cast<SGSchedulerUpdateRecord*>(std::calloc(1, sizeof(SGSchedulerUpdateRecord)));
-    record->target = target;
-    target->retain();
-    record->list = list;
-    record->entry = entry;
-    HASH_ADD_PTR(m_updateRecords, target, record);
+    addUpdateRecord(m_updateRecords, list, entry);
 }
 
 void SGScheduler::scheduleUpdateForTarget(SGObject* target, int priority, bool paused) {
@@ -268,35 +285,11 @@ void SGScheduler::unscheduleAllForTarget(SGObject* target) {
 }
 
 void SGScheduler::pauseTarget(SGObject* target) {
-    if (!target) {
-        return;
-    }
-    SGSchedulerTimerRecord* timers = nullptr;
-    HASH_FIND_PTR(m_timerRecords, &target, timers);
-    if (timers) {
-        timers->paused = true;
-    }
-    SGSchedulerUpdateRecord* update = nullptr;
-    HASH_FIND_PTR(m_updateRecords, &target, update);
-    if (update) {
-        update->entry->paused = true;
-    }
+    setTargetPaused(m_timerRecords, m_updateRecords, target, true);
 }
 
 void SGScheduler::resumeTarget(SGObject* target) {
-    if (!target) {
-        return;
-    }
-    SGSchedulerTimerRecord* timers = nullptr;
-    HASH_FIND_PTR(m_timerRecords, &target, timers);
-    if (timers) {
-        timers->paused = false;
-    }
-    SGSchedulerUpdateRecord* update = nullptr;
-    HASH_FIND_PTR(m_updateRecords, &target, update);
-    if (update) {
-        update->entry->paused = false;
-    }
+    setTargetPaused(m_timerRecords, m_updateRecords, target, false);
 }
 
 void SGScheduler::postToMainThread(std::function<void()> fn) {

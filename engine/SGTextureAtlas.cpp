@@ -7,6 +7,7 @@
 
 #include "engine/DrawCallCounter.h"
 #include "engine/GLStateCache.h"
+#include "engine/QuadBuffers.h"
 #include "engine/SGNotificationCenter.h"
 #include "engine/SGTexture2D.h"
 #include "engine/platform/SGGLExtensions.h"
@@ -18,7 +19,6 @@ namespace {
 constexpr char kComeToForeground[] = "event_come_to_foreground";
 // GL_WRITE_ONLY_OES of buffer mapping.
 constexpr GLenum kWriteOnly = 0x88B9;
-constexpr GLsizei kVertexStride = sizeof(QuadVertex);
 
 }  // namespace
 
@@ -37,13 +37,7 @@ SGTextureAtlas::SGTextureAtlas()
 SGTextureAtlas::~SGTextureAtlas() {
     std::free(m_quads);
     std::free(m_indices);
-    if (m_buffers[0] != 0 || m_buffers[1] != 0) {
-        glDeleteBuffers(2, m_buffers);
-    }
-    if (m_vertexArrayObject != 0) {
-        bindVertexArray(0);
-        SGGLExtensions::deleteVertexArrays(1, &m_vertexArrayObject);
-    }
+    deleteQuadBuffers(m_vertexArrayObject, m_buffers);
     if (m_texture != nullptr) {
         m_texture->release();
     }
@@ -110,63 +104,23 @@ bool SGTextureAtlas::initWithTexture(SGTexture2D* texture, std::uint32_t capacit
     }
     fillIndices();
     // A second set-up replaces the buffers of the first.
-    if (m_buffers[0] != 0 || m_buffers[1] != 0) {
-        glDeleteBuffers(2, m_buffers);
-    }
-    if (m_vertexArrayObject != 0) {
-        bindVertexArray(0);
-        SGGLExtensions::deleteVertexArrays(1, &m_vertexArrayObject);
-        m_vertexArrayObject = 0;
-    }
+    deleteQuadBuffers(m_vertexArrayObject, m_buffers);
     setupBuffers();
     m_dirty = true;
     return true;
 }
 
 void SGTextureAtlas::fillIndices() {
-    for (std::uint32_t i = 0; i < m_capacity; ++i) {
-        const GLushort first = static_cast<GLushort>(i * 4);
-        GLushort* quad = m_indices + static_cast<std::size_t>(i) * 6;
-        quad[0] = first;
-        quad[1] = static_cast<GLushort>(first + 1);
-        quad[2] = static_cast<GLushort>(first + 2);
-        quad[3] = static_cast<GLushort>(first + 3);
-        quad[4] = static_cast<GLushort>(first + 2);
-        quad[5] = static_cast<GLushort>(first + 1);
-    }
+    fillQuadIndices(m_indices, m_capacity);
 }
 
 void SGTextureAtlas::describeVertexAttributes() {
-    glEnableVertexAttribArray(kVertexAttribPosition);
-    glVertexAttribPointer(kVertexAttribPosition, 3, GL_FLOAT, GL_FALSE, kVertexStride,
-                          reinterpret_cast<const void*>(offsetof(QuadVertex, x)));
-    glEnableVertexAttribArray(kVertexAttribColor);
-    glVertexAttribPointer(kVertexAttribColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, kVertexStride,
-                          reinterpret_cast<const void*>(offsetof(QuadVertex, color)));
-    glEnableVertexAttribArray(kVertexAttribTexCoords);
-    glVertexAttribPointer(kVertexAttribTexCoords, 2, GL_FLOAT, GL_FALSE, kVertexStride,
-                          reinterpret_cast<const void*>(offsetof(QuadVertex, u)));
+    describeQuadVertexAttributes(3);
 }
 
 void SGTextureAtlas::setupBuffers() {
-    SGGLExtensions::genVertexArrays(1, &m_vertexArrayObject);
-    bindVertexArray(m_vertexArrayObject);
-    glGenBuffers(2, m_buffers);
-
-    glBindBuffer(GL_ARRAY_BUFFER, m_buffers[0]);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(TexturedQuad) * m_capacity), m_quads,
-                 GL_DYNAMIC_DRAW);
-    // Without vertex array objects the attributes are described at each draw instead.
-    if (m_vertexArrayObject != 0) {
-        describeVertexAttributes();
-    }
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_buffers[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(GLushort) * 6 * m_capacity), m_indices,
-                 GL_STATIC_DRAW);
-
-    bindVertexArray(0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    createQuadBuffers(m_vertexArrayObject, m_buffers, m_quads, m_indices, m_capacity,
+                      [this] { describeVertexAttributes(); });
     m_uploadedQuads = m_capacity;
 }
 
@@ -315,13 +269,7 @@ void SGTextureAtlas::drawNumberOfQuads(std::uint32_t count) {
         bindVertexArray(m_vertexArrayObject);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count * 6), GL_UNSIGNED_SHORT, nullptr);
     } else {
-        enableVertexAttribs(kVertexAttribFlagPosColorTex);
-        glBindBuffer(GL_ARRAY_BUFFER, m_buffers[0]);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_buffers[1]);
-        describeVertexAttributes();
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count * 6), GL_UNSIGNED_SHORT, nullptr);
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        drawQuadsFromBuffers(m_buffers, static_cast<GLsizei>(count * 6), [this] { describeVertexAttributes(); });
     }
     ++drawCallCounter;
 }

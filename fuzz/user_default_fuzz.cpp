@@ -10,22 +10,9 @@
 #include <unistd.h>
 
 #include "engine/platform/SGUserDefaultStore.h"
+#include "tests/support/SameUserDefaultEntries.h"
 
 namespace {
-
-bool same(const sg::SGUserDefaultStore::Entries& a, const sg::SGUserDefaultStore::Entries& b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (const auto& [key, value] : a) {
-        const auto other = b.find(key);
-        if (other == b.end() || other->second.kind != value.kind || other->second.boolean != value.boolean ||
-            other->second.integer != value.integer || other->second.text != value.text) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // Entries cut from the bytes: per entry a kind byte, a key-length byte and a value-length byte,
 // then the key and the value.
@@ -68,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const sg::SGUserDefaultStore::Entries cut = entriesFrom(data, size);
     sg::SGUserDefaultStore::Entries roundTrip;
     if (!sg::SGUserDefaultStore::parse(sg::SGUserDefaultStore::serialize(cut), roundTrip, nullptr) ||
-        !same(roundTrip, cut)) {
+        !kxtest::sameEntries(roundTrip, cut)) {
         std::abort();
     }
     const std::string bytes(reinterpret_cast<const char*>(data), size);
@@ -100,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     }
     sg::SGUserDefaultStore reread(path);
-    if (!reread.load() || !same(reread.entries(), parsed)) {
+    if (!reread.load() || !kxtest::sameEntries(reread.entries(), parsed)) {
         std::abort();
     }
     unlink(path.c_str());

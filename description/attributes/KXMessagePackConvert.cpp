@@ -2,6 +2,39 @@
 
 #include "description/attributes/KXNumericCast.h"
 
+namespace {
+
+// An array object of size elements, allocated in the zone (none when size is 0), for the caller to fill.
+msgpack::object arrayOfSize(std::uint32_t size, msgpack::zone& zone)
+{
+    msgpack::object result;
+    result.type = msgpack::type::ARRAY;
+    result.via.array.size = size;
+    result.via.array.ptr = size == 0 ? nullptr
+        : static_cast<msgpack::object*>(zone.allocate_align(sizeof(msgpack::object) * size,
+                                                            MSGPACK_ZONE_ALIGNOF(msgpack::object)));
+    return result;
+}
+
+// Reads an array whose elements each go through fromMsgpack; value is left as it was on a throw.
+template <typename T>
+void readArray(const msgpack::object& object, std::vector<T>& value)
+{
+    if (object.type != msgpack::type::ARRAY) {
+        throw msgpack::type_error();
+    }
+    std::vector<T> result;
+    result.reserve(object.via.array.size);
+    for (std::uint32_t i = 0; i < object.via.array.size; ++i) {
+        T element{};
+        fromMsgpack(object.via.array.ptr[i], element);
+        result.push_back(element);
+    }
+    value.swap(result);
+}
+
+} // namespace
+
 msgpack::object toMsgpack(std::uint32_t value, msgpack::zone&)
 {
     return msgpack::object(value);
@@ -29,13 +62,8 @@ msgpack::object toMsgpack(const std::string& value, msgpack::zone& zone)
 
 msgpack::object toMsgpack(const std::vector<msgpack::object>& value, msgpack::zone& zone)
 {
-    msgpack::object result;
-    result.type = msgpack::type::ARRAY;
     const std::uint32_t size = msgpack::checked_get_container_size(value.size());
-    result.via.array.size = size;
-    result.via.array.ptr = size == 0 ? nullptr
-        : static_cast<msgpack::object*>(zone.allocate_align(sizeof(msgpack::object) * size,
-                                                            MSGPACK_ZONE_ALIGNOF(msgpack::object)));
+    msgpack::object result = arrayOfSize(size, zone);
     for (std::uint32_t i = 0; i < size; ++i) {
         result.via.array.ptr[i] = msgpack::object(value[i], zone);
     }
@@ -132,17 +160,7 @@ void fromMsgpack(const msgpack::object& object, std::vector<msgpack::object>& va
 
 void fromMsgpack(const msgpack::object& object, std::vector<std::uint32_t>& value)
 {
-    if (object.type != msgpack::type::ARRAY) {
-        throw msgpack::type_error();
-    }
-    std::vector<std::uint32_t> result;
-    result.reserve(object.via.array.size);
-    for (std::uint32_t i = 0; i < object.via.array.size; ++i) {
-        std::uint32_t id = 0;
-        fromMsgpack(object.via.array.ptr[i], id);
-        result.push_back(id);
-    }
-    value.swap(result);
+    readArray(object, value);
 }
 
 msgpack::object toMsgpack(const char* value, msgpack::zone& zone)
@@ -152,13 +170,10 @@ msgpack::object toMsgpack(const char* value, msgpack::zone& zone)
 
 namespace {
 
+// count is 2 or 4.
 msgpack::object floatArray(const float* values, std::uint32_t count, msgpack::zone& zone)
 {
-    msgpack::object result;
-    result.type = msgpack::type::ARRAY;
-    result.via.array.size = count;
-    result.via.array.ptr = static_cast<msgpack::object*>(
-        zone.allocate_align(sizeof(msgpack::object) * count, MSGPACK_ZONE_ALIGNOF(msgpack::object)));
+    msgpack::object result = arrayOfSize(count, zone);
     for (std::uint32_t i = 0; i < count; ++i) {
         result.via.array.ptr[i] = msgpack::object(values[i]);
     }
@@ -208,13 +223,8 @@ msgpack::object toMsgpack(const sg::sgColor4F& value, msgpack::zone& zone)
 
 msgpack::object toMsgpack(const std::vector<sg::SGPoint>& value, msgpack::zone& zone)
 {
-    msgpack::object result;
-    result.type = msgpack::type::ARRAY;
     const std::uint32_t size = msgpack::checked_get_container_size(value.size());
-    result.via.array.size = size;
-    result.via.array.ptr = size == 0 ? nullptr
-        : static_cast<msgpack::object*>(zone.allocate_align(sizeof(msgpack::object) * size,
-                                                            MSGPACK_ZONE_ALIGNOF(msgpack::object)));
+    msgpack::object result = arrayOfSize(size, zone);
     for (std::uint32_t i = 0; i < size; ++i) {
         result.via.array.ptr[i] = toMsgpack(value[i], zone);
     }
@@ -251,15 +261,5 @@ void fromMsgpack(const msgpack::object& object, sg::sgColor4F& value)
 
 void fromMsgpack(const msgpack::object& object, std::vector<sg::SGPoint>& value)
 {
-    if (object.type != msgpack::type::ARRAY) {
-        throw msgpack::type_error();
-    }
-    std::vector<sg::SGPoint> result;
-    result.reserve(object.via.array.size);
-    for (std::uint32_t i = 0; i < object.via.array.size; ++i) {
-        sg::SGPoint point;
-        fromMsgpack(object.via.array.ptr[i], point);
-        result.push_back(point);
-    }
-    value.swap(result);
+    readArray(object, value);
 }

@@ -85,6 +85,33 @@ bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
 
+// Index of the first character after leading spaces and an optional sign; negative: the sign was '-'.
+std::size_t skipSpacesAndSign(const std::string& text, bool& negative) {
+    std::size_t at = 0;
+    while (at < text.size() && isSpace(text[at])) {
+        ++at;
+    }
+    negative = false;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+        negative = text[at] == '-';
+        ++at;
+    }
+    return at;
+}
+
+// The value as text: "1" or "0", decimal digits, or the string itself.
+std::string textOf(const SGUserDefaultStore::Value& value) {
+    switch (value.kind) {
+    case SGUserDefaultStore::Kind::Bool:
+        return value.boolean ? "1" : "0";
+    case SGUserDefaultStore::Kind::Integer:
+        return std::to_string(value.integer);
+    case SGUserDefaultStore::Kind::String:
+        break;
+    }
+    return value.text;
+}
+
 int clampToInt(std::int64_t value) {
     return value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : static_cast<int>(value);
 }
@@ -226,13 +253,8 @@ bool SGUserDefaultStore::boolValue(const std::string& key, bool& out) const {
         break;
     case Kind::String: {
         const std::string& text = value.text;
-        std::size_t at = 0;
-        while (at < text.size() && isSpace(text[at])) {
-            ++at;
-        }
-        if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
-            ++at;
-        }
+        bool negative = false;
+        std::size_t at = skipSpacesAndSign(text, negative);
         while (at < text.size() && text[at] == '0') {
             ++at;
         }
@@ -259,15 +281,8 @@ bool SGUserDefaultStore::integerValue(const std::string& key, int& out) const {
         break;
     case Kind::String: {
         const std::string& text = value.text;
-        std::size_t at = 0;
-        while (at < text.size() && isSpace(text[at])) {
-            ++at;
-        }
         bool negative = false;
-        if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
-            negative = text[at] == '-';
-            ++at;
-        }
+        std::size_t at = skipSpacesAndSign(text, negative);
         std::int64_t magnitude = 0;
         for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
             magnitude = std::min<std::int64_t>(magnitude * 10 + (text[at] - '0'), std::int64_t(INT_MAX) + 1);
@@ -284,18 +299,7 @@ bool SGUserDefaultStore::stringValue(const std::string& key, std::string& out) c
     if (found == values.end()) {
         return false;
     }
-    const Value& value = found->second;
-    switch (value.kind) {
-    case Kind::Bool:
-        out = value.boolean ? "1" : "0";
-        break;
-    case Kind::Integer:
-        out = std::to_string(value.integer);
-        break;
-    case Kind::String:
-        out = value.text;
-        break;
-    }
+    out = textOf(found->second);
     return true;
 }
 
@@ -330,18 +334,7 @@ bool SGUserDefaultStore::contains(const std::string& key) const {
 std::string SGUserDefaultStore::serialize(const Entries& entries) {
     std::string out = kHeader;
     for (const auto& [key, value] : entries) {
-        std::string text;
-        switch (value.kind) {
-        case Kind::Bool:
-            text = value.boolean ? "1" : "0";
-            break;
-        case Kind::Integer:
-            text = std::to_string(value.integer);
-            break;
-        case Kind::String:
-            text = value.text;
-            break;
-        }
+        const std::string text = textOf(value);
         out += static_cast<char>(value.kind);
         out += ' ' + std::to_string(key.size()) + ' ' + std::to_string(text.size()) + '\n';
         out += key;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <GLES2/gl2.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -10,8 +12,8 @@
 
 namespace kxtest {
 
-// Reads pixels of the bound framebuffer (x, y from the bottom left) and compares colours with a
-// tolerance of 2 per channel, so line and fill tests survive rounding of half intensities.
+// Reads pixels of the bound framebuffer (x, y from the bottom left) or of a texture, and compares
+// colours with a tolerance of 2 per channel, so line and fill tests survive rounding of half intensities.
 class PixelProbe {
 public:
     struct Rgba {
@@ -27,6 +29,22 @@ public:
             return {-1, -1, -1, -1};
         }
         return {p[0], p[1], p[2], p[3]};
+    }
+
+    // Level 0 of an RGBA-renderable texture read back through a framebuffer, rows bottom-up as GL
+    // returns them; empty when the texture cannot be attached.
+    static std::vector<std::uint8_t> readTexture(GLuint texture, int width, int height) {
+        GLuint framebuffer = 0;
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+        std::vector<std::uint8_t> pixels;
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+            pixels = sg::SGGLContext::readPixels(0, 0, width, height);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteFramebuffers(1, &framebuffer);
+        return pixels;
     }
 
     static bool same(const Rgba& a, int r, int g, int b) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "engine/platform/SGUserDefaultStore.h"
+#include "tests/support/SameUserDefaultEntries.h"
 #include "tests/support/StdoutCapture.h"
 #include "tests/support/TempDir.h"
 
@@ -26,20 +27,6 @@ SGUserDefaultStore::Entries sampleEntries() {
     return store.entries();
 }
 
-bool sameEntries(const SGUserDefaultStore::Entries& a, const SGUserDefaultStore::Entries& b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (const auto& [key, value] : a) {
-        const auto other = b.find(key);
-        if (other == b.end() || other->second.kind != value.kind || other->second.boolean != value.boolean ||
-            other->second.integer != value.integer || other->second.text != value.text) {
-            return false;
-        }
-    }
-    return true;
-}
-
 } // namespace
 
 TEST(SGUserDefaultStore, SerializedEntriesParseBackExactly) {
@@ -47,7 +34,7 @@ TEST(SGUserDefaultStore, SerializedEntriesParseBackExactly) {
     SGUserDefaultStore::Entries parsed;
     std::string reason;
     ASSERT_TRUE(SGUserDefaultStore::parse(SGUserDefaultStore::serialize(entries), parsed, &reason)) << reason;
-    EXPECT_TRUE(sameEntries(parsed, entries));
+    EXPECT_TRUE(kxtest::sameEntries(parsed, entries));
     ASSERT_TRUE(SGUserDefaultStore::parse(SGUserDefaultStore::serialize({}), parsed, &reason)) << reason;
     EXPECT_TRUE(parsed.empty());
 }

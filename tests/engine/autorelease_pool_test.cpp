@@ -6,20 +6,12 @@
 #include "engine/SGAutoreleasePool.h"
 #include "engine/SGObject.h"
 #include "engine/SGPoolManager.h"
+#include "tests/engine/Tracked.h"
 
 using namespace sg;
+using kxtest::Tracked;
 
 namespace {
-
-// Counts its destructions into a caller-owned counter.
-class Tracked : public SGObject {
-public:
-    explicit Tracked(int* destroyed) : destroyed(destroyed) {}
-    ~Tracked() override { ++*destroyed; }
-
-private:
-    int* destroyed;
-};
 
 unsigned int pooled(SGAutoreleasePool* pool) {
     return pool->getManagedObjects()->count();

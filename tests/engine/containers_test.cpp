@@ -12,20 +12,12 @@
 #include "engine/SGPoolManager.h"
 #include "engine/SGSet.h"
 #include "engine/SGString.h"
+#include "tests/engine/Tracked.h"
 
 using namespace sg;
+using kxtest::Tracked;
 
 namespace {
-
-// Counts its destructions into a caller-owned counter.
-class Tracked : public SGObject {
-public:
-    explicit Tracked(int* destroyed) : destroyed(destroyed) {}
-    ~Tracked() override { ++*destroyed; }
-
-private:
-    int* destroyed;
-};
 
 // Each test ends with a drain so that autoreleased results are freed and leaks show.
 class EngineContainers : public ::testing::Test {

@@ -4,9 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/DrawCallCounter.h"
-#include "engine/GLStateCache.h"
 #include "engine/SGDrawingPrimitives.h"
-#include "engine/platform/SGGLExtensions.h"
+#include "tests/engine/LeftoverGLBindings.h"
 #include "tests/engine/OrthoGLTestContext.h"
 #include "tests/engine/PixelProbe.h"
 
@@ -83,23 +82,10 @@ TEST_F(DrawingPrimitives, DrawsAgainAfterTheProgramIsFreed) {
 }
 
 TEST_F(DrawingPrimitives, DrawsWithAVertexArrayAndAnArrayBufferLeftBound) {
-    GLuint buffer = 0;
-    glGenBuffers(1, &buffer);
-    glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    const GLfloat junk[4] = {0, 0, 0, 0};
-    glBufferData(GL_ARRAY_BUFFER, sizeof(junk), junk, GL_STATIC_DRAW);
-    GLuint vao = 0;
-    if (sg::SGGLExtensions::hasVertexArrayObject()) {
-        sg::SGGLExtensions::genVertexArrays(1, &vao);
-        sg::bindVertexArray(vao);
-    }
+    const kxtest::LeftoverGLBindings leftover;
     sg::drawSolidRect(SGPoint(10, 10), SGPoint(20, 20), sg::sgColor4F{1.0f, 1.0f, 1.0f, 1.0f});
     EXPECT_TRUE(PixelProbe::is(15, 15, 255, 255, 255));
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-    if (vao != 0) {
-        sg::SGGLExtensions::deleteVertexArrays(1, &vao);
-    }
-    glDeleteBuffers(1, &buffer);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 
 #include "engine/GLESDebugDraw.h"
 #include "engine/GLStateCache.h"
-#include "engine/platform/SGGLExtensions.h"
+#include "tests/engine/LeftoverGLBindings.h"
 #include "tests/engine/OrthoGLTestContext.h"
 #include "tests/engine/PixelProbe.h"
 
@@ -140,28 +140,16 @@ TEST_F(PhysicsDebugDraw, PointIsDrawnWithItsSize) {
 // Pointers into client memory are meaningless while a vertex array object or an array buffer is
 // bound: the drawer unbinds both first.
 TEST_F(PhysicsDebugDraw, DrawsWithAVertexArrayAndAnArrayBufferLeftBound) {
-    GLuint buffer = 0;
-    glGenBuffers(1, &buffer);
-    glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    const GLfloat junk[4] = {0, 0, 0, 0};
-    glBufferData(GL_ARRAY_BUFFER, sizeof(junk), junk, GL_STATIC_DRAW);
-    GLuint vao = 0;
-    if (sg::SGGLExtensions::hasVertexArrayObject()) {
-        sg::SGGLExtensions::genVertexArrays(1, &vao);
-        sg::bindVertexArray(vao);
-    }
-
+    const kxtest::LeftoverGLBindings leftover;
     sg::GLESDebugDraw draw;
     draw.DrawSegment(b2Vec2(0.0f, 1.0f), b2Vec2(2.0f, 1.0f), b2Color(1.0f, 1.0f, 1.0f));
     EXPECT_TRUE(PixelProbe::near(20, 20, 255, 255, 255));
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-    if (vao != 0) {
+    if (leftover.vertexArray() != 0) {
         GLint bound = -1;
         glGetIntegerv(GL_VERTEX_ARRAY_BINDING_OES, &bound);
         EXPECT_EQ(bound, 0);
-        sg::SGGLExtensions::deleteVertexArrays(1, &vao);
     }
-    glDeleteBuffers(1, &buffer);
 }
 
 }  // namespace

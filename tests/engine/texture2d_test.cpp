@@ -11,8 +11,8 @@
 #include "engine/SGImage.h"
 #include "engine/SGShaderCache.h"
 #include "engine/SGTexture2D.h"
-#include "engine/platform/SGGLContext.h"
 #include "tests/engine/GLTestContext.h"
+#include "tests/engine/PixelProbe.h"
 
 namespace {
 
@@ -38,21 +38,6 @@ GLint texParameter(GLuint texture, GLenum name) {
     GLint value = 0;
     glGetTexParameteriv(GL_TEXTURE_2D, name, &value);
     return value;
-}
-
-// Level 0 of an RGBA-renderable texture, rows bottom-up as GL returns them.
-std::vector<std::uint8_t> readTexture(GLuint texture, int width, int height) {
-    GLuint framebuffer = 0;
-    glGenFramebuffers(1, &framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-    std::vector<std::uint8_t> pixels;
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
-        pixels = sg::SGGLContext::readPixels(0, 0, width, height);
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDeleteFramebuffers(1, &framebuffer);
-    return pixels;
 }
 
 sg::SGImage* rawImage(const std::vector<std::uint8_t>& rgba, int width, int height) {
@@ -115,7 +100,7 @@ TEST_F(Texture2D, ImagesUseTheDefaultFormatForAlpha) {
     EXPECT_EQ(plain->getPixelFormat(), sg::kTexturePixelFormatRGBA8888);
     EXPECT_FALSE(plain->hasPremultipliedAlpha());
     EXPECT_FLOAT_EQ(plain->getMaxS(), 1.0f);
-    EXPECT_EQ(readTexture(plain->getName(), 2, 1), rgba);
+    EXPECT_EQ(kxtest::PixelProbe::readTexture(plain->getName(), 2, 1), rgba);
     plain->release();
 
     SGTexture2D::setDefaultPixelFormat(sg::kTexturePixelFormatRGBA4444);
@@ -124,13 +109,13 @@ TEST_F(Texture2D, ImagesUseTheDefaultFormatForAlpha) {
     ASSERT_TRUE(packed->initWithImage(image));
     EXPECT_EQ(packed->getPixelFormat(), sg::kTexturePixelFormatRGBA4444);
     // Four bits per channel come back as n x 17.
-    EXPECT_EQ(readTexture(packed->getName(), 2, 1), (std::vector<std::uint8_t>{255, 136, 0, 255, 0, 0, 255, 68}));
+    EXPECT_EQ(kxtest::PixelProbe::readTexture(packed->getName(), 2, 1), (std::vector<std::uint8_t>{255, 136, 0, 255, 0, 0, 255, 68}));
     packed->release();
 
     SGTexture2D::setDefaultPixelFormat(sg::kTexturePixelFormatRGB5A1);
     auto* oneBit = new SGTexture2D();
     ASSERT_TRUE(oneBit->initWithImage(image));
-    std::vector<std::uint8_t> texels = readTexture(oneBit->getName(), 2, 1);
+    std::vector<std::uint8_t> texels = kxtest::PixelProbe::readTexture(oneBit->getName(), 2, 1);
     ASSERT_EQ(texels.size(), 8u);
     EXPECT_EQ(texels[0], 255);
     EXPECT_NEAR(texels[1], 132, 1);  // 16 of 31

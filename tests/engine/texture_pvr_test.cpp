@@ -10,8 +10,8 @@
 #include "engine/SGTexture2D.h"
 #include "engine/SGTextureETC.h"
 #include "engine/SGTexturePVR.h"
-#include "engine/platform/SGGLContext.h"
 #include "tests/engine/GLTestContext.h"
+#include "tests/engine/PixelProbe.h"
 #include "tests/engine/PVRFileBuilder.h"
 #include "tests/support/TempDir.h"
 #include "tools/fixtures/CczWriter.h"
@@ -210,21 +210,6 @@ TEST(PVRv3, MalformedOrUnsupportedFilesFail) {
     }
 }
 
-// Reads level 0 of a texture back through a framebuffer.
-std::vector<std::uint8_t> readTexture(GLuint texture, int width, int height) {
-    GLuint framebuffer = 0;
-    glGenFramebuffers(1, &framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-    std::vector<std::uint8_t> pixels;
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
-        pixels = sg::SGGLContext::readPixels(0, 0, width, height);
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDeleteFramebuffers(1, &framebuffer);
-    return pixels;
-}
-
 GLint minFilterOf(GLuint texture) {
     glBindTexture(GL_TEXTURE_2D, texture);
     GLint filter = 0;
@@ -260,7 +245,7 @@ TEST_F(PVRFile, LoadsEveryLevelIntoATexture) {
     EXPECT_EQ(texture->getShaderProgram(), nullptr);
     EXPECT_EQ(minFilterOf(texture->getName()), GL_LINEAR_MIPMAP_NEAREST);
     // Rows come back bottom-up as GL stores them: the first file row is row 0.
-    EXPECT_EQ(readTexture(texture->getName(), 4, 4), std::vector<std::uint8_t>(pixels.begin(), pixels.begin() + 64));
+    EXPECT_EQ(kxtest::PixelProbe::readTexture(texture->getName(), 4, 4), std::vector<std::uint8_t>(pixels.begin(), pixels.begin() + 64));
     texture->release();
     sg::SGTexture2D::setPVRv2PremultipliedAlpha(false);
 
