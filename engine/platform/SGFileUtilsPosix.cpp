@@ -15,6 +15,7 @@
 #include "engine/SGArray.h"
 #include "engine/SGDictionary.h"
 #include "engine/SGString.h"
+#include "engine/platform/AtomicFileWrite.h"
 #include "engine/platform/SGSystemPaths.h"
 
 namespace sg {
@@ -255,25 +256,12 @@ bool writeAtomically(const std::string& path, const char* bytes, std::size_t len
     if (fd < 0) {
         return false;
     }
-    bool ok = fchmod(fd, 0644) == 0;
-    std::size_t written = 0;
-    while (ok && written < length) {
-        const ssize_t step = write(fd, bytes + written, length - written);
-        if (step < 0 && errno == EINTR) {
-            continue;
-        }
-        ok = step > 0;
-        if (ok) {
-            written += static_cast<std::size_t>(step);
-        }
-    }
-    ok = ok && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) {
+    if (fchmod(fd, 0644) != 0) {
+        close(fd);
         unlink(temporary.c_str());
+        return false;
     }
-    return ok;
+    return finishAtomicWrite(fd, temporary, path, bytes, length);
 }
 
 } // namespace

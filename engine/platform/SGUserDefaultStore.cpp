@@ -12,6 +12,7 @@
 
 #include <zlib.h>
 
+#include "engine/platform/AtomicFileWrite.h"
 #include "engine/platform/SGSystemPaths.h"
 
 namespace sg {
@@ -148,21 +149,6 @@ bool readWholeFile(const std::string& path, std::string& out, bool& missing) {
     return true;
 }
 
-bool writeAll(int fd, const std::string& bytes) {
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t step = write(fd, bytes.data() + written, bytes.size() - written);
-        if (step < 0 && errno == EINTR) {
-            continue;
-        }
-        if (step <= 0) {
-            return false;
-        }
-        written += static_cast<std::size_t>(step);
-    }
-    return true;
-}
-
 // Syncs the folder so the rename itself survives a power loss.
 void syncFolder(const std::string& path) {
     const std::string::size_type slash = path.rfind('/');
@@ -225,11 +211,8 @@ bool SGUserDefaultStore::flush() {
         std::fflush(stdout);
         return false;
     }
-    bool ok = writeAll(fd, serialize(values)) && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    ok = ok && std::rename(temporary.c_str(), filePath.c_str()) == 0;
-    if (!ok) {
-        unlink(temporary.c_str());
+    const std::string bytes = serialize(values);
+    if (!finishAtomicWrite(fd, temporary, filePath, bytes.data(), bytes.size())) {
         std::printf("[SGUserDefaultStore] cannot write %s\n", filePath.c_str());
         std::fflush(stdout);
         return false;
