@@ -1,7 +1,7 @@
 #include "app/AppDelegate.h"
 
-#include "engine/SGApplication.h"
-#include "engine/SGDirector.h"
+#include "engine/director/SGApplication.h"
+#include "engine/director/SGDirector.h"
 
 namespace kx {
 

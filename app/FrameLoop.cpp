@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "app/FrameDriver.h"
-#include "engine/SGTimeOfDay.h"
+#include "engine/scheduling/SGTimeOfDay.h"
 
 namespace kx {
 

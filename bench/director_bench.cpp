@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <memory>
 
-#include "engine/SGDirector.h"
-#include "engine/SGEGLView.h"
-#include "engine/SGScene.h"
+#include "engine/director/SGDirector.h"
+#include "engine/director/SGEGLView.h"
+#include "engine/nodes/SGScene.h"
 #include "engine/platform/SGGLContext.h"
 #include "tests/engine/ColouredTestLayer.h"
 

@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <memory>
 
-#include "engine/GLStateCache.h"
-#include "engine/MatrixStack.h"
-#include "engine/SGGLProgram.h"
-#include "engine/SGShaderCache.h"
+#include "engine/gl/GLStateCache.h"
+#include "engine/math/MatrixStack.h"
+#include "engine/gl/SGGLProgram.h"
+#include "engine/gl/SGShaderCache.h"
 #include "engine/platform/SGGLContext.h"
 
 using namespace sg;

@@ -1,8 +1,8 @@
 // Per-node matrix work of a frame: push, transform, multiply and pop on the modelview stack.
 #include <benchmark/benchmark.h>
 
-#include "engine/Mat4.h"
-#include "engine/MatrixStack.h"
+#include "engine/math/Mat4.h"
+#include "engine/math/MatrixStack.h"
 
 using namespace sg;
 

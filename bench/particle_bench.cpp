@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <memory>
 
-#include "engine/SGDirector.h"
-#include "engine/SGEGLView.h"
-#include "engine/SGParticleSystemQuad.h"
+#include "engine/director/SGDirector.h"
+#include "engine/director/SGEGLView.h"
+#include "engine/particles/SGParticleSystemQuad.h"
 #include "engine/platform/SGGLContext.h"
 
 using namespace sg;

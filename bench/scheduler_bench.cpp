@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "engine/SGDirector.h"
-#include "engine/SGNode.h"
-#include "engine/SGScheduler.h"
+#include "engine/director/SGDirector.h"
+#include "engine/nodes/SGNode.h"
+#include "engine/scheduling/SGScheduler.h"
 
 using namespace sg;
 

@@ -11,14 +11,14 @@
 #include <memory>
 #include <vector>
 
-#include "engine/DrawCallCounter.h"
-#include "engine/SGDirector.h"
-#include "engine/SGEGLView.h"
-#include "engine/SGNode.h"
-#include "engine/SGScene.h"
-#include "engine/SGSprite.h"
-#include "engine/SGSpriteBatchNode.h"
-#include "engine/SGTexture2D.h"
+#include "engine/director/DrawCallCounter.h"
+#include "engine/director/SGDirector.h"
+#include "engine/director/SGEGLView.h"
+#include "engine/nodes/SGNode.h"
+#include "engine/nodes/SGScene.h"
+#include "engine/sprites/SGSprite.h"
+#include "engine/sprites/SGSpriteBatchNode.h"
+#include "engine/textures/SGTexture2D.h"
 #include "engine/platform/SGGLContext.h"
 
 using namespace sg;

@@ -5,8 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "engine/SGTexturePVR.h"
-#include "engine/TexturePixelConversion.h"
+#include "engine/textures/SGTexturePVR.h"
+#include "engine/textures/TexturePixelConversion.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "engine/Base64Utils.h"
-#include "engine/CompressedFileReader.h"
+#include "engine/base/Base64Utils.h"
+#include "engine/base/CompressedFileReader.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "engine/SGBMFontConfiguration.h"
-#include "engine/SGPoolManager.h"
+#include "engine/labels/SGBMFontConfiguration.h"
+#include "engine/base/SGPoolManager.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/SGImage.h"
+#include "engine/textures/SGImage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) {

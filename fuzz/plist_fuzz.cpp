@@ -9,8 +9,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "engine/SGArray.h"
-#include "engine/SGDictionary.h"
+#include "engine/base/SGArray.h"
+#include "engine/base/SGDictionary.h"
 #include "engine/platform/SGFileUtils.h"
 
 namespace {
@@ -57,14 +57,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t inp
     const std::uint8_t* data = reinterpret_cast<const std::uint8_t*>(framed.data());
     const std::size_t size = framed.size();
     sg::SGFileUtils* files = sg::SGFileUtils::sharedFileUtils();
-    sg::SGDictionary* dict = files->createCCDictionaryWithData(data, size);
+    sg::SGDictionary* dict = files->createSGDictionaryWithData(data, size);
     if (dict) {
         if (dict->getReferenceCount() != 1) {
             std::abort();
         }
         static const std::string written = (std::filesystem::temp_directory_path() / ("kx-plist-fuzz-" + std::to_string(getpid()) + ".plist")).string();
         if (files->writeToFile(dict, written)) {
-            sg::SGDictionary* again = files->createCCDictionaryWithContentsOfFile(written);
+            sg::SGDictionary* again = files->createSGDictionaryWithContentsOfFile(written);
             if (!again || again->count() > dict->count()) {
                 std::abort();
             }
@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t inp
         dict->release();
     }
     const std::string path = memoryFile("kx-plist-fuzz", data, size);
-    sg::SGArray* array = files->createCCArrayWithContentsOfFile(path);
+    sg::SGArray* array = files->createSGArrayWithContentsOfFile(path);
     if (!array) {
         std::abort();
     }

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/SGTexturePVR.h"
+#include "engine/textures/SGTexturePVR.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) {

@@ -1,9 +1,9 @@
 #include "description/attributes/KXAnimationCurve.h"
 
 #include "description/attributes/KXMessagePackMap.h"
-#include "engine/SGArray.h"
-#include "engine/SGDictionary.h"
-#include "engine/SGString.h"
+#include "engine/base/SGArray.h"
+#include "engine/base/SGDictionary.h"
+#include "engine/base/SGString.h"
 
 void KXAnimationCurve::registerKeys()
 {

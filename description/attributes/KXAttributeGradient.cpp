@@ -4,9 +4,9 @@
 
 #include "description/attributes/KXMessagePackMap.h"
 #include "description/attributes/KXNumericCast.h"
-#include "engine/SGArray.h"
-#include "engine/SGDictionary.h"
-#include "engine/SGString.h"
+#include "engine/base/SGArray.h"
+#include "engine/base/SGDictionary.h"
+#include "engine/base/SGString.h"
 
 KXAttributeGradient::KXAttributeGradient(const std::string& name, KXAttributeOwner* owner, int flags)
     : KXAttribute(name, owner, flags)

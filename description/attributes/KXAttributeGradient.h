@@ -4,7 +4,7 @@
 #include <unordered_map>
 
 #include "description/attributes/KXAttribute.h"
-#include "engine/SGTypes.h"
+#include "engine/base/SGTypes.h"
 
 // A colour gradient: colours at positions from 0 to 1, one per distinct position (exact float key),
 // in no defined order. The flag is the owner's (copied, never serialised, not read here).

@@ -1,7 +1,7 @@
 #include "description/attributes/KXAttributeRect.h"
 
-#include "engine/SGDictionary.h"
-#include "engine/SGString.h"
+#include "engine/base/SGDictionary.h"
+#include "engine/base/SGString.h"
 
 KXAttributeRect::KXAttributeRect(const std::string& name, KXAttributeOwner* owner, int flags)
     : KXAttributeValue<sg::SGRect>(name, owner, flags)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "description/attributes/KXAttributeValue.h"
-#include "engine/SGRect.h"
+#include "engine/math/SGRect.h"
 
 // A rectangle (x, y, width, height), written as an array of four float32.
 class KXAttributeRect : public KXAttributeValue<sg::SGRect> {

@@ -1,7 +1,7 @@
 #include "description/attributes/KXAttributeSize.h"
 
-#include "engine/SGDictionary.h"
-#include "engine/SGString.h"
+#include "engine/base/SGDictionary.h"
+#include "engine/base/SGString.h"
 
 KXAttributeSize::KXAttributeSize(const std::string& name, KXAttributeOwner* owner, int flags)
     : KXAttributeValue<sg::SGSize>(name, owner, flags)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "description/attributes/KXAttributeValue.h"
-#include "engine/SGSize.h"
+#include "engine/math/SGSize.h"
 
 // A size (width, height), written as an array of two float32.
 class KXAttributeSize : public KXAttributeValue<sg::SGSize> {

@@ -5,8 +5,8 @@
 #include "description/attributes/KXMessagePackMap.h"
 #include "description/models/resources/KXModelSpriteContainer.h"
 #include "description/store/KXModelController.h"
-#include "engine/SGDictionary.h"
-#include "engine/SGString.h"
+#include "engine/base/SGDictionary.h"
+#include "engine/base/SGString.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "description/attributes/KXAttributeString.h"
 
-#include "engine/SGDictionary.h"
-#include "engine/SGString.h"
+#include "engine/base/SGDictionary.h"
+#include "engine/base/SGString.h"
 
 KXAttributeString::KXAttributeString(const std::string& name, KXAttributeOwner* owner, int flags)
     : KXAttributeValue<std::string>(name, owner, flags)

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "description/attributes/KXMessagePackMap.h"
-#include "engine/SGDictionary.h"
-#include "engine/SGString.h"
+#include "engine/base/SGDictionary.h"
+#include "engine/base/SGString.h"
 
 KXBaseAttribute::KXBaseAttribute(const std::string& name, KXAttributeOwner* owner, int flags)
     : m_name(name)

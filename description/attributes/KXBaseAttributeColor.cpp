@@ -1,8 +1,8 @@
 #include "description/attributes/KXBaseAttributeColor.h"
 
 #include "description/attributes/KXNumericCast.h"
-#include "engine/SGDictionary.h"
-#include "engine/SGString.h"
+#include "engine/base/SGDictionary.h"
+#include "engine/base/SGString.h"
 
 namespace {
 

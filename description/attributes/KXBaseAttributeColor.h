@@ -1,7 +1,7 @@
 #pragma once
 
 #include "description/attributes/KXAttributeValue.h"
-#include "engine/SGTypes.h"
+#include "engine/base/SGTypes.h"
 
 // A colour of four floats (r, g, b, a; 0 to 1 by convention, not clamped), written as an array of four
 // float32. Answers as "KXAttribute"; KXAttributeColor is its leaf.

@@ -5,8 +5,8 @@
 
 #include "description/attributes/KXAttribute.h"
 #include "description/attributes/KXMessagePackMap.h"
-#include "engine/SGDictionary.h"
-#include "engine/SGString.h"
+#include "engine/base/SGDictionary.h"
+#include "engine/base/SGString.h"
 
 // One value of a small settings enumeration, stored as a signed 32-bit integer under "enum" and not
 // checked against the enumeration's range (each reader has its own fallback). Starts at 0.

@@ -11,9 +11,9 @@
 #include "description/attributes/KXAttribute.h"
 #include "description/attributes/KXMessagePackMap.h"
 #include "description/attributes/KXNumericCast.h"
-#include "engine/SGArray.h"
-#include "engine/SGDictionary.h"
-#include "engine/SGString.h"
+#include "engine/base/SGArray.h"
+#include "engine/base/SGDictionary.h"
+#include "engine/base/SGString.h"
 
 // Text forms of the fundamental types in the property-list form.
 template <class T>

@@ -8,8 +8,8 @@
 #include "description/attributes/KXMessagePackKeys.h"
 #include "description/attributes/KXMessagePackMap.h"
 #include "description/store/KXModelController.h"
-#include "engine/SGDictionary.h"
-#include "engine/SGString.h"
+#include "engine/base/SGDictionary.h"
+#include "engine/base/SGString.h"
 
 // An attribute that refers to another model of class T (or one derived from it) instead of holding a
 // value. The target is held by a shared pointer and lists this attribute among its references while

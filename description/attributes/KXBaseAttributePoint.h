@@ -5,7 +5,7 @@
 
 #include "description/attributes/KXAnimationCurve.h"
 #include "description/attributes/KXAttributeValue.h"
-#include "engine/SGPoint.h"
+#include "engine/math/SGPoint.h"
 
 // A two-component quantity (position, scale, velocity) with, per axis, a spread for random variation,
 // a range that only the setter and the property-list form apply, an empty state and animation curves

@@ -6,10 +6,10 @@
 
 #include <msgpack.hpp>
 
-#include "engine/SGPoint.h"
-#include "engine/SGRect.h"
-#include "engine/SGSize.h"
-#include "engine/SGTypes.h"
+#include "engine/math/SGPoint.h"
+#include "engine/math/SGRect.h"
+#include "engine/math/SGSize.h"
+#include "engine/base/SGTypes.h"
 
 // Conversions between the value kinds of a KXMessagePackMap and msgpack objects.
 // toMsgpack allocates in the given zone; fromMsgpack checks the object's type and throws

@@ -14,9 +14,9 @@
 #include "description/attributes/KXMessagePackKeys.h"
 #include "description/attributes/KXMessagePackMap.h"
 #include "description/store/KXModelController.h"
-#include "engine/SGDictElement.h"
-#include "engine/SGDictionary.h"
-#include "engine/SGString.h"
+#include "engine/base/SGDictElement.h"
+#include "engine/base/SGDictionary.h"
+#include "engine/base/SGString.h"
 
 namespace {
 

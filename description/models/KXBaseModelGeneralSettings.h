@@ -7,8 +7,8 @@
 #include "description/attributes/KXAttributeTable.h"
 #include "description/attributes/KXBaseAttributeEnum.h"
 #include "description/store/KXModel.h"
-#include "engine/SGPoint.h"
-#include "engine/SGSize.h"
+#include "engine/math/SGPoint.h"
+#include "engine/math/SGSize.h"
 
 namespace sg {
 class SGDictionary;

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "engine/Base64Utils.h"
+#include "engine/base/Base64Utils.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "description/models/KXModelGeneralSettings.h"
 #include "description/store/KXModelController.h"
 #include "description/store/KXModelListener.h"
-#include "engine/SGArray.h"
-#include "engine/SGDictionary.h"
-#include "engine/SGString.h"
+#include "engine/base/SGArray.h"
+#include "engine/base/SGDictionary.h"
+#include "engine/base/SGString.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "description/store/KXArchivePassword.h"
 #include "description/store/KXArchiveReader.h"
 #include "description/store/PlayerLog.h"
-#include "engine/SGPoolManager.h"
+#include "engine/base/SGPoolManager.h"
 #include "engine/platform/SGFileUtils.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/SGAcceleration.h"
+#include "engine/base/SGAcceleration.h"
 
 namespace sg {
 

@@ -8,8 +8,8 @@
 
 #include <zip.h>
 
-#include "engine/SGDictionary.h"
-#include "engine/SGString.h"
+#include "engine/base/SGDictionary.h"
+#include "engine/base/SGString.h"
 #include "engine/platform/SGFileUtilsPosix.h"
 
 namespace sg {
@@ -178,7 +178,7 @@ void SGFileUtils::loadFilenameLookupDictionaryFromFile(const char* filename) {
     if (!filename) {
         return;
     }
-    SGDictionary* dict = createCCDictionaryWithContentsOfFile(fullPathForFilename(filename));
+    SGDictionary* dict = createSGDictionaryWithContentsOfFile(fullPathForFilename(filename));
     if (!dict) {
         return;
     }
@@ -329,11 +329,11 @@ std::string SGFileUtils::getFullPathForDirectoryAndFilename(const std::string& d
     return isFileExist(path) ? path : std::string();
 }
 
-SGDictionary* SGFileUtils::createCCDictionaryWithContentsOfFile(const std::string&) {
+SGDictionary* SGFileUtils::createSGDictionaryWithContentsOfFile(const std::string&) {
     return nullptr;
 }
 
-SGDictionary* SGFileUtils::createCCDictionaryWithData(const unsigned char*, std::size_t) {
+SGDictionary* SGFileUtils::createSGDictionaryWithData(const unsigned char*, std::size_t) {
     return nullptr;
 }
 
@@ -341,7 +341,7 @@ bool SGFileUtils::writeToFile(SGDictionary*, const std::string&) {
     return false;
 }
 
-SGArray* SGFileUtils::createCCArrayWithContentsOfFile(const std::string&) {
+SGArray* SGFileUtils::createSGArrayWithContentsOfFile(const std::string&) {
     return nullptr;
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/TypeInfo.h"
+#include "engine/base/TypeInfo.h"
 
 namespace sg {
 
@@ -109,13 +109,13 @@ protected:
 public:
     // Property-list services; the base class has none (null, false, null).
     // A new dictionary (caller owns the one reference) read from the file, or null.
-    virtual SGDictionary* createCCDictionaryWithContentsOfFile(const std::string& filename);
+    virtual SGDictionary* createSGDictionaryWithContentsOfFile(const std::string& filename);
     // A new dictionary parsed from property-list bytes in any format, or null.
-    virtual SGDictionary* createCCDictionaryWithData(const unsigned char* data, std::size_t length);
+    virtual SGDictionary* createSGDictionaryWithData(const unsigned char* data, std::size_t length);
     // Writes the dictionary as a property-list file; true only when the file was written.
     virtual bool writeToFile(SGDictionary* dict, const std::string& fullPath);
     // A new array (caller owns it) read from the file; null in the base class.
-    virtual SGArray* createCCArrayWithContentsOfFile(const std::string& filename);
+    virtual SGArray* createSGArrayWithContentsOfFile(const std::string& filename);
 
     // Returns 0.
     virtual int reservedOperation();

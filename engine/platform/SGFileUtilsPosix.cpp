@@ -12,9 +12,9 @@
 
 #include <plist/plist.h>
 
-#include "engine/SGArray.h"
-#include "engine/SGDictionary.h"
-#include "engine/SGString.h"
+#include "engine/base/SGArray.h"
+#include "engine/base/SGDictionary.h"
+#include "engine/base/SGString.h"
 #include "engine/platform/AtomicFileWrite.h"
 #include "engine/platform/SGSystemPaths.h"
 
@@ -331,13 +331,13 @@ std::string SGFileUtilsPosix::getFullPathForDirectoryAndFilename(const std::stri
     return stat(path.c_str(), &info) == 0 ? path : std::string();
 }
 
-SGDictionary* SGFileUtilsPosix::createCCDictionaryWithContentsOfFile(const std::string& filename) {
+SGDictionary* SGFileUtilsPosix::createSGDictionaryWithContentsOfFile(const std::string& filename) {
     const PlistTree root(parseFile(*this, fullPathForFilename(filename.c_str())));
     const char* reason = nullptr;
     return dictionaryFromRoot(root.get(), &reason);
 }
 
-SGDictionary* SGFileUtilsPosix::createCCDictionaryWithData(const unsigned char* data, std::size_t length) {
+SGDictionary* SGFileUtilsPosix::createSGDictionaryWithData(const unsigned char* data, std::size_t length) {
     const PlistTree root(parseBytes(data, length));
     const char* reason = nullptr;
     SGDictionary* dict = dictionaryFromRoot(root.get(), &reason);
@@ -363,7 +363,7 @@ bool SGFileUtilsPosix::writeToFile(SGDictionary* dict, const std::string& fullPa
     return ok;
 }
 
-SGArray* SGFileUtilsPosix::createCCArrayWithContentsOfFile(const std::string& filename) {
+SGArray* SGFileUtilsPosix::createSGArrayWithContentsOfFile(const std::string& filename) {
     const PlistTree root(parseFile(*this, fullPathForFilename(filename.c_str())));
     SGArray* array = new SGArray();
     if (root.get() && plist_get_node_type(root.get()) == PLIST_ARRAY && !fillArray(array, root.get(), 0)) {

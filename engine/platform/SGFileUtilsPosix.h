@@ -25,13 +25,13 @@ public:
     bool isFileExist(const std::string& filePath) override;
 
     // Property lists through libplist; see SGFileUtils for ownership.
-    SGDictionary* createCCDictionaryWithContentsOfFile(const std::string& filename) override;
+    SGDictionary* createSGDictionaryWithContentsOfFile(const std::string& filename) override;
     // Logs "parse PLIST error: <reason>" when the bytes are no property list with a dictionary root.
-    SGDictionary* createCCDictionaryWithData(const unsigned char* data, std::size_t length) override;
+    SGDictionary* createSGDictionaryWithData(const unsigned char* data, std::size_t length) override;
     // An XML property list written to a temporary file beside the target, synced and renamed over it.
     bool writeToFile(SGDictionary* dict, const std::string& fullPath) override;
     // An unreadable file or a root that is not an array gives an empty array, not null.
-    SGArray* createCCArrayWithContentsOfFile(const std::string& filename) override;
+    SGArray* createSGArrayWithContentsOfFile(const std::string& filename) override;
 
 protected:
     // Absolute folders are asked of the file system; others name a sub-folder of the resource root.

@@ -6,7 +6,7 @@
 #include "app/AdIntegrator.h"
 #include "app/AppDelegate.h"
 #include "app/ApplicationStateTracker.h"
-#include "engine/SGApplication.h"
+#include "engine/director/SGApplication.h"
 #include "tests/support/StdoutCapture.h"
 
 namespace {

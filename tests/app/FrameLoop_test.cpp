@@ -7,7 +7,7 @@
 
 #include "app/FrameDriver.h"
 #include "app/FrameLoop.h"
-#include "engine/SGTimeOfDay.h"
+#include "engine/scheduling/SGTimeOfDay.h"
 
 namespace {
 

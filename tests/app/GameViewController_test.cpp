@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "app/GameViewController.h"
-#include "engine/EGLTouchDelegate.h"
-#include "engine/SGApplication.h"
-#include "engine/SGEGLView.h"
-#include "engine/SGSet.h"
-#include "engine/SGTouch.h"
+#include "engine/director/EGLTouchDelegate.h"
+#include "engine/director/SGApplication.h"
+#include "engine/director/SGEGLView.h"
+#include "engine/base/SGSet.h"
+#include "engine/input/SGTouch.h"
 #include "engine/platform/SGDeviceInfo.h"
 #include "engine/platform/SGGLContext.h"
 #include "engine/platform/sdl/SGSDLGLContext.h"

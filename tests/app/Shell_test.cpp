@@ -7,9 +7,9 @@
 
 #include "app/FrameLoop.h"
 #include "app/Shell.h"
-#include "engine/SGApplication.h"
-#include "engine/SGDirector.h"
-#include "engine/SGTimeOfDay.h"
+#include "engine/director/SGApplication.h"
+#include "engine/director/SGDirector.h"
+#include "engine/scheduling/SGTimeOfDay.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "description/models/screens/KXModelScreen.h"
 #include "description/store/KXArchiveSettings.h"
 #include "description/store/KXModelController.h"
-#include "engine/SGApplication.h"
+#include "engine/director/SGApplication.h"
 #include "engine/platform/SGFileUtilsPosix.h"
 #include "tests/support/StdoutCapture.h"
 #include "tests/support/TempDir.h"

@@ -2,12 +2,12 @@
 
 #include <GLES2/gl2.h>
 
-#include "engine/BuiltinShaderKey.h"
-#include "engine/DrawCallCounter.h"
-#include "engine/GLStateCache.h"
-#include "engine/SGGLProgram.h"
-#include "engine/SGLayerRGBA.h"
-#include "engine/SGShaderCache.h"
+#include "engine/gl/BuiltinShaderKey.h"
+#include "engine/director/DrawCallCounter.h"
+#include "engine/gl/GLStateCache.h"
+#include "engine/gl/SGGLProgram.h"
+#include "engine/nodes/SGLayerRGBA.h"
+#include "engine/gl/SGShaderCache.h"
 
 namespace kxtest {
 

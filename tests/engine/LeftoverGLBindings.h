@@ -2,7 +2,7 @@
 
 #include <GLES2/gl2.h>
 
-#include "engine/GLStateCache.h"
+#include "engine/gl/GLStateCache.h"
 #include "engine/platform/SGGLExtensions.h"
 
 namespace kxtest {

@@ -2,9 +2,9 @@
 
 #include <GLES2/gl2.h>
 
-#include "engine/GLStateCache.h"
-#include "engine/Mat4.h"
-#include "engine/MatrixStack.h"
+#include "engine/gl/GLStateCache.h"
+#include "engine/math/Mat4.h"
+#include "engine/math/MatrixStack.h"
 #include "tests/engine/GLTestContext.h"
 
 namespace kxtest {

@@ -2,8 +2,8 @@
 
 #include <GLES2/gl2.h>
 
-#include "engine/SGDirector.h"
-#include "engine/SGEGLView.h"
+#include "engine/director/SGDirector.h"
+#include "engine/director/SGEGLView.h"
 #include "tests/engine/GLTestContext.h"
 
 namespace kxtest {

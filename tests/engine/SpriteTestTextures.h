@@ -4,9 +4,9 @@
 #include <functional>
 #include <vector>
 
-#include "engine/SGSize.h"
-#include "engine/SGTexture2D.h"
-#include "engine/SGTypes.h"
+#include "engine/math/SGSize.h"
+#include "engine/textures/SGTexture2D.h"
+#include "engine/base/SGTypes.h"
 
 namespace kxtest {
 

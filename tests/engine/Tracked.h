@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/SGObject.h"
+#include "engine/base/SGObject.h"
 
 namespace kxtest {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "description/models/objects/KXModelCompound.h"
-#include "engine/SGSize.h"
+#include "engine/math/SGSize.h"
 
 class KXModelPolygon;
 class KXModelSpriteContainer;

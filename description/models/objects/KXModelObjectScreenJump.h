@@ -6,7 +6,7 @@
 #include "description/models/KXModelFamily.h"
 #include "description/models/objects/KXModelObjectAsset.h"
 #include "description/models/shapes/KXModelPolygon.h"
-#include "engine/SGSize.h"
+#include "engine/math/SGSize.h"
 
 // Screen-jump zone model: leads along the graph port of its name; it owns a 60 x 60 collision polygon and is 60 x 60 by default.
 class KXModelObjectScreenJump : public KXModelObjectAsset {

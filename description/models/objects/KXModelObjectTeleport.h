@@ -6,7 +6,7 @@
 #include "description/models/KXModelFamily.h"
 #include "description/models/objects/KXModelObjectAsset.h"
 #include "description/models/shapes/KXModelPolygon.h"
-#include "engine/SGSize.h"
+#include "engine/math/SGSize.h"
 
 // Teleport zone model; it owns a 60 x 60 collision polygon, which its copies share, and is 60 x 60 by default.
 class KXModelObjectTeleport : public KXModelObjectAsset {

@@ -6,7 +6,7 @@
 #include "description/models/KXModelFamily.h"
 #include "description/models/objects/KXModelObjectAsset.h"
 #include "description/models/shapes/KXModelPolygon.h"
-#include "engine/SGSize.h"
+#include "engine/math/SGSize.h"
 
 // Trail model; it owns a 10 x 10 collision polygon and is 60 x 60 by default.
 class KXModelObjectTrail : public KXModelObjectAsset {

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "description/models/shapes/KXModelPolygon.h"
-#include "engine/SGPoint.h"
-#include "engine/SGSize.h"
+#include "engine/math/SGPoint.h"
+#include "engine/math/SGSize.h"
 
 // The collision polygon that an object needing no asset makes for itself: a centred square of that
 // side, not a child, not registered and not stored.

@@ -8,9 +8,9 @@
 #include "description/attributes/KXMessagePackKeys.h"
 #include "description/attributes/KXMessagePackMap.h"
 #include "description/models/shapes/KXModelCircle.h"
-#include "engine/SGArray.h"
-#include "engine/SGDictionary.h"
-#include "engine/SGString.h"
+#include "engine/base/SGArray.h"
+#include "engine/base/SGDictionary.h"
+#include "engine/base/SGString.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <box2d/box2d.h>
 
 #include "description/models/KXModelFamily.h"
-#include "engine/SGPoint.h"
-#include "engine/SGSize.h"
+#include "engine/math/SGPoint.h"
+#include "engine/math/SGSize.h"
 
 // Collision shape: an ordered list of vertices in points relative to the object's anchor, and a
 // one-way collision direction (zero: every direction collides). Editing puts no bound on the list;

@@ -7,9 +7,9 @@
 #include "description/attributes/KXAttributeGradient.h"
 #include "description/attributes/KXAttributeInt.h"
 #include "description/attributes/KXAttributeUInt.h"
-#include "engine/SGArray.h"
-#include "engine/SGDictionary.h"
-#include "engine/SGString.h"
+#include "engine/base/SGArray.h"
+#include "engine/base/SGDictionary.h"
+#include "engine/base/SGString.h"
 #include "tests/description/attributes/TestOwner.h"
 
 namespace {

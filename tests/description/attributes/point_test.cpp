@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "description/attributes/KXAttributePoint.h"
-#include "engine/SGDictionary.h"
-#include "engine/SGString.h"
+#include "engine/base/SGDictionary.h"
+#include "engine/base/SGString.h"
 #include "tests/description/attributes/TestOwner.h"
 
 TEST(PointAttribute, SetValueClampsPerAxisAndIgnoresEpsilonChanges)

@@ -9,8 +9,8 @@
 #include "description/attributes/KXAttributeSize.h"
 #include "description/attributes/KXAttributeString.h"
 #include "description/attributes/KXAttributeStringList.h"
-#include "engine/SGDictionary.h"
-#include "engine/SGString.h"
+#include "engine/base/SGDictionary.h"
+#include "engine/base/SGString.h"
 #include "tests/description/attributes/TestOwner.h"
 
 TEST(ValueAttribute, RectAndSizeShapesAndTexts)

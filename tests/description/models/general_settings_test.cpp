@@ -18,8 +18,8 @@
 #include "description/models/KXModelGeneralSettings.h"
 #include "description/models/resources/KXModelSprite.h"
 #include "description/store/KXModelController.h"
-#include "engine/SGDictionary.h"
-#include "engine/SGString.h"
+#include "engine/base/SGDictionary.h"
+#include "engine/base/SGString.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include "description/models/shapes/KXModelCircle.h"
 #include "description/models/shapes/KXModelPolygon.h"
 #include "description/store/KXModelListener.h"
-#include "engine/SGArray.h"
-#include "engine/SGDictionary.h"
-#include "engine/SGString.h"
+#include "engine/base/SGArray.h"
+#include "engine/base/SGDictionary.h"
+#include "engine/base/SGString.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "description/store/KXModelController.h"
-#include "engine/SGDictionary.h"
-#include "engine/SGString.h"
+#include "engine/base/SGDictionary.h"
+#include "engine/base/SGString.h"
 #include "tests/description/store/StoreTestKeys.h"
 #include "tests/description/store/StoreTestModels.h"
 

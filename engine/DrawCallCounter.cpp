@@ -1,7 +1,0 @@
-#include "engine/DrawCallCounter.h"
-
-namespace sg {
-
-unsigned long drawCallCounter = 0;
-
-} // namespace sg

@@ -1,8 +1,0 @@
-#include "engine/SGStandardTouchHandler.h"
-
-namespace sg {
-
-SGStandardTouchHandler::SGStandardTouchHandler(SGTouchDelegate* delegate, int priority)
-    : SGTouchHandler(delegate, priority) {}
-
-} // namespace sg

@@ -1,0 +1,220 @@
+#include "engine/menus/SGMenu.h"
+
+#include <cstdarg>
+
+#include "engine/base/SGArray.h"
+#include "engine/director/SGDirector.h"
+#include "engine/menus/SGMenuItem.h"
+#include "engine/math/SGRect.h"
+#include "engine/input/SGTouch.h"
+#include "engine/input/SGTouchDispatcher.h"
+
+namespace sg {
+
+SGMenu::SGMenu() = default;
+
+SGMenu* SGMenu::create(bool swallowsTouches) {
+    auto* menu = new SGMenu();
+    menu->m_swallowsTouches = swallowsTouches;
+    if (!menu->init()) {
+        menu->release();
+        return nullptr;
+    }
+    menu->autorelease();
+    return menu;
+}
+
+SGMenu* SGMenu::create(SGMenuItem* item, ...) {
+    SGArray* items = SGArray::create();
+    va_list args;
+    va_start(args, item);
+    for (SGMenuItem* next = item; next; next = va_arg(args, SGMenuItem*)) {
+        items->addObject(next);
+    }
+    va_end(args);
+    return createWithArray(items);
+}
+
+SGMenu* SGMenu::createWithArray(SGArray* items) {
+    auto* menu = new SGMenu();
+    if (!menu->initWithArray(items)) {
+        menu->release();
+        return nullptr;
+    }
+    menu->autorelease();
+    return menu;
+}
+
+bool SGMenu::init() {
+    return initWithArray(nullptr);
+}
+
+bool SGMenu::initWithArray(SGArray* items) {
+    if (!SGLayer::init()) {
+        return false;
+    }
+    setTouchPriority(kSGMenuHandlerPriority);
+    setTouchMode(kTouchesOneByOne);
+    setTouchEnabled(true);
+    m_enabled = true;
+
+    const SGSize winSize = SGDirector::sharedDirector()->getWinSize();
+    ignoreAnchorPointForPosition(true);
+    setAnchorPoint(SGPoint(0.5f, 0.5f));
+    setContentSize(winSize);
+    setPosition(SGPoint(winSize.width / 2.0f, winSize.height / 2.0f));
+
+    if (items) {
+        for (unsigned int i = 0; i < items->count(); ++i) {
+            auto* item = dynamic_cast<SGNode*>(items->objectAtIndex(i));
+            if (!item) {
+                break;
+            }
+            addChild(item, static_cast<int>(i));
+        }
+    }
+
+    m_selectedItem = nullptr;
+    m_state = kMenuStateWaiting;
+    setCascadeColorEnabled(true);
+    setCascadeOpacityEnabled(true);
+    return true;
+}
+
+bool SGMenu::isEnabled() const {
+    return m_enabled;
+}
+
+void SGMenu::setEnabled(bool enabled) {
+    m_enabled = enabled;
+}
+
+void SGMenu::addChild(SGNode* child) {
+    SGLayerRGBA::addChild(child);
+}
+
+void SGMenu::addChild(SGNode* child, int z) {
+    SGLayerRGBA::addChild(child, z);
+}
+
+void SGMenu::addChild(SGNode* child, int z, int tag) {
+    SGLayerRGBA::addChild(child, z, tag);
+}
+
+void SGMenu::removeChild(SGNode* child, bool cleanup) {
+    if (child && child == m_selectedItem) {
+        m_selectedItem = nullptr;
+    }
+    SGLayerRGBA::removeChild(child, cleanup);
+}
+
+void SGMenu::removeAllChildrenWithCleanup(bool cleanup) {
+    m_selectedItem = nullptr;
+    SGLayerRGBA::removeAllChildrenWithCleanup(cleanup);
+}
+
+void SGMenu::onExit() {
+    if (m_state == kMenuStateTrackingTouch) {
+        if (m_selectedItem) {
+            m_selectedItem->unselected();
+            m_selectedItem = nullptr;
+        }
+        m_state = kMenuStateWaiting;
+    }
+    SGLayerRGBA::onExit();
+}
+
+void SGMenu::registerWithTouchDispatcher() {
+    if (SGTouchDispatcher* dispatcher = SGDirector::sharedDirector()->getTouchDispatcher()) {
+        dispatcher->addTargetedDelegate(this, getTouchPriority(), m_swallowsTouches);
+    }
+}
+
+SGMenuItem* SGMenu::itemForTouch(SGTouch* touch) {
+    if (!m_children || !touch) {
+        return nullptr;
+    }
+    const SGPoint location = touch->getLocation();
+    for (unsigned int i = 0; i < m_children->count(); ++i) {
+        auto* item = dynamic_cast<SGMenuItem*>(m_children->objectAtIndex(i));
+        if (!item || !item->isVisible() || !item->isEnabled()) {
+            continue;
+        }
+        const SGPoint local = item->convertToNodeSpace(location);
+        const SGSize& size = item->getContentSize();
+        if (SGRect(0.0f, 0.0f, size.width, size.height).containsPoint(local)) {
+            return item;
+        }
+    }
+    return nullptr;
+}
+
+bool SGMenu::isTrackedTouch(SGTouch* touch) const {
+    return m_trackedTouchId == -1 || (touch && touch->getID() == m_trackedTouchId);
+}
+
+bool SGMenu::touchBegan(SGTouch* touch, SGEvent* /*event*/) {
+    if (m_state != kMenuStateWaiting || !m_visible || !m_enabled) {
+        return false;
+    }
+    for (SGNode* ancestor = m_parent; ancestor; ancestor = ancestor->getParent()) {
+        if (!ancestor->isVisible()) {
+            return false;
+        }
+    }
+    m_selectedItem = itemForTouch(touch);
+    if (!m_selectedItem) {
+        return !m_swallowsTouches;
+    }
+    m_state = kMenuStateTrackingTouch;
+    m_selectedItem->selected();
+    m_trackedTouchId = touch->getID();
+    return true;
+}
+
+void SGMenu::touchMoved(SGTouch* touch, SGEvent* /*event*/) {
+    if (!isTrackedTouch(touch)) {
+        return;
+    }
+    SGMenuItem* item = itemForTouch(touch);
+    if (item == m_selectedItem) {
+        return;
+    }
+    if (m_selectedItem) {
+        m_selectedItem->unselected();
+        m_trackedTouchId = -1;
+    }
+    m_selectedItem = item;
+    if (m_selectedItem) {
+        m_selectedItem->selected();
+        m_trackedTouchId = touch->getID();
+    }
+}
+
+void SGMenu::touchEnded(SGTouch* touch, SGEvent* /*event*/) {
+    if (!isTrackedTouch(touch)) {
+        return;
+    }
+    if (SGMenuItem* item = m_selectedItem) {
+        // The item's callback may remove it from the menu; it lives until both calls return.
+        item->retain();
+        item->unselected();
+        item->activate();
+        item->release();
+        m_trackedTouchId = -1;
+    }
+    m_state = kMenuStateWaiting;
+}
+
+void SGMenu::touchCancelled(SGTouch* touch, SGEvent* /*event*/) {
+    if (!isTrackedTouch(touch)) {
+        return;
+    }
+    if (m_selectedItem) {
+        m_selectedItem->unselected();
+        m_trackedTouchId = -1;
+    }
+    m_state = kMenuStateWaiting;
+}
+
+} // namespace sg

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "engine/nodes/SGLayerRGBA.h"
+
+namespace sg {
+
+class SGArray;
+class SGMenuItem;
+
+// What a menu is doing with touches.
+enum MenuState {
+    kMenuStateWaiting = 0,
+    kMenuStateTrackingTouch = 1,
+};
+
+// Touch priority of every menu: ahead of the controls that register at 0.
+constexpr int kSGMenuHandlerPriority = -128;
+
+// Window-sized layer of tappable items. It follows one touch at a time by its id and turns it into
+// the items' selected, unselected and activate calls. Registered as a one-by-one touch delegate at
+// priority -128 with its own swallow flag. The selected item is not retained; the child list owns
+// the items.
+class SGMenu : public SGLayerRGBA {
+public:
+    SGMenu();
+
+    // A new autoreleased empty menu with that swallow flag; null when initialisation fails.
+    static SGMenu* create(bool swallowsTouches);
+    // A new autoreleased swallowing menu holding the items up to the first null; null on failure.
+    static SGMenu* create(SGMenuItem* item, ...);
+    // A new autoreleased swallowing menu holding the array's items (null: none); null on failure.
+    static SGMenu* createWithArray(SGArray* items);
+
+    // The layer's initialisation (colour and opacity keep their values), one-by-one touches at
+    // priority -128, centred window-sized geometry, then the items as children with z order equal
+    // to their index (a null entry ends the list); cascading colour and opacity on.
+    bool initWithArray(SGArray* items);
+    // initWithArray with no items.
+    bool init() override;
+
+    virtual bool isEnabled() const;
+    // A disabled menu claims no touch.
+    virtual void setEnabled(bool enabled);
+
+    void addChild(SGNode* child) override;
+    void addChild(SGNode* child, int z) override;
+    void addChild(SGNode* child, int z, int tag) override;
+    using SGLayerRGBA::removeChild;
+    // Forgets the selected item when it is the child removed.
+    void removeChild(SGNode* child, bool cleanup) override;
+    // Forgets the selected item, which goes with the other children.
+    void removeAllChildrenWithCleanup(bool cleanup) override;
+    // Unselects and forgets a tracked item before leaving the stage.
+    void onExit() override;
+
+    // Claims the touch when waiting, visible, enabled and under visible ancestors: on an item it
+    // selects it and tracks the touch; on empty space it claims only when not swallowing.
+    bool touchBegan(SGTouch* touch, SGEvent* event) override;
+    // Moves the selection to the item under the tracked touch (or none).
+    void touchMoved(SGTouch* touch, SGEvent* event) override;
+    // Unselects and activates the selected item; back to waiting.
+    void touchEnded(SGTouch* touch, SGEvent* event) override;
+    // Unselects the selected item without activation; back to waiting.
+    void touchCancelled(SGTouch* touch, SGEvent* event) override;
+    // One-by-one delegate with the menu's priority and swallow flag.
+    void registerWithTouchDispatcher() override;
+
+protected:
+    // First visible, enabled item in child-list order whose rectangle holds the touch, or null.
+    SGMenuItem* itemForTouch(SGTouch* touch);
+
+    bool m_enabled = false;
+    MenuState m_state = kMenuStateWaiting;
+    SGMenuItem* m_selectedItem = nullptr;
+    int m_trackedTouchId = -1;
+    bool m_swallowsTouches = true;
+
+private:
+    // True when this touch may act on the tracked state: no id tracked, or this one's.
+    bool isTrackedTouch(SGTouch* touch) const;
+};
+
+} // namespace sg

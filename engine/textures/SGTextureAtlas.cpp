@@ -1,0 +1,277 @@
+#include "engine/textures/SGTextureAtlas.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/director/DrawCallCounter.h"
+#include "engine/gl/GLStateCache.h"
+#include "engine/gl/QuadBuffers.h"
+#include "engine/base/SGNotificationCenter.h"
+#include "engine/textures/SGTexture2D.h"
+#include "engine/platform/SGGLExtensions.h"
+
+namespace sg {
+
+namespace {
+
+constexpr char kComeToForeground[] = "event_come_to_foreground";
+// GL_WRITE_ONLY_OES of buffer mapping.
+constexpr GLenum kWriteOnly = 0x88B9;
+
+}  // namespace
+
+SGTextureAtlas::SGTextureAtlas()
+    : m_indices(nullptr),
+      m_vertexArrayObject(0),
+      m_buffers{0, 0},
+      m_dirty(false),
+      m_totalQuads(0),
+      m_capacity(0),
+      m_texture(nullptr),
+      m_quads(nullptr),
+      m_uploadedQuads(0),
+      m_observing(false) {}
+
+SGTextureAtlas::~SGTextureAtlas() {
+    std::free(m_quads);
+    std::free(m_indices);
+    deleteQuadBuffers(m_vertexArrayObject, m_buffers);
+    if (m_texture != nullptr) {
+        m_texture->release();
+    }
+    if (m_observing) {
+        SGNotificationCenter::sharedNotificationCenter()->removeObserver(this, kComeToForeground);
+    }
+}
+
+std::uint32_t SGTextureAtlas::getTotalQuads() const { return m_totalQuads; }
+std::uint32_t SGTextureAtlas::getCapacity() const { return m_capacity; }
+SGTexture2D* SGTextureAtlas::getTexture() const { return m_texture; }
+
+void SGTextureAtlas::setTexture(SGTexture2D* texture) {
+    if (texture != nullptr) {
+        texture->retain();
+    }
+    if (m_texture != nullptr) {
+        m_texture->release();
+    }
+    m_texture = texture;
+}
+
+TexturedQuad* SGTextureAtlas::getQuads() {
+    m_dirty = true;
+    return m_quads;
+}
+
+void SGTextureAtlas::setQuads(TexturedQuad* quads) { m_quads = quads; }
+
+std::uint32_t SGTextureAtlas::cappedCapacity(std::uint32_t capacity) {
+    if (capacity > kMaxCapacity) {
+        std::printf("[SGTextureAtlas] capacity %u exceeds the 16-bit index range; capped to %u quads\n", capacity,
+                    kMaxCapacity);
+        return kMaxCapacity;
+    }
+    return capacity;
+}
+
+bool SGTextureAtlas::initWithTexture(SGTexture2D* texture, std::uint32_t capacity) {
+    capacity = cappedCapacity(capacity);
+    m_totalQuads = 0;
+    m_capacity = capacity;
+    setTexture(texture);
+
+    std::free(m_quads);
+    std::free(m_indices);
+    m_quads = static_cast<TexturedQuad*>(std::calloc(capacity, sizeof(TexturedQuad)));
+    m_indices = static_cast<GLushort*>(std::calloc(static_cast<std::size_t>(capacity) * 6, sizeof(GLushort)));
+    if (capacity != 0 && (m_quads == nullptr || m_indices == nullptr)) {
+        std::printf("[SGTextureAtlas] cannot allocate %u quads\n", capacity);
+        std::free(m_quads);
+        std::free(m_indices);
+        m_quads = nullptr;
+        m_indices = nullptr;
+        m_capacity = 0;
+        setTexture(nullptr);
+        return false;
+    }
+
+    if (!m_observing) {
+        SGNotificationCenter::sharedNotificationCenter()->addObserver(
+            this, static_cast<SGNotificationSelector>(&SGTextureAtlas::rebuildBuffers), kComeToForeground, nullptr);
+        m_observing = true;
+    }
+    fillIndices();
+    // A second set-up replaces the buffers of the first.
+    deleteQuadBuffers(m_vertexArrayObject, m_buffers);
+    setupBuffers();
+    m_dirty = true;
+    return true;
+}
+
+void SGTextureAtlas::fillIndices() {
+    fillQuadIndices(m_indices, m_capacity);
+}
+
+void SGTextureAtlas::describeVertexAttributes() {
+    describeQuadVertexAttributes(3);
+}
+
+void SGTextureAtlas::setupBuffers() {
+    createQuadBuffers(m_vertexArrayObject, m_buffers, m_quads, m_indices, m_capacity,
+                      [this] { describeVertexAttributes(); });
+    m_uploadedQuads = m_capacity;
+}
+
+void SGTextureAtlas::rebuildBuffers(SGObject* /*sender*/) {
+    setupBuffers();
+    m_dirty = true;
+}
+
+void SGTextureAtlas::updateQuad(const TexturedQuad* quad, std::uint32_t index) {
+    if (quad == nullptr || m_quads == nullptr || index >= m_capacity) {
+        std::printf("[SGTextureAtlas] updateQuad: index %u outside the capacity %u\n", index, m_capacity);
+        return;
+    }
+    if (index + 1 > m_totalQuads) {
+        m_totalQuads = index + 1;
+    }
+    m_quads[index] = *quad;
+    m_dirty = true;
+}
+
+void SGTextureAtlas::insertQuad(const TexturedQuad* quad, std::uint32_t index) {
+    if (quad == nullptr || m_quads == nullptr || index > m_totalQuads || m_totalQuads >= m_capacity) {
+        std::printf("[SGTextureAtlas] insertQuad: index %u with %u of %u quads in use\n", index, m_totalQuads,
+                    m_capacity);
+        return;
+    }
+    const std::uint32_t moved = m_totalQuads - index;
+    ++m_totalQuads;
+    if (moved > 0) {
+        std::memmove(m_quads + index + 1, m_quads + index, sizeof(TexturedQuad) * moved);
+    }
+    m_quads[index] = *quad;
+    m_dirty = true;
+}
+
+void SGTextureAtlas::removeQuadAtIndex(std::uint32_t index) {
+    if (m_quads == nullptr || index >= m_totalQuads) {
+        std::printf("[SGTextureAtlas] removeQuadAtIndex: index %u with %u quads in use\n", index, m_totalQuads);
+        return;
+    }
+    const std::uint32_t moved = m_totalQuads - index - 1;
+    if (moved > 0) {
+        std::memmove(m_quads + index, m_quads + index + 1, sizeof(TexturedQuad) * moved);
+    }
+    --m_totalQuads;
+    m_dirty = true;
+}
+
+void SGTextureAtlas::removeAllQuads() { m_totalQuads = 0; }
+
+void SGTextureAtlas::increaseTotalQuadsWith(std::uint32_t amount) {
+    if (amount > m_capacity - m_totalQuads) {
+        std::printf("[SGTextureAtlas] increaseTotalQuadsWith: %u more quads exceed the capacity %u\n", amount,
+                    m_capacity);
+        m_totalQuads = m_capacity;
+        return;
+    }
+    m_totalQuads += amount;
+}
+
+bool SGTextureAtlas::resizeCapacity(std::uint32_t newCapacity) {
+    newCapacity = cappedCapacity(newCapacity);
+    if (newCapacity == m_capacity) {
+        return true;
+    }
+    const std::uint32_t oldCapacity = m_quads != nullptr && m_indices != nullptr ? m_capacity : 0;
+    m_totalQuads = m_totalQuads < newCapacity ? m_totalQuads : newCapacity;
+    m_capacity = newCapacity;
+
+    if (newCapacity == 0) {
+        std::free(m_quads);
+        std::free(m_indices);
+        m_quads = nullptr;
+        m_indices = nullptr;
+    } else {
+        // realloc keeps the old block when it fails, so each block is freed exactly once below.
+        void* quads = std::realloc(m_quads, sizeof(TexturedQuad) * newCapacity);
+        if (quads != nullptr) {
+            m_quads = static_cast<TexturedQuad*>(quads);
+        }
+        void* indices = std::realloc(m_indices, sizeof(GLushort) * 6 * newCapacity);
+        if (indices != nullptr) {
+            m_indices = static_cast<GLushort*>(indices);
+        }
+        if (quads == nullptr || indices == nullptr) {
+            std::printf("[SGTextureAtlas] cannot resize to %u quads\n", newCapacity);
+            std::free(m_quads);
+            std::free(m_indices);
+            m_quads = nullptr;
+            m_indices = nullptr;
+            m_totalQuads = 0;
+            m_capacity = 0;
+            return false;
+        }
+        if (newCapacity > oldCapacity) {
+            std::memset(m_quads + oldCapacity, 0, sizeof(TexturedQuad) * (newCapacity - oldCapacity));
+            std::memset(m_indices + static_cast<std::size_t>(oldCapacity) * 6, 0,
+                        sizeof(GLushort) * 6 * (newCapacity - oldCapacity));
+        }
+    }
+
+    fillIndices();
+    bindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, m_buffers[0]);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(TexturedQuad) * m_capacity), m_quads,
+                 GL_DYNAMIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_buffers[1]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(GLushort) * 6 * m_capacity), m_indices,
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    m_uploadedQuads = m_capacity;
+    m_dirty = true;
+    return true;
+}
+
+void SGTextureAtlas::drawQuads() { drawNumberOfQuads(m_totalQuads); }
+
+void SGTextureAtlas::drawNumberOfQuads(std::uint32_t count) {
+    if (count > m_totalQuads) {
+        count = m_totalQuads;
+    }
+    if (count == 0 || m_quads == nullptr) {
+        return;
+    }
+    bindTexture2D(m_texture != nullptr ? m_texture->getName() : 0);
+
+    const GLsizeiptr bytes = static_cast<GLsizeiptr>(sizeof(TexturedQuad) * count);
+    // The buffer may hold fewer quads than asked for since an earlier, smaller draw.
+    if (m_dirty || count > m_uploadedQuads) {
+        glBindBuffer(GL_ARRAY_BUFFER, m_buffers[0]);
+        glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_DYNAMIC_DRAW);
+        void* mapped = SGGLExtensions::mapBuffer(GL_ARRAY_BUFFER, kWriteOnly);
+        if (mapped != nullptr) {
+            std::memcpy(mapped, m_quads, static_cast<std::size_t>(bytes));
+            SGGLExtensions::unmapBuffer(GL_ARRAY_BUFFER);
+        } else {
+            glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, m_quads);
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        m_uploadedQuads = count;
+        m_dirty = false;
+    }
+
+    if (m_vertexArrayObject != 0) {
+        bindVertexArray(m_vertexArrayObject);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count * 6), GL_UNSIGNED_SHORT, nullptr);
+    } else {
+        drawQuadsFromBuffers(m_buffers, static_cast<GLsizei>(count * 6), [this] { describeVertexAttributes(); });
+    }
+    ++drawCallCounter;
+}
+
+}  // namespace sg

@@ -1,0 +1,379 @@
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/director/SGDirector.h"
+#include "engine/nodes/SGLayer.h"
+#include "engine/menus/SGMenu.h"
+#include "engine/menus/SGMenuItem.h"
+#include "engine/menus/SGMenuItemSprite.h"
+#include "engine/base/SGSet.h"
+#include "engine/input/SGTouch.h"
+#include "engine/input/SGTouchDispatcher.h"
+
+using sg::SGDirector;
+using sg::SGMenu;
+using sg::SGMenuItem;
+using sg::SGMenuItemSprite;
+using sg::SGNode;
+using sg::SGPoint;
+using sg::SGSize;
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+// Logs its selection events and its activation (through its own callback).
+class LogItem : public SGMenuItem {
+public:
+    LogItem(std::string name, Log* log) : m_name(std::move(name)), m_log(log) {
+        initWithTarget(this, SG_MENU_SELECTOR(LogItem::tapped));
+        setContentSize(SGSize(20, 20));
+    }
+    void selected() override {
+        SGMenuItem::selected();
+        m_log->push_back(m_name + " selected");
+    }
+    void unselected() override {
+        SGMenuItem::unselected();
+        m_log->push_back(m_name + " unselected");
+    }
+    void tapped(SGObject* sender) {
+        EXPECT_EQ(sender, this);
+        m_log->push_back(m_name + " activated");
+    }
+
+private:
+    std::string m_name;
+    Log* m_log;
+};
+
+// One-by-one layer at priority 0 (below every menu) that claims and logs each touch it begins.
+class BelowLayer : public sg::SGLayer {
+public:
+    explicit BelowLayer(Log* log) : m_log(log) {
+        init();
+        setTouchMode(kTouchesOneByOne);
+        setTouchEnabled(true);
+    }
+    bool touchBegan(sg::SGTouch*, sg::SGEvent*) override {
+        m_log->push_back("below began");
+        return true;
+    }
+
+private:
+    Log* m_log;
+};
+
+// View points (origin top left) of a 100 x 100 window; the menu's origin sits at the window centre.
+struct At {
+    float x;
+    float y;
+};
+constexpr At kOnA{30, 50};
+constexpr At kOnB{70, 50};
+constexpr At kEmpty{50, 90};
+
+enum Kind { kBegan, kMoved, kEnded, kCancelled };
+
+struct Step {
+    Kind kind;
+    int id;
+    At at;
+};
+
+// A menu (items A left, B right) in a parent node, and a catch-all layer below it.
+class MenuTouchFixture {
+public:
+    explicit MenuTouchFixture(bool swallows) {
+        SGDirector* director = SGDirector::sharedDirector();
+        director->setWinSize(SGSize(100, 100));
+        director->setProjection(SGDirector::kProjection2D);
+        parent = new SGNode();
+        menu = SGMenu::create(swallows);
+        a = new LogItem("A", &log);
+        b = new LogItem("B", &log);
+        a->setPosition(SGPoint(-20, 0));
+        b->setPosition(SGPoint(20, 0));
+        menu->addChild(a);
+        menu->addChild(b);
+        a->release();
+        b->release();
+        parent->addChild(menu);
+        below = new BelowLayer(&log);
+        below->onEnter();
+        parent->onEnter();
+    }
+    ~MenuTouchFixture() {
+        for (auto& entry : touches) {
+            entry.second->release();
+        }
+        parent->onExit();
+        below->onExit();
+        below->release();
+        parent->release();
+    }
+
+    void send(const Step& step) {
+        sg::SGTouch*& touch = touches[step.id];
+        if (!touch) {
+            touch = new sg::SGTouch();
+        }
+        touch->setTouchInfo(step.id, step.at.x, step.at.y);
+        auto* set = new sg::SGSet();
+        set->addObject(touch);
+        sg::SGTouchDispatcher* dispatcher = SGDirector::sharedDirector()->getTouchDispatcher();
+        switch (step.kind) {
+        case kBegan: dispatcher->touchesBegan(set, nullptr); break;
+        case kMoved: dispatcher->touchesMoved(set, nullptr); break;
+        case kEnded: dispatcher->touchesEnded(set, nullptr); break;
+        case kCancelled: dispatcher->touchesCancelled(set, nullptr); break;
+        }
+        set->release();
+    }
+
+    Log log;
+    SGNode* parent;
+    SGMenu* menu;
+    LogItem* a;
+    LogItem* b;
+    BelowLayer* below;
+    std::map<int, sg::SGTouch*> touches;
+};
+
+struct TouchCase {
+    const char* name;
+    bool swallows;
+    void (*setup)(MenuTouchFixture&);
+    std::vector<Step> steps;
+    Log expected;
+};
+
+void PrintTo(const TouchCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class MenuTouch : public ::testing::TestWithParam<TouchCase> {};
+
+TEST_P(MenuTouch, Sequence) {
+    const TouchCase& c = GetParam();
+    MenuTouchFixture f(c.swallows);
+    if (c.setup) {
+        c.setup(f);
+    }
+    for (const Step& step : c.steps) {
+        f.send(step);
+    }
+    EXPECT_EQ(f.log, c.expected);
+    EXPECT_FALSE(f.a->isSelected());
+    EXPECT_FALSE(f.b->isSelected());
+}
+
+const TouchCase kTouchCases[] = {
+    {"TapActivates", true, nullptr, {{kBegan, 0, kOnA}, {kEnded, 0, kOnA}},
+     {"A selected", "A unselected", "A activated"}},
+    {"DragToOtherItemActivatesIt", true, nullptr, {{kBegan, 0, kOnA}, {kMoved, 0, kOnB}, {kEnded, 0, kOnB}},
+     {"A selected", "A unselected", "B selected", "B unselected", "B activated"}},
+    {"DragOffNeverActivates", true, nullptr, {{kBegan, 0, kOnA}, {kMoved, 0, kEmpty}, {kEnded, 0, kEmpty}},
+     {"A selected", "A unselected"}},
+    {"DragOffAndBackActivates", true, nullptr,
+     {{kBegan, 0, kOnA}, {kMoved, 0, kEmpty}, {kMoved, 0, kOnA}, {kEnded, 0, kOnA}},
+     {"A selected", "A unselected", "A selected", "A unselected", "A activated"}},
+    {"CancelUnselectsWithoutActivation", true, nullptr, {{kBegan, 0, kOnA}, {kCancelled, 0, kOnA}},
+     {"A selected", "A unselected"}},
+    {"SecondFingerIsNotClaimed", true, nullptr,
+     {{kBegan, 0, kOnA}, {kBegan, 1, kOnB}, {kMoved, 1, kOnA}, {kEnded, 1, kOnB}, {kEnded, 0, kOnA}},
+     {"A selected", "below began", "A unselected", "A activated"}},
+    {"SwallowingMenuLetsEmptySpacePass", true, nullptr, {{kBegan, 0, kEmpty}, {kMoved, 0, kOnA}, {kEnded, 0, kOnA}},
+     {"below began"}},
+    {"NonSwallowingMenuFollowsTouchFromEmptySpace", false, nullptr,
+     {{kBegan, 0, kEmpty}, {kMoved, 0, kOnA}, {kEnded, 0, kOnA}},
+     {"below began", "A selected", "A unselected", "A activated"}},
+    {"DisabledItemIsNotFound", true, [](MenuTouchFixture& f) { f.a->setEnabled(false); },
+     {{kBegan, 0, kOnA}, {kEnded, 0, kOnA}}, {"below began"}},
+    {"InvisibleItemIsNotFound", true, [](MenuTouchFixture& f) { f.a->setVisible(false); },
+     {{kBegan, 0, kOnA}, {kMoved, 0, kOnB}, {kEnded, 0, kOnB}}, {"below began"}},
+    {"DragOntoDisabledItemUnselects", true, [](MenuTouchFixture& f) { f.b->setEnabled(false); },
+     {{kBegan, 0, kOnA}, {kMoved, 0, kOnB}, {kEnded, 0, kOnB}}, {"A selected", "A unselected"}},
+    {"DisabledMenuClaimsNothing", false, [](MenuTouchFixture& f) { f.menu->setEnabled(false); },
+     {{kBegan, 0, kOnA}, {kEnded, 0, kOnA}}, {"below began"}},
+    {"InvisibleAncestorBlocksPress", true, [](MenuTouchFixture& f) { f.parent->setVisible(false); },
+     {{kBegan, 0, kOnA}, {kEnded, 0, kOnA}}, {"below began"}},
+    {"EarlierChildWinsOverlap", true, [](MenuTouchFixture& f) { f.b->setPosition(SGPoint(-15, 0)); },
+     {{kBegan, 0, kOnA}, {kEnded, 0, kOnA}}, {"A selected", "A unselected", "A activated"}},
+    {"OtherTouchEndDoesNotActivate", false, nullptr,
+     {{kBegan, 1, kEmpty}, {kBegan, 0, kOnA}, {kEnded, 1, kEmpty}, {kEnded, 0, kOnA}},
+     {"below began", "A selected", "below began", "A unselected", "A activated"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, MenuTouch, ::testing::ValuesIn(kTouchCases),
+                         [](const ::testing::TestParamInfo<TouchCase>& info) { return std::string(info.param.name); });
+
+TEST(Menu, InitialGeometryAndRegistration) {
+    SGDirector::sharedDirector()->setWinSize(SGSize(120, 80));
+    SGMenu* menu = SGMenu::create(true);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->isEnabled());
+    EXPECT_TRUE(menu->isTouchEnabled());
+    EXPECT_EQ(menu->getTouchPriority(), sg::kSGMenuHandlerPriority);
+    EXPECT_EQ(menu->getTouchMode(), sg::SGLayer::kTouchesOneByOne);
+    EXPECT_TRUE(menu->isIgnoreAnchorPointForPosition());
+    EXPECT_TRUE(menu->getContentSize().equals(SGSize(120, 80)));
+    EXPECT_TRUE(menu->getPosition().equals(SGPoint(60, 40)));
+    EXPECT_TRUE(menu->isCascadeColorEnabled());
+    EXPECT_TRUE(menu->isCascadeOpacityEnabled());
+
+    Log log;
+    auto* a = new LogItem("A", &log);
+    auto* b = new LogItem("B", &log);
+    SGMenu* listed = SGMenu::create(a, b, nullptr);
+    ASSERT_NE(listed, nullptr);
+    ASSERT_EQ(listed->getChildrenCount(), 2u);
+    EXPECT_EQ(a->getParent(), listed);
+    EXPECT_EQ(a->getZOrder(), 0);
+    EXPECT_EQ(b->getZOrder(), 1);
+    a->release();
+    b->release();
+}
+
+TEST(Menu, ExitAndRemovalForgetTheSelectedItem) {
+    {
+        MenuTouchFixture f(true);
+        f.send({kBegan, 0, kOnA});
+        f.parent->onExit();
+        EXPECT_EQ(f.log, (Log{"A selected", "A unselected"}));
+        f.parent->onEnter();
+        f.send({kEnded, 0, kOnA});
+        EXPECT_EQ(f.log.size(), 2u) << "the touch was dropped with the menu's registration";
+        f.send({kBegan, 1, kOnB});
+        f.send({kEnded, 1, kOnB});
+        EXPECT_EQ(f.log.back(), "B activated") << "waiting again after the exit";
+    }
+    {
+        MenuTouchFixture f(true);
+        f.send({kBegan, 0, kOnA});
+        f.menu->removeChild(f.a, true);
+        f.send({kEnded, 0, kOnA});
+        EXPECT_EQ(f.log, (Log{"A selected"})) << "the removed item is neither unselected nor activated";
+    }
+    {
+        MenuTouchFixture f(true);
+        f.send({kBegan, 0, kOnA});
+        f.menu->removeAllChildren();
+        f.send({kEnded, 0, kOnA});
+        EXPECT_EQ(f.log, (Log{"A selected"}));
+    }
+}
+
+TEST(MenuItem, ActivationNeedsEnabledTargetAndCallback) {
+    Log log;
+    auto* item = new LogItem("A", &log);
+    item->activate();
+    item->setEnabled(false);
+    item->activate();
+    item->setEnabled(true);
+    item->setTarget(nullptr, SG_MENU_SELECTOR(LogItem::tapped));
+    item->activate();
+    item->setTarget(item, nullptr);
+    item->activate();
+    EXPECT_EQ(log, (Log{"A activated"}));
+    item->registerScriptTapHandler(5);
+    EXPECT_EQ(item->getScriptTapHandler(), 5);
+    item->unregisterScriptTapHandler();
+    EXPECT_EQ(item->getScriptTapHandler(), 0);
+    item->release();
+}
+
+// Visibility of the normal, selected and disabled images.
+std::string shown(SGMenuItemSprite* item) {
+    std::string s;
+    s += item->getNormalImage() && item->getNormalImage()->isVisible() ? "N" : "-";
+    s += item->getSelectedImage() && item->getSelectedImage()->isVisible() ? "S" : "-";
+    s += item->getDisabledImage() && item->getDisabledImage()->isVisible() ? "D" : "-";
+    return s;
+}
+
+SGNode* image(float w, float h) {
+    auto* node = new SGNode();
+    node->setContentSize(SGSize(w, h));
+    node->autorelease();
+    return node;
+}
+
+TEST(MenuItemSprite, ImagesAndVisibility) {
+    SGNode* normal = image(30, 10);
+    SGNode* pressed = image(5, 5);
+    SGNode* disabled = image(6, 6);
+    SGMenuItemSprite* item = SGMenuItemSprite::create(normal, pressed, disabled, nullptr, nullptr);
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->getContentSize().equals(SGSize(30, 10)));
+    EXPECT_TRUE(item->getAnchorPoint().equals(SGPoint(0.5f, 0.5f)));
+    EXPECT_EQ(item->getChildByTag(1), normal);
+    EXPECT_EQ(item->getChildByTag(2), pressed);
+    EXPECT_EQ(item->getChildByTag(3), disabled);
+    EXPECT_TRUE(normal->getAnchorPoint().equals(SGPoint(0, 0)));
+    EXPECT_TRUE(item->isEnabled());
+    EXPECT_TRUE(item->isCascadeOpacityEnabled());
+    EXPECT_EQ(shown(item), "N--");
+
+    item->selected();
+    EXPECT_EQ(shown(item), "-S-");
+    item->unselected();
+    EXPECT_EQ(shown(item), "N--");
+    item->setEnabled(false);
+    EXPECT_EQ(shown(item), "--D");
+    item->setEnabled(true);
+    EXPECT_EQ(shown(item), "N--");
+
+    item->setSelectedImage(normal);
+    EXPECT_EQ(item->getSelectedImage(), pressed) << "the normal image is refused as selected image";
+    item->setSelectedImage(pressed);
+    EXPECT_EQ(item->getChildrenCount(), 3u) << "setting the current image again changes nothing";
+    EXPECT_EQ(pressed->getParent(), item);
+
+    SGNode* replacement = image(8, 4);
+    pressed->retain();
+    item->setSelectedImage(replacement);
+    EXPECT_EQ(pressed->getParent(), nullptr);
+    EXPECT_EQ(item->getChildByTag(2), replacement);
+    pressed->release();
+
+    SGNode* wider = image(40, 12);
+    item->setNormalImage(wider);
+    EXPECT_TRUE(item->getContentSize().equals(SGSize(40, 12)));
+    EXPECT_EQ(item->getChildrenCount(), 3u);
+    EXPECT_EQ(shown(item), "N--");
+}
+
+TEST(MenuItemSprite, WithoutSelectedOrDisabledImageTheNormalOneStays) {
+    SGMenuItemSprite* item = SGMenuItemSprite::create(image(10, 10), nullptr, nullptr, nullptr, nullptr);
+    item->selected();
+    EXPECT_EQ(shown(item), "N--");
+    EXPECT_TRUE(item->isSelected());
+    item->setEnabled(false);
+    EXPECT_EQ(shown(item), "N--");
+}
+
+TEST(MenuItemSprite, SpriteItemInMenuActivatesItsTarget) {
+    struct Target : sg::SGObject {
+        void tapped(SGObject* sender) { senders.push_back(sender); }
+        std::vector<SGObject*> senders;
+    } target;
+    MenuTouchFixture f(true);
+    SGNode* normal = image(20, 20);
+    SGMenuItemSprite* item =
+        SGMenuItemSprite::create(normal, image(20, 20), nullptr, &target, SG_MENU_SELECTOR(Target::tapped));
+    item->setPosition(SGPoint(0, 30));  // world (40..60, 70..90), view y 10..30
+    f.menu->addChild(item);
+    f.send({kBegan, 3, {50, 20}});
+    EXPECT_EQ(shown(item), "-S-");
+    f.send({kEnded, 3, {50, 20}});
+    EXPECT_EQ(shown(item), "N--");
+    ASSERT_EQ(target.senders.size(), 1u);
+    EXPECT_EQ(target.senders[0], item);
+}
+
+}  // namespace
