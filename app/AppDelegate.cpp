@@ -2,6 +2,7 @@
 
 #include "engine/director/SGApplication.h"
 #include "engine/director/SGDirector.h"
+#include "engine/platform/SGUserDefault.h"
 
 namespace kx {
 
@@ -33,6 +34,7 @@ void AppDelegate::applicationDidEnterBackground() {
     if (sg::SGApplication* application = sg::SGApplication::sharedApplication()) {
         application->applicationDidEnterBackground();
     }
+    sg::SGUserDefault::flushUnsavedValues();
 }
 
 void AppDelegate::applicationWillEnterForeground() {
@@ -45,7 +47,9 @@ void AppDelegate::applicationDidBecomeActive() {
     sg::SGDirector::sharedDirector()->resume();
 }
 
-void AppDelegate::applicationWillTerminate() {}
+void AppDelegate::applicationWillTerminate() {
+    sg::SGUserDefault::flushUnsavedValues();
+}
 
 void AppDelegate::loadingDidComplete() {}
 

@@ -17,13 +17,15 @@ public:
     virtual bool applicationDidFinishLaunching();
     // Pauses the director: drawing goes on at an interval of 1/4 s, scheduler updates stop.
     virtual void applicationWillResignActive();
-    // The shared application's applicationDidEnterBackground, when one is registered.
+    // The shared application's applicationDidEnterBackground, when one is registered; then the
+    // user defaults not yet on disk are written.
     virtual void applicationDidEnterBackground();
     // The shared application's applicationWillEnterForeground, when one is registered.
     virtual void applicationWillEnterForeground();
-    // Resumes the director; the next frame's delta is 0.
+    // Resumes the director; the next frame's delta is measured from the resume.
     virtual void applicationDidBecomeActive();
-    // Nothing: nothing is saved at termination.
+    // Writes the user defaults not yet on disk (a failure is reported by the store). Safe to call
+    // more than once.
     virtual void applicationWillTerminate();
 
     // Sent by the runtime; nothing.

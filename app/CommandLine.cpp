@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/CommandLineText.h"
+
 namespace kx {
 
 namespace {
@@ -35,10 +37,11 @@ bool endsWithPng(const std::string& path) {
     return tail == ".png";
 }
 
-CommandLine failure(std::string text) {
+// Arguments are quoted in the error line; their control bytes are escaped for the terminal.
+CommandLine failure(const std::string& text) {
     CommandLine result;
     result.action = CommandLine::Action::Fail;
-    result.error = std::move(text);
+    result.error = CommandLineText::escape(text);
     return result;
 }
 

@@ -5,11 +5,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <limits>
-#include <sstream>
-#include <system_error>
+#include <unistd.h>
+
+#include "engine/platform/SGFileUtils.h"
 
 namespace kx {
 
@@ -72,15 +71,22 @@ bool parseCoordinate(const std::string& text, float& value) {
 bool InputScript::parse(const std::string& text, const std::string& name, std::string& error) {
     m_events.clear();
     std::vector<InputEvent> events;
-    std::istringstream lines(text);
     std::string line;
     int lineNumber = 0;
+    std::string::size_type next = 0;
     auto fail = [&](const std::string& what) {
         error = name + ":" + std::to_string(lineNumber) + ": " + what;
         return false;
     };
 
-    while (std::getline(lines, line)) {
+    // Lines are cut from the text in place, without a second copy of it.
+    while (next < text.size()) {
+        std::string::size_type end = text.find('\n', next);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        line.assign(text, next, end - next);
+        next = end + 1;
         ++lineNumber;
         const std::string::size_type hash = line.find('#');
         if (hash != std::string::npos) {
@@ -132,24 +138,41 @@ bool InputScript::parse(const std::string& text, const std::string& name, std::s
 
 bool InputScript::load(const std::string& path, std::string& error) {
     m_events.clear();
-    std::error_code statusError;
-    if (std::filesystem::is_directory(path, statusError)) {
-        error = "cannot read input file '" + path + "': it is a folder";
+    const std::string prefix = "cannot read input file '" + path + "': ";
+    // Opened without blocking and only as a regular file: a FIFO or device never stalls the player.
+    const int fd = sg::SGFileUtils::openRegularFile(path.c_str());
+    if (fd < 0) {
+        error = prefix + (errno == EISDIR   ? std::string("it is a folder")
+                          : errno == EINVAL ? std::string("it is not a regular file")
+                                            : std::string(std::strerror(errno)));
         return false;
     }
-    errno = 0;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        error = "cannot read input file '" + path + "': " + std::strerror(errno);
+    // Read to the end, one byte past the cap at most, so a file that grows while it is read is caught too.
+    std::string text;
+    char buffer[65536];
+    while (text.size() <= kMaxFileSize) {
+        const std::size_t want = std::min(sizeof buffer, kMaxFileSize + 1 - text.size());
+        const ssize_t got = ::read(fd, buffer, want);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            const int readError = errno;
+            ::close(fd);
+            error = prefix + std::strerror(readError);
+            return false;
+        }
+        if (got == 0) {
+            break;
+        }
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    if (text.size() > kMaxFileSize) {
+        error = prefix + "it is larger than " + std::to_string(kMaxFileSize >> 20) + " MiB";
         return false;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    if (file.bad()) {
-        error = "cannot read input file '" + path + "'";
-        return false;
-    }
-    return parse(text.str(), path, error);
+    return parse(text, path, error);
 }
 
 } // namespace kx

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,12 @@ public:
     // Parses the text; on a malformed line returns false with error "NAME:LINE: what is wrong"
     // and leaves the script empty.
     bool parse(const std::string& text, const std::string& name, std::string& error);
-    // Reads the file and parses it; an unreadable file gives false with a one-line error.
+    // Larger input files are refused unread.
+    static constexpr std::size_t kMaxFileSize = std::size_t(64) << 20;
+
+    // Reads the file and parses it; an unreadable file, one that is not a regular file (a FIFO or a
+    // device is refused without blocking) or one larger than kMaxFileSize gives false with a one-line
+    // error.
     bool load(const std::string& path, std::string& error);
 
     const std::vector<InputEvent>& events() const { return m_events; }

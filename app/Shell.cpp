@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/CommandLineText.h"
 #include "app/FrameLoop.h"
 #include "app/InputScript.h"
 #include "description/store/PlayerLog.h"
@@ -25,8 +26,9 @@ namespace kx {
 
 namespace {
 
+// The text may quote the command line or the input file: its control bytes are escaped.
 void printError(const std::string& text) {
-    std::fprintf(stderr, "kxplayer: %s\n", text.c_str());
+    std::fprintf(stderr, "kxplayer: %s\n", CommandLineText::escape(text).c_str());
 }
 
 std::string absolutePath(const std::string& path) {
@@ -96,6 +98,10 @@ int Shell::run(const CommandLine& options) {
     const int status = loop.run();
     if (status != 0) {
         printError(loop.error());
+    }
+    // Every orderly end, not only the user's quit, keeps the values the game set.
+    if (AppDelegate* delegate = AppDelegate::shared()) {
+        delegate->applicationWillTerminate();
     }
     return status;
 }
@@ -279,9 +285,10 @@ void Shell::drawFrame(double now) {
 
 bool Shell::writeScreenshot(const std::string& path, std::string& error) {
     sg::SGSDLGLContext* context = m_controller.context();
+    std::string reason;
     if (!sg::SGPNGWriter::writeFramebuffer(path, context->getWidthInPixels(),
-                                           context->getHeightInPixels())) {
-        error = "cannot write screenshot '" + path + "'";
+                                           context->getHeightInPixels(), &reason)) {
+        error = "cannot write screenshot '" + path + "': " + reason;
         return false;
     }
     return true;

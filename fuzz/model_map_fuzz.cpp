@@ -1,5 +1,6 @@
 // Arbitrary bytes as a model data entry: consecutive msgpack maps read as attributes maps and
-// connections maps by one attribute of every kind, then written back. An input whose first byte is
+// connections maps by one attribute of every kind, and by a new model of the class a map names
+// (any class of the store's registry), then written back. An input whose first byte is
 // odd patches a valid entry instead (offset, xor pairs), so that damage inside real maps is reached.
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +25,8 @@
 #include "description/attributes/KXMessagePackKeys.h"
 #include "description/attributes/KXMessagePackMap.h"
 #include "description/attributes/KXMessagePackReader.h"
+#include "description/store/KXModelController.h"
+#include "fuzz/FuzzModelKeys.h"
 
 namespace {
 
@@ -86,6 +89,8 @@ private:
     std::vector<KXBaseAttribute*> m_attributes;
 };
 
+// The dictionary shared with the seed writer: every key of one model of each registered class and the
+// target's own attribute names.
 void installKeys()
 {
     static bool installed = false;
@@ -93,17 +98,38 @@ void installKeys()
         return;
     }
     installed = true;
-    KXKeyTable table;
-    std::int32_t id = 0;
-    for (int i = 0; i < 15; ++i) {
-        table["a" + std::to_string(i)] = id++;
+    KXMessagePackKeys::setKeys(kxfuzz::fuzzModelKeyTable());
+}
+
+// A map naming a registered class is also read by a new model of that class, which must then write
+// itself back.
+void readAsRegisteredModel(const KXMessagePackMap& map)
+{
+    std::string className;
+    try {
+        if (!map.get("Class Name", className)) {
+            return;
+        }
+    } catch (const std::exception&) {
+        return;
     }
-    for (const char* name : {"id", "Class Name", "value", "variableValue", "isEmpty", "animations", "state",
-                             "animation", "points", "preset", "isXEmpty", "isYEmpty", "animationsX", "animationsY",
-                             "enum", "pos", "color", "gradients", "connectedModelId", "attributeName"}) {
-        table[name] = id++;
+    std::shared_ptr<KXModel> model = KXModelController::shared()->createModel(className);
+    if (!model) {
+        return;
     }
-    KXMessagePackKeys::setKeys(table);
+    try {
+        model->unpack(map);
+        model->unpackConnections(map);
+    } catch (const std::exception&) {
+    }
+    msgpack::zone zone;
+    KXMessagePackMap attributes(zone);
+    model->pack(attributes);
+    KXMessagePackMap connections(zone);
+    model->packConnections(connections);
+    msgpack::sbuffer buffer;
+    msgpack::pack(buffer, attributes.toObject());
+    msgpack::pack(buffer, connections.toObject());
 }
 
 // A valid entry: every attribute filled with values and curves, then packed, followed by a
@@ -186,6 +212,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         try {
             const KXMessagePackMap map = KXMessagePackMap::fromObject(handle.get());
+            readAsRegisteredModel(map);
             for (KXBaseAttribute* attribute : model.attributeList()) {
                 KXMessagePackMap sub;
                 try {

@@ -1,6 +1,8 @@
 #include "description/attributes/KXMessagePackReader.h"
 
 #include <cstdint>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace {
@@ -23,6 +25,25 @@ bool referenceBuffer(msgpack::type::object_type, std::size_t, void*)
 
 std::size_t KXMessagePackReader::checkedSize(const char* data, std::size_t length, std::size_t offset)
 {
+    return walk(data, length, offset, nullptr, 0, 0);
+}
+
+std::size_t KXMessagePackReader::walk(const char* data, std::size_t length, std::size_t offset,
+                                      std::uint64_t* elements, std::uint64_t maxElements, std::size_t maxDecodedSize)
+{
+    auto count = [&](std::uint64_t more) {
+        if (elements == nullptr) {
+            return;
+        }
+        *elements += more;
+        if (*elements > maxElements) {
+            throw std::runtime_error("more elements than bytes");
+        }
+        if (*elements > maxDecodedSize / sizeof(msgpack::object)) {
+            throw std::runtime_error("decoded size exceeds " + std::to_string(maxDecodedSize) + " bytes");
+        }
+    };
+    count(1);
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(data);
     std::size_t pos = offset;
     // Elements still to read in each open container (a map counts keys and values).
@@ -93,6 +114,7 @@ std::size_t KXMessagePackReader::checkedSize(const char* data, std::size_t lengt
             continue;
         }
         const std::uint64_t slots = isMap ? elements * 2 : elements;
+        count(slots);
         if (slots > length - pos) {
             if (isMap) {
                 throw msgpack::map_size_overflow("map size overflow");
@@ -120,4 +142,72 @@ msgpack::object_handle KXMessagePackReader::unpack(const char* data, std::size_t
         msgpack::unpack(data + offset, size, consumed, referenceBuffer, nullptr, limit);
     offset += consumed;
     return handle;
+}
+
+const char* KXMessagePackReader::typeName(unsigned char first)
+{
+    if (first <= 0x7f || first >= 0xe0 || (first >= 0xcc && first <= 0xd3)) {
+        return "integer";
+    }
+    if (first <= 0x8f || first == 0xde || first == 0xdf) {
+        return "map";
+    }
+    if (first <= 0x9f || first == 0xdc || first == 0xdd) {
+        return "array";
+    }
+    if (first <= 0xbf || (first >= 0xd9 && first <= 0xdb)) {
+        return "string";
+    }
+    switch (first) {
+    case 0xc0:
+        return "nil";
+    case 0xc2:
+    case 0xc3:
+        return "boolean";
+    case 0xc4:
+    case 0xc5:
+    case 0xc6:
+        return "binary";
+    case 0xca:
+    case 0xcb:
+        return "float";
+    case 0xc1:
+        return "reserved byte";
+    default:
+        return "extension";
+    }
+}
+
+std::vector<msgpack::object> KXMessagePackReader::unpackEntry(const char* data, std::size_t length,
+                                                              std::size_t maxDecodedSize, msgpack::zone& zone)
+{
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(data);
+    // The walk first: nothing is built unless the whole entry fits its bounds.
+    std::vector<std::size_t> sizes;
+    std::uint64_t elements = 0;
+    std::size_t offset = 0;
+    while (offset < length && bytes[offset] != 0xc0) {
+        const char* type = typeName(bytes[offset]);
+        if (std::string(type) != "map") {
+            throw std::runtime_error(std::string("expected a map, found ") + type);
+        }
+        const std::size_t size = walk(data, length, offset, &elements, length, maxDecodedSize);
+        sizes.push_back(size);
+        offset += size;
+    }
+    std::vector<msgpack::object> maps;
+    maps.reserve(sizes.size());
+    offset = 0;
+    for (const std::size_t size : sizes) {
+        const msgpack::unpack_limit limit(size, size / 2, size, size, size, kMaxDepth + 1);
+        std::size_t end = offset;
+        const msgpack::object object =
+            msgpack::unpack(zone, data, offset + size, end, referenceBuffer, nullptr, limit);
+        if (end != offset + size) {
+            throw msgpack::insufficient_bytes("insufficient bytes");
+        }
+        maps.push_back(object);
+        offset = end;
+    }
+    return maps;
 }

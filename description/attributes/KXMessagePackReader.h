@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 #include <msgpack.hpp>
 
@@ -23,4 +25,28 @@ public:
 
     // The size in bytes of the well-formed object at offset, checked as above.
     static std::size_t checkedSize(const char* data, std::size_t length, std::size_t offset);
+
+    // Default bound on the memory that the decoded objects of one entry may take.
+    static constexpr std::size_t kDefaultMaxDecodedSize = std::size_t(256) << 20;
+
+    // Decodes a whole model entry: its top-level maps in order, up to the end of the data or a nil
+    // object, allocated in the zone (strings and binaries keep pointing into data, which must outlive
+    // them). The entry is walked in full before anything is built, so a bomb costs no more than the walk:
+    // every top-level object must be a map (std::runtime_error "expected a map, found <type>"), the
+    // element count of all objects together stays within the entry's byte length (std::runtime_error
+    // "more elements than bytes") and their decoded size (one msgpack::object per element) within
+    // maxDecodedSize (std::runtime_error "decoded size exceeds <N> bytes"); malformed data throws as
+    // unpack does.
+    static std::vector<msgpack::object> unpackEntry(const char* data, std::size_t length,
+                                                    std::size_t maxDecodedSize, msgpack::zone& zone);
+
+    // The msgpack type name of the object that starts with the byte ("map", "array", "string", ...).
+    static const char* typeName(unsigned char first);
+
+private:
+    // checkedSize's walk; when elements is given, adds the object's element count to it (a container's
+    // slots count when its header is read, before its content) and throws as unpackEntry does once the
+    // count passes maxElements or its decoded size passes maxDecodedSize.
+    static std::size_t walk(const char* data, std::size_t length, std::size_t offset, std::uint64_t* elements,
+                            std::uint64_t maxElements, std::size_t maxDecodedSize);
 };

@@ -6,6 +6,9 @@
 #include <stdexcept>
 #include <system_error>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include "engine/platform/SGFileUtils.h"
 
 namespace {
 
@@ -30,22 +33,25 @@ bool isDirectoryName(const char* name) {
 } // namespace
 
 KXArchiveReader::KXArchiveReader(const std::string& path) {
+    // Opened without blocking and kept only as a regular file: a FIFO or device in place of the
+    // archive is refused at once instead of stalling the open.
     struct stat info;
-    if (stat(path.c_str(), &info) != 0) {
+    const int fd = sg::SGFileUtils::openRegularFile(path.c_str(), &info);
+    if (fd < 0) {
         throwOpenFailure(errno);
     }
-    if (S_ISDIR(info.st_mode)) {
-        throwOpenFailure(EISDIR);
-    }
     // The zip library takes an empty file for an empty archive; it is none.
-    if (!S_ISREG(info.st_mode) || info.st_size == 0) {
+    if (info.st_size == 0) {
+        ::close(fd);
         throwOpenFailure(EINVAL);
     }
     int code = ZIP_ER_OK;
     errno = 0;
-    m_archive = zip_open(path.c_str(), ZIP_RDONLY, &code);
+    // On success the zip library owns the descriptor.
+    m_archive = zip_fdopen(fd, ZIP_RDONLY, &code);
     if (!m_archive) {
         const int systemCode = errno;
+        ::close(fd);
         switch (code) {
         case ZIP_ER_NOENT:
             throwOpenFailure(ENOENT);
@@ -153,7 +159,7 @@ void KXArchiveReader::openCurrentFile(const std::string& password) {
     }
 }
 
-std::string KXArchiveReader::firstFile(const std::string& password) {
+std::string KXArchiveReader::firstFileName() {
     closeCurrentFile();
     const zip_int64_t count = zip_get_num_entries(m_archive, 0);
     if (count < 0) {
@@ -168,15 +174,12 @@ std::string KXArchiveReader::firstFile(const std::string& password) {
         throwArchiveError(kLocateFirstText);
     }
     if (isDirectoryName(name)) {
-        return nextFile(password);
+        return nextFileName();
     }
-    const std::string found(name);
-    openCurrentFile(password);
-    m_currentName = found;
-    return found;
+    return std::string(name);
 }
 
-std::string KXArchiveReader::nextFile(const std::string& password) {
+std::string KXArchiveReader::nextFileName() {
     closeCurrentFile();
     const zip_int64_t count = zip_get_num_entries(m_archive, 0);
     if (count < 0) {
@@ -188,15 +191,41 @@ std::string KXArchiveReader::nextFile(const std::string& password) {
         if (!name) {
             throwArchiveError(kLocateNextText);
         }
-        if (isDirectoryName(name)) {
-            continue;
+        if (!isDirectoryName(name)) {
+            return std::string(name);
         }
-        const std::string found(name);
-        openCurrentFile(password);
-        m_currentName = found;
-        return found;
     }
     return std::string();
+}
+
+std::vector<std::string> KXArchiveReader::fileNames() const {
+    std::vector<std::string> names;
+    const zip_int64_t count = zip_get_num_entries(m_archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* name = zip_get_name(m_archive, static_cast<zip_uint64_t>(i), 0);
+        if (name && !isDirectoryName(name)) {
+            names.emplace_back(name);
+        }
+    }
+    return names;
+}
+
+std::string KXArchiveReader::firstFile(const std::string& password) {
+    const std::string found = firstFileName();
+    if (!found.empty()) {
+        openCurrentFile(password);
+        m_currentName = found;
+    }
+    return found;
+}
+
+std::string KXArchiveReader::nextFile(const std::string& password) {
+    const std::string found = nextFileName();
+    if (!found.empty()) {
+        openCurrentFile(password);
+        m_currentName = found;
+    }
+    return found;
 }
 
 std::string KXArchiveReader::currentFileName() const {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include <zip.h>
 
@@ -17,7 +18,8 @@ public:
     static constexpr std::size_t kDefaultMaxEntrySize = std::size_t(256) << 20;
 
     // Opens the archive; throws std::system_error "Unable to open the archive" when the file is
-    // missing, unreadable, empty or not an archive. The cursor starts on the first entry.
+    // missing, unreadable, empty, not a regular file (a FIFO is refused without blocking) or not an
+    // archive. The cursor starts on the first entry.
     explicit KXArchiveReader(const std::string& path);
     // Closes the open entry, then the archive.
     virtual ~KXArchiveReader();
@@ -36,6 +38,14 @@ public:
     // Moves to the next non-directory entry, opens it and returns its name; empty at the end of
     // the archive, where the cursor stays on the last entry.
     std::string nextFile(const std::string& password);
+    // Moves to the first non-directory entry and returns its name, opening nothing (the open entry,
+    // if any, is closed); empty when there is none. Stepping costs no key derivation.
+    std::string firstFileName();
+    // Moves to the next non-directory entry and returns its name, opening nothing; empty at the end
+    // of the archive, where the cursor stays on the last entry.
+    std::string nextFileName();
+    // Names of every non-directory entry in directory order; the cursor does not move.
+    std::vector<std::string> fileNames() const;
     // The name of the entry at the cursor; empty when the archive has no entries.
     std::string currentFileName() const;
     // Reads up to length bytes of the open entry; 0 at its end, for a null buffer, a zero length or

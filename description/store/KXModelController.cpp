@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <limits>
+#include <stdexcept>
 #include <unordered_set>
 
 #include <zip.h>
@@ -34,6 +35,22 @@ using Bytes = std::unique_ptr<unsigned char, ArrayDeleter>;
 const char* phaseMarker(int phase)
 {
     return phase == KXModelLoadPhaseAttributes ? ".attributes." : ".connections.";
+}
+
+// Runs a decode or apply step of one entry; its msgpack and run-time errors come out as
+// std::runtime_error "<entry>: <what>" (msgpack's type errors say only "std::bad_cast", so they are
+// named here). Other exceptions pass unchanged.
+template <class Step>
+void withEntryErrors(const std::string& entry, Step step)
+{
+    const std::string prefix = entry.empty() ? std::string() : entry + ": ";
+    try {
+        step();
+    } catch (const msgpack::type_error&) {
+        throw std::runtime_error(prefix + "a value has the wrong type");
+    } catch (const std::runtime_error& error) {
+        throw std::runtime_error(prefix + error.what());
+    }
 }
 
 } // namespace
@@ -135,6 +152,28 @@ KXModel::List KXModelController::getModels(KXTypeId type) const
 {
     auto it = m_byType.find(type);
     return it == m_byType.end() ? KXModel::List() : it->second;
+}
+
+KXModel::List KXModelController::getModelsOfKind(KXTypeId type) const
+{
+    // Each class list, placed by its class's position in the registry.
+    std::vector<std::pair<std::size_t, const KXModel::List*>> lists;
+    for (const auto& entry : m_byType) {
+        const KXModel::List& list = entry.second;
+        if (list.empty() || !list.front() || !list.front()->isKindOf(type)) {
+            continue;
+        }
+        const std::string className = list.front()->className();
+        const auto position = std::find(m_classOrder.begin(), m_classOrder.end(), className);
+        lists.emplace_back(static_cast<std::size_t>(position - m_classOrder.begin()), &list);
+    }
+    std::stable_sort(lists.begin(), lists.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    KXModel::List result;
+    for (const auto& entry : lists) {
+        result.insert(result.end(), entry.second->begin(), entry.second->end());
+    }
+    return result;
 }
 
 void KXModelController::modelAdded(const std::shared_ptr<KXModel>& model)
@@ -240,6 +279,18 @@ void KXModelController::noteModelId(std::uint32_t id)
     }
 }
 
+void KXModelController::setIdCounter(std::uint32_t value)
+{
+    std::uint32_t highest = 0;
+    for (const auto& entry : m_byId) {
+        // 4294967295 marks a map without "id", as in noteModelId.
+        if (entry.first != std::numeric_limits<std::uint32_t>::max()) {
+            highest = std::max(highest, entry.first);
+        }
+    }
+    m_idCounter = std::max(value, highest);
+}
+
 void KXModelController::clear()
 {
     // Models die while the maps are being emptied and may call back into the store, so the maps are
@@ -320,18 +371,77 @@ void KXModelController::loadStartup(const std::string& archivePath, const std::s
         }
     };
 
-    load("KXModelGeneralSettings.0.attributes.pack", KXModelLoadPhaseAttributes);
+    // The settings entry is read and decoded once; its maps are applied with the built-in key ids
+    // (for the "User ID" that opens the dictionary) and again once the dictionary is installed.
+    const std::string settingsName = "KXModelGeneralSettings.0.attributes.pack";
+    const std::string settingsSource = m_archiveMode ? settingsName : m_dataDirectory + "/" + settingsName;
+    std::unique_ptr<unsigned char[]> settingsData;
+    std::size_t settingsLength = 0;
+    const bool haveSettings =
+        m_archiveMode ? readArchiveEntry(settingsName, KXModelLoadPhaseAttributes, keyText, settingsData, settingsLength)
+                      : readFileEntry(settingsSource, KXModelLoadPhaseAttributes, settingsData, settingsLength) ==
+                            KXModelLoadResultLoaded;
+    msgpack::zone settingsZone;
+    std::vector<msgpack::object> settingsMaps;
+    auto applySettings = [&] {
+        withEntryErrors(settingsSource, [&] { applyMaps(settingsMaps, KXModelLoadPhaseAttributes); });
+    };
+    if (haveSettings && settingsData && settingsLength > 0) {
+        withEntryErrors(settingsSource, [&] {
+            settingsMaps = KXMessagePackReader::unpackEntry(reinterpret_cast<const char*>(settingsData.get()),
+                                                            settingsLength, m_maxDecodedEntrySize, settingsZone);
+        });
+        applySettings();
+    }
     const KXKeyTable table = readKeyTable(reinterpret_cast<const char*>(keys.get()), keysLength,
                                           KXModelGeneralSettings::shared()->userId());
     KXMessagePackKeys::setKeys(table);
     keys.reset();
 
-    load("KXModelGeneralSettings.0.attributes.pack", KXModelLoadPhaseAttributes);
+    if (haveSettings) {
+        playerLog(m_archiveMode ? "[KXModelController] load data(%d) for class from archive file: %s"
+                                : "[KXModelController] load data(%d) for class from file: %s",
+                  KXModelLoadPhaseAttributes, settingsSource.c_str());
+        applySettings();
+    }
     load("KXModelFont.0.attributes.pack", KXModelLoadPhaseAttributes);
     load("KXModelScreen.0.attributes.pack", KXModelLoadPhaseAttributes);
     load("KXModelObjectLabel.0.attributes.pack", KXModelLoadPhaseAttributes);
     load("KXModelObjectLoadingBar.0.attributes.pack", KXModelLoadPhaseAttributes);
     load("KXModelScreen.0.connections.pack", KXModelLoadPhaseConnections);
+}
+
+bool KXModelController::readArchiveEntry(const std::string& name, int phase, const std::string& keyText,
+                                         std::unique_ptr<unsigned char[]>& data, std::size_t& length)
+{
+    playerLog("[KXModelController] load data(%d) for class from archive file: %s", phase, name.c_str());
+    unsigned char* buffer = nullptr;
+    length = 0;
+    bool found = false;
+    {
+        const KXArchivePassword password(keyText);
+        found = m_archive->readFile(name, &buffer, &length, password.text());
+    }
+    data.reset(buffer);
+    return found;
+}
+
+KXModelLoadResult KXModelController::readFileEntry(const std::string& path, int phase,
+                                                   std::unique_ptr<unsigned char[]>& data, std::size_t& length)
+{
+    length = 0;
+    sg::SGFileUtils* files = sg::SGFileUtils::sharedFileUtils();
+    if (!files->isFileExist(path)) {
+        return KXModelLoadResultMissing;
+    }
+    playerLog("[KXModelController] load data(%d) for class from file: %s", phase, path.c_str());
+    data.reset(files->getFileData(path.c_str(), "rb", &length));
+    if (!data) {
+        playerLog("[KXModelController] load data - fail");
+        m_lastError = "Unable to load data";
+        return KXModelLoadResultUnreadable;
+    }
+    return KXModelLoadResultLoaded;
 }
 
 KXModelLoadResult KXModelController::loadDataFromArchive(const std::string& name, int phase,
@@ -342,53 +452,42 @@ KXModelLoadResult KXModelController::loadDataFromArchive(const std::string& name
         m_lastError = "No data archive";
         return KXModelLoadResultUnreadable;
     }
-    playerLog("[KXModelController] load data(%d) for class from archive file: %s", phase, name.c_str());
-    unsigned char* buffer = nullptr;
+    std::unique_ptr<unsigned char[]> data;
     std::size_t length = 0;
-    bool found = false;
-    {
-        const KXArchivePassword password(keyText);
-        found = m_archive->readFile(name, &buffer, &length, password.text());
-    }
-    Bytes data(buffer);
-    if (!found) {
+    if (!readArchiveEntry(name, phase, keyText, data, length)) {
         return KXModelLoadResultMissing;
     }
-    loadData(data.get(), length, phase);
+    loadData(data.get(), length, phase, name);
     return KXModelLoadResultLoaded;
 }
 
 KXModelLoadResult KXModelController::loadDataFromFile(const std::string& path, int phase)
 {
-    sg::SGFileUtils* files = sg::SGFileUtils::sharedFileUtils();
-    if (!files->isFileExist(path)) {
-        return KXModelLoadResultMissing;
-    }
-    playerLog("[KXModelController] load data(%d) for class from file: %s", phase, path.c_str());
+    std::unique_ptr<unsigned char[]> data;
     std::size_t length = 0;
-    Bytes data(files->getFileData(path.c_str(), "rb", &length));
-    if (!data) {
-        playerLog("[KXModelController] load data - fail");
-        m_lastError = "Unable to load data";
-        return KXModelLoadResultUnreadable;
+    const KXModelLoadResult result = readFileEntry(path, phase, data, length);
+    if (result == KXModelLoadResultLoaded) {
+        loadData(data.get(), length, phase, path);
     }
-    loadData(data.get(), length, phase);
-    return KXModelLoadResultLoaded;
+    return result;
 }
 
-void KXModelController::loadData(const unsigned char* bytes, std::size_t length, int phase)
+void KXModelController::loadData(const unsigned char* bytes, std::size_t length, int phase, const std::string& entry)
 {
     if (bytes == nullptr || length == 0) {
         return;
     }
-    const char* data = reinterpret_cast<const char*>(bytes);
-    std::size_t offset = 0;
-    while (offset < length) {
-        const msgpack::object_handle handle = KXMessagePackReader::unpack(data, length, offset);
-        const msgpack::object& object = handle.get();
-        if (object.type == msgpack::type::NIL) {
-            break;
-        }
+    withEntryErrors(entry, [&] {
+        msgpack::zone zone;
+        const std::vector<msgpack::object> maps = KXMessagePackReader::unpackEntry(
+            reinterpret_cast<const char*>(bytes), length, m_maxDecodedEntrySize, zone);
+        applyMaps(maps, phase);
+    });
+}
+
+void KXModelController::applyMaps(const std::vector<msgpack::object>& maps, int phase)
+{
+    for (const msgpack::object& object : maps) {
         const KXMessagePackMap map = KXMessagePackMap::fromObject(object);
         std::uint32_t id = 0;
         if (!map.get("id", id)) {
@@ -466,28 +565,19 @@ void KXModelController::computeProgress()
 
 void KXModelController::countPhaseEntries()
 {
-    // Entry names come from the directory alone: nothing is opened or decrypted.
+    // Entry names come from the open archive's directory alone: nothing is opened or decrypted.
     m_loadState.phaseEntries = 0;
-    int error = 0;
-    zip_t* archive = zip_open(m_archivePath.c_str(), ZIP_RDONLY, &error);
-    if (archive == nullptr) {
+    if (!m_archive) {
         return;
     }
     const std::string settingsEntry = entryName();
     const char* marker = phaseMarker(m_loadState.phase);
     std::unordered_set<std::string> names;
-    const zip_int64_t count = zip_get_num_entries(archive, 0);
-    for (zip_int64_t i = 0; i < count; ++i) {
-        const char* name = zip_get_name(archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
-        if (name == nullptr) {
-            continue;
-        }
-        const std::string text(name);
-        if (!text.empty() && text.back() != '/' && text.find(marker) != std::string::npos) {
-            names.insert(text);
+    for (const std::string& name : m_archive->fileNames()) {
+        if (name.find(marker) != std::string::npos) {
+            names.insert(name);
         }
     }
-    zip_discard(archive);
     names.insert(settingsEntry);
     m_loadState.phaseEntries = names.size();
 }
@@ -529,13 +619,13 @@ bool KXModelController::loadNextFromArchiveStep(const std::string& keyText)
     loadDataFromArchive(name, phase, keyText);
     m_loadState.finishedNames.insert(name);
 
-    const KXArchivePassword password(keyText);
+    // The walk reads names only: an entry is opened (and its key derived) when it is read.
     std::string next;
     if (m_loadState.restart) {
         m_loadState.restart = false;
-        next = m_archive->firstFile(password.text());
+        next = m_archive->firstFileName();
     } else {
-        next = m_archive->nextFile(password.text());
+        next = m_archive->nextFileName();
     }
     const char* marker = phaseMarker(phase);
     while (!next.empty()) {
@@ -544,7 +634,7 @@ bool KXModelController::loadNextFromArchiveStep(const std::string& keyText)
             m_loadState.currentName = next;
             return false;
         }
-        next = m_archive->nextFile(password.text());
+        next = m_archive->nextFileName();
     }
     return nextPhase() == KXModelLoadPhaseDone;
 }

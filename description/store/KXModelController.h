@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "description/attributes/KXAttributeChangeKind.h"
+#include "description/attributes/KXMessagePackReader.h"
 #include "description/attributes/KXTypeIdentity.h"
 #include "description/store/KXModel.h"
 #include "description/store/KXModelLoadResult.h"
@@ -78,6 +79,18 @@ public:
         }
         return result;
     }
+    // Every registered model whose class is T or derives from it (KXModel::isKindOf), class by class
+    // in the registry's order (classes outside the registry last), each class in registration order.
+    KXModel::List getModelsOfKind(KXTypeId type) const;
+    template <class T>
+    std::vector<std::shared_ptr<T>> getModelsOfKind() const
+    {
+        std::vector<std::shared_ptr<T>> result;
+        for (const std::shared_ptr<KXModel>& model : getModelsOfKind(T::staticType())) {
+            result.push_back(std::static_pointer_cast<T>(model));
+        }
+        return result;
+    }
     // The registered model with that id when it is a T (the class or one derived from it), else empty.
     template <class T>
     std::shared_ptr<T> getModel(std::uint32_t id) const
@@ -112,6 +125,9 @@ public:
     std::uint32_t nextModelId();
     void noteModelId(std::uint32_t id);
     std::uint32_t idCounter() const { return m_idCounter; }
+    // Sets the counter, but never below the highest registered id, so that a new model cannot take
+    // the id of one already in the store.
+    void setIdCounter(std::uint32_t value);
 
     // Drops every model and the general settings, the error text, the dirty flag, the id counter and
     // the load state, then drains the engine's autorelease pools. Keeps the registry, the archive
@@ -128,6 +144,9 @@ public:
     // The folder of the loose model files, "data" by default.
     const std::string& dataDirectory() const { return m_dataDirectory; }
     void setDataDirectory(const std::string& directory) { m_dataDirectory = directory; }
+    // A copy of the folder under which the resource files (images, atlases, fonts, sounds) are found;
+    // the data directory, without a trailing slash.
+    std::string dataPath() const { return m_dataDirectory; }
 
     // Game archive. Opens a new reader on the resolved path (throws as the reader does).
     void openArchive(const std::string& archivePath);
@@ -137,13 +156,22 @@ public:
     // null and size 0 without a reader or for a missing entry.
     unsigned char* readFileArchive(const std::string& name, std::size_t* size, const std::string& keyText);
 
-    // The synchronous start-up load: the key dictionary, the general settings (twice) and the models
-    // of the loading screen. Archive and msgpack errors pass to the caller.
+    // The synchronous start-up load: the key dictionary, the general settings (read and decoded once,
+    // applied twice: before and after the dictionary is installed) and the models of the loading
+    // screen. Archive errors and entry errors ("<entry>: ...") pass to the caller.
     void loadStartup(const std::string& archivePath, const std::string& keyText);
     KXModelLoadResult loadDataFromArchive(const std::string& name, int phase, const std::string& keyText);
     KXModelLoadResult loadDataFromFile(const std::string& path, int phase);
     // Parses consecutive model maps (phase 0 attributes, phase 1 connections); a nil object ends.
-    void loadData(const unsigned char* bytes, std::size_t length, int phase);
+    // The whole entry is checked before any model changes (KXMessagePackReader::unpackEntry, bounded by
+    // maxDecodedEntrySize); its errors, and those of the models reading their maps, throw
+    // std::runtime_error "<entry>: <what went wrong>" (for example "<entry>: expected a map, found
+    // array"), without the prefix when entry is empty.
+    void loadData(const unsigned char* bytes, std::size_t length, int phase, const std::string& entry = std::string());
+
+    // Bound on the memory the decoded msgpack objects of one entry may take.
+    void setMaxDecodedEntrySize(std::size_t bytes) { m_maxDecodedEntrySize = bytes; }
+    std::size_t maxDecodedEntrySize() const { return m_maxDecodedEntrySize; }
 
     // One loading step each; true when this step finished the whole load. An archive or msgpack
     // error is logged, kept as the last error text and stops the load: the step and every later one
@@ -176,6 +204,14 @@ private:
     bool loadNextFromArchiveStep(const std::string& keyText);
     bool loadNextFromFilesStep();
     void failLoad(const char* what);
+    // The entry's bytes read from the archive (logged as loadDataFromArchive logs); false when missing.
+    bool readArchiveEntry(const std::string& name, int phase, const std::string& keyText,
+                          std::unique_ptr<unsigned char[]>& data, std::size_t& length);
+    // The file's bytes (logged as loadDataFromFile logs); the result loadDataFromFile returns.
+    KXModelLoadResult readFileEntry(const std::string& path, int phase, std::unique_ptr<unsigned char[]>& data,
+                                    std::size_t& length);
+    // Registers or connects the models of decoded maps, as loadData describes.
+    void applyMaps(const std::vector<msgpack::object>& maps, int phase);
 
     std::vector<std::string> m_classOrder;
     std::unordered_map<std::string, Factory> m_registry;
@@ -189,4 +225,5 @@ private:
     std::string m_archivePath;
     KXModelLoadState m_loadState;
     std::string m_dataDirectory = "data";
+    std::size_t m_maxDecodedEntrySize = KXMessagePackReader::kDefaultMaxDecodedSize;
 };

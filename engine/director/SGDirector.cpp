@@ -11,6 +11,7 @@
 
 #include "engine/director/DrawCallCounter.h"
 #include "engine/gl/GLStateCache.h"
+#include "engine/gl/QuadDrawMerger.h"
 #include "engine/math/Mat4.h"
 #include "engine/math/MatrixStack.h"
 #include "engine/input/SGAccelerometer.h"
@@ -169,7 +170,7 @@ bool SGDirector::init() {
     m_totalFrames = 0;
     m_frames = 0;
     m_lastUpdate = SGTimeValue();
-    m_deltaTimeRestarted = true;
+    m_hasLastUpdate = false;
     m_designOriginOffset = SGPoint();
     m_paused = false;
     m_winSize = SGSize();
@@ -315,15 +316,15 @@ void SGDirector::resume() {
 
 void SGDirector::restartDeltaTime() {
     getTimeOfDay(&m_lastUpdate);
-    m_deltaTimeRestarted = true;
+    m_hasLastUpdate = true;
 }
 
 void SGDirector::drawScene() {
     SGTimeValue now;
     getTimeOfDay(&now);
-    if (m_deltaTimeRestarted) {
+    if (!m_hasLastUpdate) {
         m_deltaTime = 0.0f;
-        m_deltaTimeRestarted = false;
+        m_hasLastUpdate = true;
     } else {
         const int64_t elapsed = microsecondsBetween(m_lastUpdate, now);
         m_deltaTime = elapsed > 0 ? static_cast<float>(static_cast<double>(elapsed) / 1000000.0) : 0.0f;
@@ -344,6 +345,8 @@ void SGDirector::drawScene() {
     if (m_runningScene) {
         m_runningScene->visit();
     }
+    // The frame's last run of merged sprite draws.
+    flushMergedQuads();
     if (m_displayStats) {
         drawStatistics();
     }

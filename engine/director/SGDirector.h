@@ -46,7 +46,7 @@ public:
     virtual void setAnimationInterval(double interval) = 0;
     // Stops drawing and pool draining in mainLoop until startAnimation.
     virtual void stopAnimation() = 0;
-    // Starts drawing again; the next frame's delta time is 0.
+    // Starts drawing again; the next frame's delta is measured from the moment of the start.
     virtual void startAnimation() = 0;
     // One frame: see drawScene; then the current autorelease pool is drained. Nothing when stopped.
     virtual void mainLoop() = 0;
@@ -90,7 +90,8 @@ public:
 
     // Suspends scheduler updates (drawing goes on) and records an interval of 0.25 s.
     void pause();
-    // Resumes scheduler updates; the next frame's delta time is 0.
+    // Resumes scheduler updates; delta time reads 0 until the next frame, whose delta is measured
+    // from the moment of the resume.
     void resume();
     bool isPaused() const { return m_paused; }
 
@@ -141,7 +142,7 @@ protected:
     void drawScene();
     // Takes the next scene as running scene (exit and optional cleanup of the old one first).
     void setNextScene();
-    // Starts the delta measurement again from now: the next frame's delta time is 0.
+    // Starts the delta measurement again from now: the next frame's delta covers only the time since.
     void restartDeltaTime();
 
     SGScheduler* m_scheduler = nullptr;
@@ -166,8 +167,8 @@ protected:
     bool m_sendCleanupToScene = false;
     SGArray* m_scenesStack = nullptr;
     SGTimeValue m_lastUpdate;
-    // The next frame measures no time: set at start-up, startAnimation and resume.
-    bool m_deltaTimeRestarted = true;
+    // No reference time yet (no start, resume or frame so far): the next frame measures no time.
+    bool m_hasLastUpdate = false;
     Projection m_projection = kProjection3D;
     SGSize m_winSize;
     float m_contentScaleFactor = 1.0f;

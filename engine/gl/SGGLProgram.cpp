@@ -1,5 +1,6 @@
 #include "engine/gl/SGGLProgram.h"
 
+#include "engine/director/SGDirector.h"
 #include "engine/math/Mat4.h"
 #include "engine/math/MatrixStack.h"
 
@@ -52,8 +53,8 @@ std::string programLog(GLuint program) {
 
 // The director's total frames times its animation interval, in seconds.
 float builtinTimeSeconds() {
-    // The director keeps no frame count yet, so time stands at t = 0.
-    return 0.0f;
+    const SGDirector* director = SGDirector::sharedDirector();
+    return static_cast<float>(static_cast<double>(director->getTotalFrames()) * director->getAnimationInterval());
 }
 
 // r / 2^31 for a C library rand() result; r near RAND_MAX would round up to 1, so it is kept below.

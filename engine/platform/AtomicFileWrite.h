@@ -7,8 +7,19 @@ namespace sg {
 
 // Finishes a write-then-rename: writes all bytes to fd (retrying short writes and EINTR), syncs and
 // closes it, then renames temporaryPath over targetPath. Always closes fd; on any failure the
-// temporary file is removed and the target is left as it was. Returns true when the rename happened.
+// temporary file is removed, the target is left as it was and errno tells the failing step.
+// Returns true when the rename happened.
 bool finishAtomicWrite(int fd, const std::string& temporaryPath, const std::string& targetPath,
                        const char* bytes, std::size_t length);
+
+// Replaces the file at path with the bytes: they go to a new temporary file in the same folder
+// (never an existing one, never through a link), which is synced and renamed over path; the folder
+// is synced last. Mode is the new file's permission bits before the umask. On failure the old file
+// is untouched, no temporary is left, and error (when given) receives the system's reason.
+bool writeFileAtomically(const std::string& path, const char* bytes, std::size_t length, unsigned mode,
+                         std::string* error = nullptr);
+
+// Syncs the folder holding path so a rename inside it survives a power loss; errors are ignored.
+void syncParentFolder(const std::string& path);
 
 } // namespace sg

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <fcntl.h>
 #include <new>
 #include <sys/stat.h>
 #include <typeinfo>
+#include <unistd.h>
 
 #include <zip.h>
 
@@ -76,6 +79,33 @@ std::FILE* SGFileUtils::openFile(const char* path, const char* mode) {
     return std::fopen(path, mode);
 }
 
+int SGFileUtils::openRegularFile(const char* path, struct stat* info) {
+    if (!path) {
+        errno = EINVAL;
+        return -1;
+    }
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return -1;
+    }
+    struct stat status;
+    if (fstat(fd, &status) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        ::close(fd);
+        errno = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+        return -1;
+    }
+    if (info) {
+        *info = status;
+    }
+    return fd;
+}
+
 unsigned char* SGFileUtils::getFileData(const char* filename, const char* mode, std::size_t* size) {
     if (size) {
         *size = 0;
@@ -84,23 +114,33 @@ unsigned char* SGFileUtils::getFileData(const char* filename, const char* mode, 
         return nullptr;
     }
     const std::string fullPath = fullPathForFilename(filename);
-    std::FILE* file = openFile(fullPath.c_str(), mode);
-    if (!file) {
+    struct stat info;
+    const int fd = openRegularFile(fullPath.c_str(), &info);
+    if (fd < 0) {
         return nullptr;
     }
-    struct stat info;
-    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) {
-        std::fclose(file);
+    if (info.st_size < 0) {
+        ::close(fd);
         return nullptr;
     }
     const std::size_t length = static_cast<std::size_t>(info.st_size);
     unsigned char* buffer = new (std::nothrow) unsigned char[length];
     if (!buffer) {
-        std::fclose(file);
+        ::close(fd);
         return nullptr;
     }
-    const std::size_t got = length ? std::fread(buffer, 1, length, file) : 0;
-    std::fclose(file);
+    std::size_t got = 0;
+    while (got < length) {
+        const ssize_t n = ::read(fd, buffer + got, length - got);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
     if (got != length) {
         delete[] buffer;
         return nullptr;
@@ -118,9 +158,15 @@ unsigned char* SGFileUtils::getFileDataFromZip(const char* zipFilePath, const ch
     if (!zipFilePath || !filename || !*zipFilePath) {
         return nullptr;
     }
+    const int fd = openRegularFile(zipFilePath);
+    if (fd < 0) {
+        return nullptr;
+    }
+    // The zip library owns the descriptor once it has opened the archive.
     int error = 0;
-    zip_t* archive = zip_open(zipFilePath, ZIP_RDONLY, &error);
+    zip_t* archive = zip_fdopen(fd, ZIP_RDONLY, &error);
     if (!archive) {
+        ::close(fd);
         return nullptr;
     }
     unsigned char* buffer = nullptr;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "engine/base/TypeInfo.h"
 
 namespace sg {
@@ -35,12 +37,15 @@ public:
     virtual void purgeCachedEntries();
 
     // Reads the whole file (the name is resolved with fullPathForFilename) into a new byte array (not
-    // zero-terminated) that the caller frees with delete[]. Only regular files are read; the size comes
-    // from the open file itself. Returns null with *size 0 when the file does not open, is not a regular
-    // file or reads short. A zero-length file gives a non-null array with *size 0. size may be null.
+    // zero-terminated) that the caller frees with delete[]. Only regular files are read (opened with
+    // openRegularFile, so a FIFO in place of the file is refused at once); the size comes from the open
+    // file itself. Returns null with *size 0 when the file does not open, is not a regular file or reads
+    // short. A zero-length file gives a non-null array with *size 0. size may be null; mode is only
+    // checked for null.
     virtual unsigned char* getFileData(const char* filename, const char* mode, std::size_t* size);
     // The bytes of one entry (case-sensitive name) of a zip file as a new array for delete[]; null with
-    // *size 0 when either text is null, the zip path is empty, the entry is missing or reads short.
+    // *size 0 when either text is null, the zip path is empty or no regular file, the entry is missing
+    // or reads short.
     virtual unsigned char* getFileDataFromZip(const char* zipFilePath, const char* filename, std::size_t* size);
 
     // Absolute names come back unchanged (not cached); others are searched and cached; a name that is
@@ -85,6 +90,11 @@ public:
 
     // fopen of a path with a C mode string; null on failure.
     virtual std::FILE* openFile(const char* path, const char* mode);
+    // Opens a file for reading without blocking (O_NONBLOCK | O_CLOEXEC, so a FIFO or a device never
+    // stalls the open) and keeps the descriptor only when fstat shows a regular file; the caller closes
+    // it. -1 with errno set otherwise: the open's own error, EISDIR for a folder, EINVAL for any other
+    // file that is not a regular one. info, when given, receives the descriptor's fstat.
+    static int openRegularFile(const char* path, struct stat* info = nullptr);
     // The file name's text from its last "." (included) on, lower-cased; empty when the file name (the
     // part after the last "/") has no ".".
     virtual std::string getFileExtension(const std::string& filePath);

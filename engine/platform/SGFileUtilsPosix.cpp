@@ -65,8 +65,87 @@ std::string realText(double value) {
     return text;
 }
 
-plist_t parseBytes(const unsigned char* data, std::size_t length) {
+const char* const kNotAPropertyList = "not a property list";
+const char* const kZeroCharacter = "a key or string holds U+0000";
+
+std::uint64_t bigEndian(const unsigned char* bytes, std::size_t count) {
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        value = (value << 8) | bytes[i];
+    }
+    return value;
+}
+
+// Whether a binary property list holds a string object (ASCII or UTF-16, keys included) with a zero
+// character. The property-list library asserts on such a key or string when it is read, so these
+// lists are refused before they are parsed. Objects the library would refuse anyway are passed over.
+bool binaryHoldsZeroCharacter(const unsigned char* data, std::size_t length) {
+    constexpr std::size_t kHeader = 8;
+    constexpr std::size_t kTrailer = 32;
+    if (length < kHeader + kTrailer) {
+        return false;
+    }
+    const unsigned char* trailer = data + length - kTrailer;
+    const std::size_t offsetSize = trailer[6];
+    const std::uint64_t objects = bigEndian(trailer + 8, 8);
+    const std::uint64_t table = bigEndian(trailer + 24, 8);
+    if (offsetSize == 0 || offsetSize > 8 || table >= length || objects > (length - table) / offsetSize) {
+        return false;
+    }
+    for (std::uint64_t i = 0; i < objects; ++i) {
+        const std::uint64_t at = bigEndian(data + table + i * offsetSize, offsetSize);
+        if (at >= length) {
+            continue;
+        }
+        const unsigned kind = data[at] >> 4;
+        if (kind != 0x5 && kind != 0x6) {
+            continue;
+        }
+        std::uint64_t count = data[at] & 0x0F;
+        std::size_t pos = static_cast<std::size_t>(at) + 1;
+        if (count == 0x0F) {
+            // The length follows as an integer object: marker 0x1N, then 2^N big-endian bytes.
+            if (pos >= length || (data[pos] >> 4) != 0x1 || (data[pos] & 0x0F) > 3) {
+                continue;
+            }
+            const std::size_t bytes = std::size_t(1) << (data[pos] & 0x0F);
+            if (bytes > length - pos - 1) {
+                continue;
+            }
+            count = bigEndian(data + pos + 1, bytes);
+            pos += 1 + bytes;
+        }
+        const std::size_t unit = kind == 0x5 ? 1 : 2;
+        if (count > (length - pos) / unit) {
+            continue;
+        }
+        for (std::uint64_t c = 0; c < count; ++c) {
+            const unsigned char* character = data + pos + c * unit;
+            if (character[0] == 0 && (unit == 1 || character[1] == 0)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// The parsed tree, or null with the reason.
+plist_t parseBytes(const unsigned char* data, std::size_t length, const char** reason) {
+    *reason = kNotAPropertyList;
     if (!data || length == 0 || length > std::numeric_limits<std::uint32_t>::max()) {
+        return nullptr;
+    }
+    static const char kBinaryMagic[] = "bplist00";
+    const bool binary = length >= 8 && std::memcmp(data, kBinaryMagic, 8) == 0;
+    // XML has no place for U+0000 at all; a raw zero byte inside it would reach the library's
+    // assertion. Zero bytes that only pad the end of the text are left out of the parse.
+    if (!binary) {
+        while (length > 0 && data[length - 1] == 0) {
+            --length;
+        }
+    }
+    if (binary ? binaryHoldsZeroCharacter(data, length) : std::memchr(data, 0, length) != nullptr) {
+        *reason = kZeroCharacter;
         return nullptr;
     }
     plist_t root = nullptr;
@@ -74,48 +153,54 @@ plist_t parseBytes(const unsigned char* data, std::size_t length) {
     return root;
 }
 
-plist_t parseFile(SGFileUtils& files, const std::string& path) {
+plist_t parseFile(SGFileUtils& files, const std::string& path, const char** reason) {
     std::size_t size = 0;
     unsigned char* bytes = files.getFileData(path.c_str(), "rb", &size);
     if (!bytes) {
+        *reason = "the file does not read";
         return nullptr;
     }
-    plist_t root = parseBytes(bytes, size);
+    plist_t root = parseBytes(bytes, size, reason);
     delete[] bytes;
     return root;
 }
 
-bool fillDictionary(SGDictionary* target, plist_t source, int depth);
-bool fillArray(SGArray* target, plist_t source, int depth);
+const char* const kTooDeep = "containers nested too deeply";
+
+bool fillDictionary(SGDictionary* target, plist_t source, int depth, const char*& failure);
+bool fillArray(SGArray* target, plist_t source, int depth, const char*& failure);
 
 // The engine value of one property-list value: a new object (one reference, caller's), null for a
-// kind that has no engine form. ok turns false when the nesting is too deep.
-SGObject* engineValue(plist_t node, int depth, bool& ok) {
+// kind that has no engine form. failure names the fault (too deep a nesting, a string holding
+// U+0000) and stays null while all is well.
+SGObject* engineValue(plist_t node, int depth, const char*& failure) {
     switch (plist_get_node_type(node)) {
     case PLIST_DICT: {
         SGDictionary* dict = new SGDictionary();
-        if (!fillDictionary(dict, node, depth + 1)) {
+        if (!fillDictionary(dict, node, depth + 1, failure)) {
             dict->release();
-            ok = false;
             return nullptr;
         }
         return dict;
     }
     case PLIST_ARRAY: {
         SGArray* array = new SGArray();
-        if (!fillArray(array, node, depth + 1)) {
+        if (!fillArray(array, node, depth + 1, failure)) {
             array->release();
-            ok = false;
             return nullptr;
         }
         return array;
     }
     case PLIST_STRING: {
-        char* text = nullptr;
-        plist_get_string_val(node, &text);
-        SGString* value = new SGString(text ? text : "");
-        std::free(text);
-        return value;
+        // Read through the length-aware getter: a string whose length disagrees with its C text holds
+        // U+0000, on which the copying getter asserts.
+        std::uint64_t length = 0;
+        const char* text = plist_get_string_ptr(node, &length);
+        if (text && std::strlen(text) != length) {
+            failure = kZeroCharacter;
+            return nullptr;
+        }
+        return new SGString(text ? std::string(text, static_cast<std::size_t>(length)) : std::string());
     }
     case PLIST_BOOLEAN: {
         std::uint8_t flag = 0;
@@ -138,8 +223,9 @@ SGObject* engineValue(plist_t node, int depth, bool& ok) {
     }
 }
 
-bool fillDictionary(SGDictionary* target, plist_t source, int depth) {
+bool fillDictionary(SGDictionary* target, plist_t source, int depth, const char*& failure) {
     if (depth > kMaxNesting) {
+        failure = kTooDeep;
         return false;
     }
     plist_dict_iter iter = nullptr;
@@ -147,8 +233,7 @@ bool fillDictionary(SGDictionary* target, plist_t source, int depth) {
     if (!iter) {
         return true;
     }
-    bool ok = true;
-    while (ok) {
+    while (!failure) {
         char* key = nullptr;
         plist_t item = nullptr;
         plist_dict_next_item(source, iter, &key, &item);
@@ -156,7 +241,7 @@ bool fillDictionary(SGDictionary* target, plist_t source, int depth) {
             std::free(key);
             break;
         }
-        SGObject* value = engineValue(item, depth, ok);
+        SGObject* value = engineValue(item, depth, failure);
         if (value) {
             target->setObject(value, std::string(key ? key : ""));
             value->release();
@@ -164,29 +249,29 @@ bool fillDictionary(SGDictionary* target, plist_t source, int depth) {
         std::free(key);
     }
     std::free(iter);
-    return ok;
+    return !failure;
 }
 
-bool fillArray(SGArray* target, plist_t source, int depth) {
+bool fillArray(SGArray* target, plist_t source, int depth, const char*& failure) {
     if (depth > kMaxNesting) {
+        failure = kTooDeep;
         return false;
     }
     const std::uint32_t count = plist_array_get_size(source);
-    bool ok = true;
-    for (std::uint32_t i = 0; i < count && ok; ++i) {
-        SGObject* value = engineValue(plist_array_get_item(source, i), depth, ok);
+    for (std::uint32_t i = 0; i < count && !failure; ++i) {
+        SGObject* value = engineValue(plist_array_get_item(source, i), depth, failure);
         if (value) {
             target->addObject(value);
             value->release();
         }
     }
-    return ok;
+    return !failure;
 }
 
-// A new dictionary mapped from a property-list root; null unless the root is a dictionary.
+// A new dictionary mapped from a property-list root; null unless the root is a dictionary. A null
+// root keeps the reason that the parse gave.
 SGDictionary* dictionaryFromRoot(plist_t root, const char** reason) {
     if (!root) {
-        *reason = "not a property list";
         return nullptr;
     }
     if (plist_get_node_type(root) != PLIST_DICT) {
@@ -194,9 +279,10 @@ SGDictionary* dictionaryFromRoot(plist_t root, const char** reason) {
         return nullptr;
     }
     SGDictionary* dict = new SGDictionary();
-    if (!fillDictionary(dict, root, 0)) {
+    const char* failure = nullptr;
+    if (!fillDictionary(dict, root, 0, failure)) {
         dict->release();
-        *reason = "containers nested too deeply";
+        *reason = failure;
         return nullptr;
     }
     return dict;
@@ -332,14 +418,14 @@ std::string SGFileUtilsPosix::getFullPathForDirectoryAndFilename(const std::stri
 }
 
 SGDictionary* SGFileUtilsPosix::createSGDictionaryWithContentsOfFile(const std::string& filename) {
-    const PlistTree root(parseFile(*this, fullPathForFilename(filename.c_str())));
     const char* reason = nullptr;
+    const PlistTree root(parseFile(*this, fullPathForFilename(filename.c_str()), &reason));
     return dictionaryFromRoot(root.get(), &reason);
 }
 
 SGDictionary* SGFileUtilsPosix::createSGDictionaryWithData(const unsigned char* data, std::size_t length) {
-    const PlistTree root(parseBytes(data, length));
     const char* reason = nullptr;
+    const PlistTree root(parseBytes(data, length, &reason));
     SGDictionary* dict = dictionaryFromRoot(root.get(), &reason);
     if (!dict) {
         std::printf("parse PLIST error: %s\n", reason);
@@ -364,9 +450,11 @@ bool SGFileUtilsPosix::writeToFile(SGDictionary* dict, const std::string& fullPa
 }
 
 SGArray* SGFileUtilsPosix::createSGArrayWithContentsOfFile(const std::string& filename) {
-    const PlistTree root(parseFile(*this, fullPathForFilename(filename.c_str())));
+    const char* reason = nullptr;
+    const PlistTree root(parseFile(*this, fullPathForFilename(filename.c_str()), &reason));
     SGArray* array = new SGArray();
-    if (root.get() && plist_get_node_type(root.get()) == PLIST_ARRAY && !fillArray(array, root.get(), 0)) {
+    const char* failure = nullptr;
+    if (root.get() && plist_get_node_type(root.get()) == PLIST_ARRAY && !fillArray(array, root.get(), 0, failure)) {
         array->removeAllObjects();
     }
     return array;

@@ -27,6 +27,8 @@ public:
     // Property lists through libplist; see SGFileUtils for ownership.
     SGDictionary* createSGDictionaryWithContentsOfFile(const std::string& filename) override;
     // Logs "parse PLIST error: <reason>" when the bytes are no property list with a dictionary root.
+    // A key or string holding U+0000 makes the whole list unreadable ("a key or string holds U+0000"),
+    // for files and arrays too.
     SGDictionary* createSGDictionaryWithData(const unsigned char* data, std::size_t length) override;
     // An XML property list written to a temporary file beside the target, synced and renamed over it.
     bool writeToFile(SGDictionary* dict, const std::string& fullPath) override;

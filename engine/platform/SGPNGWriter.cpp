@@ -2,17 +2,29 @@
 
 #include <png.h>
 
-#include <cstdio>
 #include <cstring>
+#include <new>
 #include <vector>
 
+#include "engine/platform/AtomicFileWrite.h"
 #include "engine/platform/SGGLContext.h"
 
 namespace sg {
 
+namespace {
+
+void setError(std::string* error, const std::string& text) {
+    if (error) {
+        *error = text;
+    }
+}
+
+} // namespace
+
 bool SGPNGWriter::writeRGBA(const std::string& path, const std::uint8_t* pixels, int width,
-                            int height, bool bottomUp) {
+                            int height, bool bottomUp, std::string* error) {
     if (pixels == nullptr || width <= 0 || height <= 0 || path.empty()) {
+        setError(error, "no picture to write");
         return false;
     }
     png_image image;
@@ -23,22 +35,36 @@ bool SGPNGWriter::writeRGBA(const std::string& path, const std::uint8_t* pixels,
     image.format = PNG_FORMAT_RGBA;
     // A negative stride makes libpng walk the rows from the last one up.
     const png_int_32 stride = static_cast<png_int_32>(width) * 4;
-    const int ok = png_image_write_to_file(&image, path.c_str(), 0, pixels,
-                                           bottomUp ? -stride : stride, nullptr);
-    if (ok == 0) {
-        std::fprintf(stderr, "[SGPNGWriter] cannot write %s: %s\n", path.c_str(), image.message);
+    const png_int_32 rowStride = bottomUp ? -stride : stride;
+    png_alloc_size_t size = 0;
+    std::vector<std::uint8_t> encoded;
+    // The first call measures the encoded size, the second encodes.
+    bool ok = png_image_write_to_memory(&image, nullptr, &size, 0, pixels, rowStride, nullptr) != 0;
+    if (ok) {
+        try {
+            encoded.resize(size);
+        } catch (const std::bad_alloc&) {
+            png_image_free(&image);
+            setError(error, "out of memory");
+            return false;
+        }
+        ok = png_image_write_to_memory(&image, encoded.data(), &size, 0, pixels, rowStride, nullptr) != 0;
+    }
+    if (!ok) {
+        setError(error, image.message[0] != '\0' ? image.message : "cannot encode the picture");
         png_image_free(&image);
         return false;
     }
-    return true;
+    return writeFileAtomically(path, reinterpret_cast<const char*>(encoded.data()), size, 0666, error);
 }
 
-bool SGPNGWriter::writeFramebuffer(const std::string& path, int width, int height) {
+bool SGPNGWriter::writeFramebuffer(const std::string& path, int width, int height, std::string* error) {
     const std::vector<std::uint8_t> pixels = SGGLContext::readPixels(0, 0, width, height);
     if (pixels.empty()) {
+        setError(error, "cannot read the framebuffer");
         return false;
     }
-    return writeRGBA(path, pixels.data(), width, height, true);
+    return writeRGBA(path, pixels.data(), width, height, true, error);
 }
 
 }  // namespace sg

@@ -1,5 +1,7 @@
 #include "engine/platform/SGUserDefault.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +9,7 @@
 
 #include <tinyxml2.h>
 
+#include "engine/platform/AtomicFileWrite.h"
 #include "engine/platform/SGFileUtils.h"
 #include "engine/platform/SGSystemPaths.h"
 #include "engine/platform/SGUserDefaultStore.h"
@@ -37,11 +40,10 @@ void fixXMLPath() {
 std::unique_ptr<tinyxml2::XMLDocument> openLegacyDocument(tinyxml2::XMLElement*& root) {
     root = nullptr;
     const std::string& path = SGUserDefault::getXMLFilePath();
-    std::FILE* probe = std::fopen(path.c_str(), "r");
-    if (!probe) {
+    // Asked without opening: opening a FIFO in place of the file would stall; the read below refuses it.
+    if (access(path.c_str(), R_OK) != 0) {
         return nullptr;
     }
-    std::fclose(probe);
     std::size_t size = 0;
     unsigned char* bytes = SGFileUtils::sharedFileUtils()->getFileData(path.c_str(), "rb", &size);
     if (!bytes) {
@@ -64,6 +66,20 @@ std::unique_ptr<tinyxml2::XMLDocument> openLegacyDocument(tinyxml2::XMLElement*&
         return nullptr;
     }
     return document;
+}
+
+// Writes the document (indented) over the legacy file through a temporary file and a rename, so
+// a kill mid-write leaves the previous file whole.
+void saveLegacyDocument(const tinyxml2::XMLDocument& document) {
+    tinyxml2::XMLPrinter printer(nullptr, false);
+    document.Print(&printer);
+    const std::string& path = SGUserDefault::getXMLFilePath();
+    std::string reason;
+    const std::size_t length = printer.CStrSize() > 0 ? static_cast<std::size_t>(printer.CStrSize() - 1) : 0;
+    if (!writeFileAtomically(path, printer.CStr(), length, 0666, &reason)) {
+        std::printf("[SGUserDefault] cannot write %s: %s\n", path.c_str(), reason.c_str());
+        std::fflush(stdout);
+    }
 }
 
 tinyxml2::XMLElement* findKey(tinyxml2::XMLElement* root, const char* key) {
@@ -112,7 +128,7 @@ bool SGUserDefault::legacyValueForKey(const char* key, std::string& text) {
     return true;
 }
 
-void SGUserDefault::removeLegacyKey(const char* key) {
+void SGUserDefault::removeLegacyKey(const char* key, bool keepUnlessSaved) {
     if (!key) {
         return;
     }
@@ -122,10 +138,17 @@ void SGUserDefault::removeLegacyKey(const char* key) {
         return;
     }
     tinyxml2::XMLElement* node = findKey(root, key);
-    if (node) {
-        document->DeleteNode(node);
-        document->SaveFile(getXMLFilePath().c_str(), false);
+    if (!node) {
+        return;
     }
+    // The store's file takes the value before the legacy file lets go of it: a kill in between
+    // leaves the key in both places, never in neither.
+    const bool saved = SGUserDefaultStore::standardStore().flush();
+    if (!saved && keepUnlessSaved) {
+        return;
+    }
+    document->DeleteNode(node);
+    saveLegacyDocument(*document);
 }
 
 bool SGUserDefault::getBoolForKey(const char* key) {
@@ -136,8 +159,8 @@ bool SGUserDefault::getBoolForKey(const char* key, bool defaultValue) {
     std::string text;
     if (legacyValueForKey(key, text)) {
         const bool value = text == "true";
-        setBoolForKey(key, value);
-        flush();
+        SGUserDefaultStore::standardStore().setBool(key, value);
+        removeLegacyKey(key, true);
         return value;
     }
     bool value = defaultValue;
@@ -155,8 +178,8 @@ int SGUserDefault::getIntegerForKey(const char* key, int defaultValue) {
     std::string text;
     if (legacyValueForKey(key, text)) {
         const int value = std::atoi(text.c_str());
-        setIntegerForKey(key, value);
-        flush();
+        SGUserDefaultStore::standardStore().setInteger(key, value);
+        removeLegacyKey(key, true);
         return value;
     }
     int value = defaultValue;
@@ -173,8 +196,8 @@ std::string SGUserDefault::getStringForKey(const char* key) {
 std::string SGUserDefault::getStringForKey(const char* key, const std::string& defaultValue) {
     std::string text;
     if (legacyValueForKey(key, text)) {
-        setStringForKey(key, text);
-        flush();
+        SGUserDefaultStore::standardStore().setString(key, text);
+        removeLegacyKey(key, true);
         return text;
     }
     std::string value;
@@ -185,28 +208,33 @@ std::string SGUserDefault::getStringForKey(const char* key, const std::string& d
 }
 
 void SGUserDefault::setBoolForKey(const char* key, bool value) {
-    removeLegacyKey(key);
     if (key) {
         SGUserDefaultStore::standardStore().setBool(key, value);
     }
+    removeLegacyKey(key, false);
 }
 
 void SGUserDefault::setIntegerForKey(const char* key, int value) {
-    removeLegacyKey(key);
     if (key) {
         SGUserDefaultStore::standardStore().setInteger(key, value);
     }
+    removeLegacyKey(key, false);
 }
 
 void SGUserDefault::setStringForKey(const char* key, const std::string& value) {
-    removeLegacyKey(key);
     if (key) {
         SGUserDefaultStore::standardStore().setString(key, value);
     }
+    removeLegacyKey(key, false);
 }
 
-void SGUserDefault::flush() {
-    SGUserDefaultStore::standardStore().flush();
+bool SGUserDefault::flush() {
+    return SGUserDefaultStore::standardStore().flush();
+}
+
+bool SGUserDefault::flushUnsavedValues() {
+    SGUserDefaultStore* store = SGUserDefaultStore::standardStoreIfMade();
+    return !store || !store->hasUnsavedChanges() || store->flush();
 }
 
 } // namespace sg

@@ -6,7 +6,8 @@ namespace sg {
 
 // The persistent key/value store of bool, integer and string values (the platform store,
 // SGUserDefaultStore::standardStore). On each get and set of a key, a value still found in the legacy
-// XML file "UserDefault.xml" (in the Caches folder) is moved into the store once. No cache of its own:
+// XML file "UserDefault.xml" (in the Caches folder) is moved into the store once: the store is written
+// to disk first, then the key leaves the file, which is replaced atomically. No cache of its own:
 // every get asks the store. Main thread only.
 class SGUserDefault {
 public:
@@ -25,13 +26,18 @@ public:
     std::string getStringForKey(const char* key);
     std::string getStringForKey(const char* key, const std::string& defaultValue);
 
-    // Take the key out of the legacy file, then store the value with its kind.
+    // Store the value with its kind; when the key is still in the legacy file, write the store to
+    // disk and then take the key out of the file.
     void setBoolForKey(const char* key, bool value);
     void setIntegerForKey(const char* key, int value);
     void setStringForKey(const char* key, const std::string& value);
 
-    // Writes the store to disk now.
-    void flush();
+    // Writes the store to disk now; false (reported on standard output by the store) when that fails.
+    bool flush();
+    // Writes the store when it holds values not yet on disk; true when there was nothing to write or
+    // the write succeeded. Makes no store and no file when nothing was ever set. For the application's
+    // end and its move to the background.
+    static bool flushUnsavedValues();
 
 private:
     SGUserDefault() = default;
@@ -40,8 +46,10 @@ private:
 
     // The text of the key's element in the legacy file, when it has one (see the get operations).
     static bool legacyValueForKey(const char* key, std::string& text);
-    // Takes the key's element out of the legacy file and saves the file back.
-    static void removeLegacyKey(const char* key);
+    // When the legacy file holds the key: writes the store to disk, then takes the key's element out
+    // of the file and replaces the file atomically. With keepUnlessSaved the element stays when the
+    // store could not be written.
+    static void removeLegacyKey(const char* key, bool keepUnlessSaved);
 };
 
 } // namespace sg

@@ -119,7 +119,8 @@ int clampToInt(std::int64_t value) {
 
 bool readWholeFile(const std::string& path, std::string& out, bool& missing) {
     missing = false;
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so a FIFO in place of the store is refused by the check below instead of stalling.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         missing = errno == ENOENT;
         return false;
@@ -164,13 +165,22 @@ void syncFolder(const std::string& path) {
 
 SGUserDefaultStore::SGUserDefaultStore(std::string path) : filePath(std::move(path)) {}
 
+namespace {
+
+SGUserDefaultStore* g_standardStore = nullptr;
+
+} // namespace
+
 SGUserDefaultStore& SGUserDefaultStore::standardStore() {
-    static SGUserDefaultStore* store = [] {
-        SGUserDefaultStore* made = new SGUserDefaultStore(defaultPath());
-        made->load();
-        return made;
-    }();
-    return *store;
+    if (!g_standardStore) {
+        g_standardStore = new SGUserDefaultStore(defaultPath());
+        g_standardStore->load();
+    }
+    return *g_standardStore;
+}
+
+SGUserDefaultStore* SGUserDefaultStore::standardStoreIfMade() {
+    return g_standardStore;
 }
 
 std::string SGUserDefaultStore::defaultPath() {
@@ -179,6 +189,7 @@ std::string SGUserDefaultStore::defaultPath() {
 
 bool SGUserDefaultStore::load() {
     values.clear();
+    unsaved = false;
     std::string bytes;
     bool missing = false;
     if (!readWholeFile(filePath, bytes, missing)) {
@@ -218,6 +229,7 @@ bool SGUserDefaultStore::flush() {
         return false;
     }
     syncFolder(filePath);
+    unsaved = false;
     return true;
 }
 
@@ -287,24 +299,28 @@ bool SGUserDefaultStore::stringValue(const std::string& key, std::string& out) c
 }
 
 void SGUserDefaultStore::setBool(const std::string& key, bool value) {
+    unsaved = true;
     Value& entry = values[key] = Value();
     entry.kind = Kind::Bool;
     entry.boolean = value;
 }
 
 void SGUserDefaultStore::setInteger(const std::string& key, std::int64_t value) {
+    unsaved = true;
     Value& entry = values[key] = Value();
     entry.kind = Kind::Integer;
     entry.integer = value;
 }
 
 void SGUserDefaultStore::setString(const std::string& key, const std::string& value) {
+    unsaved = true;
     Value& entry = values[key] = Value();
     entry.kind = Kind::String;
     entry.text = value;
 }
 
 void SGUserDefaultStore::remove(const std::string& key) {
+    unsaved = true;
     values.erase(key);
 }
 

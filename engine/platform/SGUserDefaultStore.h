@@ -29,6 +29,8 @@ public:
 
     // The process-wide store at defaultPath(), made and loaded on first use.
     static SGUserDefaultStore& standardStore();
+    // The process-wide store when standardStore() has made it, else null (nothing is made).
+    static SGUserDefaultStore* standardStoreIfMade();
     // $XDG_CONFIG_HOME/kxplayer/UserDefaults.store (default ~/.config/kxplayer/UserDefaults.store).
     static std::string defaultPath();
 
@@ -54,6 +56,8 @@ public:
     void setString(const std::string& key, const std::string& value);
     void remove(const std::string& key);
     bool contains(const std::string& key) const;
+    // True when a set or remove happened after the last load() or successful flush().
+    bool hasUnsavedChanges() const { return unsaved; }
 
     const Entries& entries() const { return values; }
     const std::string& path() const { return filePath; }
@@ -66,6 +70,7 @@ public:
 private:
     std::string filePath;
     Entries values;
+    bool unsaved = false;
 };
 
 } // namespace sg

@@ -1,4 +1,6 @@
+#include <cstdlib>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -7,7 +9,10 @@
 #include "app/AppDelegate.h"
 #include "app/ApplicationStateTracker.h"
 #include "engine/director/SGApplication.h"
+#include "engine/platform/SGUserDefault.h"
+#include "engine/platform/SGUserDefaultStore.h"
 #include "tests/support/StdoutCapture.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -88,6 +93,36 @@ TEST(AppDelegate, BackgroundAndForegroundReachTheSharedApplication) {
     states.becomeActive();
     EXPECT_EQ(application.calls, (std::vector<std::string>{"app background", "app foreground"}));
     EXPECT_TRUE(delegate.applicationDidFinishLaunching());
+}
+
+// What a later run would read from the user-default store's file.
+int storedInteger(const char* key) {
+    sg::SGUserDefaultStore store(sg::SGUserDefaultStore::defaultPath());
+    store.load();
+    int value = -1;
+    store.integerValue(key, value);
+    return value;
+}
+
+TEST(AppDelegate, BackgroundAndTerminationWriteUnsavedUserDefaults) {
+    kxtest::TempDir dir;
+    setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
+    const std::string storePath = sg::SGUserDefaultStore::defaultPath();
+    AppDelegate delegate;
+    struct stat info;
+
+    // Nothing was set: no store file appears.
+    delegate.applicationDidEnterBackground();
+    delegate.applicationWillTerminate();
+    EXPECT_NE(stat(storePath.c_str(), &info), 0);
+
+    sg::SGUserDefault::sharedUserDefault()->setIntegerForKey("level", 3);
+    delegate.applicationDidEnterBackground();
+    EXPECT_EQ(storedInteger("level"), 3);
+
+    sg::SGUserDefault::sharedUserDefault()->setIntegerForKey("level", 4);
+    delegate.applicationWillTerminate();
+    EXPECT_EQ(storedInteger("level"), 4);
 }
 
 TEST(AppDelegate, SharedIsClearedWhenTheDelegateGoes) {

@@ -115,3 +115,29 @@ TEST(CommandLine, ScreenshotWithoutFrameLimitMayNameAnyFrame) {
 }
 
 } // namespace
+
+#include "app/CommandLineText.h"
+
+namespace {
+
+TEST(CommandLineText, EscapesControlBytesAndKeepsTheRest) {
+    using namespace std::string_literals;
+    const struct {
+        std::string text;
+        std::string escaped;
+    } cases[] = {
+        {"plain 'text' \\ é ü", "plain 'text' \\ é ü"},
+        {"\x1b[2J\x07"s, "\\x1B[2J\\x07"},
+        {"a\0b\tc\nd\r\x7f"s, "a\\x00b\\x09c\\x0Ad\\x0D\\x7F"},
+        // C1 controls in UTF-8 (CSI U+009B) are escaped; U+00A0 and later are kept.
+        {"\xc2\x9b" "31m \xc2\xa0"s, "\\xC2\\x9B31m \xc2\xa0"},
+        {"\xc2"s, "\xc2"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(kx::CommandLineText::escape(c.text), c.escaped);
+    }
+    // Errors quoting an argument carry it escaped.
+    EXPECT_EQ(parse({"--x\x1b"}).error, "unknown option '--x\\x1B' (see --help)");
+}
+
+} // namespace

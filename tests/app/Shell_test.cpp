@@ -5,11 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL2/SDL.h>
+
+#include "app/CommandLine.h"
 #include "app/FrameLoop.h"
 #include "app/Shell.h"
 #include "engine/director/SGApplication.h"
 #include "engine/director/SGDirector.h"
+#include "engine/platform/SGUserDefault.h"
+#include "engine/platform/SGUserDefaultStore.h"
 #include "engine/scheduling/SGTimeOfDay.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -83,6 +89,45 @@ TEST(Shell, ScriptedStateChangesPauseAndResumeTheDirectorOnTheFixedClock) {
     }
     EXPECT_EQ(application.calls,
               (std::vector<std::string>{"launch", "background", "foreground"}));
+}
+
+// What a later run would read from the user-default store's file; -1 when the key is not there.
+int storedInteger(const char* key) {
+    sg::SGUserDefaultStore store(sg::SGUserDefaultStore::defaultPath());
+    store.load();
+    int value = -1;
+    store.integerValue(key, value);
+    return value;
+}
+
+TEST(Shell, TheUsersQuitWritesUnsavedUserDefaults) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    kxtest::TempDir dir;
+    setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
+    Shell shell(true);
+    ASSERT_TRUE(shell.start()) << shell.startError();
+    sg::SGUserDefault::sharedUserDefault()->setIntegerForKey("level", 5);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    ASSERT_EQ(SDL_PushEvent(&quit), 1) << SDL_GetError();
+    FrameLoop loop(shell);
+    loop.setPaced(false);
+    ASSERT_EQ(loop.run(), 0);
+    EXPECT_EQ(loop.framesDrawn(), 0);
+    EXPECT_EQ(storedInteger("level"), 5);
+}
+
+TEST(Shell, AnOrderlyEndAtTheFrameLimitWritesUnsavedUserDefaults) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    kxtest::TempDir dir;
+    setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
+    sg::SGUserDefault::sharedUserDefault()->setIntegerForKey("level", 6);
+    kx::CommandLine options;
+    options.gameDir = dir.path();
+    options.headless = true;
+    options.frames = 2;
+    ASSERT_EQ(Shell::run(options), 0);
+    EXPECT_EQ(storedInteger("level"), 6);
 }
 
 } // namespace

@@ -146,6 +146,22 @@ TEST(Kxplayer, HeadlessRunWritesTheScreenshotOfTheAskedFrameAndExitsZero) {
     EXPECT_TRUE(readFile(dir.file("game/shot.png")).empty());
 }
 
+TEST(Kxplayer, AFailedScreenshotIsOneLineAndLeavesNoTemporary) {
+    kxtest::TempDir dir;
+    dir.write("game/data/readme.txt", "loose data folder\n");
+    // A folder stands where the picture should go: it cannot be replaced.
+    dir.write("start/shot.png/keep.txt", "");
+    const PlayerRun run = runPlayer(dir, dir.file("start"),
+                                    {"--headless", "--frames", "3", "--screenshot", "2:shot.png", dir.file("game")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(isOneLine(run.err)) << run.err;
+    EXPECT_EQ(run.err.rfind("kxplayer: cannot write screenshot '", 0), 0u) << run.err;
+    EXPECT_EQ(readFile(dir.file("start/shot.png/keep.txt")), "");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.file("start")),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
 TEST(Kxplayer, ScriptedInputIsPlayedAndTheRunEnds) {
     kxtest::TempDir dir;
     const std::string input = dir.write("input.txt",

@@ -4,7 +4,8 @@
 
 namespace sg {
 
-// PNG through libpng: every colour type, bit depth and interlace; tRNS counts as alpha.
+// PNG through libpng: every colour type, bit depth and interlace; tRNS counts as alpha. 16-bit
+// samples are cut to their high byte without any gamma conversion.
 class SGPNGImageDecoder : public SGImageDecoder {
 public:
     bool recognizes(const std::uint8_t* bytes, std::size_t length) const override;

@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -79,6 +81,8 @@ protected:
 } // namespace
 
 TEST_F(ArchiveTest, OpeningSomethingThatIsNoArchiveThrowsSystemError) {
+    const std::string fifo = m_dir.file("pipe.pkg");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const struct {
         std::string path;
         int code;
@@ -87,7 +91,11 @@ TEST_F(ArchiveTest, OpeningSomethingThatIsNoArchiveThrowsSystemError) {
         {m_dir.write("empty.pkg", ""), EINVAL},
         {m_dir.write("text.pkg", "this is not a zip archive at all"), EINVAL},
         {m_dir.path(), EISDIR},
+        // A FIFO without a writer, and a device: refused at once, never waited on (the alarm ends a hang).
+        {fifo, EINVAL},
+        {"/dev/zero", EINVAL},
     };
+    alarm(30);
     for (const auto& c : cases) {
         try {
             KXArchiveReader reader(c.path);
@@ -97,6 +105,7 @@ TEST_F(ArchiveTest, OpeningSomethingThatIsNoArchiveThrowsSystemError) {
             EXPECT_EQ(error.code().value(), c.code) << c.path;
         }
     }
+    alarm(0);
 }
 
 TEST_F(ArchiveTest, ReadsWholeEntriesOfEverySize) {
@@ -325,4 +334,28 @@ TEST_F(ArchiveTest, UnsupportedCompressionMethodIsRefusedOnOpen) {
     bytes[centralRecord(bytes) + 10] = 1;
     KXArchiveReader reader(write(bytes));
     EXPECT_EQ(readError(reader, "a"), "Unable to open a file: Unknown error");
+}
+
+TEST_F(ArchiveTest, NameWalkMovesTheCursorAndOpensNothing) {
+    ZipWriter writer;
+    writer.addDirectory("models/")
+        .addEncrypted("Keys.pack", "k", kPassword)
+        .addDirectory("more/")
+        .addEncrypted("KXModelSprite.0.attributes.pack", "s", kPassword);
+    KXArchiveReader reader(write(writer));
+    EXPECT_EQ(reader.fileNames(), std::vector<std::string>({"Keys.pack", "KXModelSprite.0.attributes.pack"}));
+    ASSERT_TRUE(reader.openFile("Keys.pack", kPassword));
+    // No password is asked for: stepping derives no key and leaves no entry open.
+    EXPECT_EQ(reader.firstFileName(), "Keys.pack");
+    char byte = 0;
+    EXPECT_EQ(reader.read(&byte, 1), 0u) << "the entry open before the step is closed";
+    EXPECT_EQ(reader.nextFileName(), "KXModelSprite.0.attributes.pack");
+    EXPECT_EQ(reader.read(&byte, 1), 0u);
+    EXPECT_EQ(reader.currentFileName(), "KXModelSprite.0.attributes.pack");
+    EXPECT_EQ(reader.nextFileName(), "");
+    // The entry is opened when it is read, with its password.
+    EXPECT_EQ(read(reader, "KXModelSprite.0.attributes.pack"), "s");
+    EXPECT_EQ(reader.firstFileName(), "Keys.pack");
+    EXPECT_EQ(reader.nextFile(kPassword), "KXModelSprite.0.attributes.pack");
+    EXPECT_EQ(reader.read(&byte, 1), 1u) << "the opening walk still opens";
 }

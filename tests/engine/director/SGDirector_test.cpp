@@ -239,10 +239,18 @@ TEST_F(DirectorTest, StoppedDirectorDoesNothingUntilStarted) {
     EXPECT_TRUE(log.empty()) << "no update, no drawing, no drain";
     EXPECT_EQ(director->getTotalFrames(), 1u);
 
+    now += 3'000'000;
     director->startAnimation();
     frame(20'000);
     EXPECT_EQ(log, (Log{"update", "draw A", "drained", "drained"}));
-    EXPECT_FLOAT_EQ(updates->deltas.back(), 0.0f) << "the first frame after a start measures no time";
+    EXPECT_NEAR(updates->deltas.back(), 0.02f, 1e-6f) << "the first frame after a start measures from the start";
+}
+
+TEST_F(DirectorTest, OnlyAFrameBeforeTheFirstStartMeasuresNoTime) {
+    director->startAnimation();
+    frame(40'000);
+    ASSERT_EQ(updates->deltas.size(), 1u);
+    EXPECT_NEAR(updates->deltas[0], 0.04f, 1e-6f);
 }
 
 TEST_F(DirectorTest, DeltaTimeFromIntegerClock) {
@@ -282,6 +290,7 @@ TEST_F(DirectorTest, PauseStopsUpdatesAndQueuedFunctionsButNotDrawing) {
     EXPECT_EQ(queuedRuns, 0) << "queued functions wait while paused";
 
     director->pause();
+    now += 5'000'000;  // a long gap, then the resume
     director->resume();
     EXPECT_FALSE(director->isPaused());
     EXPECT_DOUBLE_EQ(director->getAnimationInterval(), 1.0 / 60.0) << "a second pause keeps the saved interval";
@@ -294,7 +303,7 @@ TEST_F(DirectorTest, PauseStopsUpdatesAndQueuedFunctionsButNotDrawing) {
     EXPECT_EQ(log, (Log{"update", "draw A", "update", "draw A"}));
     EXPECT_EQ(queuedRuns, 1);
     ASSERT_EQ(updates->deltas.size(), 2u);
-    EXPECT_FLOAT_EQ(updates->deltas[0], 0.0f) << "paused time never reaches the scheduler";
+    EXPECT_NEAR(updates->deltas[0], 0.016f, 1e-6f) << "measured from the resume: paused time never reaches the scheduler";
     EXPECT_NEAR(updates->deltas[1], 0.017f, 1e-6f);
 }
 

@@ -3,7 +3,13 @@
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
+#include <csignal>
 #include <cstring>
+#include <dirent.h>
+#include <fstream>
+#include <iterator>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -113,6 +119,68 @@ TEST(PNGWriter, KeepsTopDownRowsAndRejectsBadInput) {
     EXPECT_FALSE(sg::SGPNGWriter::writeRGBA(path, pixels, 0, 2, false));
     EXPECT_FALSE(sg::SGPNGWriter::writeRGBA(path, nullptr, 1, 2, false));
     EXPECT_FALSE(sg::SGPNGWriter::writeRGBA(dir.file("no/such/dir/x.png"), pixels, 1, 2, false));
+}
+
+// The names in a folder, without "." and "..".
+std::vector<std::string> folderEntries(const std::string& path) {
+    std::vector<std::string> names;
+    if (DIR* folder = opendir(path.c_str())) {
+        while (const dirent* entry = readdir(folder)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..") {
+                names.push_back(name);
+            }
+        }
+        closedir(folder);
+    }
+    return names;
+}
+
+std::string fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(PNGWriter, FailedWriteKeepsTheEarlierFileAndReportsWithoutPrinting) {
+    kxtest::TempDir dir;
+    const std::string path = dir.file("shot.png");
+    const std::uint8_t earlier[] = {9, 8, 7, 255};
+    ASSERT_TRUE(sg::SGPNGWriter::writeRGBA(path, earlier, 1, 1, false));
+    const std::string before = fileBytes(path);
+
+    // Noise does not compress: its file cannot fit under the size limit set below.
+    std::vector<std::uint8_t> noise(64 * 64 * 4);
+    std::uint32_t state = 12345;
+    for (std::uint8_t& byte : noise) {
+        state = state * 1103515245u + 12345u;
+        byte = static_cast<std::uint8_t>(state >> 24);
+    }
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string error;
+    testing::internal::CaptureStderr();
+    const bool written = sg::SGPNGWriter::writeRGBA(path, noise.data(), 64, 64, false, &error);
+    const std::string printed = testing::internal::GetCapturedStderr();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(printed, "");
+    EXPECT_EQ(fileBytes(path), before) << "the earlier picture is lost";
+    EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"shot.png"}) << "a temporary was left";
+
+    // A destination that cannot be replaced (a folder) fails the same way.
+    const std::string folder = dir.file("folder.png");
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    error.clear();
+    EXPECT_FALSE(sg::SGPNGWriter::writeRGBA(folder, earlier, 1, 1, false, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(folderEntries(dir.path()).size(), 2u);
 }
 
 TEST_F(GLContext, ExtensionsResolvedFromTheDriver) {

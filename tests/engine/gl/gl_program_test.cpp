@@ -1,5 +1,6 @@
 #include <GLES2/gl2.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/director/SGDirector.h"
 #include "engine/gl/GLStateCache.h"
 #include "engine/math/Mat4.h"
 #include "engine/math/MatrixStack.h"
@@ -396,3 +398,35 @@ TEST_F(GLProgram, TimeAndRandomNumbersOnlyForProgramsThatAskForThem) {
               (std::vector<GLfloat>{0, 0, 0, 1}));
     random->release();
 }
+
+TEST_F(GLProgram, TimeUniformsFollowTheDirectorsFrames) {
+    const char* timeFrag = "void main() { gl_FragColor = SG_Time + SG_SinTime + SG_CosTime; }\n";
+    sg::SGGLProgram* timed = build(sg::shaders::kPositionColorVert, timeFrag);
+    ASSERT_NE(timed, nullptr);
+    sg::SGDirector* director = sg::SGDirector::sharedDirector();
+    for (int frame = 0; frame < 90; ++frame) {
+        director->mainLoop();
+    }
+    ASSERT_EQ(director->getTotalFrames(), 90u);
+    // t = total frames x animation interval = 90 x 1/60 s.
+    const float t = static_cast<float>(90.0 * director->getAnimationInterval());
+    ASSERT_FLOAT_EQ(t, 1.5f);
+    timed->use();
+    timed->setUniformsForBuiltins();
+    const struct {
+        sg::BuiltinUniform uniform;
+        std::vector<GLfloat> expected;
+    } cases[] = {
+        {sg::kUniformTime, {t / 10.0f, t, t * 2.0f, t * 4.0f}},
+        {sg::kUniformSinTime, {t / 8.0f, t / 4.0f, t / 2.0f, std::sin(t)}},
+        {sg::kUniformCosTime, {t / 8.0f, t / 4.0f, t / 2.0f, std::cos(t)}},
+    };
+    for (const auto& c : cases) {
+        const std::vector<GLfloat> sent = uniformValues(timed, timed->getBuiltinUniformLocation(c.uniform), 4);
+        for (std::size_t i = 0; i < 4; ++i) {
+            EXPECT_FLOAT_EQ(sent[i], c.expected[i]) << sg::kBuiltinUniformNames[c.uniform] << "[" << i << "]";
+        }
+    }
+    timed->release();
+}
+

@@ -229,3 +229,78 @@ TEST(PropertyList, DictionaryCreatorsReadThroughTheFileUtilities) {
     EXPECT_EQ(SGDictionary::createWithContentsOfFile(dir.file("none.plist").c_str()), nullptr);
     EXPECT_EQ(SGDictionary::createWithContentsOfFileThreadSafe(nullptr), nullptr);
 }
+
+namespace {
+
+// A binary property list of one dictionary whose key (object 1) and value (object 2) are given raw.
+std::string binaryDictionary(const std::string& key, const std::string& value) {
+    std::string bytes = "bplist00";
+    const std::string objects[] = {std::string("\xD1\x01\x02", 3), key, value};
+    std::string offsets;
+    for (const std::string& object : objects) {
+        offsets += static_cast<char>(bytes.size());
+        bytes += object;
+    }
+    const std::size_t table = bytes.size();
+    bytes += offsets;
+    std::string trailer(32, '\0');
+    trailer[6] = 1;
+    trailer[7] = 1;
+    trailer[15] = 3;
+    trailer[31] = static_cast<char>(table);
+    return bytes + trailer;
+}
+
+} // namespace
+
+TEST(PropertyList, KeysAndStringsHoldingZeroAreRefusedNotAsserted) {
+    using namespace std::string_literals;
+    const std::string asciiKey("\x51k", 2);
+    const std::string asciiValue("\x51v", 2);
+    const std::string utf16Zero("\x62\x00\x61\x00\x00", 5);
+    const std::string asciiZero("\x52\x61\x00", 3);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"binary UTF-16 value", binaryDictionary(asciiKey, utf16Zero)},
+        {"binary UTF-16 key", binaryDictionary(utf16Zero, asciiValue)},
+        {"binary ASCII value", binaryDictionary(asciiKey, asciiZero)},
+        {"binary ASCII key", binaryDictionary(asciiZero, asciiValue)},
+        {"XML string", std::string() + "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>k</key>"
+                                   "<string>a\0b</string></dict></plist>"s},
+        {"XML key", std::string() + "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>k\0z</key>"
+                                "<string>v</string></dict></plist>"s},
+    };
+    // The 53-byte list that used to abort the player.
+    EXPECT_EQ(cases[0].bytes.size(), 53u);
+    kxtest::TempDir dir;
+    for (const auto& c : cases) {
+        kxtest::StdoutCapture capture;
+        EXPECT_EQ(SGFileUtils::sharedFileUtils()->createSGDictionaryWithData(
+                      reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size()),
+                  nullptr)
+            << c.name;
+        EXPECT_EQ(capture.finish(), "parse PLIST error: a key or string holds U+0000\n") << c.name;
+        const std::string path = dir.write("zero.plist", c.bytes);
+        EXPECT_EQ(SGFileUtils::sharedFileUtils()->createSGDictionaryWithContentsOfFile(path), nullptr) << c.name;
+        SGArray* array = SGFileUtils::sharedFileUtils()->createSGArrayWithContentsOfFile(path);
+        ASSERT_NE(array, nullptr);
+        EXPECT_EQ(array->count(), 0u);
+        array->release();
+    }
+
+    // The same lists without the zero read as before, and zero bytes padding the end of XML are ignored.
+    const std::string clean[] = {
+        binaryDictionary(asciiKey, std::string("\x62\x00\x61\x00\x62", 5)),
+        std::string() + "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>k</key>"
+                    "<string>ab</string></dict></plist>\n\0\0"s,
+    };
+    for (const std::string& bytes : clean) {
+        SGDictionary* dict = SGFileUtils::sharedFileUtils()->createSGDictionaryWithData(
+            reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+        ASSERT_NE(dict, nullptr);
+        EXPECT_EQ(text(dict, "k"), "ab");
+        dict->release();
+    }
+}

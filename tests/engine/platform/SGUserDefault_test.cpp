@@ -1,10 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include <tinyxml2.h>
 
 #include "engine/platform/SGUserDefault.h"
 #include "engine/platform/SGUserDefaultStore.h"
@@ -209,4 +217,86 @@ TEST_F(SGUserDefaultTest, DamagedStoreIsReportedAndReadAsEmpty) {
     defaults->setIntegerForKey("abc", 2);
     defaults->flush();
     EXPECT_EQ(reopenedStore().entries().at("abc").integer, 2);
+}
+
+TEST_F(SGUserDefaultTest, KillingAMigrationLosesNoKey) {
+    constexpr int kKeys = 1500;
+    auto valueOf = [](int i) { return "value " + std::to_string(i) + " " + std::string(40, 'a' + i % 26); };
+    std::string children;
+    for (int i = 0; i < kKeys; ++i) {
+        children += "<k" + std::to_string(i) + ">" + valueOf(i) + "</k" + std::to_string(i) + ">";
+    }
+    writeLegacy(children);
+
+    int migrated = 0;
+    for (int round = 0; round < 20 && migrated < kKeys; ++round) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Migrates every key in order, as a game reading its progress would, until it is killed.
+            SGUserDefault* defaults = SGUserDefault::sharedUserDefault();
+            for (int i = 0; i < kKeys; ++i) {
+                defaults->getStringForKey(("k" + std::to_string(i)).c_str());
+            }
+            _exit(0);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5 + round * 7));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+
+        // Every key is still in the legacy file or already in the store, with its value.
+        std::map<std::string, std::string> legacy;
+        if (legacyExists()) {
+            tinyxml2::XMLDocument document;
+            ASSERT_EQ(document.LoadFile(legacyPath().c_str()), tinyxml2::XML_SUCCESS) << "round " << round;
+            ASSERT_NE(document.RootElement(), nullptr) << "round " << round;
+            for (auto* node = document.RootElement()->FirstChildElement(); node; node = node->NextSiblingElement()) {
+                legacy[node->Name()] = node->GetText() ? node->GetText() : "";
+            }
+        }
+        kxtest::StdoutCapture quiet;
+        const SGUserDefaultStore store = reopenedStore();
+        quiet.finish();
+        migrated = 0;
+        for (int i = 0; i < kKeys; ++i) {
+            const std::string key = "k" + std::to_string(i);
+            std::string value;
+            if (store.stringValue(key, value)) {
+                ++migrated;
+            } else {
+                ASSERT_TRUE(legacy.count(key)) << key << " lost in round " << round;
+                value = legacy[key];
+            }
+            ASSERT_EQ(value, valueOf(i)) << key << " in round " << round;
+        }
+    }
+    EXPECT_GT(migrated, 0) << "the kills came before any key moved";
+}
+
+TEST_F(SGUserDefaultTest, FlushReportsFailureToItsCaller) {
+    // The store's folder cannot be made: a file stands where it should be.
+    dir.write("config/kxplayer", "not a folder");
+    SGUserDefault* defaults = SGUserDefault::sharedUserDefault();
+    EXPECT_TRUE(SGUserDefault::flushUnsavedValues()) << "nothing to write yet";
+    defaults->setIntegerForKey("level", 3);
+    kxtest::StdoutCapture quiet;
+    EXPECT_FALSE(defaults->flush());
+    EXPECT_FALSE(SGUserDefault::flushUnsavedValues()) << "the value is still unsaved";
+    EXPECT_NE(quiet.finish().find("cannot write"), std::string::npos);
+}
+
+
+TEST_F(SGUserDefaultTest, LegacyKeyStaysInTheFileWhileTheStoreCannotBeWritten) {
+    dir.write("config/kxplayer", "not a folder");
+    writeLegacy("<score>7</score><coins>9</coins>");
+    SGUserDefault* defaults = SGUserDefault::sharedUserDefault();
+    kxtest::StdoutCapture quiet;
+    EXPECT_EQ(defaults->getIntegerForKey("score"), 7);
+    EXPECT_NE(readLegacy().find("<score>7</score>"), std::string::npos) << "the only saved copy was dropped";
+    // A set replaces the value, so the old copy goes even then.
+    defaults->setIntegerForKey("coins", 1);
+    EXPECT_EQ(readLegacy().find("coins"), std::string::npos);
+    EXPECT_EQ(defaults->getIntegerForKey("coins"), 1);
+    quiet.finish();
 }
