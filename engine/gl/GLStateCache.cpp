@@ -1,5 +1,6 @@
 #include "engine/gl/GLStateCache.h"
 
+#include "engine/gl/QuadDrawMerger.h"
 #include "engine/math/MatrixStack.h"
 #include "engine/platform/SGGLExtensions.h"
 
@@ -34,6 +35,7 @@ State& state() {
 }  // namespace
 
 void useProgram(GLuint program) {
+    flushMergedQuads();
     State& s = state();
     if (program != s.program) {
         s.program = program;
@@ -42,6 +44,7 @@ void useProgram(GLuint program) {
 }
 
 void deleteProgram(GLuint program) {
+    flushMergedQuads();
     State& s = state();
     if (program == s.program) {
         s.program = kAllBits;
@@ -50,6 +53,7 @@ void deleteProgram(GLuint program) {
 }
 
 void blendFunc(GLenum source, GLenum destination) {
+    flushMergedQuads();
     State& s = state();
     if (source == s.blendSource && destination == s.blendDestination) {
         return;
@@ -65,6 +69,7 @@ void blendFunc(GLenum source, GLenum destination) {
 }
 
 void bindTexture2D(GLuint texture) {
+    flushMergedQuads();
     State& s = state();
     if (texture != s.textures[0]) {
         s.textures[0] = texture;
@@ -74,6 +79,7 @@ void bindTexture2D(GLuint texture) {
 }
 
 void deleteTexture(GLuint texture) {
+    flushMergedQuads();
     State& s = state();
     if (texture == s.textures[0]) {
         s.textures[0] = kAllBits;
@@ -82,6 +88,7 @@ void deleteTexture(GLuint texture) {
 }
 
 void bindVertexArray(GLuint vertexArray) {
+    flushMergedQuads();
     State& s = state();
     if (vertexArray != s.vertexArray) {
         s.vertexArray = vertexArray;
@@ -90,6 +97,7 @@ void bindVertexArray(GLuint vertexArray) {
 }
 
 void enableVertexAttribs(unsigned int flags) {
+    flushMergedQuads();
     bindVertexArray(0);
     State& s = state();
     for (int i = 0; i < kCachedAttribs; ++i) {
@@ -106,6 +114,7 @@ void enableVertexAttribs(unsigned int flags) {
 }
 
 void invalidateStateCache() {
+    flushMergedQuads();
     matrixStackFreeAll();
     State& s = state();
     for (bool& enabled : s.attribEnabled) {

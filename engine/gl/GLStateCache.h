@@ -23,7 +23,8 @@ enum VertexAttribFlags : unsigned int {
 
 // Process-wide GL state cache: every engine change of program, blend function, bound texture,
 // vertex array object and enabled vertex attributes goes through these, and a change that would
-// change nothing issues no GL call. Main thread only; no locks.
+// change nothing issues no GL call. Each request first draws any pending run of merged quads
+// (QuadDrawMerger), so merged draws keep their place in the draw order. Main thread only; no locks.
 
 // Makes the program current unless it already is.
 void useProgram(GLuint program);

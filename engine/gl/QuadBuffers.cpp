@@ -26,16 +26,17 @@ void fillQuadIndices(GLushort* indices, std::uint32_t quadCount) {
     }
 }
 
-void describeQuadVertexAttributes(GLint positionComponents) {
+void describeQuadVertexAttributes(GLint positionComponents, std::uint32_t firstQuad) {
+    const std::size_t base = static_cast<std::size_t>(firstQuad) * sizeof(TexturedQuad);
     glEnableVertexAttribArray(kVertexAttribPosition);
     glVertexAttribPointer(kVertexAttribPosition, positionComponents, GL_FLOAT, GL_FALSE, kVertexStride,
-                          reinterpret_cast<const void*>(offsetof(QuadVertex, x)));
+                          reinterpret_cast<const void*>(base + offsetof(QuadVertex, x)));
     glEnableVertexAttribArray(kVertexAttribColor);
     glVertexAttribPointer(kVertexAttribColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, kVertexStride,
-                          reinterpret_cast<const void*>(offsetof(QuadVertex, color)));
+                          reinterpret_cast<const void*>(base + offsetof(QuadVertex, color)));
     glEnableVertexAttribArray(kVertexAttribTexCoords);
     glVertexAttribPointer(kVertexAttribTexCoords, 2, GL_FLOAT, GL_FALSE, kVertexStride,
-                          reinterpret_cast<const void*>(offsetof(QuadVertex, u)));
+                          reinterpret_cast<const void*>(base + offsetof(QuadVertex, u)));
 }
 
 void createQuadBuffers(GLuint& vertexArray, GLuint (&buffers)[2], const TexturedQuad* quads, const GLushort* indices,

@@ -16,8 +16,8 @@ namespace sg {
 void fillQuadIndices(GLushort* indices, std::uint32_t quadCount);
 
 // Points the position (positionComponents floats: 2 or 3), colour and texture-coordinate attributes
-// at the bound vertex buffer of quads and enables them.
-void describeQuadVertexAttributes(GLint positionComponents);
+// at the bound vertex buffer of quads, from quad firstQuad on, and enables them.
+void describeQuadVertexAttributes(GLint positionComponents, std::uint32_t firstQuad = 0);
 
 // Makes the vertex array object and both buffers, uploads quadCount quads (dynamic) and their
 // indices (static), and leaves nothing bound. describeAttributes runs with the vertex buffer bound,

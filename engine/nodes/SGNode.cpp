@@ -1,5 +1,6 @@
 #include "engine/nodes/SGNode.h"
 
+#include "engine/gl/QuadDrawMerger.h"
 #include "engine/math/Mat4.h"
 #include "engine/math/MatrixStack.h"
 #include "engine/actions/SGAction.h"
@@ -599,10 +600,22 @@ void SGNode::cleanup() {
 
 void SGNode::draw() {}
 
+namespace {
+
+// Visits under way; the outermost one draws what its subtree left in the merged run.
+int g_visitDepth = 0;
+
+} // namespace
+
+bool SGNode::isVisiting() {
+    return g_visitDepth > 0;
+}
+
 void SGNode::visit() {
     if (!m_visible) {
         return;
     }
+    ++g_visitDepth;
     matrixStackPush();
     transform();
     if (m_children && m_children->count() > 0) {
@@ -630,6 +643,9 @@ void SGNode::visit() {
     }
     m_orderOfArrival = 0;
     matrixStackPop();
+    if (--g_visitDepth == 0) {
+        flushMergedQuads();
+    }
 }
 
 void SGNode::setActionManager(SGActionManager* actionManager) {

@@ -138,7 +138,8 @@ public:
     virtual void cleanup();
     // Own drawing; empty here.
     virtual void draw();
-    // Children with z < 0, own drawing, then the other children, under the node's transform.
+    // Children with z < 0, own drawing, then the other children, under the node's transform. The
+    // outermost visit ends by drawing the quads still pending in the merged run (QuadDrawMerger).
     virtual void visit();
 
     // Moves the node's actions out of the old manager when the manager changes.
@@ -182,6 +183,8 @@ public:
     SGPoint convertToWorldSpace(const SGPoint& nodePoint);
     // Multiplies the current matrix by the node's transform (and its camera).
     void transform();
+    // True while some node's visit is under way (the outermost visit draws the merged run at its end).
+    static bool isVisiting();
     // transform() of every ancestor, from the root down.
     void transformAncestors();
 

@@ -9,6 +9,7 @@
 #include "engine/math/MatrixStack.h"
 #include "engine/director/SGConfiguration.h"
 #include "engine/director/SGDirector.h"
+#include "engine/gl/QuadDrawMerger.h"
 #include "engine/math/SGGeometry.h"
 #include "engine/textures/SGImage.h"
 #include "engine/math/SGSize.h"
@@ -173,6 +174,8 @@ void SGRenderTexture::beginRendering() {
     if (!m_texture) {
         return;
     }
+    // Merged draws pending for the screen go there before the framebuffer changes.
+    flushMergedQuads();
     matrixStackSelect(MatrixModeProjection);
     matrixStackPush();
     matrixStackSelect(MatrixModeModelview);
@@ -222,6 +225,7 @@ void SGRenderTexture::end() {
     if (!m_texture) {
         return;
     }
+    flushMergedQuads();
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(m_previousFramebuffer));
     SGDirector::sharedDirector()->setViewport();
     matrixStackSelect(MatrixModeProjection);

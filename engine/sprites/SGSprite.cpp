@@ -5,10 +5,14 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <typeinfo>
 
 #include "engine/gl/BuiltinShaderKey.h"
 #include "engine/director/DrawCallCounter.h"
 #include "engine/gl/GLStateCache.h"
+#include "engine/gl/QuadDrawMerger.h"
+#include "engine/math/Mat4.h"
+#include "engine/math/MatrixStack.h"
 #include "engine/sprites/SGAnimation.h"
 #include "engine/sprites/SGAnimationCache.h"
 #include "engine/sprites/SGAnimationFrame.h"
@@ -527,6 +531,9 @@ void SGSprite::draw() {
     if (!m_shaderProgram) {
         return;
     }
+    if (drawMerged()) {
+        return;
+    }
     enableServerState(m_glServerState);
     m_shaderProgram->use();
     m_shaderProgram->setUniformsForBuiltins();
@@ -550,6 +557,71 @@ void SGSprite::draw() {
                           base + offsetof(QuadVertex, color));
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     ++drawCallCounter;
+}
+
+bool SGSprite::drawMerged() {
+    Mat4 mv;
+    matrixStackGet(MatrixModeModelview, &mv);
+    return appendMerged(mv.mat, SGAffineTransform{1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f}, 0.0f);
+}
+
+bool SGSprite::appendMerged(const float* m, const SGAffineTransform& t, float z) {
+    // Eye-space positions keep three coordinates: only a modelview without a projective row merges.
+    if (m[3] != 0.0f || m[7] != 0.0f || m[11] != 0.0f || m[15] != 1.0f) {
+        return false;
+    }
+    TexturedQuad* out =
+        QuadDrawMerger::shared().appendQuad(m_shaderProgram, m_texture ? m_texture->getName() : 0, m_blendFunc);
+    if (!out) {
+        return false;
+    }
+    // modelview x local, local = (a c 0 tx; b d 0 ty; 0 0 1 z; 0 0 0 1).
+    const float ax = m[0] * t.a + m[4] * t.b;
+    const float ay = m[0] * t.c + m[4] * t.d;
+    const float bx = m[1] * t.a + m[5] * t.b;
+    const float by = m[1] * t.c + m[5] * t.d;
+    const float cx = m[2] * t.a + m[6] * t.b;
+    const float cy = m[2] * t.c + m[6] * t.d;
+    const float ox = m[0] * t.tx + m[4] * t.ty + m[8] * z + m[12];
+    const float oy = m[1] * t.tx + m[5] * t.ty + m[9] * z + m[13];
+    const float oz = m[2] * t.tx + m[6] * t.ty + m[10] * z + m[14];
+    const QuadVertex* in = &m_quad.tl;
+    QuadVertex* to = &out->tl;
+    for (int i = 0; i < 4; ++i) {
+        const float x = in[i].x;
+        const float y = in[i].y;
+        const float vz = in[i].z;
+        to[i].x = ax * x + ay * y + m[8] * vz + ox;
+        to[i].y = bx * x + by * y + m[9] * vz + oy;
+        to[i].z = cx * x + cy * y + m[10] * vz + oz;
+        to[i].color = in[i].color;
+        to[i].u = in[i].u;
+        to[i].v = in[i].v;
+    }
+    return true;
+}
+
+void SGSprite::visit() {
+    if (m_batchNode || m_camera || m_grid || (m_children && m_children->count() > 0) ||
+        typeid(*this) != typeid(SGSprite)) {
+        SGNode::visit();
+        return;
+    }
+    if (!m_visible) {
+        return;
+    }
+    if (m_shaderProgram) {
+        Mat4 mv;
+        matrixStackGet(MatrixModeModelview, &mv);
+        if (!appendMerged(mv.mat, nodeToParentTransform(), m_vertexZ)) {
+            SGNode::visit();
+            return;
+        }
+        if (!SGNode::isVisiting()) {
+            flushMergedQuads();
+        }
+    }
+    m_orderOfArrival = 0;
 }
 
 void SGSprite::updateTransform() {
@@ -586,7 +658,10 @@ void SGSprite::updateTransform() {
         m_recursiveDirty = false;
         setDirty(false);
     }
-    SGNode::updateTransform();
+    // Most batched sprites are leaves: no walk into an empty child list.
+    if (m_hasChildren) {
+        SGNode::updateTransform();
+    }
 }
 
 void SGSprite::setOpacity(uint8_t opacity) {

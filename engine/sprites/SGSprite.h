@@ -21,7 +21,8 @@ class SGTexture2D;
 class SGTextureAtlas;
 
 // A node that shows a rectangle of a texture (possibly stored rotated, possibly trimmed) as one quad.
-// Unbatched it draws its own quad with one draw call; inside a SGSpriteBatchNode it only writes its
+// Unbatched its quad joins a run of merged draws (one call for consecutive sprites of the same
+// texture, program and blend function); inside a SGSpriteBatchNode it only writes its
 // slot of the batch node's atlas when its transform or colour changed. The texture is retained; the
 // batch node and its atlas are not. Main thread only.
 class SGSprite : public SGNodeRGBA, public SGTextureProtocol {
@@ -111,7 +112,11 @@ public:
     void removeChild(SGNode* child, bool cleanup) override;
     void removeAllChildrenWithCleanup(bool cleanup) override;
     void sortAllChildren() override;
-    // Client-side vertex pointers, one draw call.
+    // A plain SGSprite without children, camera or batch node puts its quad into the merged run under
+    // the parent's modelview, without a matrix of its own; any other sprite visits as a node does.
+    void visit() override;
+    // Joins the current run of merged quads (QuadDrawMerger) with its quad taken to eye space on the
+    // CPU; a quad that cannot merge draws alone from client-side vertex pointers.
     void draw() override;
     // A dirty batched sprite writes its quad (zero vertices while hidden) to the atlas; then the children.
     void updateTransform() override;
@@ -168,6 +173,10 @@ private:
     void markTransformDirty();
     // The own quad's vertices from the offset position and the rect size.
     void updateOwnQuadVertices();
+    // Appends the quad under the current modelview to the merged run; false when it cannot merge.
+    bool drawMerged();
+    // Appends the quad under modelview x local (a 2D transform at depth z); false when it cannot merge.
+    bool appendMerged(const float* modelview, const SGAffineTransform& local, float z);
 };
 
 } // namespace sg

@@ -52,6 +52,8 @@ bool SGSpriteBatchNode::initWithTexture(SGTexture2D* texture, std::uint32_t capa
         capacity = kDefaultCapacity;
     }
     auto* atlas = new SGTextureAtlas();
+    // Past 16,384 sprites the atlas draws in several calls rather than leaving sprites out.
+    atlas->setAllowsLargeCapacity(true);
     if (!atlas->initWithTexture(texture, capacity)) {
         atlas->release();
         return false;
@@ -110,7 +112,7 @@ bool SGSpriteBatchNode::appendChild(SGSprite* sprite) {
     if (m_textureAtlas->getTotalQuads() >= m_textureAtlas->getCapacity()) {
         const std::uint32_t capacity = m_textureAtlas->getCapacity();
         const std::uint32_t grown = (capacity + 1) * 4 / 3;
-        // The atlas caps its capacity so that 16-bit indices never wrap: no growth is a failure too.
+        // No growth (an allocation failure or the atlas's largest capacity) leaves the sprite out.
         if (!m_textureAtlas->resizeCapacity(grown) ||
             m_textureAtlas->getTotalQuads() >= m_textureAtlas->getCapacity()) {
             std::printf("[SGSpriteBatchNode] cannot grow the atlas past %u quads; the sprite is not drawn\n",

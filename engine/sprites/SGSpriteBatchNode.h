@@ -15,7 +15,8 @@ class SGSprite;
 class SGTexture2D;
 class SGTextureAtlas;
 
-// Draws every sprite of its subtree with one draw call from one texture atlas: descendant i of the
+// Draws every sprite of its subtree with one draw call from one texture atlas (one call per 16,384
+// quads past that: the atlas takes any number of sprites): descendant i of the
 // descendants array owns quad i of the atlas, in draw order (children with negative z, the parent,
 // then the others). Children must be sprites of the atlas's texture. Atlas and descendants array
 // are retained. Main thread only.
@@ -43,7 +44,7 @@ public:
     sgBlendFunc getBlendFunc() override;
 
     // Puts the sprite and its sprite children at the end of the atlas. False, with a log line, when
-    // the atlas cannot grow to hold them (those left out are not drawn).
+    // the atlas cannot grow to hold them (memory, or past 16,777,216 quads; those left out are not drawn).
     bool appendChild(SGSprite* sprite);
     // Takes the sprite and its children out of the atlas and the descendants array.
     void removeSpriteFromAtlas(SGSprite* sprite);

@@ -4,21 +4,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "engine/director/DrawCallCounter.h"
 #include "engine/gl/GLStateCache.h"
 #include "engine/gl/QuadBuffers.h"
 #include "engine/base/SGNotificationCenter.h"
 #include "engine/textures/SGTexture2D.h"
-#include "engine/platform/SGGLExtensions.h"
 
 namespace sg {
 
 namespace {
 
 constexpr char kComeToForeground[] = "event_come_to_foreground";
-// GL_WRITE_ONLY_OES of buffer mapping.
-constexpr GLenum kWriteOnly = 0x88B9;
 
 }  // namespace
 
@@ -38,6 +36,9 @@ SGTextureAtlas::~SGTextureAtlas() {
     std::free(m_quads);
     std::free(m_indices);
     deleteQuadBuffers(m_vertexArrayObject, m_buffers);
+    if (m_wideIndexBuffer != 0) {
+        glDeleteBuffers(1, &m_wideIndexBuffer);
+    }
     if (m_texture != nullptr) {
         m_texture->release();
     }
@@ -67,7 +68,14 @@ TexturedQuad* SGTextureAtlas::getQuads() {
 
 void SGTextureAtlas::setQuads(TexturedQuad* quads) { m_quads = quads; }
 
-std::uint32_t SGTextureAtlas::cappedCapacity(std::uint32_t capacity) {
+std::uint32_t SGTextureAtlas::cappedCapacity(std::uint32_t capacity) const {
+    if (m_allowsLargeCapacity) {
+        if (capacity > kMaxLargeCapacity) {
+            std::printf("[SGTextureAtlas] capacity %u capped to %u quads\n", capacity, kMaxLargeCapacity);
+            return kMaxLargeCapacity;
+        }
+        return capacity;
+    }
     if (capacity > kMaxCapacity) {
         std::printf("[SGTextureAtlas] capacity %u exceeds the 16-bit index range; capped to %u quads\n", capacity,
                     kMaxCapacity);
@@ -126,6 +134,9 @@ void SGTextureAtlas::setupBuffers() {
 
 void SGTextureAtlas::rebuildBuffers(SGObject* /*sender*/) {
     setupBuffers();
+    // The context that held the 32-bit indices is gone: they are made again at the next large draw.
+    m_wideIndexBuffer = 0;
+    m_wideIndexQuads = 0;
     m_dirty = true;
 }
 
@@ -252,26 +263,73 @@ void SGTextureAtlas::drawNumberOfQuads(std::uint32_t count) {
     // The buffer may hold fewer quads than asked for since an earlier, smaller draw.
     if (m_dirty || count > m_uploadedQuads) {
         glBindBuffer(GL_ARRAY_BUFFER, m_buffers[0]);
-        glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_DYNAMIC_DRAW);
-        void* mapped = SGGLExtensions::mapBuffer(GL_ARRAY_BUFFER, kWriteOnly);
-        if (mapped != nullptr) {
-            std::memcpy(mapped, m_quads, static_cast<std::size_t>(bytes));
-            SGGLExtensions::unmapBuffer(GL_ARRAY_BUFFER);
-        } else {
-            glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, m_quads);
-        }
+        // A fresh store filled in the same call: one copy of the quads, no zeroed store to map.
+        glBufferData(GL_ARRAY_BUFFER, bytes, m_quads, GL_DYNAMIC_DRAW);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         m_uploadedQuads = count;
         m_dirty = false;
     }
 
+    if (count > kMaxCapacity && drawWithWideIndices(count)) {
+        return;
+    }
+    const std::uint32_t first = count < kMaxCapacity ? count : kMaxCapacity;
     if (m_vertexArrayObject != 0) {
         bindVertexArray(m_vertexArrayObject);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count * 6), GL_UNSIGNED_SHORT, nullptr);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(first * 6), GL_UNSIGNED_SHORT, nullptr);
     } else {
-        drawQuadsFromBuffers(m_buffers, static_cast<GLsizei>(count * 6), [this] { describeVertexAttributes(); });
+        drawQuadsFromBuffers(m_buffers, static_cast<GLsizei>(first * 6), [this] { describeVertexAttributes(); });
     }
     ++drawCallCounter;
+    // Past 16-bit indices: the same indices again, each block of quads from its own vertex offset.
+    for (std::uint32_t done = first; done < count; done += kMaxCapacity) {
+        const std::uint32_t quads = count - done < kMaxCapacity ? count - done : kMaxCapacity;
+        drawQuadsFromBuffers(m_buffers, static_cast<GLsizei>(quads * 6),
+                             [done] { describeQuadVertexAttributes(3, done); });
+        ++drawCallCounter;
+    }
+}
+
+bool SGTextureAtlas::drawWithWideIndices(std::uint32_t count) {
+    if (m_wideIndices < 0) {
+        const auto* text = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+        m_wideIndices = text != nullptr && std::strstr(text, "GL_OES_element_index_uint") != nullptr ? 1 : 0;
+    }
+    if (m_wideIndices == 0) {
+        return false;
+    }
+    if (m_wideIndexBuffer == 0) {
+        glGenBuffers(1, &m_wideIndexBuffer);
+        m_wideIndexQuads = 0;
+    }
+    bindVertexArray(0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_wideIndexBuffer);
+    // 32-bit indices for the whole capacity, made again only when the capacity grew past them.
+    if (m_wideIndexQuads < count) {
+        const std::uint32_t quads = m_capacity > count ? m_capacity : count;
+        std::vector<GLuint> indices(static_cast<std::size_t>(quads) * 6);
+        for (std::uint32_t i = 0; i < quads; ++i) {
+            const GLuint first = i * 4;
+            GLuint* quad = &indices[static_cast<std::size_t>(i) * 6];
+            quad[0] = first;
+            quad[1] = first + 1;
+            quad[2] = first + 2;
+            quad[3] = first + 3;
+            quad[4] = first + 2;
+            quad[5] = first + 1;
+        }
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLuint)),
+                     indices.data(), GL_STATIC_DRAW);
+        m_wideIndexQuads = quads;
+    }
+    enableVertexAttribs(kVertexAttribFlagPosColorTex);
+    glBindBuffer(GL_ARRAY_BUFFER, m_buffers[0]);
+    describeVertexAttributes();
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count * 6), GL_UNSIGNED_INT, nullptr);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    ++drawCallCounter;
+    return true;
 }
 
 }  // namespace sg

@@ -13,11 +13,16 @@ class SGTexture2D;
 
 // Textured quads of one texture, kept in memory and in a GL vertex buffer, with a fixed index
 // buffer of two triangles per quad; draws any number of its first quads in one call. Capacity is
-// capped at kMaxCapacity so that 16-bit indices never wrap. Main thread only, GL context current.
+// capped at kMaxCapacity so that 16-bit indices never wrap, unless large capacities are allowed: a
+// draw past that uses 32-bit indices where GL_OES_element_index_uint exists, else the 16-bit ones
+// (which repeat every kMaxCapacity quads) with one call per kMaxCapacity quads. Main thread only,
+// GL context current.
 class SGTextureAtlas : public SGObject {
 public:
     // Quads whose vertex indices fit in 16 bits (4 vertices each).
     static constexpr std::uint32_t kMaxCapacity = 16384;
+    // Cap of an atlas that allows large capacities.
+    static constexpr std::uint32_t kMaxLargeCapacity = 1u << 24;
 
     // No arrays, no texture, not dirty.
     SGTextureAtlas();
@@ -58,6 +63,9 @@ public:
     void drawNumberOfQuads(std::uint32_t count);
     // Makes the buffers again (after the GL context came back) and marks the atlas dirty.
     void rebuildBuffers(SGObject* sender);
+    // Set before initWithTexture: capacities past kMaxCapacity are kept (up to kMaxLargeCapacity).
+    void setAllowsLargeCapacity(bool allows) { m_allowsLargeCapacity = allows; }
+    bool allowsLargeCapacity() const { return m_allowsLargeCapacity; }
 
     bool isDirty() const { return m_dirty; }
     const GLushort* getIndices() const { return m_indices; }
@@ -72,7 +80,9 @@ private:
     void setupBuffers();
     void fillIndices();
     void describeVertexAttributes();
-    static std::uint32_t cappedCapacity(std::uint32_t capacity);
+    std::uint32_t cappedCapacity(std::uint32_t capacity) const;
+    // One draw of count quads with 32-bit indices; false, nothing drawn, without the extension.
+    bool drawWithWideIndices(std::uint32_t count);
 
     GLushort* m_indices;
     GLuint m_vertexArrayObject;
@@ -85,6 +95,12 @@ private:
     // Quads the vertex buffer holds since its last upload.
     std::uint32_t m_uploadedQuads;
     bool m_observing;
+    bool m_allowsLargeCapacity = false;
+    // 32-bit index buffer of large draws (0 until the first), the quads it covers, and whether the
+    // extension exists (-1 until asked).
+    GLuint m_wideIndexBuffer = 0;
+    std::uint32_t m_wideIndexQuads = 0;
+    int m_wideIndices = -1;
 };
 
 }  // namespace sg

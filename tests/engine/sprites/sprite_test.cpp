@@ -250,7 +250,7 @@ TEST_F(SpriteTest, BatchCapacityGrowsByAThirdFromTheDefault) {
     }
 }
 
-TEST_F(SpriteTest, BatchGrowthFailureIsReported) {
+TEST_F(SpriteTest, BatchGrowsPastSixteenBitIndices) {
     sg::SGTexture2D* texture = kxtest::makeQuadrantTexture();
     SGSpriteBatchNode* batch = SGSpriteBatchNode::createWithTexture(texture, sg::SGTextureAtlas::kMaxCapacity);
     ASSERT_NE(batch, nullptr);
@@ -259,12 +259,13 @@ TEST_F(SpriteTest, BatchGrowthFailureIsReported) {
     }
     SGSprite* extra = spriteOf(texture, SGRect(0, 0, 8, 8));
     kxtest::StdoutCapture capture;
-    EXPECT_FALSE(batch->appendChild(extra));
-    const std::string out = capture.finish();
-    EXPECT_NE(out.find("cannot grow the atlas past 16384 quads"), std::string::npos) << out;
-    EXPECT_EQ(extra->getBatchNode(), nullptr);
-    EXPECT_EQ(batch->getDescendants()->count(), sg::SGTextureAtlas::kMaxCapacity);
-    EXPECT_EQ(batch->getTextureAtlas()->getTotalQuads(), sg::SGTextureAtlas::kMaxCapacity);
+    EXPECT_TRUE(batch->appendChild(extra));
+    EXPECT_EQ(capture.finish(), "");
+    EXPECT_EQ(extra->getBatchNode(), batch);
+    EXPECT_EQ(extra->getAtlasIndex(), sg::SGTextureAtlas::kMaxCapacity);
+    EXPECT_EQ(batch->getTextureAtlas()->getCapacity(), (sg::SGTextureAtlas::kMaxCapacity + 1) * 4 / 3);
+    EXPECT_EQ(batch->getDescendants()->count(), sg::SGTextureAtlas::kMaxCapacity + 1);
+    EXPECT_EQ(batch->getTextureAtlas()->getTotalQuads(), sg::SGTextureAtlas::kMaxCapacity + 1);
 }
 
 TEST_F(SpriteTest, SortPlacesNegativeChildrenBeforeTheirParent) {

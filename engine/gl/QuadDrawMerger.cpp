@@ -1,0 +1,173 @@
+#include "engine/gl/QuadDrawMerger.h"
+
+#include <cstddef>
+#include <cstring>
+#include <string>
+
+#include "engine/director/DrawCallCounter.h"
+#include "engine/gl/GLStateCache.h"
+#include "engine/gl/QuadBuffers.h"
+#include "engine/gl/SGGLProgram.h"
+#include "engine/math/MatrixStack.h"
+
+namespace sg {
+
+namespace {
+
+constexpr GLsizei kVertexStride = sizeof(QuadVertex);
+
+bool sameBlend(const sgBlendFunc& a, const sgBlendFunc& b) {
+    return a.src == b.src && a.dst == b.dst;
+}
+
+bool hasWideIndices() {
+    const auto* text = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    return text != nullptr && std::strstr(text, "GL_OES_element_index_uint") != nullptr;
+}
+
+}  // namespace
+
+bool QuadDrawMerger::s_pending = false;
+
+QuadDrawMerger& QuadDrawMerger::shared() {
+    static QuadDrawMerger merger;
+    return merger;
+}
+
+TexturedQuad* QuadDrawMerger::appendQuad(SGGLProgram* program, GLuint texture, const sgBlendFunc& blend) {
+    // A program fed fresh random numbers at each draw cannot share one draw.
+    if (!m_enabled || program == nullptr || program->getBuiltinUniformLocation(kUniformRandom01) != -1 ||
+        m_flushing) {
+        return nullptr;
+    }
+    Mat4 projection;
+    matrixStackGet(MatrixModeProjection, &projection);
+    if (!m_quads.empty() && (program != m_program || texture != m_texture || !sameBlend(blend, m_blend) ||
+                             std::memcmp(projection.mat, m_projection.mat, sizeof(projection.mat)) != 0)) {
+        flush();
+    }
+    if (m_quads.empty()) {
+        m_program = program;
+        m_texture = texture;
+        m_blend = blend;
+        m_projection = projection;
+        s_pending = true;
+    }
+    m_quads.emplace_back();
+    return &m_quads.back();
+}
+
+void QuadDrawMerger::prepareIndices(std::uint32_t quads, bool wide) {
+    GLuint& buffer = wide ? m_wideIndexBuffer : m_shortIndexBuffer;
+    std::uint32_t& held = wide ? m_wideIndexQuads : m_shortIndexQuads;
+    if (buffer == 0) {
+        glGenBuffers(1, &buffer);
+        held = 0;
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer);
+    if (quads <= held) {
+        return;
+    }
+    // Grows in steps so that a slowly growing run does not refill the indices every frame.
+    std::uint32_t capacity = held == 0 ? 1024 : held;
+    while (capacity < quads) {
+        capacity *= 2;
+    }
+    if (!wide && capacity > kMaxShortIndexQuads) {
+        capacity = kMaxShortIndexQuads;
+    }
+    if (wide) {
+        std::vector<GLuint> indices(static_cast<std::size_t>(capacity) * 6);
+        for (std::uint32_t i = 0; i < capacity; ++i) {
+            const GLuint first = i * 4;
+            GLuint* quad = &indices[static_cast<std::size_t>(i) * 6];
+            quad[0] = first;
+            quad[1] = first + 1;
+            quad[2] = first + 2;
+            quad[3] = first + 3;
+            quad[4] = first + 2;
+            quad[5] = first + 1;
+        }
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLuint)),
+                     indices.data(), GL_STATIC_DRAW);
+    } else {
+        std::vector<GLushort> indices(static_cast<std::size_t>(capacity) * 6);
+        fillQuadIndices(indices.data(), capacity);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLushort)),
+                     indices.data(), GL_STATIC_DRAW);
+    }
+    held = capacity;
+}
+
+void QuadDrawMerger::flush() {
+    if (m_quads.empty() || m_flushing) {
+        return;
+    }
+    m_flushing = true;
+    s_pending = false;
+    const auto count = static_cast<std::uint32_t>(m_quads.size());
+
+    // The quads are in eye space already: identity modelview under the run's projection.
+    m_program->use();
+    // Time values only: the matrices are the run's own and no merged program takes random numbers.
+    if (m_program->usesTime()) {
+        m_program->setUniformsForBuiltins();
+    }
+    Mat4 identity;
+    Mat4::identity(&identity);
+    m_program->setUniformMatrix4fv(m_program->getBuiltinUniformLocation(kUniformPMatrix), m_projection.mat);
+    m_program->setUniformMatrix4fv(m_program->getBuiltinUniformLocation(kUniformMVMatrix), identity.mat);
+    m_program->setUniformMatrix4fv(m_program->getBuiltinUniformLocation(kUniformMVPMatrix), m_projection.mat);
+
+    blendFunc(m_blend.src, m_blend.dst);
+    bindTexture2D(m_texture);
+    const bool textured = m_texture != 0;
+    enableVertexAttribs(textured ? kVertexAttribFlagPosColorTex
+                                 : (kVertexAttribFlagPosition | kVertexAttribFlagColor));
+
+    if (m_vertexBuffer == 0) {
+        glGenBuffers(1, &m_vertexBuffer);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
+    // A fresh store each run: the driver need not wait for the previous draw from it.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(TexturedQuad) * count), m_quads.data(),
+                 GL_STREAM_DRAW);
+
+    if (m_wideIndices < 0) {
+        m_wideIndices = hasWideIndices() ? 1 : 0;
+    }
+    const bool wide = count > kMaxShortIndexQuads && m_wideIndices == 1;
+    prepareIndices(wide ? count : (count < kMaxShortIndexQuads ? count : kMaxShortIndexQuads), wide);
+
+    // Without 32-bit indices, runs of 16,384 quads each start at their own vertex offset.
+    const std::uint32_t perDraw = wide ? count : kMaxShortIndexQuads;
+    for (std::uint32_t first = 0; first < count; first += perDraw) {
+        const std::uint32_t quads = count - first < perDraw ? count - first : perDraw;
+        const auto* base = reinterpret_cast<const unsigned char*>(static_cast<std::size_t>(first) *
+                                                                  sizeof(TexturedQuad));
+        glVertexAttribPointer(kVertexAttribPosition, 3, GL_FLOAT, GL_FALSE, kVertexStride,
+                              base + offsetof(QuadVertex, x));
+        glVertexAttribPointer(kVertexAttribColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, kVertexStride,
+                              base + offsetof(QuadVertex, color));
+        if (textured) {
+            glVertexAttribPointer(kVertexAttribTexCoords, 2, GL_FLOAT, GL_FALSE, kVertexStride,
+                                  base + offsetof(QuadVertex, u));
+        }
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                       nullptr);
+        ++drawCallCounter;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+
+    m_quads.clear();
+    m_program = nullptr;
+    m_flushing = false;
+}
+
+void QuadDrawMerger::setEnabled(bool enabled) {
+    flush();
+    m_enabled = enabled;
+}
+
+}  // namespace sg
