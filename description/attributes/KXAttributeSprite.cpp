@@ -1,6 +1,5 @@
 #include "description/attributes/KXAttributeSprite.h"
 
-#include "description/attributes/KXAttributeBool.h"
 #include "description/attributes/KXMessagePackKeys.h"
 #include "description/attributes/KXMessagePackMap.h"
 #include "description/models/resources/KXModelSpriteContainer.h"
@@ -8,18 +7,6 @@
 #include "engine/base/SGDictionary.h"
 #include "engine/base/SGString.h"
 
-namespace {
-
-// Sets the container's "Excluded From Atlas" flag (clamped; the container hears of a change).
-void passExcludedFromAtlas(KXModelSpriteContainer& container, bool excluded)
-{
-    KXBaseAttribute* attribute = container.attribute("Excluded From Atlas");
-    if (attribute != nullptr && attribute->typeId() == KXAttributeBool::staticType()) {
-        static_cast<KXAttributeBool*>(attribute)->setValue(excluded, false);
-    }
-}
-
-} // namespace
 
 KXAttributeSprite::KXAttributeSprite(const std::string& name, KXAttributeOwner* owner, int flags)
     : KXAttribute(name, owner, flags)
@@ -110,7 +97,7 @@ void KXAttributeSprite::setSpriteContainer(const std::shared_ptr<KXModelSpriteCo
     m_spriteContainer = kept;
     if (m_spriteContainer) {
         m_spriteContainer->addReference(this);
-        passExcludedFromAtlas(*m_spriteContainer, m_excludedFromAtlas);
+        m_spriteContainer->setExcludedFromAtlas(m_excludedFromAtlas);
     }
     if (!silent) {
         valueChanged(KXAttributeChangeValue);
@@ -121,7 +108,7 @@ void KXAttributeSprite::setExcludedFromAtlas(bool excluded)
 {
     m_excludedFromAtlas = excluded;
     if (m_spriteContainer) {
-        passExcludedFromAtlas(*m_spriteContainer, excluded);
+        m_spriteContainer->setExcludedFromAtlas(excluded);
     }
 }
 

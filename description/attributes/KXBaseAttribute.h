@@ -73,6 +73,8 @@ public:
     KXAttributeConnectionKind connectionKind() const { return m_connectionKind; }
     const std::vector<KXBaseAttribute*>& links() const { return m_links; }
 
+    // Replaces the flags word; no notification.
+    void setFlags(int flags) { m_flags = flags; }
     // Stores the name; notifies unless silent.
     void setName(const std::string& name, bool silent);
     // Moves the attribute to another owner's list (null: no owner).

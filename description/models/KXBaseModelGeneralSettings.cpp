@@ -13,6 +13,7 @@
 #include "description/attributes/KXAttributeUInt.h"
 #include "description/attributes/KXMessagePackKeys.h"
 #include "description/attributes/KXMessagePackMap.h"
+#include "description/models/KXModelHelpers.h"
 #include "description/store/KXModelController.h"
 #include "engine/base/SGDictElement.h"
 #include "engine/base/SGDictionary.h"
@@ -23,7 +24,6 @@ namespace {
 using Settings = KXBaseModelGeneralSettings;
 using Gameplay = KXBaseModelGeneralSettings::GameplayValues;
 
-const std::string kEmpty;
 const sg::SGSize kZeroSize;
 const char* const kPlatformSpecificValues = "platformSpecificValues";
 
@@ -258,12 +258,12 @@ sg::SGDictionary* KXBaseModelGeneralSettings::attributesDictionary() const
 
 const std::string& KXBaseModelGeneralSettings::toolVersion() const
 {
-    return m_toolVersion != nullptr ? m_toolVersion->value() : kEmpty;
+    return kxTextOf(m_toolVersion);
 }
 
 std::uint32_t KXBaseModelGeneralSettings::lastId() const
 {
-    return m_lastId != nullptr ? m_lastId->value() : 0;
+    return kxValueOr(m_lastId, 0);
 }
 
 KXBaseModelGeneralSettings::Orientation KXBaseModelGeneralSettings::orientation() const
@@ -278,12 +278,12 @@ KXBaseModelGeneralSettings::ScreenAdjustment KXBaseModelGeneralSettings::screenA
 
 const std::string& KXBaseModelGeneralSettings::scoreType() const
 {
-    return m_scoreType != nullptr ? m_scoreType->value() : kEmpty;
+    return kxTextOf(m_scoreType);
 }
 
 float KXBaseModelGeneralSettings::gameAngleDirection() const
 {
-    return m_gameAngleDirection != nullptr ? m_gameAngleDirection->value() : 0.0f;
+    return kxValueOr(m_gameAngleDirection, 0.0f);
 }
 
 const sg::SGSize& KXBaseModelGeneralSettings::designSize() const
@@ -293,22 +293,22 @@ const sg::SGSize& KXBaseModelGeneralSettings::designSize() const
 
 const std::string& KXBaseModelGeneralSettings::shareScreen() const
 {
-    return m_shareScreen != nullptr ? m_shareScreen->value() : kEmpty;
+    return kxTextOf(m_shareScreen);
 }
 
 const std::string& KXBaseModelGeneralSettings::resetText() const
 {
-    return m_resetText != nullptr ? m_resetText->value() : kEmpty;
+    return kxTextOf(m_resetText);
 }
 
 const std::string& KXBaseModelGeneralSettings::notEnoughCurrencyText() const
 {
-    return m_notEnoughCurrencyText != nullptr ? m_notEnoughCurrencyText->value() : kEmpty;
+    return kxTextOf(m_notEnoughCurrencyText);
 }
 
 const std::string& KXBaseModelGeneralSettings::userId() const
 {
-    return m_userId != nullptr ? m_userId->value() : kEmpty;
+    return kxTextOf(m_userId);
 }
 
 // Per-store values

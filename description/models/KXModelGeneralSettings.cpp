@@ -1,5 +1,9 @@
 #include "description/models/KXModelGeneralSettings.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "description/models/assets/KXModelAssetCharacter.h"
 #include "description/store/KXModelController.h"
 
 namespace {
@@ -46,4 +50,15 @@ void KXModelGeneralSettings::resetShared()
 KXModel::Pointer KXModelGeneralSettings::clone(bool, bool)
 {
     return shared();
+}
+
+float selectedCharacterGameOverDelay(int selectedCharacter)
+{
+    const std::vector<std::shared_ptr<KXModelAssetCharacter>> characters =
+        KXModelController::shared()->getModels<KXModelAssetCharacter>();
+    if (selectedCharacter < 0 || static_cast<std::size_t>(selectedCharacter) >= characters.size()) {
+        return 1.0f;
+    }
+    const KXModelAssetCharacter& character = *characters[static_cast<std::size_t>(selectedCharacter)];
+    return std::max(character.gameOverDelay(), character.cameraFlash());
 }

@@ -33,3 +33,8 @@ public:
 private:
     KXModelGeneralSettings();
 };
+
+// Seconds between the end of play and the game-over screen for the character the player chose (its
+// position in the store's list of character assets): the larger of its "Game Over Delay" and
+// "Camera Flash"; 1 when the index names no character asset.
+float selectedCharacterGameOverDelay(int selectedCharacter);

@@ -117,6 +117,18 @@ public:
     // Detaches every child without per-child hooks; one allChildrenRemoved, one notification.
     void removeAllChildren(bool silent);
     const List& children() const { return m_children; }
+    // The direct children of exactly class T, in child order.
+    template <class T>
+    std::vector<std::shared_ptr<T>> children() const
+    {
+        std::vector<std::shared_ptr<T>> result;
+        for (const Pointer& child : m_children) {
+            if (child && child->typeId() == T::staticType()) {
+                result.push_back(std::static_pointer_cast<T>(child));
+            }
+        }
+        return result;
+    }
     // Position of the child, or the child count when absent.
     std::size_t indexOfChild(const Pointer& child) const;
     bool hasChild(const Pointer& child) const;

@@ -7,5 +7,6 @@
 
 // Handling values of a playable character.
 class KXModelComponentCharacterGameplaySettings : public KXBaseModelComponentCharacterGameplaySettings {
-    KX_MODEL_LEAF(KXModelComponentCharacterGameplaySettings, KXBaseModelComponentCharacterGameplaySettings, KXModelComponent, "Character Gameplay Settings")
+    KX_MODEL_LEAF(KXModelComponentCharacterGameplaySettings, KXBaseModelComponentCharacterGameplaySettings,
+                  KXModelComponent, "Character Gameplay Settings")
 };

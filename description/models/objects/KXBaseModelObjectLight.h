@@ -3,12 +3,19 @@
 #include <memory>
 #include <string>
 
+#include "description/attributes/KXAttributeTable.h"
 #include "description/models/KXModelFamily.h"
 #include "description/models/objects/KXModelObjectAsset.h"
 #include "description/models/shapes/KXModelPolygon.h"
+#include "engine/base/SGTypes.h"
 #include "engine/math/SGSize.h"
 
-// Attributes of a light; it owns a 10 x 10 collision polygon and is 60 x 60 by default.
+class KXAttributeBool;
+class KXAttributeColor;
+class KXAttributeFloat;
+
+// Attributes of a light: its radius in physics units, its colour on a 0 to 255 scale and whether it
+// casts shadows. It owns a 10 x 10 collision polygon and is 60 x 60 by default.
 class KXBaseModelObjectLight : public KXModelObjectAsset {
 public:
     explicit KXBaseModelObjectLight(const std::string& name);
@@ -20,6 +27,17 @@ public:
     // 60 x 60 at any time.
     sg::SGSize defaultSize(float time) const override;
 
+    float radius() const;
+    sg::sgColor4F color() const;
+    bool castShadow() const;
+
+protected:
+    KXAttributeFloat* m_radius = nullptr;
+    KXAttributeColor* m_color = nullptr;
+    KXAttributeBool* m_castShadow = nullptr;
+
 private:
+    static const KXAttributeTable<KXBaseModelObjectLight>& attributeTable();
+
     std::shared_ptr<KXModelPolygon> m_ownCollisionShape;
 };

@@ -3,10 +3,14 @@
 #include <memory>
 #include <string>
 
+#include "description/attributes/KXAttributeTable.h"
 #include "description/models/KXModelFamily.h"
 #include "description/models/objects/KXModelObjectAsset.h"
 #include "description/models/shapes/KXModelPolygon.h"
 #include "engine/math/SGSize.h"
+
+class KXAttributeBool;
+class KXAttributeStringList;
 
 // Screen-jump zone model: leads along the graph port of its name; it owns a 60 x 60 collision polygon and is 60 x 60 by default.
 class KXModelObjectScreenJump : public KXModelObjectAsset {
@@ -22,6 +26,15 @@ public:
     // 60 x 60 at any time.
     sg::SGSize defaultSize(float time) const override;
 
+    const std::string& function() const;
+    bool pauseCurrentWorld() const;
+
+protected:
+    KXAttributeStringList* m_function = nullptr;
+    KXAttributeBool* m_pauseCurrentWorld = nullptr;
+
 private:
+    static const KXAttributeTable<KXModelObjectScreenJump>& attributeTable();
+
     std::shared_ptr<KXModelPolygon> m_ownCollisionShape;
 };

@@ -3,12 +3,17 @@
 #include <memory>
 #include <string>
 
+#include "description/attributes/KXAttributeTable.h"
 #include "description/models/KXModelFamily.h"
 #include "description/models/objects/KXModelObjectAsset.h"
 #include "description/models/shapes/KXModelPolygon.h"
 #include "engine/math/SGSize.h"
 
-// Trail model; it owns a 10 x 10 collision polygon and is 60 x 60 by default.
+class KXAttributeFloat;
+class KXAttributeSprite;
+class KXModelSpriteContainer;
+
+// Trail model: a textured ribbon following the object; "Wave Height" has no default (0). It owns a 10 x 10 collision polygon and is 60 x 60 by default.
 class KXModelObjectTrail : public KXModelObjectAsset {
     KX_MODEL_FAMILY(KXModelObjectTrail, KXModelObjectAsset, "Trail")
 
@@ -22,6 +27,26 @@ public:
     // 60 x 60 at any time.
     sg::SGSize defaultSize(float time) const override;
 
+    // The ribbon image's container; empty when unset.
+    std::shared_ptr<KXModelSpriteContainer> texture() const;
+    float startWidth() const;
+    float endWidth() const;
+    float speed() const;
+    float length() const;
+    float waveHeight() const;
+    float waveLength() const;
+
+protected:
+    KXAttributeSprite* m_texture = nullptr;
+    KXAttributeFloat* m_startWidth = nullptr;
+    KXAttributeFloat* m_endWidth = nullptr;
+    KXAttributeFloat* m_speed = nullptr;
+    KXAttributeFloat* m_length = nullptr;
+    KXAttributeFloat* m_waveHeight = nullptr;
+    KXAttributeFloat* m_waveLength = nullptr;
+
 private:
+    static const KXAttributeTable<KXModelObjectTrail>& attributeTable();
+
     std::shared_ptr<KXModelPolygon> m_ownCollisionShape;
 };

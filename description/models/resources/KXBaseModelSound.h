@@ -5,7 +5,11 @@
 #include "description/models/KXModelFamily.h"
 #include "description/store/KXModel.h"
 
-// Attributes of a sound model: one sound file of the game.
+// A sound model: one sound file named after the model's id. No attributes of its own.
 class KXBaseModelSound : public KXModel {
     KX_MODEL_BASE(KXBaseModelSound, KXModel)
+
+public:
+    // data path + "/sounds/KXModelSound_ID<id>.mp3"; the file need not exist.
+    virtual std::string soundPath() const;
 };

@@ -2,12 +2,18 @@
 
 #include <unordered_map>
 
+#include "description/attributes/KXAttributeBool.h"
+#include "description/attributes/KXAttributeFloat.h"
 #include "description/attributes/KXAttributeObject.h"
+#include "description/attributes/KXNumericCast.h"
+#include "description/models/KXModelHelpers.h"
 #include "description/models/objects/KXModelLinker.h"
 #include "description/models/objects/KXModelObjectAssetCharacter.h"
 #include "description/models/objects/KXModelObjectGroup.h"
 
 namespace {
+
+using Section = KXBaseModelLevelSection;
 
 // The linker's "Object A" or "Object B" reference, or null.
 KXAttributeObject* linkerEnd(const KXModel& linker, const char* name)
@@ -18,16 +24,43 @@ KXAttributeObject* linkerEnd(const KXModel& linker, const char* name)
                : nullptr;
 }
 
+// Stores a bool through the attribute's clamping setter, notifying a change.
+void setFlag(KXAttributeBool* attribute, bool value)
+{
+    if (attribute != nullptr) {
+        attribute->setValue(value, false);
+    }
+}
+
 } // namespace
+
+const KXAttributeTable<KXBaseModelLevelSection>& KXBaseModelLevelSection::attributeTable()
+{
+    static const KXAttributeTable<KXBaseModelLevelSection> table = {
+        kxAttribute(&Section::m_initSection, "Init Section"),
+        kxAttribute(&Section::m_muted, "Muted"),
+        kxAttribute(&Section::m_solo, "Solo"),
+        kxAttribute(&Section::m_startDistance, "Start Distance"),
+        kxAttribute(&Section::m_endDistance, "End Distance"),
+        kxAttribute(&Section::m_width, "Width"),
+        kxAttribute(&Section::m_playCooldown, "Play Cooldown"),
+        kxAdjust(&Section::m_endDistance).value(-1.0f),
+    };
+    return table;
+}
 
 KXBaseModelLevelSection::KXBaseModelLevelSection(const std::string& name)
     : KXModel(name)
 {
+    attributeTable().create(*this);
 }
 
 KXBaseModelLevelSection::KXBaseModelLevelSection(const KXBaseModelLevelSection& source)
     : KXModel(source)
+    , m_cooldownCounter(source.m_cooldownCounter)
+    , m_placementOffset(source.m_placementOffset)
 {
+    attributeTable().rebind(*this);
 }
 
 void KXBaseModelLevelSection::childAdded(const Pointer& child)
@@ -48,6 +81,70 @@ void KXBaseModelLevelSection::allChildrenRemoved()
     m_objects.clear();
 }
 
+bool KXBaseModelLevelSection::initSection() const
+{
+    return kxValueOr(m_initSection, false);
+}
+
+bool KXBaseModelLevelSection::muted() const
+{
+    return kxValueOr(m_muted, false);
+}
+
+bool KXBaseModelLevelSection::solo() const
+{
+    return kxValueOr(m_solo, false);
+}
+
+float KXBaseModelLevelSection::startDistance() const
+{
+    return kxValueOr(m_startDistance, 0.0f);
+}
+
+float KXBaseModelLevelSection::endDistance() const
+{
+    return kxValueOr(m_endDistance, 0.0f);
+}
+
+float KXBaseModelLevelSection::width() const
+{
+    return kxValueOr(m_width, 0.0f);
+}
+
+int KXBaseModelLevelSection::playCooldown() const
+{
+    return kxSaturatingCast<int>(kxValueOr(m_playCooldown, 0.0f));
+}
+
+void KXBaseModelLevelSection::setMuted(bool muted)
+{
+    setFlag(m_muted, muted);
+}
+
+void KXBaseModelLevelSection::setSolo(bool solo)
+{
+    setFlag(m_solo, solo);
+}
+
+bool KXBaseModelLevelSection::isEligible(float distance) const
+{
+    if (initSection() || muted() || m_cooldownCounter >= 1) {
+        return false;
+    }
+    if (solo()) {
+        return true;
+    }
+    const float start = startDistance();
+    const float end = endDistance();
+    return start <= distance && (distance < end || end < 0.0f);
+}
+
+std::shared_ptr<KXModelObject> KXBaseModelLevelSection::objectAt(std::size_t index) const
+{
+    const std::vector<std::shared_ptr<KXModelObject>>& list = m_objects.items();
+    return index < list.size() ? list[index] : std::shared_ptr<KXModelObject>();
+}
+
 void KXBaseModelLevelSection::copyObjectsWithLinkers(const KXBaseModelLevelSection& source, bool deep,
                                                      bool registerCopies, bool skipCharacters)
 {
@@ -61,7 +158,7 @@ void KXBaseModelLevelSection::copyObjectsWithLinkers(const KXBaseModelLevelSecti
     }
     std::unordered_map<const KXModel*, Pointer> copies;
     for (const Pointer& child : children) {
-        if (child->isKindOf(KXModelLinker::staticType())) {
+        if (child->typeId() == KXModelLinker::staticType() || copies.count(child.get()) != 0) {
             continue;
         }
         if (skipCharacters && child->isKindOf(KXModelObjectAssetCharacter::staticType())) {
@@ -72,7 +169,7 @@ void KXBaseModelLevelSection::copyObjectsWithLinkers(const KXBaseModelLevelSecti
         copies.emplace(child.get(), copy);
     }
     for (const Pointer& child : children) {
-        if (!child->isKindOf(KXModelObjectGroup::staticType())) {
+        if (child->typeId() != KXModelObjectGroup::staticType()) {
             continue;
         }
         auto group = copies.find(child.get());
@@ -86,7 +183,7 @@ void KXBaseModelLevelSection::copyObjectsWithLinkers(const KXBaseModelLevelSecti
     }
     // A linker is copied only when both of its objects were, and then joins the two copies.
     for (const Pointer& child : children) {
-        if (!child->isKindOf(KXModelLinker::staticType())) {
+        if (child->typeId() != KXModelLinker::staticType()) {
             continue;
         }
         const KXAttributeObject* endA = linkerEnd(*child, "Object A");
