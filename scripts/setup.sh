@@ -11,6 +11,8 @@ PACKAGES=(
   libbox2d-dev libsdl2-dev libgles-dev libegl-dev libgl1-mesa-dri
   libpng-dev libjpeg-dev libplist-dev
   libopenal-dev libsndfile1-dev
+  libfreetype-dev fonts-dejavu-core
+  locales
 )
 
 missing=()

@@ -1,0 +1,702 @@
+#include "tools/sample_game/lib/SampleGame.h"
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <stdexcept>
+#include <utility>
+
+#include "description/attributes/KXAttribute.h"
+#include "description/attributes/KXAttributeConnectionKind.h"
+#include "description/attributes/KXBaseAttribute.h"
+#include "description/models/shapes/KXModelPolygon.h"
+#include "description/store/KXModel.h"
+#include "description/store/KXModelController.h"
+#include "engine/base/SGDictionary.h"
+#include "engine/base/SGString.h"
+#include "engine/math/SGPoint.h"
+#include "engine/math/SGSize.h"
+#include "tools/archive_writer/lib/ArchiveWriter.h"
+#include "tools/sample_game/lib/SampleCanvas.h"
+#include "tools/sample_game/lib/SampleFont.h"
+#include "tools/sample_game/lib/SampleSounds.h"
+
+namespace kxsample {
+
+namespace {
+
+using Model = std::shared_ptr<KXModel>;
+using Colour = SampleCanvas::Colour;
+
+constexpr int kWidth = 1136;
+constexpr int kHeight = 640;
+constexpr const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+// A resource file of the game: its path below the data folder and how it is made.
+struct Resource {
+    std::string path;
+    std::function<void(const std::string& fullPath)> write;
+};
+
+// Everything built by the last call of SampleGame::build.
+struct Built {
+    std::vector<Model> models;
+    std::vector<Resource> resources;
+};
+
+Built& built()
+{
+    static Built instance;
+    return instance;
+}
+
+// Makes models through the store's class registry and sets their attributes through the same text
+// forms the editor's property lists use, so the game is described by key names alone.
+class Builder {
+public:
+    Model make(const std::string& className, const std::string& name)
+    {
+        KXModelController* store = KXModelController::shared();
+        Model model = store->createModel(className);
+        if (!model) {
+            throw std::runtime_error("sample game: no model class " + className);
+        }
+        store->addModel(model, -1);
+        if (!name.empty()) {
+            model->setName(name);
+        }
+        built().models.push_back(model);
+        return model;
+    }
+
+    static KXBaseAttribute* attributeOf(const Model& model, const std::string& key)
+    {
+        KXBaseAttribute* attribute = model->attribute(key);
+        if (attribute == nullptr) {
+            throw std::runtime_error(std::string("sample game: ") + model->className() + " has no \"" + key + "\"");
+        }
+        return attribute;
+    }
+
+    // The attribute's value from its text form ("1.5", "{10, 20}", "{{0, 0}, {1, 1}}", "kChoice").
+    static void set(const Model& model, const std::string& key, const std::string& text)
+    {
+        sg::SGDictionary* form = sg::SGDictionary::create();
+        form->setObject(sg::SGString::create(text), "value");
+        attributeOf(model, key)->initWithDictionary(form);
+    }
+
+    static void set(const Model& model, const std::string& key, double value) { set(model, key, number(value)); }
+
+    static void setPoint(const Model& model, const std::string& key, double x, double y)
+    {
+        set(model, key, "{" + number(x) + ", " + number(y) + "}");
+    }
+
+    // A model-reference attribute ("Image", "Asset", "Music"...) pointing at a registered model.
+    static void refer(const Model& model, const std::string& key, const Model& target)
+    {
+        sg::SGDictionary* form = sg::SGDictionary::create();
+        form->setObject(sg::SGString::create(std::to_string(target->id())), "value");
+        attributeOf(model, key)->initConnectionWithDictionary(form);
+    }
+
+    static void child(const Model& parent, const Model& model) { parent->addChild(model, true); }
+
+    // An output port of a graph node, linked to the input "Load" of the target node.
+    static void port(const Model& node, const std::string& name, const Model& target)
+    {
+        KXBaseAttribute* output = node->attribute(name);
+        if (output == nullptr) {
+            output = new KXAttribute(name, node.get());
+        }
+        output->setConnectionKind(KXAttributeConnectionOutput, true);
+        output->connect(attributeOf(target, "Load"), true);
+    }
+
+    static std::string number(double value)
+    {
+        std::string text = std::to_string(value);
+        return text;
+    }
+
+    // A sprite of the given picture in a container of its own; returns the container.
+    Model picture(const std::string& name, const SampleCanvas& canvas)
+    {
+        Model sprite = make("KXModelSprite", name);
+        setSize(sprite, "Size", canvas.width(), canvas.height());
+        Model container = make("KXModelSpriteContainer", name);
+        child(container, sprite);
+        addImage(sprite, canvas);
+        return container;
+    }
+
+    // Several frames as one animated container.
+    Model frames(const std::string& name, const std::vector<SampleCanvas>& canvases, double speed)
+    {
+        Model container = make("KXModelSpriteContainer", name);
+        set(container, "Animation Speed", speed);
+        for (std::size_t i = 0; i < canvases.size(); ++i) {
+            Model sprite = make("KXModelSprite", name + " " + std::to_string(i + 1));
+            setSize(sprite, "Size", canvases[i].width(), canvases[i].height());
+            child(container, sprite);
+            addImage(sprite, canvases[i]);
+        }
+        return container;
+    }
+
+    static void setSize(const Model& model, const std::string& key, double w, double h)
+    {
+        set(model, key, "{" + number(w) + ", " + number(h) + "}");
+    }
+
+    void addImage(const Model& sprite, const SampleCanvas& canvas)
+    {
+        resource("/images/KXModelSprite_ID" + std::to_string(sprite->id()) + ".png",
+                 [canvas](const std::string& path) { canvas.writePng(path); });
+    }
+
+    Model sound(const std::string& name, SampleSounds::Kind kind)
+    {
+        Model model = make("KXModelSound", name);
+        resource("/sounds/KXModelSound_ID" + std::to_string(model->id()) + ".mp3",
+                 [kind](const std::string& path) { SampleSounds::writeMp3(kind, path); });
+        return model;
+    }
+
+    Model font(const std::string& name, int pixelSize)
+    {
+        Model model = make("KXModelFont", name);
+        const std::string stem = "KXModelFont_ID" + std::to_string(model->id());
+        resource("/fonts/" + stem + ".fnt", [pixelSize, stem](const std::string& path) {
+            SampleFont::write(kFontFile, pixelSize, std::filesystem::path(path).parent_path().string(), stem);
+        });
+        return model;
+    }
+
+    // A centred rectangle as the collision shape of an asset.
+    Model box(const std::string& name, double w, double h)
+    {
+        Model polygon = make("KXModelPolygon", name);
+        std::static_pointer_cast<KXModelPolygon>(polygon)->addRectangle(sg::SGSize(static_cast<float>(w), static_cast<float>(h)),
+                                                                        sg::SGPoint(0, 0), true);
+        return polygon;
+    }
+
+    // A placed object of a screen or section.
+    Model place(const Model& parent, const std::string& className, const std::string& name, double x, double y, int z = 0)
+    {
+        Model object = make(className, name);
+        setPoint(object, "Position", x, y);
+        if (z != 0) {
+            set(object, "Z Depth", std::to_string(z));
+        }
+        child(parent, object);
+        return object;
+    }
+
+    static void resource(const std::string& path, std::function<void(const std::string&)> write)
+    {
+        built().resources.push_back({path, std::move(write)});
+    }
+};
+
+// Pictures drawn in code.
+SampleCanvas block(int w, int h, Colour fill, Colour edge)
+{
+    SampleCanvas canvas(w, h, fill);
+    canvas.outline(edge);
+    return canvas;
+}
+
+SampleCanvas runner(Colour body, int step)
+{
+    SampleCanvas canvas(64, 64);
+    canvas.fillRect(12, 8, 40, 40, body);
+    canvas.fillRect(34, 16, 10, 10, {255, 255, 255, 255});
+    canvas.fillRect(38, 19, 5, 5, {0, 0, 0, 255});
+    canvas.fillRect(step == 0 ? 14 : 20, 48, 10, 14, {40, 40, 40, 255});
+    canvas.fillRect(step == 0 ? 40 : 34, 48, 10, 14, {40, 40, 40, 255});
+    return canvas;
+}
+
+SampleCanvas coin()
+{
+    SampleCanvas canvas(32, 32);
+    canvas.fillCircle(16, 16, 15, {200, 150, 0, 255});
+    canvas.fillCircle(16, 16, 11, {255, 210, 40, 255});
+    return canvas;
+}
+
+SampleCanvas enemy()
+{
+    SampleCanvas canvas(48, 48);
+    canvas.fillCircle(24, 24, 23, {210, 40, 40, 255});
+    canvas.fillRect(12, 14, 8, 8, {255, 255, 255, 255});
+    canvas.fillRect(28, 14, 8, 8, {255, 255, 255, 255});
+    return canvas;
+}
+
+SampleCanvas button(Colour fill)
+{
+    SampleCanvas canvas(200, 72, fill);
+    canvas.outline({255, 255, 255, 255});
+    return canvas;
+}
+
+SampleCanvas sky()
+{
+    SampleCanvas canvas(kWidth, kHeight);
+    canvas.verticalGradient({90, 160, 230, 255}, {200, 230, 255, 255});
+    return canvas;
+}
+
+SampleCanvas soft(int size)
+{
+    SampleCanvas canvas(size, size);
+    const int r = size / 2;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const int d2 = (x - r) * (x - r) + (y - r) * (y - r);
+            const int a = d2 >= r * r ? 0 : 255 - d2 * 255 / (r * r);
+            canvas.set(x, y, {255, 255, 255, static_cast<std::uint8_t>(a)});
+        }
+    }
+    return canvas;
+}
+
+void writeText(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    if (!out) {
+        throw std::runtime_error("cannot write " + path);
+    }
+}
+
+// A sprite sheet of one frame in the property-list format 2.
+std::string atlasPlist(const std::string& frame, int w, int h, const std::string& texture)
+{
+    const std::string size = "{" + std::to_string(w) + "," + std::to_string(h) + "}";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+           "<plist version=\"1.0\"><dict>\n"
+           "<key>frames</key><dict><key>" + frame + "</key><dict>\n"
+           "<key>frame</key><string>{{0,0}," + size + "}</string>\n"
+           "<key>offset</key><string>{0,0}</string>\n"
+           "<key>rotated</key><false/>\n"
+           "<key>sourceColorRect</key><string>{{0,0}," + size + "}</string>\n"
+           "<key>sourceSize</key><string>" + size + "</string>\n"
+           "</dict></dict>\n"
+           "<key>metadata</key><dict><key>format</key><integer>2</integer>\n"
+           "<key>textureFileName</key><string>" + texture + "</string>\n"
+           "<key>size</key><string>" + size + "</string></dict>\n"
+           "</dict></plist>\n";
+}
+
+const char* const kReflectionShader =
+    "#ifdef GL_ES\nprecision mediump float;\n#endif\n"
+    "varying vec4 v_fragmentColor;\nvarying vec2 v_texCoord;\n"
+    "uniform sampler2D SG_Texture0;\nuniform vec4 u_shadeColor;\n"
+    "void main() {\n"
+    "    vec4 colour = texture2D(SG_Texture0, vec2(v_texCoord.x, 1.0 - v_texCoord.y));\n"
+    "    gl_FragColor = colour * v_fragmentColor * u_shadeColor;\n"
+    "}\n";
+
+} // namespace
+
+std::vector<std::shared_ptr<KXModel>> SampleGame::build()
+{
+    KXModelController* store = KXModelController::shared();
+    store->clear();
+    built() = Built();
+    Builder b;
+    using Kind = SampleSounds::Kind;
+
+    // Settings: landscape at 1136 x 640.
+    Model settings = b.make("KXModelGeneralSettings", "");
+    b.set(settings, "Orientation", "1");
+    b.setSize(settings, "Design Size", kWidth, kHeight);
+    b.set(settings, "Application Name", "Sample Runner");
+    b.set(settings, "User ID", "kxplayer-sample");
+    b.set(settings, "Object Frame", "{{0, 0}, {1, 1}}");
+
+    // Resources.
+    Model font = b.font("Font", 32);
+    Model clickSound = b.sound("Click", Kind::Blip);
+    Model jumpSound = b.sound("Jump", Kind::Jump);
+    Model coinSound = b.sound("Coin", Kind::Coin);
+    Model hitSound = b.sound("Hit", Kind::Hit);
+    Model music = b.sound("Music", Kind::Music);
+
+    Model runnerFrames = b.frames("Runner", {runner({40, 90, 220, 255}, 0), runner({40, 90, 220, 255}, 1)}, 0.3);
+    Model runner2Frames = b.frames("Runner Green", {runner({40, 170, 80, 255}, 0), runner({40, 170, 80, 255}, 1)}, 0.3);
+    Model platformImage = b.picture("Platform", block(256, 32, {130, 90, 50, 255}, {80, 50, 20, 255}));
+    Model enemyImage = b.picture("Enemy", enemy());
+    Model coinImage = b.picture("Coin", coin());
+    Model skyImage = b.picture("Sky", sky());
+    Model barImage = b.picture("Loading Bar", block(400, 24, {250, 250, 250, 255}, {120, 120, 120, 255}));
+    Model logoImage = b.picture("Logo", block(320, 96, {255, 200, 60, 255}, {120, 60, 0, 255}));
+    Model greenButton = b.picture("Button Green", button({60, 170, 80, 255}));
+    Model greenPressed = b.picture("Button Green Pressed", button({30, 110, 50, 255}));
+    Model blueButton = b.picture("Button Blue", button({60, 110, 200, 255}));
+    Model bluePressed = b.picture("Button Blue Pressed", button({30, 60, 140, 255}));
+    Model smallButton = b.picture("Button Small", block(72, 72, {240, 240, 240, 200}, {60, 60, 60, 255}));
+    Model particleImage = b.picture("Spark", soft(32));
+    Model shadowImage = b.picture("Shadow", block(64, 16, {0, 0, 0, 120}, {0, 0, 0, 120}));
+
+    Model atlas = b.make("KXModelAtlas", "Atlas");
+    {
+        const std::string stem = "/atlases/atlas_ID" + std::to_string(atlas->id());
+        const SampleCanvas star = block(16, 16, {255, 255, 255, 255}, {255, 220, 0, 255});
+        Builder::resource(stem + ".png", [star](const std::string& path) { star.writePng(path); });
+        const std::string textureName = std::filesystem::path(stem).filename().string() + ".png";
+        Builder::resource(stem + ".plist", [textureName](const std::string& path) {
+            writeText(path, atlasPlist("sample_star.png", 16, 16, textureName));
+        });
+    }
+    Model animation = b.make("KXModelAnimation", "Coin Spin");
+    b.set(animation, "Speed", 1.0);
+    Builder::child(animation, coinImage);
+
+    // Effect files under the data folder.
+    Builder::resource("/fx/flagMap.png", [](const std::string& path) { block(64, 64, {220, 40, 40, 255}, {255, 255, 255, 255}).writePng(path); });
+    Builder::resource("/fx/lightMap.png", [](const std::string& path) { soft(64).writePng(path); });
+    Builder::resource("/fx/trailMap.png", [](const std::string& path) { block(32, 8, {255, 255, 255, 255}, {200, 200, 255, 255}).writePng(path); });
+    Builder::resource("/shaders/WaterReflection.fsh", [](const std::string& path) { writeText(path, kReflectionShader); });
+
+    // Assets.
+    Model runnerAsset = b.make("KXModelAssetCharacter", "Runner");
+    Builder::refer(runnerAsset, "Collision Shape", b.box("Runner Shape", 40, 54));
+    Builder::refer(runnerAsset, "Default Animation", runnerFrames);
+    Builder::refer(runnerAsset, "Jump Sound", jumpSound);
+    Builder::refer(runnerAsset, "Defeated Sound", hitSound);
+    b.set(runnerAsset, "Purchase Method", "kFree");
+    Model gameplay = b.make("KXModelComponentCharacterGameplaySettings", "Runner Gameplay");
+    b.setPoint(gameplay, "Jump Force", 0, 60);
+    b.set(gameplay, "Jump Counter", 1.0);
+    Builder::child(runnerAsset, gameplay);
+    Model health = b.make("KXModelComponentHealth", "Runner Health");
+    b.set(health, "Lives", 1.0);
+    Builder::child(runnerAsset, health);
+
+    Model runner2Asset = b.make("KXModelAssetCharacter", "Runner Green");
+    Builder::refer(runner2Asset, "Collision Shape", b.box("Runner Green Shape", 40, 54));
+    Builder::refer(runner2Asset, "Default Animation", runner2Frames);
+    b.set(runner2Asset, "Purchase Method", "kInGameCurrency");
+    b.set(runner2Asset, "Price", 10.0);
+    Model icon = b.make("KXModelComponentCharacterIcon", "Runner Green Icon");
+    Builder::refer(icon, "Regular Icon", runner2Frames);
+    Builder::child(runner2Asset, icon);
+
+    Model platformAsset = b.make("KXModelAssetObstacle", "Platform");
+    Builder::refer(platformAsset, "Collision Shape", b.box("Platform Shape", 256, 32));
+    Builder::refer(platformAsset, "Idle Animation", platformImage);
+
+    Model enemyAsset = b.make("KXModelAssetObstacle", "Enemy");
+    Builder::refer(enemyAsset, "Collision Shape", b.box("Enemy Shape", 44, 44));
+    Builder::refer(enemyAsset, "Idle Animation", enemyImage);
+    Builder::refer(enemyAsset, "Death Sound", hitSound);
+    Model damage = b.make("KXModelComponentDamage", "Enemy Damage");
+    Builder::child(enemyAsset, damage);
+
+    Model coinAsset = b.make("KXModelAssetPowerup", "Coin");
+    Builder::refer(coinAsset, "Collision Shape", b.box("Coin Shape", 30, 30));
+    Builder::refer(coinAsset, "Idle Animation", coinImage);
+    Builder::refer(coinAsset, "Start Sound", coinSound);
+    b.set(coinAsset, "Powerup Type", "kPowerupCoin");
+    b.set(coinAsset, "Reward Coins", 1.0);
+    b.set(coinAsset, "Appearance Chance", 100.0);
+
+    Model magnetAsset = b.make("KXModelAssetPowerup", "Magnet");
+    Builder::refer(magnetAsset, "Collision Shape", b.box("Magnet Shape", 30, 30));
+    Builder::refer(magnetAsset, "Idle Animation", particleImage);
+    b.set(magnetAsset, "Powerup Type", "kPowerupMagnet");
+    b.set(magnetAsset, "Duration", 5.0);
+    b.set(magnetAsset, "Appearance Chance", 50.0);
+
+    // The world and its level sections.
+    Model world = b.make("KXModelScreenScene", "World1");
+    b.set(world, "Key", "World1");
+    b.set(world, "Game Speed Min", 4.0);
+    b.set(world, "Game Speed Max", 8.0);
+    b.set(world, "Speed Increase", 0.05);
+    b.set(world, "Object Frame State 3", "2");
+    Builder::refer(world, "Music", music);
+    b.place(world, "KXModelObjectBackground", "Sky", kWidth / 2.0, kHeight / 2.0, -10);
+    Builder::refer(world->children().back(), "Image", skyImage);
+
+    Model start = b.make("KXModelLevelSection", "Start");
+    b.set(start, "Init Section", "1");
+    b.set(start, "Width", 1136.0);
+    Builder::child(world, start);
+    Model hero = b.place(start, "KXModelObjectAssetCharacter", "Hero", 200, 200, 5);
+    Builder::refer(hero, "Asset", runnerAsset);
+    for (int i = 0; i < 5; ++i) {
+        Model floor = b.place(start, "KXModelObjectAssetUnit", "Floor " + std::to_string(i + 1), 128 + 256 * i, 80);
+        Builder::refer(floor, "Asset", platformAsset);
+        b.set(floor, "Object Type", "kPlatformObjectType");
+    }
+
+    Model jumps = b.make("KXModelLevelSection", "Jumps");
+    b.set(jumps, "Width", 900.0);
+    Builder::child(world, jumps);
+    for (int i = 0; i < 3; ++i) {
+        Model floor = b.place(jumps, "KXModelObjectAssetUnit", "Ledge " + std::to_string(i + 1), 128 + 300 * i, 80 + 40 * i);
+        Builder::refer(floor, "Asset", platformAsset);
+        b.set(floor, "Object Type", "kPlatformObjectType");
+    }
+    Model foe = b.place(jumps, "KXModelObjectAssetUnit", "Foe", 450, 150);
+    Builder::refer(foe, "Asset", enemyAsset);
+    b.set(foe, "Object Type", "kEnemyObjectType");
+    Model coinObject = b.place(jumps, "KXModelObjectAssetPowerup", "Coin 1", 700, 260);
+    Builder::refer(coinObject, "Asset", coinAsset);
+
+    Model later = b.make("KXModelLevelSection", "Later");
+    b.set(later, "Start Distance", 2000.0);
+    b.set(later, "Play Cooldown", 2.0);
+    b.set(later, "Width", 1000.0);
+    Builder::child(world, later);
+    Model longFloor = b.place(later, "KXModelObjectAssetUnit", "Long Floor", 500, 80);
+    Builder::refer(longFloor, "Asset", platformAsset);
+    b.set(longFloor, "Object Type", "kPlatformObjectType");
+    Model spawnerUnit = b.place(later, "KXModelObjectAssetUnit", "Spawner", 800, 300);
+    Builder::refer(spawnerUnit, "Asset", enemyAsset);
+    b.set(spawnerUnit, "Object Type", "kEnemyObjectType");
+    Model spawner = b.make("KXModelComponentSpawner", "Spawner Rate");
+    b.set(spawner, "Spawn Rate", 2.0);
+    Builder::child(spawnerUnit, spawner);
+    Model wakeup = b.make("KXModelComponentWakeup", "Spawner Wakeup");
+    b.set(wakeup, "Wakeup Distance", 600.0);
+    Builder::child(spawnerUnit, wakeup);
+    Model coin2 = b.place(later, "KXModelObjectAssetPowerup", "Coin 2", 300, 260);
+    Builder::refer(coin2, "Asset", coinAsset);
+    Model magnet = b.place(later, "KXModelObjectAssetPowerup", "Magnet 1", 600, 260);
+    Builder::refer(magnet, "Asset", magnetAsset);
+
+    // The effects and triggers section: every kind of placed object at least once; muted, so the
+    // runner meets it only when a test asks for it.
+    Model gallery = b.make("KXModelLevelSection", "Gallery");
+    b.set(gallery, "Muted", "1");
+    b.set(gallery, "Width", 1136.0);
+    Builder::child(world, gallery);
+    Model logic = b.place(gallery, "KXModelObjectLogic", "Lift", 100, 300);
+    b.set(logic, "Affected asset", std::to_string(platformAsset->id()));
+    Model portalIn = b.place(gallery, "KXModelObjectTeleport", "Portal In", 200, 300);
+    b.set(portalIn, "Group ID", 1.0);
+    Model portalOut = b.place(gallery, "KXModelObjectTeleport", "Portal Out", 900, 300);
+    b.set(portalOut, "Group ID", 1.0);
+    b.set(portalOut, "Exit Only", "1");
+    b.place(gallery, "KXModelObjectGatekeeper", "Gate", 300, 300);
+    Model jump = b.place(gallery, "KXModelObjectScreenJump", "Shop", 400, 300);
+    (void)jump;
+    b.place(gallery, "KXModelObjectLight", "Lamp", 500, 400);
+    Model sparks = b.place(gallery, "KXModelObjectParticles", "Sparks", 600, 400);
+    Model emitter = b.make("KXModelObjectParticlesEmitter", "Spark Emitter");
+    Builder::refer(emitter, "Texture", particleImage);
+    Builder::child(sparks, emitter);
+    b.place(gallery, "KXModelObjectFlag", "Flag", 700, 400);
+    b.place(gallery, "KXModelObjectTrail", "Trail", 750, 400);
+    b.place(gallery, "KXModelObjectMirror", "Pond", 800, 100);
+    Model path = b.place(gallery, "KXModelObjectPath", "Track", 850, 300);
+    (void)path;
+    Model group = b.place(gallery, "KXModelObjectGroup", "Crowd", 950, 200);
+    b.set(group, "Auto Depth Sorting", "1");
+    Model member = b.make("KXModelObjectAssetUnit", "Crowd Member");
+    Builder::refer(member, "Asset", enemyAsset);
+    Builder::child(group, member);
+    Model instance = b.place(gallery, "KXModelObjectInstance", "Foe Copy", 1000, 150);
+    Builder::refer(instance, "Reference", foe);
+    Model left = b.place(gallery, "KXModelObjectAssetUnit", "Wheel", 1050, 150);
+    Builder::refer(left, "Asset", enemyAsset);
+    b.set(left, "Object Type", "kWheelObjectType");
+    Model linker = b.make("KXModelLinker", "Axle");
+    Builder::refer(linker, "Object A", left);
+    Builder::refer(linker, "Object B", member);
+    Builder::child(gallery, linker);
+
+    // Interface screens.
+    auto label = [&](const Model& screen, const std::string& name, double x, double y, const std::string& action,
+                     const std::string& text) {
+        Model model = b.place(screen, "KXModelObjectLabel", name, x, y, 20);
+        b.set(model, "Font", std::to_string(font->id()));
+        if (!action.empty()) {
+            b.set(model, "Action", action);
+        }
+        b.set(model, "Text", text);
+        return model;
+    };
+    auto pushButton = [&](const Model& screen, const std::string& name, double x, double y, const Model& image,
+                          const Model& pressed, const std::string& action) {
+        Model model = b.place(screen, "KXModelObjectButton", name, x, y, 30);
+        Builder::refer(model, "Image", image);
+        Builder::refer(model, "Image Selected", pressed);
+        Builder::refer(model, "Click Sound", clickSound);
+        if (!action.empty()) {
+            b.set(model, "Action", action);
+        }
+        label(screen, name + " Text", x - 60, y, "kCustomVector", name);
+        return model;
+    };
+
+    Model startScreen = b.make("KXModelScreen", "Start");
+    b.set(startScreen, "Key", "KXPScreenStart");
+    Model logo = b.place(startScreen, "KXModelObjectImage", "Logo", kWidth / 2.0, 400, 10);
+    Builder::refer(logo, "Image", logoImage);
+    Model barFrame = b.place(startScreen, "KXModelObjectImage", "Loading Frame", kWidth / 2.0, 200, 9);
+    Builder::refer(barFrame, "Image", barImage);
+    b.place(startScreen, "KXModelObjectLoadingBar", "Loading Bar", kWidth / 2.0, 200, 10);
+    label(startScreen, "Loading Counter", kWidth / 2.0 - 30, 140, "kLoadingCounter", "0");
+
+    Model menu = b.make("KXModelScreen", "Menu");
+    b.set(menu, "Key", "Menu");
+    Builder::refer(menu, "Music", music);
+    Model menuLogo = b.place(menu, "KXModelObjectImage", "Title", kWidth / 2.0, 480, 10);
+    Builder::refer(menuLogo, "Image", logoImage);
+    pushButton(menu, "Play", kWidth / 2.0, 320, greenButton, greenPressed, "");
+    pushButton(menu, "Shop", kWidth / 2.0, 220, blueButton, bluePressed, "");
+    Model effects = b.place(menu, "KXModelObjectButtonSoundControl", "Effects", 80, 560, 30);
+    Builder::refer(effects, "Sound is ON", smallButton);
+    b.set(effects, "Action", "kMuteSoundEffects");
+    Model musicButton = b.place(menu, "KXModelObjectButtonSoundControl", "Music", 170, 560, 30);
+    Builder::refer(musicButton, "Sound is ON", smallButton);
+    b.set(musicButton, "Action", "kMuteBackgroundMusic");
+    Model link = b.place(menu, "KXModelObjectButtonUrl", "Website", kWidth - 80.0, 560, 30);
+    Builder::refer(link, "Image", smallButton);
+    b.set(link, "URL", "https://example.org/");
+    Model social = b.place(menu, "KXModelObjectButtonFacebook", "Page", kWidth - 170.0, 560, 30);
+    Builder::refer(social, "Image", smallButton);
+    b.set(social, "Facebook URL", "https://example.org/page");
+    b.set(social, "Facebook ID", "sample.runner");
+    Model lock = b.place(menu, "KXModelObjectLockButton", "World Lock", kWidth / 2.0, 120, 30);
+    Builder::refer(lock, "Image", blueButton);
+    Builder::refer(lock, "Locked Image", bluePressed);
+    b.set(lock, "Price", 5.0);
+    Model observer = b.place(menu, "KXModelObjectEventObserver", "Idle Observer", 0, 0);
+    (void)observer;
+
+    Model hud = b.make("KXModelScreen", "HUD");
+    b.set(hud, "Key", "HUD");
+    pushButton(hud, "Jump", kWidth - 140.0, 80, greenButton, greenPressed, "kCharacterJumpButton");
+    pushButton(hud, "Pause", kWidth - 140.0, 580, blueButton, bluePressed, "kPauseButton");
+    Model distance = label(hud, "Distance", 40, 600, "kScoreVector", "0");
+    b.set(distance, "Score Type", "kScoreDistance");
+    b.set(distance, "World", "kCurrentWorld");
+    Model coins = label(hud, "Coins", 40, 550, "kScoreVector", "0");
+    b.set(coins, "Score Type", "kScoreCoins");
+    b.set(coins, "World", "kCurrentWorld");
+    Model swipe = b.place(hud, "KXModelObjectSwipeControl", "Swipe", kWidth / 2.0, kHeight / 2.0);
+    (void)swipe;
+    Model switchButton = b.place(hud, "KXModelObjectButtonSwitch", "Switch", kWidth - 300.0, 80, 30);
+    Builder::refer(switchButton, "Image", smallButton);
+    Model control = b.place(hud, "KXModelObjectButtonControl", "Boost", kWidth - 400.0, 80, 30);
+    Builder::refer(control, "Image", smallButton);
+    b.set(control, "Action", "kInputControllerActionButton");
+    b.place(hud, "KXModelObjectAccelerometer", "Tilt", 0, 0);
+    b.place(hud, "KXModelObjectManipulator", "Stick", 150, 150);
+
+    Model pause = b.make("KXModelScreen", "Pause");
+    b.set(pause, "Key", "Pause");
+    label(pause, "Paused", kWidth / 2.0 - 60, 500, "kCustomVector", "PAUSED");
+    pushButton(pause, "Back", kWidth / 2.0, 380, greenButton, greenPressed, "kBackButton");
+    pushButton(pause, "Restart", kWidth / 2.0, 280, blueButton, bluePressed, "kRestartButton");
+    pushButton(pause, "Menu", kWidth / 2.0, 180, blueButton, bluePressed, "");
+
+    Model over = b.make("KXModelScreen", "GameOver");
+    b.set(over, "Key", "GameOver");
+    label(over, "Game Over", kWidth / 2.0 - 100, 520, "kCustomVector", "GAME OVER");
+    Model best = label(over, "Best", kWidth / 2.0 - 100, 440, "kScoreVector", "0");
+    b.set(best, "Score Type", "kScoreDistance");
+    b.set(best, "World", "kCurrentWorld");
+    b.set(best, "Amount", "kScoreBest");
+    pushButton(over, "Restart", kWidth / 2.0, 300, greenButton, greenPressed, "kRestartButton");
+    pushButton(over, "Menu", kWidth / 2.0, 200, blueButton, bluePressed, "");
+
+    Model shop = b.make("KXModelScreen", "Shop");
+    b.set(shop, "Key", "Shop");
+    Model buy = b.place(shop, "KXModelObjectButtonPurchase", "Buy Magnet", 300, 400, 30);
+    Builder::refer(buy, "Image", blueButton);
+    b.set(buy, "Purchase Method", "kInGameCurrency");
+    b.set(buy, "Price", 3.0);
+    Model use = b.place(shop, "KXModelObjectButtonPowerup", "Use Magnet", 300, 300, 30);
+    Builder::refer(use, "Image", blueButton);
+    Model selector = b.place(shop, "KXModelObjectCharacterSelector", "Characters", 800, 400, 30);
+    (void)selector;
+    Model unlock = b.place(shop, "KXModelObjectButtonCharacterUnlock", "Unlock Green", 800, 250, 30);
+    Builder::refer(unlock, "Image", greenButton);
+    Model unlocker = b.place(shop, "KXModelObjectUnlocker", "Unlocker", 0, 0);
+    (void)unlocker;
+    pushButton(shop, "Menu", kWidth / 2.0, 100, blueButton, bluePressed, "");
+
+    // The screen graph: Start -Load-> Menu -Play-> World1 -UI-> HUD; HUD -Pause-> Pause;
+    // HUD -End-> GameOver; Pause and GameOver -Menu-> Menu; Menu -Shop-> Shop -Menu-> Menu.
+    Model startNode = b.make("KXNodeUIStart", "Start");
+    Builder::child(startNode, startScreen);
+    Model menuNode = b.make("KXNodeUI", "Menu");
+    Builder::child(menuNode, menu);
+    Model worldNode = b.make("KXNodeScene", "World1");
+    Builder::child(worldNode, world);
+    Model hudNode = b.make("KXNodeUI", "HUD");
+    Builder::child(hudNode, hud);
+    Model pauseNode = b.make("KXNodeUI", "Pause");
+    Builder::child(pauseNode, pause);
+    Model overNode = b.make("KXNodeUI", "GameOver");
+    Builder::child(overNode, over);
+    Model shopNode = b.make("KXNodeUI", "Shop");
+    Builder::child(shopNode, shop);
+    Builder::port(startNode, "Load", menuNode);
+    Builder::port(menuNode, "Play", worldNode);
+    Builder::port(menuNode, "Shop", shopNode);
+    Builder::port(worldNode, "UI", hudNode);
+    Builder::port(hudNode, "Pause", pauseNode);
+    Builder::port(hudNode, "End", overNode);
+    Builder::port(pauseNode, "Menu", menuNode);
+    Builder::port(overNode, "Menu", menuNode);
+    Builder::port(shopNode, "Menu", menuNode);
+
+    // Every other registered class once, in a muted section of its own, so that the description
+    // holds every kind of model.
+    std::set<std::string> present;
+    for (const Model& model : built().models) {
+        present.insert(model->className());
+    }
+    Model catalogue = b.make("KXModelLevelSection", "Catalogue");
+    b.set(catalogue, "Muted", "1");
+    Builder::child(world, catalogue);
+    for (const std::string& className : store->classNames()) {
+        if (present.count(className) == 0) {
+            Model model = b.make(className, "");
+            Builder::child(catalogue, model);
+        }
+    }
+    return built().models;
+}
+
+void SampleGame::writeResources(const std::string& dataFolder)
+{
+    for (const Resource& resource : built().resources) {
+        const std::filesystem::path path = dataFolder + resource.path;
+        std::filesystem::create_directories(path.parent_path());
+        resource.write(path.string());
+    }
+}
+
+void SampleGame::write(const std::string& gamesFolder)
+{
+    kxtools::ArchiveWriter writer;
+    writer.addModels(build());
+
+    const std::string archiveData = gamesFolder + "/sample/data";
+    const std::string looseData = gamesFolder + "/sample-loose/data";
+    std::filesystem::remove_all(gamesFolder + "/sample");
+    std::filesystem::remove_all(gamesFolder + "/sample-loose");
+    std::filesystem::create_directories(archiveData);
+    std::filesystem::create_directories(looseData);
+    writer.writeArchive(archiveData + "/data.pkg");
+    writer.writeFiles(looseData);
+    writeResources(archiveData);
+    writeResources(looseData);
+}
+
+} // namespace kxsample
