@@ -1,0 +1,150 @@
+#include "player/objects/KXPObjectText.h"
+
+#include <cstdio>
+
+#include "description/models/objects/KXBaseModelObjectLabel.h"
+#include "engine/actions/SGFadeTo.h"
+#include "engine/base/SGArray.h"
+#include "engine/labels/SGLabelBMFont.h"
+#include "player/objects/KXPInterfaceValues.h"
+#include "player/objects/KXPOpacity.h"
+
+namespace {
+
+const KXPInterfaceValues::Figures& figuresOf(const KXPInterfaceValues::Entry& entry, const std::string& scoreType)
+{
+    if (scoreType == "kScoreDistance") {
+        return entry.distance;
+    }
+    if (scoreType == "kScorePoints") {
+        return entry.points;
+    }
+    return entry.coins;
+}
+
+} // namespace
+
+KXPObjectText::KXPObjectText(const std::shared_ptr<KXBaseModelObjectLabel>& model)
+    : KXPObject(model)
+{
+    setType(KXPObjectTypeText);
+    if (sg::SGLabelBMFont* label = model->createLabelNode(KXPInterfaceValues::shared()->startSectionId())) {
+        addChild(label, model->zDepth(), kLabelTag);
+    }
+}
+
+KXPObjectText* KXPObjectText::create(const std::shared_ptr<KXBaseModelObjectLabel>& model)
+{
+    if (!model) {
+        return nullptr;
+    }
+    auto* text = new KXPObjectText(model);
+    text->autorelease();
+    return text;
+}
+
+KXBaseModelObjectLabel& KXPObjectText::labelModel() const
+{
+    return static_cast<KXBaseModelObjectLabel&>(*m_model);
+}
+
+sg::SGLabelBMFont* KXPObjectText::label() const
+{
+    return dynamic_cast<sg::SGLabelBMFont*>(getChildByTag(kLabelTag));
+}
+
+void KXPObjectText::update(float dt)
+{
+    const KXBaseModelObjectLabel& model = labelModel();
+    m_clock += dt;
+    const float autohide = model.autohide();
+    if (autohide > 0.0f && isVisible() && !m_autohidden && m_clock >= autohide) {
+        for (unsigned int i = 0; i < getChildrenCount(); ++i) {
+            static_cast<sg::SGNode*>(m_children->objectAtIndex(i))->runAction(sg::SGFadeTo::create(2.0f, 0));
+        }
+        m_autohidden = true;
+    }
+    sg::SGLabelBMFont* node = label();
+    if (!node) {
+        return;
+    }
+    node->setRotation(model.rotation(m_animationState, m_clock));
+    const sg::SGPoint scale = model.scale(m_animationState, m_clock);
+    node->setScaleX(scale.x);
+    node->setScaleY(scale.y);
+    node->setPosition(model.stickToEdge() ? model.screenPosition(m_animationState, m_clock)
+                                          : model.position(m_animationState, m_clock));
+    if (!m_autohidden) {
+        node->setOpacity(kxpOpacityByte(model.opacity(m_animationState, m_clock) * m_opacityFactor));
+    }
+    std::string text;
+    if (boundText(model, text)) {
+        node->setString(text.c_str());
+    }
+}
+
+void KXPObjectText::reset()
+{
+    m_clock = 0.0f;
+}
+
+void KXPObjectText::setAnimationState(int state)
+{
+    m_animationState = state;
+}
+
+bool KXPObjectText::boundText(const KXBaseModelObjectLabel& model, std::string& text)
+{
+    const std::string& action = model.action();
+    KXPInterfaceValues* values = KXPInterfaceValues::shared();
+    if (action == "kScoreVector") {
+        text = scoreText(model);
+        return true;
+    }
+    if (action == "kLoadingCounter") {
+        text = std::to_string(values->loadingProgress());
+        return true;
+    }
+    if (action == "kUnlockedCharactersCount") {
+        text = std::to_string(values->unlockedCharacterCount());
+        return true;
+    }
+    if (action == "kAllCharactersCount") {
+        text = std::to_string(values->characterCount());
+        return true;
+    }
+    return false;
+}
+
+std::string KXPObjectText::scoreText(const KXBaseModelObjectLabel& model)
+{
+    KXPInterfaceValues* values = KXPInterfaceValues::shared();
+    const std::string& world = model.world();
+    const std::string& scoreType = model.scoreType();
+    const std::string& amount = model.amount();
+    const bool global = world == "kGlobal";
+    const KXPInterfaceValues::Entry entry = world == "kCurrentWorld" ? values->currentEntry()
+                                                                      : values->entry(global ? std::string() : world);
+    const KXPInterfaceValues::Figures& figures = figuresOf(entry, scoreType);
+    double value = figures.current;
+    if (amount == "kScoreBest") {
+        value = figures.best;
+    } else if (amount == "kScoreTotal") {
+        value = figures.total;
+    } else if (global) {
+        value = scoreType == "kScoreDistance" ? values->sessionDistance()
+              : scoreType == "kScorePoints"   ? values->sessionPoints()
+                                              : values->sessionCoins();
+    }
+    value += model.scoreModifier();
+    char buffer[64];
+    if (scoreType == "kScoreDistance") {
+        std::snprintf(buffer, sizeof buffer, "%.0f", value);
+    } else {
+        // Out-of-range values saturate instead of overflowing the conversion.
+        const double bound = 9.2e18;
+        const double whole = value != value ? 0.0 : value > bound ? bound : value < -bound ? -bound : value;
+        std::snprintf(buffer, sizeof buffer, "%lld", static_cast<long long>(whole));
+    }
+    return buffer;
+}

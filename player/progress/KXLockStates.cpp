@@ -1,0 +1,112 @@
+#include "player/progress/KXLockStates.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "description/store/PlayerLog.h"
+#include "player/progress/KXPNumberText.h"
+
+KXLockStates::Map& KXLockStates::map()
+{
+    static Map* const states = [] {
+        Map* made = new Map();
+        made->max_load_factor(1.0f);
+        return made;
+    }();
+    return *states;
+}
+
+std::vector<KXLockStateListener>& KXLockStates::listeners()
+{
+    static std::vector<KXLockStateListener>* const list = new std::vector<KXLockStateListener>();
+    return *list;
+}
+
+bool& KXLockStates::state(const std::string& name)
+{
+    return map().emplace(name, true).first->second;
+}
+
+const KXLockStates::Map& KXLockStates::entries()
+{
+    return map();
+}
+
+std::string KXLockStates::serialize()
+{
+    std::string out;
+    for (const auto& [name, locked] : map()) {
+        if (name.find_first_of(":;") != std::string::npos) {
+            playerLog("[KXLockStates] lock state not saved, its name holds ':' or ';': %s", name.c_str());
+            continue;
+        }
+        if (!out.empty()) {
+            out += ";";
+        }
+        out += name + (locked ? ":1" : ":0");
+    }
+    return out;
+}
+
+void KXLockStates::deserialize(const std::string& text)
+{
+    map().clear();
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find(';', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        const std::string item = text.substr(start, end - start);
+        start = end + 1;
+        if (item.empty()) {
+            continue;
+        }
+        const std::size_t colon = item.find(':');
+        const std::string name = item.substr(0, colon);
+        bool locked = false;
+        if (colon != std::string::npos) {
+            const std::string rest = item.substr(colon + 1);
+            const char* at = rest.c_str();
+            long long number = 0;
+            locked = KXPNumberText::readInt64(at, number) && number != 0;
+        }
+        map().emplace(name, locked);
+    }
+    notify();
+}
+
+void KXLockStates::clear()
+{
+    map().clear();
+    notify();
+}
+
+void KXLockStates::addListener(const void* owner, std::function<void()> callback)
+{
+    if (callback) {
+        listeners().push_back(KXLockStateListener{owner, std::move(callback)});
+    }
+}
+
+void KXLockStates::removeListeners(const void* owner)
+{
+    std::vector<KXLockStateListener>& list = listeners();
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [owner](const KXLockStateListener& listener) { return listener.owner == owner; }),
+               list.end());
+}
+
+std::size_t KXLockStates::listenerCount()
+{
+    return listeners().size();
+}
+
+void KXLockStates::notify()
+{
+    // A callback may add or remove listeners: walk a copy.
+    const std::vector<KXLockStateListener> list = listeners();
+    for (const KXLockStateListener& listener : list) {
+        listener.callback();
+    }
+}

@@ -1,0 +1,94 @@
+#include "player/progress/KXPCheckpointStore.h"
+
+#include "description/store/PlayerLog.h"
+#include "player/progress/KXPCurrentSceneName.h"
+#include "player/progress/KXPNumberText.h"
+
+KXPCheckpointStore::Map& KXPCheckpointStore::map()
+{
+    static Map* const checkpoints = new Map();
+    return *checkpoints;
+}
+
+KXPCheckpoint* KXPCheckpointStore::current()
+{
+    const std::string name = KXPCurrentSceneName::get();
+    return name.empty() ? nullptr : &entry(name);
+}
+
+KXPCheckpoint& KXPCheckpointStore::entry(const std::string& name)
+{
+    return map()[name];
+}
+
+const KXPCheckpointStore::Map& KXPCheckpointStore::entries()
+{
+    return map();
+}
+
+void KXPCheckpointStore::clear()
+{
+    map().clear();
+}
+
+std::string KXPCheckpointStore::serialize()
+{
+    std::string out;
+    for (const auto& [name, checkpoint] : map()) {
+        if (name.find_first_of(":;") != std::string::npos) {
+            playerLog("[KXPCheckpointStore] checkpoint not saved, its name holds ':' or ';': %s", name.c_str());
+            continue;
+        }
+        if (!out.empty()) {
+            out += ";";
+        }
+        out += name + ":" + KXPNumberText::general8(static_cast<double>(checkpoint.position.x)) + " " +
+               KXPNumberText::general8(static_cast<double>(checkpoint.position.y)) + " " +
+               KXPNumberText::general8(static_cast<double>(checkpoint.cameraOffset.x)) + " " +
+               KXPNumberText::general8(static_cast<double>(checkpoint.cameraOffset.y)) + " " +
+               KXPNumberText::general8(static_cast<double>(checkpoint.placementDistance)) + " " +
+               std::to_string(checkpoint.sectionId);
+    }
+    return out;
+}
+
+void KXPCheckpointStore::deserialize(const std::string& text)
+{
+    map().clear();
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find(';', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        const std::string record = text.substr(start, end - start);
+        start = end + 1;
+        const std::size_t colon = record.find(':');
+        const std::string name = record.substr(0, colon);
+        if (name.empty()) {
+            continue;
+        }
+        std::string values;
+        if (colon != std::string::npos) {
+            const std::size_t next = record.find(':', colon + 1);
+            values = record.substr(colon + 1, next == std::string::npos ? std::string::npos : next - colon - 1);
+        }
+        KXPCheckpoint checkpoint;
+        const char* at = values.c_str();
+        float* const floats[] = {&checkpoint.position.x, &checkpoint.position.y, &checkpoint.cameraOffset.x,
+                                 &checkpoint.cameraOffset.y, &checkpoint.placementDistance};
+        bool reading = true;
+        for (float* field : floats) {
+            float value = 0.0f;
+            reading = reading && KXPNumberText::readFloat(at, value);
+            if (reading) {
+                *field = value;
+            }
+        }
+        int section = -1;
+        if (reading && KXPNumberText::readInt(at, section)) {
+            checkpoint.sectionId = section;
+        }
+        map().emplace(name, checkpoint);
+    }
+}

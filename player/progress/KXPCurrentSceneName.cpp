@@ -1,0 +1,17 @@
+#include "player/progress/KXPCurrentSceneName.h"
+
+namespace {
+
+KXPCurrentSceneName::Query g_query = nullptr;
+
+} // namespace
+
+void KXPCurrentSceneName::setQuery(Query query)
+{
+    g_query = query;
+}
+
+std::string KXPCurrentSceneName::get()
+{
+    return g_query ? g_query() : std::string();
+}

@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "player/progress/KXPCurrentSceneName.h"
+#include "player/progress/KXPScoreStore.h"
+#include "tests/player/progress/CommaLocale.h"
+#include "tests/support/StdoutCapture.h"
+
+namespace {
+
+class ScoreStore : public ::testing::Test {
+protected:
+    void SetUp() override { KXPScoreStore::clear(); }
+    void TearDown() override
+    {
+        KXPScoreStore::clear();
+        KXPCurrentSceneName::setQuery(nullptr);
+    }
+};
+
+bool has(const std::string& name)
+{
+    return KXPScoreStore::entries().count(name) != 0;
+}
+
+TEST_F(ScoreStore, ValueOperations)
+{
+    KXPScoreValue<std::int32_t> coins;
+    coins.current = 50;
+    coins.total = 40;
+    coins.debit(30);
+    EXPECT_EQ(coins.total, 10);
+    EXPECT_EQ(coins.current, 10);
+    ASSERT_TRUE(coins.saved);
+    EXPECT_EQ(coins.saved->current, 10);
+
+    KXPScoreValue<float> distance;
+    distance.add(5.0f);
+    distance.add(2.5f);
+    EXPECT_EQ(distance.current, 7.5f);
+    EXPECT_EQ(distance.best, 7.5f);
+    EXPECT_EQ(distance.total, 7.5f);
+    distance.rollback();
+    EXPECT_EQ(distance.current, 0.0f) << "no copy rolls back to 0";
+    distance.current = 3.0f;
+    distance.snapshot();
+    distance.current = 9.0f;
+    distance.rollback();
+    EXPECT_EQ(distance.current, 3.0f);
+    EXPECT_EQ(distance.saved->best, 0.0f);
+}
+
+TEST_F(ScoreStore, SessionSumsLeaveOutTheGlobalEntryAndResetKeepsBestAndTotal)
+{
+    KXPScoreStore::entry("a").coins.current = 2;
+    KXPScoreStore::entry("b").coins.current = 3;
+    KXPScoreStore::global().coins.current = 100;
+    EXPECT_EQ(KXPScoreStore::sessionCoins(), 5);
+
+    KXPScoreEntry& a = KXPScoreStore::entry("a");
+    a.points.current = 7;
+    a.points.best = 9;
+    a.points.total = 20;
+    a.coins.best = 4;
+    KXPScoreStore::reset(false, false, false, true);
+    EXPECT_EQ(a.coins.best, 4) << "no value chosen: nothing happens";
+    KXPScoreStore::reset(false, true, false, false);
+    EXPECT_EQ(a.points.current, 0);
+    EXPECT_EQ(a.points.best, 9);
+    EXPECT_EQ(a.points.total, 20);
+    ASSERT_TRUE(a.points.saved);
+    EXPECT_EQ(a.points.saved->current, 0);
+    EXPECT_EQ(a.coins.current, 2);
+}
+
+TEST_F(ScoreStore, CurrentFollowsTheSceneName)
+{
+    EXPECT_EQ(&KXPScoreStore::current(), &KXPScoreStore::global());
+    KXPCurrentSceneName::setQuery([] { return std::string("Forest"); });
+    EXPECT_EQ(&KXPScoreStore::current(), &KXPScoreStore::entry("Forest"));
+}
+
+TEST_F(ScoreStore, WritesTheDocumentedRecords)
+{
+    EXPECT_EQ(KXPScoreStore::serialize(), "");
+    KXPScoreEntry& forest = KXPScoreStore::entry("Forest");
+    forest.distance.best = 1523.25f;
+    forest.distance.total = 4000.0f;
+    forest.points.best = 12;
+    forest.points.total = 40;
+    forest.points.savedCopy().current = 7;
+    forest.coins.best = 3;
+    forest.coins.total = 9;
+    EXPECT_EQ(KXPScoreStore::serialize(), "Forest:1523.25 4000 0 12 40 1 7 0 0 3 9 0");
+    KXPScoreStore::clear();
+    KXPScoreStore::global();
+    EXPECT_EQ(KXPScoreStore::serialize(), "<kxp_score_global>:0 0 0 0 0 0 0 0 0");
+}
+
+struct ReadCase {
+    const char* version;
+    const char* text;
+    const char* name;
+    float distanceBest, distanceTotal;
+    int pointsBest, pointsTotal, coinsBest, coinsTotal;
+    bool pointsCopy;
+};
+
+TEST_F(ScoreStore, ReadsBothFormats)
+{
+    const std::vector<ReadCase> cases = {
+        {"", "a:1 2 3 4 5 6", "a", 1, 2, 3, 4, 5, 6, false},
+        {"", "a:1 2 0 3 4 0 5 6 0", "a", 1, 2, 3, 4, 5, 6, false},          // 8 blanks: current format
+        {"1.0", "<kxp_score_global>:0 100 0 0 0 0 0 250 0", "", 0, 100, 0, 0, 0, 250, false},
+        {"1.0", "a:1 2 0 3 4 1 7 8 9 5 6 0", "a", 1, 2, 3, 4, 5, 6, true},
+        {"1.0", "a:1 2 0 3 x 5 6 0", "a", 1, 2, 3, 0, 0, 0, false},          // stops at the bad number
+        {"1.0", "a:1 2", "a", 1, 2, 0, 0, 0, 0, false},                       // missing numbers read 0
+        {"1.0", "a", "a", 0, 0, 0, 0, 0, 0, false},                           // no ':' : all zero
+        {"1.0", "a:1 2 0 3 4 0 5 6 0;a:9 9 0 9 9 0 9 9 0", "a", 1, 2, 3, 4, 5, 6, false},
+        {"1.0", ";;a:1 2 0 3 4 0 5 6 0;", "a", 1, 2, 3, 4, 5, 6, false},
+    };
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        KXPScoreStore::deserialize(c.version, c.text, true);
+        ASSERT_EQ(KXPScoreStore::entries().size(), 1u);
+        ASSERT_TRUE(has(c.name));
+        const KXPScoreEntry& e = KXPScoreStore::entries().at(c.name);
+        EXPECT_EQ(e.distance.best, c.distanceBest);
+        EXPECT_EQ(e.distance.total, c.distanceTotal);
+        EXPECT_EQ(e.points.best, c.pointsBest);
+        EXPECT_EQ(e.points.total, c.pointsTotal);
+        EXPECT_EQ(e.coins.best, c.coinsBest);
+        EXPECT_EQ(e.coins.total, c.coinsTotal);
+        EXPECT_EQ(static_cast<bool>(e.points.saved), c.pointsCopy);
+        EXPECT_EQ(e.distance.current, 0.0f);
+    }
+    KXPScoreStore::deserialize("1.0", "", false);
+    EXPECT_TRUE(KXPScoreStore::entries().empty());
+    KXPScoreStore::deserialize("1.0", ":1 2 0 3 4 0 5 6 0", false);
+    EXPECT_TRUE(KXPScoreStore::entries().empty()) << "a record without a name is skipped";
+}
+
+TEST_F(ScoreStore, ReadingKeepsTheSessionAndDropsNamesNotInTheText)
+{
+    KXPScoreStore::entry("scene").distance.current = 500.0f;
+    KXPScoreStore::entry("gone").points.current = 3;
+    KXPScoreStore::deserialize("1.0", "scene:300 200 0 0 0 0 0 0 0", false);
+    EXPECT_FALSE(has("gone"));
+    const KXPScoreEntry& scene = KXPScoreStore::entries().at("scene");
+    EXPECT_EQ(scene.distance.current, 500.0f);
+    EXPECT_EQ(scene.distance.best, 500.0f);
+    EXPECT_GE(scene.distance.total, 500.0f);
+
+    KXPScoreStore::deserialize("1.0", "scene:300 200 0 0 0 0 0 0 0", true);
+    EXPECT_EQ(KXPScoreStore::entries().at("scene").distance.current, 0.0f);
+}
+
+TEST_F(ScoreStore, RoundTripKeepsBestTotalAndCopiesUnderACommaLocale)
+{
+    kxprogresstest::CommaLocale locale;
+    KX_REQUIRE_COMMA_LOCALE(locale);
+    KXPScoreEntry& a = KXPScoreStore::entry("Level 1");
+    a.distance.best = 123.45678f;
+    a.distance.total = 1e9f;
+    a.distance.savedCopy() = {0.5f, 1.5e-5f, -2.25f};
+    a.points.best = -7;
+    a.points.total = 2147483647;
+    a.coins.savedCopy() = {1, 2, 3};
+    KXPScoreEntry& g = KXPScoreStore::global();
+    g.coins.total = 250;
+    const std::string text = KXPScoreStore::serialize();
+    EXPECT_EQ(text.find(','), std::string::npos) << text;
+
+    KXPScoreStore::clear();
+    KXPScoreStore::deserialize("1.0", text, false);
+    ASSERT_EQ(KXPScoreStore::entries().size(), 2u);
+    const KXPScoreEntry& b = KXPScoreStore::entries().at("Level 1");
+    EXPECT_FLOAT_EQ(b.distance.best, 123.45678f);
+    EXPECT_FLOAT_EQ(b.distance.total, 1e9f);
+    ASSERT_TRUE(b.distance.saved);
+    EXPECT_FLOAT_EQ(b.distance.saved->current, 0.5f);
+    EXPECT_FLOAT_EQ(b.distance.saved->best, 1.5e-5f);
+    EXPECT_FLOAT_EQ(b.distance.saved->total, -2.25f);
+    EXPECT_EQ(b.points.best, -7);
+    EXPECT_EQ(b.points.total, 2147483647);
+    EXPECT_FALSE(b.points.saved);
+    ASSERT_TRUE(b.coins.saved);
+    EXPECT_EQ(b.coins.saved->total, 3);
+    EXPECT_EQ(KXPScoreStore::entries().at("").coins.total, 250);
+}
+
+TEST_F(ScoreStore, ANameWithASeparatorIsLeftOutAndLogged)
+{
+    for (const char* bad : {"a:b", "a;b"}) {
+        KXPScoreStore::clear();
+        KXPScoreStore::entry("good").points.best = 4;
+        KXPScoreStore::entry(bad).points.best = 5;
+        kxtest::StdoutCapture capture;
+        const std::string text = KXPScoreStore::serialize();
+        const std::string log = capture.finish();
+        EXPECT_NE(log.find(bad), std::string::npos) << log;
+        KXPScoreStore::deserialize("1.0", text, true);
+        ASSERT_EQ(KXPScoreStore::entries().size(), 1u) << text;
+        EXPECT_EQ(KXPScoreStore::entries().at("good").points.best, 4);
+    }
+}
+
+} // namespace
