@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+typedef struct sf_private_tag SNDFILE;
+
+namespace sg {
+namespace experimental {
+
+// One sound file read through libsndfile as interleaved signed 16-bit PCM at the file's own rate and
+// channel count. Owns its file handle; one thread at a time.
+class AudioDecoder {
+public:
+    AudioDecoder() = default;
+    ~AudioDecoder();
+    AudioDecoder(const AudioDecoder&) = delete;
+    AudioDecoder& operator=(const AudioDecoder&) = delete;
+
+    // Opens the file; false (with the library's error code in error()) when it is no audio file.
+    bool open(const std::string& path);
+    void close();
+    bool isOpen() const { return m_file != nullptr; }
+    long error() const { return m_error; }
+
+    int channels() const { return m_channels; }
+    int sampleRate() const { return m_sampleRate; }
+    // Length in frames; -1 when the file does not tell it.
+    std::int64_t frames() const { return m_frames; }
+
+    // Reads up to count frames into out (count x channels samples); returns the frames read, 0 at the
+    // end of the file or on an error.
+    std::int64_t readFrames(std::int16_t* out, std::int64_t count);
+    // Moves to a frame counted from the start; false when the file cannot seek there.
+    bool seek(std::int64_t frame);
+
+private:
+    SNDFILE* m_file = nullptr;
+    long m_error = 0;
+    int m_channels = 0;
+    int m_sampleRate = 0;
+    std::int64_t m_frames = -1;
+};
+
+} // namespace experimental
+} // namespace sg

@@ -1,0 +1,174 @@
+#include "audio/engine/AudioCache.h"
+
+#include <AL/al.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "audio/decoding/AudioDecoder.h"
+#include "engine/scheduling/SGScheduler.h"
+
+namespace sg {
+namespace experimental {
+
+namespace {
+const char* const kReadDataTask = "void sg::experimental::AudioCache::readDataTask()";
+}
+
+AudioCache::~AudioCache()
+{
+    m_exitRequested = true;
+    // Waits for a running decoding task.
+    std::lock_guard<std::mutex> wait(m_readMutex);
+    if (bufferId != 0 && m_ready) {
+        alDeleteBuffers(1, &bufferId);
+        bufferId = 0;
+    }
+}
+
+bool AudioCache::decode()
+{
+    AudioDecoder decoder;
+    if (!decoder.open(fullPath)) {
+        std::printf("%s: ExtAudioFileOpenURL FAILED, Error = %ld\n", kReadDataTask, decoder.error());
+        return false;
+    }
+    if (decoder.channels() > 2) {
+        std::printf("%s: Unsupported Format, channel count is greater than stereo\n", kReadDataTask);
+        return false;
+    }
+    if (decoder.channels() < 1 || decoder.sampleRate() <= 0) {
+        std::printf("%s: ExtAudioFileGetProperty(kExtAudioFileProperty_FileDataFormat) FAILED, Error = %ld\n",
+                    kReadDataTask, 0L);
+        return false;
+    }
+    if (decoder.frames() < 0) {
+        std::printf("%s: ExtAudioFileGetProperty(kExtAudioFileProperty_FileLengthFrames) FAILED, Error = %ld\n",
+                    kReadDataTask, 0L);
+        return false;
+    }
+    channels = decoder.channels();
+    bytesPerFrame = static_cast<std::uint32_t>(channels) * 2;
+    dataSize = decoder.frames() * bytesPerFrame;
+    alFormat = channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
+    sampleRate = decoder.sampleRate();
+
+    if (dataSize > kWholeDecodeLimit) {
+        const std::uint32_t chunkFrames = static_cast<std::uint32_t>(sampleRate * 0.1);
+        streamChunkBytes = bytesPerFrame * chunkFrames;
+        for (int i = 0; i < kStreamChunks; ++i) {
+            streamBuffers[i].assign(static_cast<std::size_t>(chunkFrames) * channels, 0);
+            const std::int64_t got = decoder.readFrames(streamBuffers[i].data(), chunkFrames);
+            streamBufferSizes[i] = static_cast<std::uint32_t>(got) * bytesPerFrame;
+        }
+        streamChunkFrames = chunkFrames;
+        return true;
+    }
+
+    // Whole decode in 0.3 s chunks; the buffer is uploaded once the whole file is in memory.
+    m_pcmData.assign(static_cast<std::size_t>(dataSize / 2), 0);
+    const std::int64_t chunkFrames = std::max<std::int64_t>(1, static_cast<std::int64_t>(sampleRate * 0.1 * 3));
+    std::int64_t frameCount = decoder.frames();
+    std::int64_t done = 0;
+    while (done < frameCount && !m_exitRequested) {
+        const std::int64_t want = std::min(chunkFrames, frameCount - done);
+        const std::int64_t got = decoder.readFrames(m_pcmData.data() + done * channels, want);
+        if (got <= 0) {
+            break; // a short file only shortens the data
+        }
+        done += got;
+    }
+    m_bytesRead = dataSize;
+    if (m_exitRequested) {
+        return false;
+    }
+    alGetError();
+    alGenBuffers(1, &bufferId);
+    ALenum error = alGetError();
+    if (error == AL_NO_ERROR) {
+        alBufferData(bufferId, alFormat, m_pcmData.data(), static_cast<ALsizei>(dataSize), sampleRate);
+        error = alGetError();
+    }
+    if (error != AL_NO_ERROR) {
+        std::printf("%s: attaching audio to buffer fail: %x\n", kReadDataTask, static_cast<unsigned>(error));
+        if (bufferId != 0) {
+            alDeleteBuffers(1, &bufferId);
+            bufferId = 0;
+        }
+        return false;
+    }
+    // OpenAL keeps its own copy.
+    std::vector<std::int16_t>().swap(m_pcmData);
+    return true;
+}
+
+void AudioCache::readDataTask()
+{
+    bool ok;
+    {
+        std::lock_guard<std::mutex> hold(m_readMutex);
+        ok = decode();
+    }
+    if (ok) {
+        m_ready = true;
+    } else {
+        m_decodeFailed = true;
+    }
+    runPlayCallbacks();
+    invokingLoadCallbacks();
+}
+
+void AudioCache::addPlayCallback(std::function<void()> callback)
+{
+    std::lock_guard<std::mutex> hold(m_callbackMutex);
+    if (m_ready) {
+        callback();
+    } else if (!m_decodeFailed) {
+        m_playCallbacks.push_back(std::move(callback));
+    }
+}
+
+void AudioCache::runPlayCallbacks()
+{
+    std::lock_guard<std::mutex> hold(m_callbackMutex);
+    // After a failed decode the queued callbacks are dropped.
+    if (m_ready) {
+        for (auto& callback : m_playCallbacks) {
+            callback();
+        }
+    }
+    m_playCallbacks.clear();
+}
+
+void AudioCache::addLoadCallback(std::function<void(bool)> callback)
+{
+    if (m_ready) {
+        callback(true);
+    } else if (m_decodeFailed) {
+        callback(false);
+    } else {
+        m_loadCallbacks.push_back(std::move(callback));
+    }
+}
+
+void AudioCache::invokingLoadCallbacks()
+{
+    if (!scheduler) {
+        return;
+    }
+    std::weak_ptr<int> alive = m_alive;
+    scheduler->postToMainThread([this, alive] {
+        if (!alive.lock()) {
+            return;
+        }
+        std::vector<std::function<void(bool)>> callbacks;
+        callbacks.swap(m_loadCallbacks);
+        const bool ready = m_ready;
+        for (auto& callback : callbacks) {
+            callback(ready);
+        }
+    });
+}
+
+} // namespace experimental
+} // namespace sg

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "audio/engine/AudioLimitProfile.h"
+
+namespace sg {
+namespace experimental {
+
+class AudioEngineImpl;
+
+// Plays sound effects by audio id: ids count up from 0 and are never reused; -1 means no sound and is
+// what every refused start returns. Files decode on four worker threads; finish callbacks run on the
+// main thread in the engine's per-frame update, only for sounds that ran out by themselves. Every
+// operation runs on the main thread; one that takes an id ignores an id that is not live.
+class AudioEngine {
+public:
+    static constexpr int kInstanceLimit = 24;
+    enum State { kStateStarting = 0, kStatePlaying = 1, kStatePaused = 2 };
+
+    static bool ensureInitialized();
+    static int play2d(const std::string& filePath, bool loop = false, float volume = 1.0f,
+                      const AudioLimitProfile* profile = nullptr);
+    static void stop(int audioId);
+    static void stopAll();
+    static void pause(int audioId);
+    static void resume(int audioId);
+    static void pauseAll();
+    static void resumeAll();
+    static void setVolume(int audioId, float volume);
+    static float getVolume(int audioId);
+    static void setLoop(int audioId, bool loop);
+    static bool isLoop(int audioId);
+    static void setFinishCallback(int audioId, std::function<void(int, const std::string&)> callback);
+    static void remove(int audioId);
+    static void addTask(std::function<void()> task);
+
+    // The id's state, -1 when it is not live.
+    static int getState(int audioId);
+    // The path a live id was started with; empty otherwise.
+    static std::string filePathOf(int audioId);
+    // Called on the main thread once the id's player really sounds.
+    static void markPlaying(int audioId);
+    // Null until ensureInitialized succeeded.
+    static AudioEngineImpl* impl();
+    // Tears the engine down: every player, stream and worker thread ends and is joined, the caches,
+    // sources, context and device go, ids are forgotten. Runs at process exit; the next
+    // ensureInitialized starts afresh.
+    static void end();
+};
+
+} // namespace experimental
+} // namespace sg

@@ -1,0 +1,38 @@
+#include "audio/engine/AudioOutputDevice.h"
+
+#include <AL/alc.h>
+
+namespace sg {
+namespace experimental {
+
+namespace {
+AudioOutputDevice::Opener& opener()
+{
+    static AudioOutputDevice::Opener s_opener;
+    return s_opener;
+}
+std::vector<int>& attributes()
+{
+    static std::vector<int> s_attributes;
+    return s_attributes;
+}
+} // namespace
+
+void AudioOutputDevice::install(Opener open, std::vector<int> contextAttributes)
+{
+    opener() = std::move(open);
+    attributes() = std::move(contextAttributes);
+}
+
+ALCdevice* AudioOutputDevice::open()
+{
+    return opener() ? opener()() : alcOpenDevice(nullptr);
+}
+
+const int* AudioOutputDevice::contextAttributes()
+{
+    return attributes().empty() ? nullptr : attributes().data();
+}
+
+} // namespace experimental
+} // namespace sg

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include <AL/alc.h>
+
+namespace sg {
+namespace experimental {
+
+// How the audio engine gets its OpenAL device: the default output unless a caller installed an
+// opener (tests render through a loopback device) with the context attributes it needs.
+class AudioOutputDevice {
+public:
+    using Opener = std::function<ALCdevice*()>;
+
+    // An empty opener restores the default output; attributes end with 0 (empty = none).
+    static void install(Opener opener, std::vector<int> contextAttributes);
+    static ALCdevice* open();
+    // Null when there are no attributes.
+    static const int* contextAttributes();
+};
+
+} // namespace experimental
+} // namespace sg

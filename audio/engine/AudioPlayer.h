@@ -1,0 +1,70 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace sg {
+namespace experimental {
+
+class AudioCache;
+
+// Plays one cache on one OpenAL source lent by the engine; owned by the engine's player table. A
+// streamed cache gets three buffers of its own, refilled by a thread of the player's own that the
+// destructor joins. Flags shared with the decoding and stream threads are atomics.
+class AudioPlayer {
+public:
+    using FinishCallback = std::function<void(int, const std::string&)>;
+
+    AudioPlayer(std::uint32_t source, bool loop, float volume, AudioCache* pendingCache);
+    // Destroys, wakes and joins the stream thread, deletes the stream buffers.
+    ~AudioPlayer();
+    AudioPlayer(const AudioPlayer&) = delete;
+    AudioPlayer& operator=(const AudioPlayer&) = delete;
+
+    // Starts on a ready cache; false (and marked for removal) when the cache is not ready, the player
+    // was destroyed, or OpenAL refuses. A destroyed player never touches the source.
+    bool play2d(AudioCache* cache);
+    // Stops the source and ends the stream thread; a started player is marked for removal.
+    void destroy();
+    // A streaming player refuses once destroyed; others record the flag.
+    bool setLoop(bool loop);
+
+    std::uint32_t source() const { return m_source; }
+    AudioCache* pendingCache() const { return m_pendingCache; }
+    std::atomic<float> volume{1.0f};
+    std::atomic<bool> loop{false};
+    FinishCallback finishCallback;
+
+    bool isDestroyed() const { return m_destroyed.load(); }
+    bool isRemovalMarked() const { return m_removalMarked.load(); }
+    void markForRemoval() { m_removalMarked = true; }
+    bool isStarted() const { return m_started.load(); }
+    bool isStreaming() const { return m_streaming.load(); }
+    // True once the stream thread has returned (or when there never was one).
+    bool streamThreadEnded() const { return m_threadEnded.load(); }
+
+private:
+    void rotateBufferThread(std::int64_t firstFrame);
+
+    AudioCache* m_cache = nullptr;
+    AudioCache* m_pendingCache = nullptr;
+    std::uint32_t m_source = 0;
+    std::atomic<bool> m_destroyed{false};
+    std::atomic<bool> m_removalMarked{false};
+    std::atomic<bool> m_started{false};
+    std::atomic<bool> m_streaming{false};
+    std::atomic<bool> m_threadEnded{true};
+    bool m_sourceReleased = false;
+    std::uint32_t m_bufferIds[3] = {0, 0, 0};
+    std::thread m_streamThread;
+    std::condition_variable m_sleepCondition;
+    std::mutex m_sleepMutex;
+};
+
+} // namespace experimental
+} // namespace sg

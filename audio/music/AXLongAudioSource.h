@@ -1,0 +1,69 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "audio/music/MusicPlayer.h"
+
+class AXLongAudioSourceDelegate;
+
+// One long sound (the background music channel) over a music player. A file the player cannot
+// open leaves no player: the source still counts as loaded and every operation on the player is
+// skipped. The delegate is not owned. Main thread only.
+class AXLongAudioSource {
+public:
+    AXLongAudioSource() = default;
+    ~AXLongAudioSource() = default;
+    AXLongAudioSource(const AXLongAudioSource&) = delete;
+    AXLongAudioSource& operator=(const AXLongAudioSource&) = delete;
+
+    // The same path again rewinds (and plays) the current player; another path replaces it.
+    void load(const std::string& path);
+    void play();
+    void stop();
+    void pause();
+    void resume();
+    void rewind();
+    bool isPlaying() const;
+
+    float volume() const { return m_volume; }
+    void setVolume(float volume);
+    bool mute() const { return m_mute; }
+    void setMute(bool mute);
+    bool enabled() const { return m_enabled; }
+    void setEnabled(bool enabled);
+    long numberOfLoops() const { return m_numberOfLoops; }
+    void setNumberOfLoops(long loops);
+    bool paused() const { return m_paused; }
+    bool stopped() const { return m_stopped; }
+    bool backgroundMusic() const { return m_backgroundMusic; }
+    void setBackgroundMusic(bool flag) { m_backgroundMusic = flag; }
+    AXLongAudioSourceDelegate* delegate() const { return m_delegate; }
+    void setDelegate(AXLongAudioSourceDelegate* delegate) { m_delegate = delegate; }
+    MusicPlayer* audioSourcePlayer() const { return m_player.get(); }
+    const std::string& audioSourceFilePath() const { return m_filePath; }
+    int state() const { return m_state; }
+
+    // The player's callbacks.
+    void audioPlayerDidFinishPlaying(bool successfully);
+    void audioPlayerBeginInterruption() {}
+    // Plays again, except for the music channel while the manager wants no music.
+    void audioPlayerEndInterruption();
+
+private:
+    std::unique_ptr<MusicPlayer> m_player;
+    std::string m_filePath;
+    long m_numberOfLoops = 0;
+    float m_volume = 1.0f;
+    AXLongAudioSourceDelegate* m_delegate = nullptr;
+    bool m_mute = false;
+    bool m_enabled = true;
+    bool m_backgroundMusic = false;
+    bool m_paused = false;
+    bool m_stopped = false;
+    bool m_systemPaused = false;
+    double m_systemPauseLocation = 0.0;
+    int m_state = 0;
+
+    friend class AXAudioManager;
+};

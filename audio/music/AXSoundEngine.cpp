@@ -1,0 +1,481 @@
+#include "audio/music/AXSoundEngine.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "audio/decoding/AudioDecoder.h"
+#include "audio/engine/AudioEngine.h"
+#include "audio/engine/AudioEngineImpl.h"
+#include "audio/music/AXUtilities.h"
+
+using sg::experimental::AudioDecoder;
+using sg::experimental::AudioEngine;
+using sg::experimental::AudioEngineImpl;
+
+AXSoundEngine::AXSoundEngine()
+{
+    if (!AudioEngine::ensureInitialized() || !AudioEngineImpl::context()) {
+        return; // no device: the engine is not functioning
+    }
+    m_context = AudioEngineImpl::context();
+    alcMakeContextCurrent(m_context);
+    alGetError();
+    m_buffers.resize(kInitialBuffers);
+    for (Buffer& buffer : m_buffers) {
+        makeBuffer(buffer);
+    }
+    for (int i = 0; i < kMaxSources; ++i) {
+        Source source;
+        alGenSources(1, &source.name);
+        if (alGetError() != AL_NO_ERROR) {
+            break; // the rest stay unusable
+        }
+        alSourcei(source.name, AL_BUFFER, 0);
+        m_sources.push_back(source);
+    }
+    if (m_sources.empty()) {
+        return;
+    }
+    defineSourceGroups(std::vector<int>{static_cast<int>(m_sources.size())});
+    m_functioning = true;
+    alSourcef(m_sources[0].name, AL_GAIN, 0.0f);
+    alSourcef(m_sources[0].name, AL_GAIN, 0.7f);
+    ALfloat readBack = 0.0f;
+    alGetSourcef(m_sources[0].name, AL_GAIN, &readBack);
+    m_getGainWorks = readBack == 0.7f;
+    alSourcef(m_sources[0].name, AL_GAIN, 1.0f);
+    alGetError();
+}
+
+AXSoundEngine::~AXSoundEngine()
+{
+    // The audio engine may have ended first, taking the context and everything made in it.
+    if (!m_context || m_context != AudioEngineImpl::context()) {
+        return;
+    }
+    ALCcontext* current = alcGetCurrentContext();
+    alcMakeContextCurrent(m_context);
+    for (Source& source : m_sources) {
+        alSourceStop(source.name);
+        alSourcei(source.name, AL_BUFFER, 0);
+        alDeleteSources(1, &source.name);
+    }
+    for (Buffer& buffer : m_buffers) {
+        if (buffer.name != 0) {
+            alDeleteBuffers(1, &buffer.name);
+        }
+    }
+    alGetError();
+    alcMakeContextCurrent(current);
+}
+
+int AXSoundEngine::bufferTotal() const
+{
+    std::lock_guard<std::mutex> lock(m_bufferLoadMutex);
+    return static_cast<int>(m_buffers.size());
+}
+
+void AXSoundEngine::makeBuffer(Buffer& buffer)
+{
+    buffer = Buffer();
+    alGenBuffers(1, &buffer.name);
+    buffer.state = alGetError() == AL_NO_ERROR ? 0 : 2;
+}
+
+void AXSoundEngine::checkError()
+{
+    m_lastErrorCode = alGetError();
+}
+
+void AXSoundEngine::defineSourceGroups(const std::vector<int>& sizes)
+{
+    stopAllSounds();
+    m_groups.clear();
+    int next = 0;
+    for (int size : sizes) {
+        Group group;
+        const int count = std::max(0, std::min(size, sourceTotal() - next));
+        for (int i = 0; i < count; ++i) {
+            group.members.push_back(next++);
+        }
+        m_groups.push_back(std::move(group));
+    }
+}
+
+void AXSoundEngine::defineSourceGroups(const int* sizes, int total)
+{
+    defineSourceGroups(std::vector<int>(sizes, sizes + std::max(0, total)));
+}
+
+void AXSoundEngine::setSourceGroupNonInterruptible(int groupId, bool nonInterruptible)
+{
+    if (groupId >= 0 && groupId < sourceGroupTotal()) {
+        m_groups[static_cast<std::size_t>(groupId)].nonInterruptible = nonInterruptible;
+    }
+}
+
+void AXSoundEngine::setSourceGroupEnabled(int groupId, bool enabled)
+{
+    if (groupId >= 0 && groupId < sourceGroupTotal()) {
+        m_groups[static_cast<std::size_t>(groupId)].disabled = !enabled;
+    }
+}
+
+bool AXSoundEngine::sourceGroupEnabled(int groupId) const
+{
+    return groupId >= 0 && groupId < sourceGroupTotal() && !m_groups[static_cast<std::size_t>(groupId)].disabled;
+}
+
+bool AXSoundEngine::loadPcmData(const std::string& path, std::vector<std::uint8_t>& data, ALenum& format,
+                                int& frequency)
+{
+    data.clear();
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t dot = path.find_last_of('.');
+    std::string extension;
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
+        extension = path.substr(dot + 1);
+        std::transform(extension.begin(), extension.end(), extension.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    }
+    if (extension.empty() || extension == "wav") {
+        SF_INFO info = {};
+        SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+        if (!file) {
+            return false;
+        }
+        const int subtype = info.format & SF_FORMAT_SUBMASK;
+        const bool accepted = (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAV &&
+                              (info.format & SF_FORMAT_ENDMASK) != SF_ENDIAN_BIG &&
+                              (subtype == SF_FORMAT_PCM_16 || subtype == SF_FORMAT_PCM_U8) &&
+                              (info.channels == 1 || info.channels == 2);
+        sf_close(file);
+        if (!accepted) {
+            return false;
+        }
+    }
+    AudioDecoder decoder;
+    if (!decoder.open(path) || decoder.channels() < 1 || decoder.channels() > 2 || decoder.frames() <= 0) {
+        return false;
+    }
+    const int channels = decoder.channels();
+    std::vector<std::int16_t> samples(static_cast<std::size_t>(decoder.frames()) * static_cast<std::size_t>(channels));
+    const std::int64_t read = decoder.readFrames(samples.data(), decoder.frames());
+    if (read <= 0) {
+        return false;
+    }
+    samples.resize(static_cast<std::size_t>(read) * static_cast<std::size_t>(channels));
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(samples.data());
+    data.assign(bytes, bytes + samples.size() * sizeof(std::int16_t));
+    format = channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
+    frequency = decoder.sampleRate();
+    return true;
+}
+
+bool AXSoundEngine::loadBuffer(int soundId, const std::string& filePath)
+{
+    if (!m_functioning || soundId < 0) {
+        return false;
+    }
+    std::vector<std::uint8_t> data;
+    ALenum format = 0;
+    int frequency = 0;
+    if (!loadPcmData(AXUtilities::fullPathFromRelativePath(filePath), data, format, frequency)) {
+        return false;
+    }
+    return loadBufferFromData(soundId, data.data(), format, static_cast<ALsizei>(data.size()), frequency);
+}
+
+bool AXSoundEngine::loadBufferFromData(int soundId, const void* data, ALenum format, ALsizei size, ALsizei frequency)
+{
+    if (!m_functioning || soundId < 0 || !data || size <= 0) {
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(m_bufferLoadMutex);
+    while (static_cast<int>(m_buffers.size()) <= soundId) {
+        const std::size_t old = m_buffers.size();
+        m_buffers.resize(old + kBufferGrowth);
+        for (std::size_t i = old; i < m_buffers.size(); ++i) {
+            makeBuffer(m_buffers[i]);
+        }
+    }
+    Buffer& buffer = m_buffers[static_cast<std::size_t>(soundId)];
+    if (buffer.state == 1) {
+        // Detach it from every source first: OpenAL refuses new data for a buffer in use.
+        for (Source& source : m_sources) {
+            if (source.attachedBuffer == buffer.name) {
+                alSourceStop(source.name);
+                alSourcei(source.name, AL_BUFFER, 0);
+                source.attachedBuffer = 0;
+            }
+        }
+    }
+    if (buffer.name == 0) {
+        makeBuffer(buffer);
+    }
+    alGetError();
+    alBufferData(buffer.name, format, data, size, frequency);
+    m_lastErrorCode = alGetError();
+    if (m_lastErrorCode != AL_NO_ERROR) {
+        buffer.state = 2;
+        return false;
+    }
+    buffer.state = 1;
+    buffer.format = format;
+    buffer.size = size;
+    buffer.frequency = frequency;
+    return true;
+}
+
+bool AXSoundEngine::unloadBuffer(int soundId)
+{
+    std::lock_guard<std::mutex> lock(m_bufferLoadMutex);
+    if (!m_functioning || soundId < 0 || soundId >= static_cast<int>(m_buffers.size())) {
+        return false;
+    }
+    Buffer& buffer = m_buffers[static_cast<std::size_t>(soundId)];
+    for (Source& source : m_sources) {
+        if (source.attachedBuffer == buffer.name) {
+            alSourceStop(source.name);
+            alSourcei(source.name, AL_BUFFER, 0);
+            source.attachedBuffer = 0;
+        }
+    }
+    alDeleteBuffers(1, &buffer.name);
+    makeBuffer(buffer);
+    return true;
+}
+
+bool AXSoundEngine::bufferLoaded(int soundId) const
+{
+    std::lock_guard<std::mutex> lock(m_bufferLoadMutex);
+    return soundId >= 0 && soundId < static_cast<int>(m_buffers.size()) &&
+           m_buffers[static_cast<std::size_t>(soundId)].state == 1;
+}
+
+int AXSoundEngine::bufferSizeInBytes(int soundId) const
+{
+    if (!bufferLoaded(soundId)) {
+        return -1;
+    }
+    std::lock_guard<std::mutex> lock(m_bufferLoadMutex);
+    return static_cast<int>(m_buffers[static_cast<std::size_t>(soundId)].size);
+}
+
+int AXSoundEngine::bufferFrequency(int soundId) const
+{
+    if (!bufferLoaded(soundId)) {
+        return -1;
+    }
+    std::lock_guard<std::mutex> lock(m_bufferLoadMutex);
+    return m_buffers[static_cast<std::size_t>(soundId)].frequency;
+}
+
+float AXSoundEngine::bufferDurationInSeconds(int soundId) const
+{
+    if (!bufferLoaded(soundId)) {
+        return -1.0f;
+    }
+    std::lock_guard<std::mutex> lock(m_bufferLoadMutex);
+    const Buffer& buffer = m_buffers[static_cast<std::size_t>(soundId)];
+    int bytesPerFrame = 1;
+    switch (buffer.format) {
+    case AL_FORMAT_MONO16: bytesPerFrame = 2; break;
+    case AL_FORMAT_STEREO8: bytesPerFrame = 2; break;
+    case AL_FORMAT_STEREO16: bytesPerFrame = 4; break;
+    default: break;
+    }
+    return static_cast<float>(static_cast<double>(buffer.size) / buffer.frequency / bytesPerFrame);
+}
+
+int AXSoundEngine::pickSource(Group& group)
+{
+    const int count = static_cast<int>(group.members.size());
+    for (int step = 0; step < count; ++step) {
+        const int slot = (group.startIndex + step) % count;
+        const int index = group.members[static_cast<std::size_t>(slot)];
+        if (group.nonInterruptible && isPlaying(m_sources[static_cast<std::size_t>(index)].name)) {
+            continue;
+        }
+        group.startIndex = (slot + 1) % count;
+        return index;
+    }
+    return -1;
+}
+
+ALuint AXSoundEngine::playSound(int soundId, int groupId, float pitch, float pan, float gain, bool loop)
+{
+    if (!m_enabled || !m_functioning || !bufferLoaded(soundId) || !sourceGroupEnabled(groupId)) {
+        return kCannotPlay;
+    }
+    const int index = pickSource(m_groups[static_cast<std::size_t>(groupId)]);
+    if (index < 0) {
+        return kNoSource;
+    }
+    Source& source = m_sources[static_cast<std::size_t>(index)];
+    ALuint bufferName = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_bufferLoadMutex);
+        bufferName = m_buffers[static_cast<std::size_t>(soundId)].name;
+    }
+    alGetError();
+    if (isPlaying(source.name)) {
+        alSourceStop(source.name);
+    }
+    alSourcei(source.name, AL_BUFFER, static_cast<ALint>(bufferName));
+    source.attachedBuffer = bufferName;
+    source.gain = gain;
+    alSourcef(source.name, AL_PITCH, pitch);
+    alSourcei(source.name, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+    applyGain(source);
+    alSource3f(source.name, AL_POSITION, pan, 0.0f, 0.0f);
+    alSourcePlay(source.name);
+    m_lastErrorCode = alGetError();
+    if (m_lastErrorCode != AL_NO_ERROR) {
+        if (!alcGetCurrentContext() && m_badAlContextListener) {
+            m_badAlContextListener();
+        }
+        return kNoSource;
+    }
+    return source.name;
+}
+
+int AXSoundEngine::sourceIndexOf(ALuint sourceId) const
+{
+    for (std::size_t i = 0; i < m_sources.size(); ++i) {
+        if (m_sources[i].name == sourceId) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+bool AXSoundEngine::isPlaying(ALuint sourceId) const
+{
+    if (sourceIndexOf(sourceId) < 0) {
+        return false;
+    }
+    ALint state = AL_STOPPED;
+    alGetSourcei(sourceId, AL_SOURCE_STATE, &state);
+    return state == AL_PLAYING;
+}
+
+void AXSoundEngine::stopSound(ALuint sourceId)
+{
+    if (sourceIndexOf(sourceId) >= 0) {
+        alSourceStop(sourceId);
+        checkError();
+    }
+}
+
+void AXSoundEngine::pauseSound(ALuint sourceId)
+{
+    if (sourceIndexOf(sourceId) >= 0) {
+        alSourcePause(sourceId);
+        checkError();
+    }
+}
+
+void AXSoundEngine::resumeSound(ALuint sourceId)
+{
+    if (sourceIndexOf(sourceId) < 0) {
+        return;
+    }
+    ALint state = AL_STOPPED;
+    alGetSourcei(sourceId, AL_SOURCE_STATE, &state);
+    if (state == AL_PAUSED) {
+        alSourcePlay(sourceId);
+    }
+    checkError();
+}
+
+void AXSoundEngine::stopAllSounds()
+{
+    for (const Source& source : m_sources) {
+        stopSound(source.name);
+    }
+}
+
+void AXSoundEngine::pauseAllSounds()
+{
+    for (const Source& source : m_sources) {
+        pauseSound(source.name);
+    }
+}
+
+void AXSoundEngine::resumeAllSounds()
+{
+    for (const Source& source : m_sources) {
+        resumeSound(source.name);
+    }
+}
+
+void AXSoundEngine::applyGain(const Source& source)
+{
+    alSourcef(source.name, AL_GAIN, m_mute ? 0.0f : source.gain * m_masterGain);
+}
+
+void AXSoundEngine::setMasterGain(float gain)
+{
+    m_masterGain = std::max(0.0f, gain);
+    for (const Source& source : m_sources) {
+        applyGain(source);
+    }
+    checkError();
+}
+
+void AXSoundEngine::setMute(bool mute)
+{
+    m_mute = mute;
+    for (const Source& source : m_sources) {
+        applyGain(source);
+    }
+    checkError();
+}
+
+void AXSoundEngine::setEnabled(bool enabled)
+{
+    m_enabled = enabled;
+    if (!enabled) {
+        stopAllSounds();
+    }
+}
+
+int AXBufferManager::bufferForFile(const std::string& filePath, bool create)
+{
+    const auto found = m_loadedBuffers.find(filePath);
+    if (found != m_loadedBuffers.end()) {
+        return found->second;
+    }
+    if (!create) {
+        return -1;
+    }
+    int soundId = m_nextBufferId;
+    if (!m_freedBuffers.empty()) {
+        soundId = m_freedBuffers.back();
+        m_freedBuffers.pop_back();
+    } else {
+        ++m_nextBufferId;
+    }
+    if (m_soundEngine && m_soundEngine->loadBuffer(soundId, filePath)) {
+        m_loadedBuffers[filePath] = soundId;
+        return soundId;
+    }
+    m_freedBuffers.push_back(soundId);
+    return -1;
+}
+
+void AXBufferManager::releaseBufferForFile(const std::string& filePath)
+{
+    const auto found = m_loadedBuffers.find(filePath);
+    if (found == m_loadedBuffers.end()) {
+        return;
+    }
+    if (m_soundEngine) {
+        m_soundEngine->unloadBuffer(found->second);
+    }
+    m_freedBuffers.push_back(found->second);
+    m_loadedBuffers.erase(found);
+}

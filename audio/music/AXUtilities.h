@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+
+// Path helpers of the music side.
+class AXUtilities {
+public:
+    // An absolute path as it is; otherwise the file as the engine's file utilities find it, or the
+    // path as given when they find none.
+    static std::string fullPathFromRelativePath(const std::string& path);
+};

@@ -1,0 +1,119 @@
+#pragma once
+
+// Helpers of the audio tests: tone files written with libsndfile, a main-thread pump, and a
+// loopback output whose samples the test renders itself.
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+#include <sndfile.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "audio/engine/AudioOutputDevice.h"
+#include "engine/director/SGDirector.h"
+#include "engine/scheduling/SGScheduler.h"
+
+namespace audiotest {
+
+constexpr int kWav = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+constexpr int kOgg = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+constexpr int kMp3 = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+
+// A sine tone of the given length; false when libsndfile cannot write the format.
+inline bool writeTone(const std::string& path, int format, int channels, int rate, std::int64_t frames,
+                      double frequency = 440.0, double amplitude = 0.5)
+{
+    SF_INFO info = {};
+    info.channels = channels;
+    info.samplerate = rate;
+    info.format = format;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!file) {
+        return false;
+    }
+    std::vector<float> block(4096 * static_cast<std::size_t>(channels));
+    std::int64_t done = 0;
+    while (done < frames) {
+        const std::int64_t count = std::min<std::int64_t>(4096, frames - done);
+        for (std::int64_t i = 0; i < count; ++i) {
+            const float value =
+                static_cast<float>(amplitude * std::sin(2.0 * M_PI * frequency * static_cast<double>(done + i) / rate));
+            for (int c = 0; c < channels; ++c) {
+                block[static_cast<std::size_t>(i * channels + c)] = value;
+            }
+        }
+        sf_writef_float(file, block.data(), count);
+        done += count;
+    }
+    sf_close(file);
+    return true;
+}
+
+// One main-thread frame of the engine.
+inline void frame(float dt = 1.0f / 60.0f)
+{
+    sg::SGDirector::sharedDirector()->getScheduler()->update(dt);
+}
+
+// Runs frames (with short sleeps) until the condition holds or the time is up.
+inline bool pumpUntil(const std::function<bool()>& done, double seconds = 5.0)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        frame();
+        if (done()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return done();
+}
+
+inline void pumpFor(double seconds)
+{
+    pumpUntil([] { return false; }, seconds);
+}
+
+// A loopback device at 44.1 kHz stereo 16-bit for the audio engine; the test renders its samples.
+class LoopbackOutput {
+public:
+    static constexpr int kRate = 44100;
+
+    LoopbackOutput()
+    {
+        auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+        sg::experimental::AudioOutputDevice::install(
+            [this, open]() -> ALCdevice* {
+                m_device = open ? open(nullptr) : nullptr;
+                return m_device;
+            },
+            {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT, ALC_FREQUENCY, kRate, 0});
+    }
+    ~LoopbackOutput() { sg::experimental::AudioOutputDevice::install(nullptr, {}); }
+
+    // Renders the frames (main thread) and returns the RMS of the samples, 0 for silence.
+    double renderRms(int frames)
+    {
+        auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(m_device, "alcRenderSamplesSOFT"));
+        std::vector<std::int16_t> samples(static_cast<std::size_t>(frames) * 2);
+        render(m_device, samples.data(), frames);
+        double sum = 0.0;
+        for (std::int16_t s : samples) {
+            sum += static_cast<double>(s) * s;
+        }
+        return std::sqrt(sum / static_cast<double>(samples.size()));
+    }
+    ALCdevice* device() const { return m_device; }
+
+private:
+    ALCdevice* m_device = nullptr;
+};
+
+} // namespace audiotest

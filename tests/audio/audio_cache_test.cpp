@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <AL/al.h>
+
+#include <string>
+
+#include "audio/engine/AudioCache.h"
+#include "audio/engine/AudioEngine.h"
+#include "audio/engine/AudioEngineImpl.h"
+#include "tests/audio/AudioTestSupport.h"
+#include "tests/support/TempDir.h"
+
+using sg::experimental::AudioCache;
+using sg::experimental::AudioEngine;
+using namespace audiotest;
+
+namespace {
+
+class AudioCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(AudioEngine::ensureInitialized()); }
+    void TearDown() override { AudioEngine::end(); }
+
+    // Decodes the file through the engine's cache table; returns the load callback's value.
+    AudioCache* load(const std::string& path, bool* ok)
+    {
+        bool called = false;
+        AudioCache* cache = AudioEngine::impl()->prepareCache(path, [&](bool result) {
+            called = true;
+            *ok = result;
+        });
+        EXPECT_TRUE(pumpUntil([&] { return called; })) << path;
+        return cache;
+    }
+
+    kxtest::TempDir dir;
+};
+
+TEST_F(AudioCacheTest, DecodesWholeUpToOneMebibyteAndStreamsBeyond)
+{
+    const struct {
+        const char* name;
+        int format;
+        int channels;
+        std::int64_t frames;
+        bool streamed;
+    } cases[] = {
+        {"whole.wav", kWav, 2, 262144, false},   // exactly 1,048,576 bytes of PCM
+        {"streamed.wav", kWav, 2, 262145, true}, // one frame more
+        {"mono.wav", kWav, 1, 524288, false},
+        {"tiny.wav", kWav, 1, 100, false},       // shorter than one 0.3 s chunk
+        {"tone.ogg", kOgg, 2, 44100, false},
+        {"tone.mp3", kMp3, 1, 44100, false},
+        {"long.ogg", kOgg, 2, 44100 * 8, true},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir.file(c.name);
+        ASSERT_TRUE(writeTone(path, c.format, c.channels, 44100, c.frames)) << c.name;
+        bool ok = false;
+        AudioCache* cache = load(path, &ok);
+        EXPECT_TRUE(ok) << c.name;
+        EXPECT_TRUE(cache->isReady()) << c.name;
+        EXPECT_EQ(cache->isStreamed(), c.streamed) << c.name;
+        EXPECT_EQ(cache->alFormat, c.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16) << c.name;
+        if (c.format == kWav) {
+            EXPECT_EQ(cache->dataSize, c.frames * c.channels * 2) << c.name;
+        }
+        if (c.streamed) {
+            EXPECT_EQ(cache->streamChunkFrames, 4410u) << c.name;
+            EXPECT_EQ(cache->streamBufferSizes[2], 4410u * cache->bytesPerFrame) << c.name;
+        } else {
+            ALint size = 0;
+            alGetBufferi(cache->bufferId, AL_SIZE, &size);
+            EXPECT_GT(size, 0) << c.name;
+            if (c.format == kWav) {
+                EXPECT_EQ(size, c.frames * c.channels * 2) << c.name;
+            }
+        }
+    }
+}
+
+TEST_F(AudioCacheTest, FailedDecodesReportFalseAndDropPlayCallbacks)
+{
+    const std::string fake = dir.write("fake.mp3", "ID3 but nothing else");
+    const std::string three = dir.file("three.wav");
+    ASSERT_TRUE(writeTone(three, kWav, 3, 22050, 1000));
+    for (const std::string& path : {fake, three}) {
+        bool ok = true;
+        AudioCache* cache = load(path, &ok);
+        EXPECT_FALSE(ok) << path;
+        EXPECT_TRUE(cache->decodeFailed()) << path;
+        bool ran = false;
+        cache->addPlayCallback([&] { ran = true; });
+        EXPECT_FALSE(ran);
+        // A later load callback hears the result at once.
+        bool again = true;
+        cache->addLoadCallback([&](bool result) { again = result; });
+        EXPECT_FALSE(again);
+    }
+}
+
+TEST_F(AudioCacheTest, EachPathDecodesOnce)
+{
+    const std::string path = dir.file("a.wav");
+    ASSERT_TRUE(writeTone(path, kWav, 1, 22050, 2205));
+    bool ok = false;
+    AudioCache* first = load(path, &ok);
+    EXPECT_EQ(AudioEngine::impl()->prepareCache(path, nullptr), first);
+    int calls = 0;
+    first->addPlayCallback([&] { ++calls; });
+    EXPECT_EQ(calls, 1); // ready: at once, on the calling thread
+}
+
+} // namespace

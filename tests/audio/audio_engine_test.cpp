@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "audio/engine/AudioCache.h"
+#include "audio/engine/AudioEngine.h"
+#include "audio/engine/AudioEngineImpl.h"
+#include "tests/audio/AudioTestSupport.h"
+#include "tests/support/StdoutCapture.h"
+#include "tests/support/TempDir.h"
+
+using sg::experimental::AudioEngine;
+using sg::experimental::AudioLimitProfile;
+using namespace audiotest;
+
+namespace {
+
+class AudioEngineTest : public ::testing::Test {
+protected:
+    void TearDown() override { AudioEngine::end(); }
+
+    // A mono 22050 Hz WAV tone of the given length.
+    std::string tone(const std::string& name, double seconds)
+    {
+        const std::string path = dir.file(name);
+        EXPECT_TRUE(writeTone(path, kWav, 1, 22050, static_cast<std::int64_t>(seconds * 22050)));
+        return path;
+    }
+
+    kxtest::TempDir dir;
+};
+
+TEST_F(AudioEngineTest, IdsCountUpAndAreNeverReused)
+{
+    const std::string path = tone("a.wav", 1.0);
+    EXPECT_EQ(AudioEngine::play2d(path), 0);
+    EXPECT_EQ(AudioEngine::play2d(path), 1);
+    AudioEngine::stop(0);
+    AudioEngine::stopAll();
+    EXPECT_EQ(AudioEngine::play2d(path), 2);
+    EXPECT_EQ(AudioEngine::play2d(dir.file("missing.wav")), -1);
+    EXPECT_EQ(AudioEngine::play2d(path), 3);
+}
+
+TEST_F(AudioEngineTest, TwentyFifthStartIsRefused)
+{
+    const std::string path = tone("a.wav", 2.0);
+    for (int i = 0; i < 24; ++i) {
+        ASSERT_EQ(AudioEngine::play2d(path, true), i);
+    }
+    EXPECT_EQ(AudioEngine::play2d(path), -1);
+    EXPECT_EQ(AudioEngine::impl()->sourcesInUse(), 24);
+    AudioEngine::stop(5);
+    EXPECT_EQ(AudioEngine::play2d(path), 24);
+}
+
+TEST_F(AudioEngineTest, StatesFollowStartPauseAndResume)
+{
+    const std::string path = tone("a.wav", 1.0);
+    const int id = AudioEngine::play2d(path, true);
+    EXPECT_EQ(AudioEngine::getState(id), AudioEngine::kStateStarting);
+    AudioEngine::pause(id); // not started yet: nothing
+    EXPECT_EQ(AudioEngine::getState(id), AudioEngine::kStateStarting);
+    ASSERT_TRUE(pumpUntil([&] { return AudioEngine::getState(id) == AudioEngine::kStatePlaying; }));
+    AudioEngine::pause(id);
+    EXPECT_EQ(AudioEngine::getState(id), AudioEngine::kStatePaused);
+    AudioEngine::pauseAll();
+    AudioEngine::resumeAll();
+    EXPECT_EQ(AudioEngine::getState(id), AudioEngine::kStatePlaying);
+    AudioEngine::stop(id);
+    EXPECT_EQ(AudioEngine::getState(id), -1);
+    AudioEngine::resume(id); // forgotten ids are ignored
+    EXPECT_EQ(AudioEngine::getVolume(id), 0.0f);
+    EXPECT_FALSE(AudioEngine::isLoop(id));
+}
+
+TEST_F(AudioEngineTest, FinishCallbacksRunOnTheMainThreadOnlyForSoundsThatRanOut)
+{
+    const std::string shortPath = tone("short.wav", 0.05);
+    const std::string longPath = tone("long.wav", 3.0);
+    std::vector<std::string> log;
+    const int stopped = AudioEngine::play2d(longPath);
+    const int ended = AudioEngine::play2d(shortPath);
+    AudioEngine::setFinishCallback(stopped, [&](int id, const std::string&) { log.push_back("stopped " + std::to_string(id)); });
+    AudioEngine::setFinishCallback(ended, [&](int id, const std::string& file) {
+        EXPECT_EQ(file, shortPath);
+        log.push_back("ended " + std::to_string(id));
+    });
+    ASSERT_TRUE(pumpUntil([&] { return AudioEngine::getState(stopped) == AudioEngine::kStatePlaying; }));
+    AudioEngine::stop(stopped);
+    ASSERT_TRUE(pumpUntil([&] { return !log.empty(); }));
+    EXPECT_EQ(log, std::vector<std::string>({"ended 1"}));
+    EXPECT_EQ(AudioEngine::getState(ended), -1);
+    EXPECT_EQ(AudioEngine::impl()->playerCount(), 0u);
+    EXPECT_EQ(AudioEngine::impl()->sourcesInUse(), 0);
+}
+
+TEST_F(AudioEngineTest, StopAllForgetsIdsAndPlayersLeaveWithoutCallbacks)
+{
+    const std::string path = tone("a.wav", 2.0);
+    bool called = false;
+    for (int i = 0; i < 3; ++i) {
+        AudioEngine::setFinishCallback(AudioEngine::play2d(path, i == 0), [&](int, const std::string&) { called = true; });
+    }
+    ASSERT_TRUE(pumpUntil([&] { return AudioEngine::getState(2) == AudioEngine::kStatePlaying; }));
+    AudioEngine::stopAll();
+    for (int id = 0; id < 3; ++id) {
+        EXPECT_EQ(AudioEngine::getState(id), -1);
+    }
+    EXPECT_EQ(AudioEngine::impl()->sourcesInUse(), 0);
+    ASSERT_TRUE(pumpUntil([&] { return AudioEngine::impl()->playerCount() == 0; }));
+    EXPECT_FALSE(called);
+}
+
+TEST_F(AudioEngineTest, VolumeIsClampedAndLoopStored)
+{
+    const int id = AudioEngine::play2d(tone("a.wav", 1.0), false, 7.0f);
+    EXPECT_EQ(AudioEngine::getVolume(id), 1.0f);
+    const struct {
+        float given;
+        float stored;
+    } cases[] = {{1.5f, 1.0f}, {-0.2f, 0.0f}, {0.25f, 0.25f}, {std::nanf(""), 1.0f}};
+    for (const auto& c : cases) {
+        AudioEngine::setVolume(id, c.given);
+        EXPECT_EQ(AudioEngine::getVolume(id), c.stored) << c.given;
+    }
+    AudioEngine::setLoop(id, true);
+    EXPECT_TRUE(AudioEngine::isLoop(id));
+}
+
+TEST_F(AudioEngineTest, LimitProfilesRefuseByCountAndDelay)
+{
+    const std::string path = tone("a.wav", 2.0);
+    AudioLimitProfile pair{"pair", 2, 0.0};
+    EXPECT_NE(AudioEngine::play2d(path, false, 1.0f, &pair), -1);
+    const int second = AudioEngine::play2d(path, false, 1.0f, &pair);
+    EXPECT_NE(second, -1);
+    EXPECT_EQ(AudioEngine::play2d(path, false, 1.0f, &pair), -1);
+    AudioEngine::stop(second);
+    EXPECT_NE(AudioEngine::play2d(path, false, 1.0f, &pair), -1);
+
+    AudioLimitProfile spaced{"spaced", 0, 0.5};
+    EXPECT_NE(AudioEngine::play2d(path, false, 1.0f, &spaced), -1);
+    EXPECT_EQ(AudioEngine::play2d(path, false, 1.0f, &spaced), -1);
+}
+
+// An undecodable file retires its id and frees its source, so such plays never use up the sources.
+TEST_F(AudioEngineTest, UndecodableFilesRetireTheirIdsAndSources)
+{
+    const std::string fake = dir.write("fake.mp3", std::string("not an mp3 at all, only text"));
+    kxtest::StdoutCapture out;
+    for (int i = 0; i < 30; ++i) {
+        const int id = AudioEngine::play2d(fake);
+        ASSERT_NE(id, -1) << i;
+        ASSERT_TRUE(pumpUntil([&] { return AudioEngine::getState(id) == -1; })) << i;
+    }
+    EXPECT_EQ(AudioEngine::impl()->sourcesInUse(), 0);
+    const int good = AudioEngine::play2d(tone("a.wav", 0.5));
+    EXPECT_TRUE(pumpUntil([&] { return AudioEngine::getState(good) == AudioEngine::kStatePlaying; }));
+    const std::string text = out.finish();
+    EXPECT_NE(text.find("void sg::experimental::AudioCache::readDataTask(): ExtAudioFileOpenURL FAILED, Error = "),
+              std::string::npos);
+}
+
+TEST_F(AudioEngineTest, ThreeChannelFilesNeverPlay)
+{
+    const std::string path = dir.file("three.wav");
+    ASSERT_TRUE(writeTone(path, kWav, 3, 22050, 2205));
+    kxtest::StdoutCapture out;
+    const int id = AudioEngine::play2d(path);
+    ASSERT_TRUE(pumpUntil([&] { return AudioEngine::getState(id) == -1; }));
+    EXPECT_NE(out.finish().find("Unsupported Format, channel count is greater than stereo\n"), std::string::npos);
+}
+
+// A stopped streaming player is retired once its thread has ended; its source goes back at once.
+TEST_F(AudioEngineTest, StoppedStreamsAreRetired)
+{
+    const std::string path = dir.file("long.wav");
+    ASSERT_TRUE(writeTone(path, kWav, 2, 44100, 262145));
+    const int id = AudioEngine::play2d(path, true);
+    ASSERT_TRUE(pumpUntil([&] { return AudioEngine::getState(id) == AudioEngine::kStatePlaying; }));
+    AudioEngine::stop(id);
+    EXPECT_EQ(AudioEngine::impl()->sourcesInUse(), 0);
+    EXPECT_TRUE(pumpUntil([&] { return AudioEngine::impl()->playerCount() == 0; }));
+}
+
+// A player stopped before its file was decoded never touches the source that another sound took.
+TEST_F(AudioEngineTest, StopAllBeforeDecodeKeepsTheReusedSource)
+{
+    const std::string slow = dir.file("slow.wav");
+    ASSERT_TRUE(writeTone(slow, kWav, 2, 44100, 262144));
+    const std::string quick = tone("quick.wav", 2.0);
+    const int first = AudioEngine::play2d(slow);
+    AudioEngine::stopAll();
+    const int second = AudioEngine::play2d(quick, true);
+    ASSERT_TRUE(pumpUntil([&] { return AudioEngine::getState(second) == AudioEngine::kStatePlaying; }));
+    ASSERT_TRUE(pumpUntil([&] { return !AudioEngine::impl()->hasPlayer(first); }));
+    ALint state = 0;
+    alGetSourcei(AudioEngine::impl()->sourceOf(second), AL_SOURCE_STATE, &state);
+    EXPECT_EQ(state, AL_PLAYING);
+    EXPECT_EQ(AudioEngine::impl()->sourcesInUse(), 1);
+}
+
+// A looping stream whose file has nothing left to read after the rewind stops instead of spinning.
+TEST_F(AudioEngineTest, LoopingStreamWithNothingToReadStops)
+{
+    const std::string path = dir.file("long.wav");
+    ASSERT_TRUE(writeTone(path, kWav, 2, 44100, 262145));
+    const int id = AudioEngine::play2d(path, true);
+    ASSERT_TRUE(pumpUntil([&] { return AudioEngine::getState(id) == AudioEngine::kStatePlaying; }));
+    std::filesystem::resize_file(path, 0);
+    EXPECT_TRUE(pumpUntil([&] { return AudioEngine::impl()->playerCount() == 0; }, 10.0));
+    EXPECT_EQ(AudioEngine::getState(id), -1);
+}
+
+} // namespace

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "audio/engine/AudioEngine.h"
+#include "audio/engine/AudioEngineImpl.h"
+#include "audio/sound/KXSound.h"
+#include "audio/sound/KXSoundMuteFlags.h"
+#include "description/models/resources/KXModelSound.h"
+#include "description/store/KXModelController.h"
+#include "tests/audio/AudioTestSupport.h"
+#include "tests/support/TempDir.h"
+
+using sg::experimental::AudioEngine;
+using namespace audiotest;
+
+namespace {
+
+// The output's 16-bit dither leaves an RMS well below one step; a tone at half scale is thousands.
+constexpr double kSilence = 2.0;
+
+// Sounds rendered through a loopback device: what plays is really heard, what stops is silent.
+class LoopbackTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(AudioEngine::ensureInitialized()); ASSERT_NE(output.device(), nullptr); }
+    void TearDown() override
+    {
+        KXSoundMuteFlags::install(nullptr, nullptr);
+        AudioEngine::end();
+    }
+
+    std::string tone(const std::string& name, int channels, std::int64_t frames)
+    {
+        const std::string path = dir.file(name);
+        EXPECT_TRUE(writeTone(path, kWav, channels, 44100, frames));
+        return path;
+    }
+
+    int startAndWait(const std::string& path, bool loop)
+    {
+        const int id = AudioEngine::play2d(path, loop);
+        EXPECT_TRUE(pumpUntil([&] { return AudioEngine::getState(id) == AudioEngine::kStatePlaying; }));
+        return id;
+    }
+
+    // The mixer fades a stopped source out over a few milliseconds: let that pass, then listen.
+    double settledRms(int frames)
+    {
+        output.renderRms(441);
+        return output.renderRms(frames);
+    }
+
+    LoopbackOutput output;
+    kxtest::TempDir dir;
+};
+
+TEST_F(LoopbackTest, PlayingEffectSoundsAndStopPauseStopAllSilenceIt)
+{
+    const std::string path = tone("a.wav", 1, 44100 * 2);
+    int id = startAndWait(path, false);
+    EXPECT_GT(output.renderRms(4410), 100.0);
+    AudioEngine::pause(id);
+    EXPECT_LT(settledRms(4410), kSilence);
+    AudioEngine::resume(id);
+    EXPECT_GT(output.renderRms(4410), 100.0);
+    AudioEngine::stop(id);
+    EXPECT_LT(settledRms(4410), kSilence);
+
+    id = startAndWait(path, true);
+    EXPECT_GT(output.renderRms(4410), 100.0);
+    AudioEngine::stopAll(); // what muting the effects does
+    EXPECT_LT(settledRms(4410), kSilence);
+}
+
+TEST_F(LoopbackTest, MutedSoundObjectsStaySilent)
+{
+    KXModelController::shared()->setDataDirectory(dir.path());
+    auto model = KXModelSound::create();
+    std::filesystem::create_directories(dir.file("sounds"));
+    ASSERT_TRUE(writeTone(model->soundPath(), kWav, 1, 44100, 44100));
+    KXSoundMuteFlags::install([] { return true; }, nullptr);
+    KXSound sound(model, kKXSoundChannelGame);
+    sound.play(false, false);
+    pumpFor(0.1);
+    EXPECT_EQ(sound.state(), KXSound::kStopped);
+    EXPECT_LT(settledRms(4410), kSilence);
+    KXSoundMuteFlags::install(nullptr, nullptr);
+    sound.play(false, false);
+    ASSERT_TRUE(pumpUntil([&] { return AudioEngine::getState(sound.audioId()) == AudioEngine::kStatePlaying; }));
+    EXPECT_GT(output.renderRms(4410), 100.0);
+}
+
+TEST_F(LoopbackTest, LoopingSoundGoesOnPastTheEndOfItsFile)
+{
+    const std::string path = tone("short.wav", 1, 4410); // 0.1 s
+    startAndWait(path, true);
+    output.renderRms(44100); // ten passes
+    EXPECT_GT(output.renderRms(4410), 100.0);
+
+    const int once = startAndWait(tone("once.wav", 1, 4410), false);
+    AudioEngine::stopAll();
+    EXPECT_EQ(AudioEngine::getState(once), -1);
+    EXPECT_LT(settledRms(4410), kSilence);
+}
+
+// 262,145 stereo frames stream: the sound goes on well past the three queued 100 ms buffers.
+TEST_F(LoopbackTest, StreamedSoundPlaysThroughItsRefilledBuffers)
+{
+    const std::string path = tone("long.wav", 2, 262145);
+    const int id = startAndWait(path, false);
+    const ALuint source = AudioEngine::impl()->sourceOf(id);
+    double late = 0.0;
+    for (int i = 0; i < 24; ++i) { // 1.2 s in 50 ms steps
+        // Render only once the stream thread has refilled what the last step used up.
+        ASSERT_TRUE(pumpUntil([&] {
+            ALint processed = 1;
+            alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
+            return processed == 0;
+        })) << "step " << i;
+        const double rms = output.renderRms(2205);
+        if (i >= 8) {
+            late = std::min(late == 0.0 ? rms : late, rms);
+        }
+        EXPECT_GT(rms, 100.0) << "step " << i;
+    }
+    EXPECT_GT(late, 100.0);
+    EXPECT_EQ(AudioEngine::getState(id), AudioEngine::kStatePlaying);
+    AudioEngine::stop(id);
+    EXPECT_LT(settledRms(2205), kSilence);
+}
+
+} // namespace
