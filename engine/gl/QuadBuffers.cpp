@@ -13,17 +13,30 @@ constexpr GLsizei kVertexStride = sizeof(QuadVertex);
 
 }  // namespace
 
-void fillQuadIndices(GLushort* indices, std::uint32_t quadCount) {
+namespace {
+
+template <typename Index>
+void fillIndices(Index* indices, std::uint32_t quadCount) {
     for (std::uint32_t i = 0; i < quadCount; ++i) {
-        const GLushort first = static_cast<GLushort>(i * 4);
-        GLushort* quad = indices + static_cast<std::size_t>(i) * 6;
+        const Index first = static_cast<Index>(i * 4);
+        Index* quad = indices + static_cast<std::size_t>(i) * 6;
         quad[0] = first;
-        quad[1] = static_cast<GLushort>(first + 1);
-        quad[2] = static_cast<GLushort>(first + 2);
-        quad[3] = static_cast<GLushort>(first + 3);
-        quad[4] = static_cast<GLushort>(first + 2);
-        quad[5] = static_cast<GLushort>(first + 1);
+        quad[1] = static_cast<Index>(first + 1);
+        quad[2] = static_cast<Index>(first + 2);
+        quad[3] = static_cast<Index>(first + 3);
+        quad[4] = static_cast<Index>(first + 2);
+        quad[5] = static_cast<Index>(first + 1);
     }
+}
+
+} // namespace
+
+void fillQuadIndices(GLushort* indices, std::uint32_t quadCount) {
+    fillIndices(indices, quadCount);
+}
+
+void fillQuadIndices(GLuint* indices, std::uint32_t quadCount) {
+    fillIndices(indices, quadCount);
 }
 
 void describeQuadVertexAttributes(GLint positionComponents, std::uint32_t firstQuad) {

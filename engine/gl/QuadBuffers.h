@@ -14,6 +14,8 @@ namespace sg {
 
 // Two triangles a quad: first, first+1, first+2, first+3, first+2, first+1 with first = 4 x quad.
 void fillQuadIndices(GLushort* indices, std::uint32_t quadCount);
+// The same with 32-bit indices, for runs past 16,384 quads.
+void fillQuadIndices(GLuint* indices, std::uint32_t quadCount);
 
 // Points the position (positionComponents floats: 2 or 3), colour and texture-coordinate attributes
 // at the bound vertex buffer of quads, from quad firstQuad on, and enables them.

@@ -78,16 +78,7 @@ void QuadDrawMerger::prepareIndices(std::uint32_t quads, bool wide) {
     }
     if (wide) {
         std::vector<GLuint> indices(static_cast<std::size_t>(capacity) * 6);
-        for (std::uint32_t i = 0; i < capacity; ++i) {
-            const GLuint first = i * 4;
-            GLuint* quad = &indices[static_cast<std::size_t>(i) * 6];
-            quad[0] = first;
-            quad[1] = first + 1;
-            quad[2] = first + 2;
-            quad[3] = first + 3;
-            quad[4] = first + 2;
-            quad[5] = first + 1;
-        }
+        fillQuadIndices(indices.data(), capacity);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLuint)),
                      indices.data(), GL_STATIC_DRAW);
     } else {

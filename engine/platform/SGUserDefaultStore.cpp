@@ -150,17 +150,6 @@ bool readWholeFile(const std::string& path, std::string& out, bool& missing) {
     return true;
 }
 
-// Syncs the folder so the rename itself survives a power loss.
-void syncFolder(const std::string& path) {
-    const std::string::size_type slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        fsync(fd);
-        close(fd);
-    }
-}
-
 } // namespace
 
 SGUserDefaultStore::SGUserDefaultStore(std::string path) : filePath(std::move(path)) {}
@@ -228,7 +217,7 @@ bool SGUserDefaultStore::flush() {
         std::fflush(stdout);
         return false;
     }
-    syncFolder(filePath);
+    syncParentFolder(filePath);
     unsaved = false;
     return true;
 }

@@ -308,16 +308,7 @@ bool SGTextureAtlas::drawWithWideIndices(std::uint32_t count) {
     if (m_wideIndexQuads < count) {
         const std::uint32_t quads = m_capacity > count ? m_capacity : count;
         std::vector<GLuint> indices(static_cast<std::size_t>(quads) * 6);
-        for (std::uint32_t i = 0; i < quads; ++i) {
-            const GLuint first = i * 4;
-            GLuint* quad = &indices[static_cast<std::size_t>(i) * 6];
-            quad[0] = first;
-            quad[1] = first + 1;
-            quad[2] = first + 2;
-            quad[3] = first + 3;
-            quad[4] = first + 2;
-            quad[5] = first + 1;
-        }
+        fillQuadIndices(indices.data(), quads);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLuint)),
                      indices.data(), GL_STATIC_DRAW);
         m_wideIndexQuads = quads;

@@ -20,76 +20,17 @@
 #include "description/attributes/KXAttributeString.h"
 #include "description/models/KXModelGeneralSettings.h"
 #include "description/models/resources/KXModelFont.h"
+#include "tests/app/PlayerRun.h"
 #include "tests/support/TempDir.h"
 #include "tools/archive_writer/lib/ArchiveWriter.h"
 
-#ifndef KXPLAYER_PATH
-#error "KXPLAYER_PATH must name the kxplayer binary"
-#endif
 
 namespace {
 
-struct PlayerRun {
-    // -1 when the run had to be killed.
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using kxtest::PlayerRun;
+using kxtest::isOneLine;
+using kxtest::runPlayer;
 
-std::string readFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-// Runs the real binary in the folder; a run that takes longer than the limit is killed and counts as hung.
-PlayerRun runPlayer(const kxtest::TempDir& dir, const std::vector<std::string>& arguments,
-                    std::chrono::seconds limit = std::chrono::seconds(60)) {
-    const std::string outPath = dir.file("stdout.txt");
-    const std::string errPath = dir.file("stderr.txt");
-    std::vector<std::string> all = {KXPLAYER_PATH};
-    all.insert(all.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& argument : all) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
-
-    const pid_t child = fork();
-    if (child == 0) {
-        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(dir.path().c_str()) != 0) {
-            _exit(127);
-        }
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("ALSOFT_DRIVERS", "null", 0);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    PlayerRun run;
-    if (child <= 0) {
-        return run;
-    }
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    pid_t done = 0;
-    while ((done = waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    if (done == 0) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-    } else if (done == child && WIFEXITED(status)) {
-        run.status = WEXITSTATUS(status);
-    }
-    run.out = readFile(outPath);
-    run.err = readFile(errPath);
-    return run;
-}
-
-bool isOneLine(const std::string& text) {
-    return !text.empty() && text.back() == '\n' && text.find('\n') == text.size() - 1;
-}
 
 // No byte below 0x20 but the final newline, and no DEL.
 bool hasNoRawControlBytes(const std::string& text) {
@@ -131,7 +72,8 @@ TEST(KxplayerHostileInput, FifosInPlaceOfGameDataAreRefusedAndTheRunEnds) {
         {"model", "[KXModelController] load data - fail"},
     };
     for (const auto& c : cases) {
-        const PlayerRun run = runPlayer(dir, {"--headless", "--frames", "2", dir.file(c.game)});
+        const PlayerRun run = runPlayer(dir, dir.path(), {"--headless", "--frames", "2", dir.file(c.game)},
+                                        std::chrono::seconds(60));
         EXPECT_EQ(run.status, 0) << c.game << " (-1: hung and killed)\n" << run.err;
         EXPECT_NE(run.out.find(c.logged), std::string::npos) << c.game << ": " << run.out;
     }
@@ -157,7 +99,8 @@ TEST(KxplayerHostileInput, InputFilesThatAreNoRegularFileOrTooLargeGiveOneLine) 
         {large, "kxplayer: cannot read input file '" + large + "': it is larger than 64 MiB\n"},
     };
     for (const auto& c : cases) {
-        const PlayerRun run = runPlayer(dir, {"--headless", "--frames", "1", "--input", c.path});
+        const PlayerRun run = runPlayer(dir, dir.path(), {"--headless", "--frames", "1", "--input", c.path},
+                                        std::chrono::seconds(60));
         EXPECT_EQ(run.status, 2) << c.path << " (-1: hung and killed)";
         EXPECT_EQ(run.err, c.error);
     }
@@ -177,7 +120,7 @@ TEST(KxplayerHostileInput, ControlBytesInErrorLinesAreEscaped) {
         {{"--headless", "--frames", "1", "--input", dir.file("no\x1b[1mfile")}, "no\\x1B[1mfile"},
     };
     for (const auto& c : cases) {
-        const PlayerRun run = runPlayer(dir, c.arguments);
+        const PlayerRun run = runPlayer(dir, dir.path(), c.arguments, std::chrono::seconds(60));
         EXPECT_EQ(run.status, 2) << c.escaped;
         EXPECT_TRUE(isOneLine(run.err)) << run.err;
         EXPECT_TRUE(hasNoRawControlBytes(run.err)) << run.err;

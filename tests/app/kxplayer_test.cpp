@@ -20,62 +20,19 @@
 #include "description/store/KXArchiveSettings.h"
 #include "engine/platform/SGDecodedImage.h"
 #include "engine/platform/image/SGPNGImageDecoder.h"
+#include "tests/app/PlayerRun.h"
 #include "tests/support/TempDir.h"
 #include "tools/archive_writer/lib/ArchiveWriter.h"
 
-#ifndef KXPLAYER_PATH
-#error "KXPLAYER_PATH must name the kxplayer binary"
-#endif
 
 namespace {
 
-struct PlayerRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using kxtest::PlayerRun;
+using kxtest::isOneLine;
+using kxtest::runPlayer;
 
 std::string readFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-// Runs the real binary in the given folder with the arguments; captures its exit status and output.
-PlayerRun runPlayer(const kxtest::TempDir& dir, const std::string& cwd,
-              const std::vector<std::string>& arguments) {
-    const std::string outPath = dir.file("stdout.txt");
-    const std::string errPath = dir.file("stderr.txt");
-    std::vector<std::string> all = {KXPLAYER_PATH};
-    all.insert(all.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& argument : all) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
-
-    const pid_t child = fork();
-    if (child == 0) {
-        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(cwd.c_str()) != 0) {
-            _exit(127);
-        }
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    PlayerRun run;
-    int status = 0;
-    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) {
-        run.status = WEXITSTATUS(status);
-    }
-    run.out = readFile(outPath);
-    run.err = readFile(errPath);
-    return run;
-}
-
-bool isOneLine(const std::string& text) {
-    return !text.empty() && text.back() == '\n' && text.find('\n') == text.size() - 1;
+    return kxtest::readWholeFile(path);
 }
 
 // The models of a loading screen: settings, a font, and a screen holding a label and a loading bar.

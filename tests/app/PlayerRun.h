@@ -1,0 +1,90 @@
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/TempDir.h"
+
+#ifndef KXPLAYER_PATH
+#error "KXPLAYER_PATH must name the kxplayer binary"
+#endif
+
+namespace kxtest {
+
+// The exit status and output of one run of the real player.
+struct PlayerRun {
+    // -1 when the run did not exit normally or had to be killed.
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+inline std::string readWholeFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// Runs the real binary with the arguments in the folder cwd, headless unless the environment says
+// otherwise; its output goes to files in dir. A run that takes longer than the limit is killed and
+// counts as hung.
+inline PlayerRun runPlayer(const TempDir& dir, const std::string& cwd, const std::vector<std::string>& arguments,
+                           std::chrono::seconds limit = std::chrono::seconds(120)) {
+    const std::string outPath = dir.file("stdout.txt");
+    const std::string errPath = dir.file("stderr.txt");
+    std::vector<std::string> all = {KXPLAYER_PATH};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& argument : all) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+
+    const pid_t child = fork();
+    if (child == 0) {
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(cwd.c_str()) != 0) {
+            _exit(127);
+        }
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("ALSOFT_DRIVERS", "null", 0);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    PlayerRun run;
+    if (child <= 0) {
+        return run;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    pid_t done = 0;
+    while ((done = waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (done == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    } else if (done == child && WIFEXITED(status)) {
+        run.status = WEXITSTATUS(status);
+    }
+    run.out = readWholeFile(outPath);
+    run.err = readWholeFile(errPath);
+    return run;
+}
+
+// Exactly one line, ended by a newline.
+inline bool isOneLine(const std::string& text) {
+    return !text.empty() && text.back() == '\n' && text.find('\n') == text.size() - 1;
+}
+
+} // namespace kxtest
