@@ -31,9 +31,7 @@ using kxtest::PlayerRun;
 using kxtest::isOneLine;
 using kxtest::runPlayer;
 
-std::string readFile(const std::string& path) {
-    return kxtest::readWholeFile(path);
-}
+using kxtest::readWholeFile;
 
 // The models of a loading screen: settings, a font, and a screen holding a label and a loading bar.
 kxtools::ArchiveWriter startupDescription() {
@@ -85,7 +83,7 @@ TEST(Kxplayer, HeadlessRunWritesTheScreenshotOfTheAskedFrameAndExitsZero) {
     EXPECT_EQ(run.err, "");
     EXPECT_NE(run.out.find("[kxplayer] starting"), std::string::npos) << run.out;
 
-    const std::string png = readFile(dir.file("start/shot.png"));
+    const std::string png = readWholeFile(dir.file("start/shot.png"));
     ASSERT_FALSE(png.empty());
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(png.data());
     sg::SGPNGImageDecoder decoder;
@@ -100,7 +98,7 @@ TEST(Kxplayer, HeadlessRunWritesTheScreenshotOfTheAskedFrameAndExitsZero) {
         ASSERT_EQ(image.pixels[i] | image.pixels[i + 1] | image.pixels[i + 2], 0) << i;
         ASSERT_EQ(image.pixels[i + 3], 255) << i;
     }
-    EXPECT_TRUE(readFile(dir.file("game/shot.png")).empty());
+    EXPECT_TRUE(readWholeFile(dir.file("game/shot.png")).empty());
 }
 
 TEST(Kxplayer, AFailedScreenshotIsOneLineAndLeavesNoTemporary) {
@@ -113,7 +111,7 @@ TEST(Kxplayer, AFailedScreenshotIsOneLineAndLeavesNoTemporary) {
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(isOneLine(run.err)) << run.err;
     EXPECT_EQ(run.err.rfind("kxplayer: cannot write screenshot '", 0), 0u) << run.err;
-    EXPECT_EQ(readFile(dir.file("start/shot.png/keep.txt")), "");
+    EXPECT_EQ(readWholeFile(dir.file("start/shot.png/keep.txt")), "");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.file("start")),
                             std::filesystem::directory_iterator()),
               1);
@@ -135,7 +133,7 @@ TEST(Kxplayer, ScriptedInputIsPlayedAndTheRunEnds) {
                               {"--headless", "--frames", "6", "--input", input,
                                "--screenshot", "6:last.png"});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_FALSE(readFile(dir.file("last.png")).empty());
+    EXPECT_FALSE(readWholeFile(dir.file("last.png")).empty());
 }
 
 TEST(Kxplayer, HelpAndVersionPrintAndExitZero) {
