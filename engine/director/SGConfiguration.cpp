@@ -69,6 +69,13 @@ SGConfiguration* SGConfiguration::sharedConfiguration() {
     return s_sharedConfiguration;
 }
 
+void SGConfiguration::purgeSharedConfiguration() {
+    if (s_sharedConfiguration != nullptr) {
+        s_sharedConfiguration->release();
+        s_sharedConfiguration = nullptr;
+    }
+}
+
 bool SGConfiguration::init() {
     if (m_values != nullptr) {
         m_values->release();

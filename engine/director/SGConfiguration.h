@@ -18,6 +18,8 @@ public:
 
     // The single configuration, created and initialised on the first call.
     static SGConfiguration* sharedConfiguration();
+    // Releases the single configuration; the next sharedConfiguration() starts with nothing gathered.
+    static void purgeSharedConfiguration();
 
     // Creates the value dictionary and stores the engine's own values.
     bool init();

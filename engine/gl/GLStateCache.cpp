@@ -1,6 +1,9 @@
 #include "engine/gl/GLStateCache.h"
 
+#include <malloc.h>
+
 #include "engine/gl/QuadDrawMerger.h"
+#include "engine/gl/SGShaderCache.h"
 #include "engine/math/MatrixStack.h"
 #include "engine/platform/SGGLExtensions.h"
 
@@ -32,9 +35,35 @@ State& state() {
     return cache;
 }
 
+// The driver allocates several megabytes a frame for large draws (binned triangles, vertex
+// output) and frees them when the frame is done. With glibc's sliding thresholds the freed top of
+// the heap goes back to the kernel after each frame and every page is faulted in again on the
+// next one; fixed thresholds keep that memory in the process from frame to frame.
+void keepDrawingMemoryBetweenFrames() {
+    static bool done = false;
+    if (done) {
+        return;
+    }
+    done = true;
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
+}
+
 }  // namespace
 
+std::uint64_t g_cachedContextGeneration = 0;
+
+void adoptCurrentContext() {
+    g_cachedContextGeneration = SGGLContext::generation();
+    keepDrawingMemoryBetweenFrames();
+    // A fresh context: default bindings, no attribute enabled, nothing else known.
+    state() = State();
+    QuadDrawMerger::shared().forgetContext();
+    SGShaderCache::forgetContext();
+}
+
 void useProgram(GLuint program) {
+    syncWithCurrentContext();
     flushMergedQuads();
     State& s = state();
     if (program != s.program) {
@@ -44,6 +73,7 @@ void useProgram(GLuint program) {
 }
 
 void deleteProgram(GLuint program) {
+    syncWithCurrentContext();
     flushMergedQuads();
     State& s = state();
     if (program == s.program) {
@@ -53,6 +83,7 @@ void deleteProgram(GLuint program) {
 }
 
 void blendFunc(GLenum source, GLenum destination) {
+    syncWithCurrentContext();
     flushMergedQuads();
     State& s = state();
     if (source == s.blendSource && destination == s.blendDestination) {
@@ -69,6 +100,7 @@ void blendFunc(GLenum source, GLenum destination) {
 }
 
 void bindTexture2D(GLuint texture) {
+    syncWithCurrentContext();
     flushMergedQuads();
     State& s = state();
     if (texture != s.textures[0]) {
@@ -79,6 +111,7 @@ void bindTexture2D(GLuint texture) {
 }
 
 void deleteTexture(GLuint texture) {
+    syncWithCurrentContext();
     flushMergedQuads();
     State& s = state();
     if (texture == s.textures[0]) {
@@ -88,6 +121,7 @@ void deleteTexture(GLuint texture) {
 }
 
 void bindVertexArray(GLuint vertexArray) {
+    syncWithCurrentContext();
     flushMergedQuads();
     State& s = state();
     if (vertexArray != s.vertexArray) {
@@ -97,6 +131,7 @@ void bindVertexArray(GLuint vertexArray) {
 }
 
 void enableVertexAttribs(unsigned int flags) {
+    syncWithCurrentContext();
     flushMergedQuads();
     bindVertexArray(0);
     State& s = state();
@@ -114,6 +149,7 @@ void enableVertexAttribs(unsigned int flags) {
 }
 
 void invalidateStateCache() {
+    syncWithCurrentContext();
     flushMergedQuads();
     matrixStackFreeAll();
     State& s = state();

@@ -2,6 +2,10 @@
 
 #include <GLES2/gl2.h>
 
+#include <cstdint>
+
+#include "engine/platform/SGGLContext.h"
+
 namespace sg {
 
 // Fixed vertex attribute locations shared by every shader program.
@@ -25,6 +29,19 @@ enum VertexAttribFlags : unsigned int {
 // vertex array object and enabled vertex attributes goes through these, and a change that would
 // change nothing issues no GL call. Each request first draws any pending run of merged quads
 // (QuadDrawMerger), so merged draws keep their place in the draw order. Main thread only; no locks.
+
+// Generation of the context whose state the engine's process-wide GL caches describe.
+extern std::uint64_t g_cachedContextGeneration;
+// Makes the caches start over for the current context: the state cache knows nothing, the merged
+// quads of the old context are dropped and the merger's buffers and the built-in programs are made
+// again (the old names are neither used nor deleted: they are the old context's).
+void adoptCurrentContext();
+// Cheap check made by every entry point below, by the merger and by the shader cache.
+inline void syncWithCurrentContext() {
+    if (g_cachedContextGeneration != SGGLContext::generation()) {
+        adoptCurrentContext();
+    }
+}
 
 // Makes the program current unless it already is.
 void useProgram(GLuint program);

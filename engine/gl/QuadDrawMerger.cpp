@@ -35,6 +35,7 @@ QuadDrawMerger& QuadDrawMerger::shared() {
 }
 
 TexturedQuad* QuadDrawMerger::appendQuad(SGGLProgram* program, GLuint texture, const sgBlendFunc& blend) {
+    syncWithCurrentContext();
     // A program fed fresh random numbers at each draw cannot share one draw.
     if (!m_enabled || program == nullptr || program->getBuiltinUniformLocation(kUniformRandom01) != -1 ||
         m_flushing) {
@@ -91,6 +92,8 @@ void QuadDrawMerger::prepareIndices(std::uint32_t quads, bool wide) {
 }
 
 void QuadDrawMerger::flush() {
+    // A run left from a context that is gone is dropped here rather than drawn.
+    syncWithCurrentContext();
     if (m_quads.empty() || m_flushing) {
         return;
     }
@@ -154,6 +157,19 @@ void QuadDrawMerger::flush() {
     m_quads.clear();
     m_program = nullptr;
     m_flushing = false;
+}
+
+void QuadDrawMerger::forgetContext() {
+    m_quads.clear();
+    m_program = nullptr;
+    s_pending = false;
+    m_flushing = false;
+    m_vertexBuffer = 0;
+    m_shortIndexBuffer = 0;
+    m_shortIndexQuads = 0;
+    m_wideIndexBuffer = 0;
+    m_wideIndexQuads = 0;
+    m_wideIndices = -1;
 }
 
 void QuadDrawMerger::setEnabled(bool enabled) {

@@ -36,6 +36,8 @@ public:
     void flush();
     bool hasPending() const { return !m_quads.empty(); }
     std::uint32_t pendingQuads() const { return static_cast<std::uint32_t>(m_quads.size()); }
+    // Drops the pending run and forgets the buffers without deleting them: their context is gone.
+    void forgetContext();
     // Off: every caller draws alone (the pending run is drawn first). On by default.
     void setEnabled(bool enabled);
     bool isEnabled() const { return m_enabled; }

@@ -21,6 +21,8 @@ struct PrimitiveState {
     GLint pointSizeLocation = -1;
     sgColor4F color = {1.0f, 1.0f, 1.0f, 1.0f};
     bool initialized = false;
+    // Context generation the program was fetched in.
+    std::uint64_t generation = 0;
 };
 
 PrimitiveState& state() {
@@ -31,6 +33,13 @@ PrimitiveState& state() {
 // The program, fetched on first use; null while the shader cache has none.
 SGGLProgram* primitiveProgram() {
     PrimitiveState& s = state();
+    // The shader cache made its programs again for a new context: the old one is let go.
+    syncWithCurrentContext();
+    if (s.initialized && s.generation != SGGLContext::generation()) {
+        s.program->release();
+        s.program = nullptr;
+        s.initialized = false;
+    }
     if (!s.initialized) {
         s.program = SGShaderCache::sharedShaderCache()->programForKey(BuiltinShaderKey::PositionUColor);
         if (!s.program) {
@@ -40,6 +49,7 @@ SGGLProgram* primitiveProgram() {
         s.colorLocation = s.program->getUniformLocation("u_color");
         s.pointSizeLocation = s.program->getUniformLocation("u_pointSize");
         s.initialized = true;
+        s.generation = SGGLContext::generation();
     }
     return s.program;
 }

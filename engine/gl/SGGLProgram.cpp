@@ -3,6 +3,7 @@
 #include "engine/director/SGDirector.h"
 #include "engine/math/Mat4.h"
 #include "engine/math/MatrixStack.h"
+#include "engine/platform/SGGLContext.h"
 
 #include <cmath>
 #include <cstdio>
@@ -75,6 +76,10 @@ SGGLProgram::SGGLProgram()
 }
 
 SGGLProgram::~SGGLProgram() {
+    // Names of a context that is gone may name objects of the current one: left alone.
+    if (m_contextGeneration != SGGLContext::generation()) {
+        return;
+    }
     if (m_vertexShader != 0) {
         glDeleteShader(m_vertexShader);
     }
@@ -88,6 +93,7 @@ SGGLProgram::~SGGLProgram() {
 
 bool SGGLProgram::initWithShaderSources(const char* vertexSource, const char* fragmentSource) {
     m_program = glCreateProgram();
+    m_contextGeneration = SGGLContext::generation();
     if (m_program == 0) {
         std::printf("[SGGLProgram] cannot create a GL program (error 0x%x)\n", glGetError());
         return false;

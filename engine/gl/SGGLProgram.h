@@ -2,6 +2,8 @@
 
 #include <GLES2/gl2.h>
 
+#include <cstdint>
+
 #include <cstddef>
 #include <unordered_map>
 #include <vector>
@@ -82,6 +84,8 @@ private:
     bool compileShader(GLuint* shader, GLenum type, const char* source);
 
     GLuint m_program;
+    // Context generation the GL objects were made in; from another one they are not deleted.
+    std::uint64_t m_contextGeneration = 0;
     GLuint m_vertexShader;
     GLuint m_fragmentShader;
     GLint m_uniforms[kUniformCount];

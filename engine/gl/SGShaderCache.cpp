@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/base/SGDictionary.h"
+#include "engine/gl/GLStateCache.h"
 #include "engine/gl/SGGLProgram.h"
 #include "engine/gl/shaders/BuiltinShaderSources.h"
 
@@ -75,6 +76,7 @@ SGShaderCache::SGShaderCache() : m_programs(new SGDictionary()) {}
 SGShaderCache::~SGShaderCache() { m_programs->release(); }
 
 SGShaderCache* SGShaderCache::sharedShaderCache() {
+    syncWithCurrentContext();
     if (s_sharedShaderCache == nullptr) {
         s_sharedShaderCache = new SGShaderCache();
         s_sharedShaderCache->loadDefaultShaders();
@@ -87,6 +89,11 @@ void SGShaderCache::purgeSharedShaderCache() {
         s_sharedShaderCache->release();
         s_sharedShaderCache = nullptr;
     }
+}
+
+void SGShaderCache::forgetContext() {
+    // Each program skips deleting its GL objects, which belong to the old context.
+    purgeSharedShaderCache();
 }
 
 void SGShaderCache::loadDefaultShaders() {

@@ -22,6 +22,9 @@ public:
     static SGShaderCache* sharedShaderCache();
     // Releases the single cache; the next sharedShaderCache() builds everything again.
     static void purgeSharedShaderCache();
+    // Drops the single cache after the GL context changed; its programs belong to the old context
+    // and are not deleted in the current one. The next sharedShaderCache() builds them again.
+    static void forgetContext();
 
     // Builds the eight built-in programs and stores those that build.
     void loadDefaultShaders();

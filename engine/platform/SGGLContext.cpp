@@ -13,10 +13,16 @@ std::string& lastErrorText() {
 }
 }  // namespace
 
+std::uint64_t SGGLContext::s_generation = 0;
+
 std::unique_ptr<SGGLContext> SGGLContext::create(int width, int height, bool headless,
                                                  const char* title) {
     setLastError("");
-    return SGSDLGLContext::create(width, height, headless, title);
+    std::unique_ptr<SGGLContext> context = SGSDLGLContext::create(width, height, headless, title);
+    if (context) {
+        advanceGeneration();
+    }
+    return context;
 }
 
 const std::string& SGGLContext::lastError() { return lastErrorText(); }

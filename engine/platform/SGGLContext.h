@@ -36,8 +36,17 @@ public:
     // Empty result when the size is not positive or GL reports an error.
     static std::vector<std::uint8_t> readPixels(int x, int y, int width, int height);
 
+    // Advances each time a context is made or deleted. GL names (programs, textures, buffers) held
+    // since an earlier generation belong to a context that is gone: callers neither use nor delete
+    // them, since the current context may have given the same numbers to objects of its own.
+    static std::uint64_t generation() { return s_generation; }
+
 protected:
     static void setLastError(const std::string& text);
+    static void advanceGeneration() { ++s_generation; }
+
+private:
+    static std::uint64_t s_generation;
 };
 
 }  // namespace sg

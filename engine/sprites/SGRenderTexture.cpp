@@ -13,6 +13,7 @@
 #include "engine/math/SGGeometry.h"
 #include "engine/textures/SGImage.h"
 #include "engine/math/SGSize.h"
+#include "engine/platform/SGGLContext.h"
 #include "engine/sprites/SGSprite.h"
 #include "engine/textures/SGTexture2D.h"
 
@@ -43,12 +44,18 @@ SGRenderTexture::~SGRenderTexture() {
 }
 
 void SGRenderTexture::releaseResources() {
+    // Names of a context that is gone may name objects of the current one: left alone.
+    const bool current = m_framebufferGeneration == SGGLContext::generation();
     if (m_framebuffer != 0) {
-        glDeleteFramebuffers(1, &m_framebuffer);
+        if (current) {
+            glDeleteFramebuffers(1, &m_framebuffer);
+        }
         m_framebuffer = 0;
     }
     if (m_depthBuffer != 0) {
-        glDeleteRenderbuffers(1, &m_depthBuffer);
+        if (current) {
+            glDeleteRenderbuffers(1, &m_depthBuffer);
+        }
         m_depthBuffer = 0;
     }
     if (m_textureCopy) {
@@ -128,6 +135,7 @@ bool SGRenderTexture::initWithSize(int width, int height, TexturePixelFormat for
     GLint previousRenderbuffer = 0;
     glGetIntegerv(GL_RENDERBUFFER_BINDING, &previousRenderbuffer);
     glGenFramebuffers(1, &m_framebuffer);
+    m_framebufferGeneration = SGGLContext::generation();
     glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->getName(), 0);
 

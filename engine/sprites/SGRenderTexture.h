@@ -2,6 +2,8 @@
 
 #include <GLES2/gl2.h>
 
+#include <cstdint>
+
 #include "engine/nodes/SGNode.h"
 #include "engine/base/SGTypes.h"
 #include "engine/textures/TexturePixelFormat.h"
@@ -68,6 +70,8 @@ protected:
     SGSprite* m_sprite = nullptr;
     GLuint m_framebuffer = 0;
     GLuint m_depthBuffer = 0;
+    // Context generation the framebuffer was made in; from another one it is not deleted.
+    std::uint64_t m_framebufferGeneration = 0;
     GLint m_previousFramebuffer = 0;
     // Owned through the sprite made in initWithSize.
     SGTexture2D* m_texture = nullptr;

@@ -1,5 +1,7 @@
 #include "engine/textures/SGTexture2D.h"
 
+#include "engine/platform/SGGLContext.h"
+
 #include <vector>
 
 #include "engine/gl/BuiltinShaderKey.h"
@@ -42,7 +44,10 @@ SGTexture2D::~SGTexture2D() {
 
 void SGTexture2D::deleteName() {
     if (m_name != 0) {
-        deleteTexture(m_name);
+        // A name of a context that is gone may name a texture of the current one: left alone.
+        if (m_nameGeneration == SGGLContext::generation()) {
+            deleteTexture(m_name);
+        }
         m_name = 0;
     }
 }
@@ -79,6 +84,7 @@ bool SGTexture2D::initWithData(const void* data, TexturePixelFormat pixelFormat,
 
     deleteName();
     glGenTextures(1, &m_name);
+    m_nameGeneration = SGGLContext::generation();
     bindTexture2D(m_name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -146,6 +152,7 @@ bool SGTexture2D::initWithPVRFile(const char* path) {
     m_pixelsWide = reader->getWidth();
     m_pixelsHigh = reader->getHeight();
     m_name = reader->getName();
+    m_nameGeneration = SGGLContext::generation();
     m_contentSize = SGSize(static_cast<float>(m_pixelsWide), static_cast<float>(m_pixelsHigh));
     m_hasPremultipliedAlpha = s_pvrHasPremultipliedAlpha;
     m_pixelFormat = reader->getFormat();

@@ -73,6 +73,8 @@ private:
     std::uint32_t m_pixelsWide;
     std::uint32_t m_pixelsHigh;
     GLuint m_name;
+    // Context generation the name was made in; from another one it is not deleted.
+    std::uint64_t m_nameGeneration = 0;
     float m_maxS;
     float m_maxT;
     SGSize m_contentSize;

@@ -10,6 +10,7 @@
 #include "engine/gl/GLStateCache.h"
 #include "engine/gl/QuadBuffers.h"
 #include "engine/base/SGNotificationCenter.h"
+#include "engine/platform/SGGLContext.h"
 #include "engine/textures/SGTexture2D.h"
 
 namespace sg {
@@ -35,9 +36,12 @@ SGTextureAtlas::SGTextureAtlas()
 SGTextureAtlas::~SGTextureAtlas() {
     std::free(m_quads);
     std::free(m_indices);
-    deleteQuadBuffers(m_vertexArrayObject, m_buffers);
-    if (m_wideIndexBuffer != 0) {
-        glDeleteBuffers(1, &m_wideIndexBuffer);
+    // Buffers of a context that is gone may name buffers of the current one: left alone.
+    if (m_buffersGeneration == SGGLContext::generation()) {
+        deleteQuadBuffers(m_vertexArrayObject, m_buffers);
+        if (m_wideIndexBuffer != 0) {
+            glDeleteBuffers(1, &m_wideIndexBuffer);
+        }
     }
     if (m_texture != nullptr) {
         m_texture->release();
@@ -112,7 +116,9 @@ bool SGTextureAtlas::initWithTexture(SGTexture2D* texture, std::uint32_t capacit
     }
     fillIndices();
     // A second set-up replaces the buffers of the first.
-    deleteQuadBuffers(m_vertexArrayObject, m_buffers);
+    if (m_buffersGeneration == SGGLContext::generation()) {
+        deleteQuadBuffers(m_vertexArrayObject, m_buffers);
+    }
     setupBuffers();
     m_dirty = true;
     return true;
@@ -129,6 +135,7 @@ void SGTextureAtlas::describeVertexAttributes() {
 void SGTextureAtlas::setupBuffers() {
     createQuadBuffers(m_vertexArrayObject, m_buffers, m_quads, m_indices, m_capacity,
                       [this] { describeVertexAttributes(); });
+    m_buffersGeneration = SGGLContext::generation();
     m_uploadedQuads = m_capacity;
 }
 

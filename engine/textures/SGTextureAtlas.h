@@ -96,6 +96,8 @@ private:
     std::uint32_t m_uploadedQuads;
     bool m_observing;
     bool m_allowsLargeCapacity = false;
+    // Context generation the buffers were made in; from another one they are not deleted.
+    std::uint64_t m_buffersGeneration = 0;
     // 32-bit index buffer of large draws (0 until the first), the quads it covers, and whether the
     // extension exists (-1 until asked).
     GLuint m_wideIndexBuffer = 0;

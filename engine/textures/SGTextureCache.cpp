@@ -1,5 +1,9 @@
 #include "engine/textures/SGTextureCache.h"
 
+#include <cstdint>
+
+#include "engine/platform/SGGLContext.h"
+
 #include <cctype>
 
 #include "engine/base/SGDictionary.h"
@@ -33,8 +37,14 @@ SGTextureCache::SGTextureCache() : m_textures(new SGDictionary()) {}
 SGTextureCache::~SGTextureCache() { m_textures->release(); }
 
 SGTextureCache* SGTextureCache::sharedTextureCache() {
+    // Textures of a context that is gone cannot be drawn in the current one: the cache starts over.
+    static std::uint64_t generation = 0;
+    if (s_sharedTextureCache != nullptr && generation != SGGLContext::generation()) {
+        purgeSharedTextureCache();
+    }
     if (s_sharedTextureCache == nullptr) {
         s_sharedTextureCache = new SGTextureCache();
+        generation = SGGLContext::generation();
     }
     return s_sharedTextureCache;
 }

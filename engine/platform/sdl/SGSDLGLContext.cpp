@@ -19,6 +19,7 @@ SGSDLGLContext::~SGSDLGLContext() {
         }
         SDL_GL_DeleteContext(m_context);
         SGGLExtensions::reset();
+        advanceGeneration();
     }
     if (m_window != nullptr) {
         SDL_DestroyWindow(m_window);

@@ -216,6 +216,8 @@ TEST_F(RenderTextureTest, UnusableSizesAndFormatsFailToCreate) {
 
 // Without a view the GL information is not gathered, so no non-power-of-two support is known.
 TEST(RenderTextureWithoutView, TextureSizeIsRoundedUpToPowersOfTwo) {
+    // Earlier cases of this process showed a view: their gathered information goes first.
+    sg::SGConfiguration::purgeSharedConfiguration();
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     auto context = sg::SGGLContext::create(kxtest::GLTestContext::kWidth, kxtest::GLTestContext::kHeight, true);
     ASSERT_NE(context, nullptr) << sg::SGGLContext::lastError();
