@@ -10,7 +10,10 @@
 #include <thread>
 
 #include "audio/music/AXLongAudioSource.h"
+#include "audio/music/AXNotificationCenter.h"
 #include "audio/session/AudioSession.h"
+#include "engine/director/SGDirector.h"
+#include "engine/scheduling/SGScheduler.h"
 
 using sg::experimental::AudioSession;
 using sg::experimental::AudioSessionEvent;
@@ -29,16 +32,39 @@ constexpr std::chrono::milliseconds kActivationRetryDelay{500};
 
 AXAudioManager* AXAudioManager::sharedManager()
 {
-    std::lock_guard<std::recursive_mutex> lock(s_managerMutex);
-    if (!s_manager) {
-        s_manager = new AXAudioManager(s_configuredMode);
-        s_state = kAMStateInitialised;
-        if (!s_exitHookInstalled) {
-            s_exitHookInstalled = true;
-            std::atexit([] { AXAudioManager::end(); });
+    return sharedManagerPostingTo(nullptr);
+}
+
+AXAudioManager* AXAudioManager::sharedManagerPostingTo(sg::SGScheduler* scheduler)
+{
+    AXAudioManager* manager = nullptr;
+    bool made = false;
+    {
+        std::lock_guard<std::recursive_mutex> lock(s_managerMutex);
+        if (!s_manager) {
+            s_manager = new AXAudioManager(s_configuredMode);
+            s_state = kAMStateInitialised;
+            made = true;
+            if (!s_exitHookInstalled) {
+                // The session and the notification centre must outlive the exit hook, which uses them.
+                AudioSession::shared();
+                AXNotificationCenter::shared();
+                s_exitHookInstalled = true;
+                std::atexit([] { AXAudioManager::end(); });
+            }
+        }
+        manager = s_manager;
+    }
+    if (made) {
+        // Outside the lock: an observer may use the manager.
+        if (scheduler) {
+            scheduler->postToMainThread(
+                [] { AXNotificationCenter::shared().post(AXNotificationCenter::kAudioManagerInitialised); });
+        } else {
+            AXNotificationCenter::shared().post(AXNotificationCenter::kAudioManagerInitialised);
         }
     }
-    return s_manager;
+    return manager;
 }
 
 int AXAudioManager::sharedManagerState()
@@ -63,7 +89,8 @@ void AXAudioManager::initAsynchronously(int mode)
     if (s_initThread.joinable()) {
         s_initThread.join();
     }
-    s_initThread = std::thread([] { AXAudioManager::sharedManager(); });
+    sg::SGScheduler* scheduler = sg::SGDirector::sharedDirector()->getScheduler();
+    s_initThread = std::thread([scheduler] { AXAudioManager::sharedManagerPostingTo(scheduler); });
 }
 
 void AXAudioManager::end()
@@ -89,10 +116,13 @@ AXAudioManager::AXAudioManager(int mode) : m_mode(mode)
     music->setDelegate(this);
     m_backgroundMusic = music.get();
     m_channels.push_back(std::move(music));
+    m_badAlContextToken =
+        AXNotificationCenter::shared().addObserver(AXNotificationCenter::kBadAlContext, [this] { badAlContextHandler(); });
 }
 
 AXAudioManager::~AXAudioManager()
 {
+    AXNotificationCenter::shared().removeObserver(m_badAlContextToken);
     if (AudioSession::shared().delegate() == this) {
         AudioSession::shared().setDelegate(nullptr);
     }
@@ -107,7 +137,6 @@ AXSoundEngine* AXAudioManager::soundEngine()
         m_soundEngine.reset(new AXSoundEngine());
         m_soundEngine->setMute(m_mute);
         m_soundEngine->setEnabled(m_enabled);
-        m_soundEngine->setBadAlContextListener([this] { badAlContextHandler(); });
     }
     return m_soundEngine.get();
 }
@@ -252,6 +281,21 @@ void AXAudioManager::setMode(int mode)
     audioSessionSetCategory(m_audioSessionCategory);
 }
 
+bool AXAudioManager::isOtherAudioPlaying() const
+{
+    return AudioSession::shared().isOtherAudioPlaying();
+}
+
+bool AXAudioManager::isDeviceMuted() const
+{
+    return AudioSession::shared().route().empty();
+}
+
+void AXAudioManager::applicationWillTerminate()
+{
+    stopBackgroundMusic();
+}
+
 bool AXAudioManager::audioSessionSetActive(bool active)
 {
     if (AudioSession::shared().setActive(active, nullptr)) {
@@ -303,6 +347,8 @@ void AXAudioManager::setResignBehavior(int behavior, bool autoHandle)
                 applicationWillResignActive();
             } else if (event.kind == AudioSessionEvent::DidBecomeActive) {
                 applicationDidBecomeActive();
+            } else if (event.kind == AudioSessionEvent::WillTerminate) {
+                applicationWillTerminate();
             }
         });
     }

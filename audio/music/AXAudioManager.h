@@ -5,18 +5,28 @@
 #include <string>
 #include <vector>
 
+#include "audio/music/AXAudioInterruptTarget.h"
 #include "audio/music/AXLongAudioSourceDelegate.h"
 #include "audio/music/AXSoundEngine.h"
 #include "audio/session/AudioSession.h"
 
 class AXLongAudioSource;
 
+namespace sg {
+class SGScheduler;
+}
+
 // The audio manager: channels of long sounds, channel 0 being the background music. Made on first
 // use of sharedManager (or by initAsynchronously's thread) and kept until end (which also runs at
-// process exit, so that no music thread outlives it). Its effect engine is made on first use of
-// soundEngine. Made as the audio session's delegate, it detaches OpenAL while the session is
+// process exit, so that no music thread outlives it). Once made, "kAXN_AudioManagerInitialised" is
+// posted (AXNotificationCenter): at once on the thread that made it, or, when initAsynchronously's
+// thread made it, on the main thread through the scheduler's main-thread queue. It observes
+// "kAXN_BadAlContext" with badAlContextHandler for its life. Its effect engine is made on first use
+// of soundEngine. Made as the audio session's delegate, it detaches OpenAL while the session is
 // interrupted. Main thread only, apart from the creation.
-class AXAudioManager : public AXLongAudioSourceDelegate, public sg::experimental::AudioSessionDelegate {
+class AXAudioManager : public AXLongAudioSourceDelegate,
+                       public sg::experimental::AudioSessionDelegate,
+                       public AXAudioInterruptTarget {
 public:
     // 0 Ambient without music, 1 SoloAmbient with music, 2 SoloAmbient with music unless other audio
     // plays, 3 Playback, 4 PlayAndRecord.
@@ -53,18 +63,23 @@ public:
 
     void setMode(int mode);
     int mode() const { return m_mode; }
-    bool isOtherAudioPlaying() const { return false; }
+    // The audio session's other-audio-is-playing property.
+    bool isOtherAudioPlaying() const;
+    // True when the audio session's route is missing or empty (no output to hear).
+    bool isDeviceMuted() const;
     bool audioSessionSetActive(bool active);
     void audioSessionSetCategory(const std::string& category);
 
-    bool mute() const { return m_mute; }
-    void setMute(bool mute);
-    bool enabled() const { return m_enabled; }
-    void setEnabled(bool enabled);
+    bool mute() const override { return m_mute; }
+    void setMute(bool mute) override;
+    bool enabled() const override { return m_enabled; }
+    void setEnabled(bool enabled) override;
 
     void setResignBehavior(int behavior, bool autoHandle);
     void applicationWillResignActive();
     void applicationDidBecomeActive();
+    // Stops the music.
+    void applicationWillTerminate();
 
     void cdAudioSourceDidFinishPlaying(AXLongAudioSource* source) override;
 
@@ -81,6 +96,9 @@ public:
 
 private:
     explicit AXAudioManager(int mode);
+    // sharedManager; a manager made here posts its notification through the scheduler when one is
+    // given, else at once.
+    static AXAudioManager* sharedManagerPostingTo(sg::SGScheduler* scheduler);
 
     std::unique_ptr<AXSoundEngine> m_soundEngine;
     AXLongAudioSource* m_backgroundMusic = nullptr;
@@ -97,4 +115,5 @@ private:
     bool m_isObservingAppEvents = false;
     int m_resignBehavior = kAMRBDoNothing;
     int m_sessionToken = 0;
+    int m_badAlContextToken = 0;
 };

@@ -3,6 +3,17 @@
 #include "audio/music/AXAudioManager.h"
 #include "audio/music/AXLongAudioSourceDelegate.h"
 #include "audio/music/AXUtilities.h"
+#include "audio/session/AudioSession.h"
+
+using sg::experimental::AudioSession;
+using sg::experimental::AudioSessionEvent;
+
+AXLongAudioSource::~AXLongAudioSource()
+{
+    if (m_sessionToken != 0) {
+        AudioSession::shared().removeObserver(m_sessionToken);
+    }
+}
 
 void AXLongAudioSource::load(const std::string& path)
 {
@@ -16,6 +27,22 @@ void AXLongAudioSource::load(const std::string& path)
         if (m_player) {
             m_player->prepareToPlay();
             m_player->setFinishHandler([this](bool successfully) { audioPlayerDidFinishPlaying(successfully); });
+            m_playerInterrupted = false;
+            if (m_sessionToken == 0) {
+                m_sessionToken = AudioSession::shared().addObserver([this](const AudioSessionEvent& event) {
+                    if (event.kind != AudioSessionEvent::Interruption || !m_player) {
+                        return;
+                    }
+                    if (event.interruptionType == AudioSessionEvent::kInterruptionBegan && m_player->isPlaying()) {
+                        m_player->pause();
+                        m_playerInterrupted = true;
+                        audioPlayerBeginInterruption();
+                    } else if (event.interruptionType == AudioSessionEvent::kInterruptionEnded && m_playerInterrupted) {
+                        m_playerInterrupted = false;
+                        audioPlayerEndInterruption();
+                    }
+                });
+            }
             if (m_delegate) {
                 m_delegate->cdAudioSourceFileDidChange(this);
             }

@@ -3,19 +3,20 @@
 #include <memory>
 #include <string>
 
+#include "audio/music/AXAudioInterruptTarget.h"
 #include "audio/music/MusicPlayer.h"
 
 class AXLongAudioSourceDelegate;
 
 // One long sound (the background music channel) over a music player. A file the player cannot
 // open leaves no player: the source still counts as loaded and every operation on the player is
-// skipped. The delegate is not owned. Main thread only.
-class AXLongAudioSource {
+// skipped. The delegate is not owned. While it has a player it follows the audio session's
+// interruptions as the platform's file player does: a playing player is paused when one begins
+// (audioPlayerBeginInterruption), and audioPlayerEndInterruption runs when it ends. Main thread only.
+class AXLongAudioSource : public AXAudioInterruptTarget {
 public:
     AXLongAudioSource() = default;
-    ~AXLongAudioSource() = default;
-    AXLongAudioSource(const AXLongAudioSource&) = delete;
-    AXLongAudioSource& operator=(const AXLongAudioSource&) = delete;
+    ~AXLongAudioSource() override;
 
     // The same path again rewinds (and plays) the current player; another path replaces it.
     void load(const std::string& path);
@@ -28,10 +29,10 @@ public:
 
     float volume() const { return m_volume; }
     void setVolume(float volume);
-    bool mute() const { return m_mute; }
-    void setMute(bool mute);
-    bool enabled() const { return m_enabled; }
-    void setEnabled(bool enabled);
+    bool mute() const override { return m_mute; }
+    void setMute(bool mute) override;
+    bool enabled() const override { return m_enabled; }
+    void setEnabled(bool enabled) override;
     long numberOfLoops() const { return m_numberOfLoops; }
     void setNumberOfLoops(long loops);
     bool paused() const { return m_paused; }
@@ -64,6 +65,8 @@ private:
     bool m_systemPaused = false;
     double m_systemPauseLocation = 0.0;
     int m_state = 0;
+    int m_sessionToken = 0;
+    bool m_playerInterrupted = false;
 
     friend class AXAudioManager;
 };

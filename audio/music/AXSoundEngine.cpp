@@ -1,5 +1,6 @@
 #include "audio/music/AXSoundEngine.h"
 
+#include <AL/alext.h>
 #include <sndfile.h>
 
 #include <algorithm>
@@ -8,17 +9,68 @@
 #include "audio/decoding/AudioDecoder.h"
 #include "audio/engine/AudioEngine.h"
 #include "audio/engine/AudioEngineImpl.h"
+#include "audio/music/AXAsynchBufferLoader.h"
+#include "audio/music/AXNotificationCenter.h"
+#include "audio/music/AXSoundSource.h"
 #include "audio/music/AXUtilities.h"
+#include "engine/director/SGDirector.h"
 
 using sg::experimental::AudioDecoder;
 using sg::experimental::AudioEngine;
 using sg::experimental::AudioEngineImpl;
+
+namespace {
+std::atomic<int> s_mixerSampleRate{AXSoundEngine::kDefaultMixerSampleRate};
+} // namespace
+
+void AXSoundEngine::setMixerSampleRate(int rate)
+{
+    s_mixerSampleRate = rate > 0 ? rate : kDefaultMixerSampleRate;
+}
+
+int AXSoundEngine::mixerSampleRate()
+{
+    return s_mixerSampleRate.load();
+}
+
+void AXSoundEngine::applyMixerSampleRate()
+{
+    ALCdevice* device = AudioEngineImpl::device();
+    if (!device) {
+        return;
+    }
+    // Looked up once; OpenAL Soft's device reset takes the new output rate.
+    static const auto reset = reinterpret_cast<LPALCRESETDEVICESOFT>(alcGetProcAddress(nullptr, "alcResetDeviceSOFT"));
+    if (!reset || !alcIsExtensionPresent(device, "ALC_SOFT_HRTF")) {
+        return;
+    }
+    const int rate = mixerSampleRate();
+    ALCint current = 0;
+    alcGetIntegerv(device, ALC_FREQUENCY, 1, &current);
+    if (current == rate) {
+        return;
+    }
+    std::vector<ALCint> attributes = {ALC_FREQUENCY, rate};
+    // A loopback device needs its sample format again.
+    alcGetError(device);
+    ALCint channels = 0;
+    ALCint type = 0;
+    alcGetIntegerv(device, ALC_FORMAT_CHANNELS_SOFT, 1, &channels);
+    alcGetIntegerv(device, ALC_FORMAT_TYPE_SOFT, 1, &type);
+    if (alcGetError(device) == ALC_NO_ERROR && channels != 0 && type != 0) {
+        attributes.insert(attributes.end(), {ALC_FORMAT_CHANNELS_SOFT, channels, ALC_FORMAT_TYPE_SOFT, type});
+    }
+    attributes.push_back(0);
+    reset(device, attributes.data());
+    alcGetError(device);
+}
 
 AXSoundEngine::AXSoundEngine()
 {
     if (!AudioEngine::ensureInitialized() || !AudioEngineImpl::context()) {
         return; // no device: the engine is not functioning
     }
+    applyMixerSampleRate();
     m_context = AudioEngineImpl::context();
     alcMakeContextCurrent(m_context);
     alGetError();
@@ -51,6 +103,14 @@ AXSoundEngine::AXSoundEngine()
 
 AXSoundEngine::~AXSoundEngine()
 {
+    for (auto& loader : m_loaders) {
+        loader->join();
+    }
+    m_loaders.clear();
+    for (AXSoundSource* source : m_soundSources) {
+        source->detach();
+    }
+    m_soundSources.clear();
     // The audio engine may have ended first, taking the context and everything made in it.
     if (!m_context || m_context != AudioEngineImpl::context()) {
         return;
@@ -89,6 +149,30 @@ void AXSoundEngine::checkError()
     m_lastErrorCode = alGetError();
 }
 
+AXSoundEngine::Member* AXSoundEngine::memberOf(int sourceIndex)
+{
+    for (Group& group : m_groups) {
+        for (Member& member : group.members) {
+            if (member.sourceIndex == sourceIndex) {
+                return &member;
+            }
+        }
+    }
+    return nullptr;
+}
+
+bool AXSoundEngine::sourceLocked(int sourceIndex) const
+{
+    for (const Group& group : m_groups) {
+        for (const Member& member : group.members) {
+            if (member.sourceIndex == sourceIndex) {
+                return member.locked;
+            }
+        }
+    }
+    return false;
+}
+
 void AXSoundEngine::defineSourceGroups(const std::vector<int>& sizes)
 {
     stopAllSounds();
@@ -98,9 +182,17 @@ void AXSoundEngine::defineSourceGroups(const std::vector<int>& sizes)
         Group group;
         const int count = std::max(0, std::min(size, sourceTotal() - next));
         for (int i = 0; i < count; ++i) {
-            group.members.push_back(next++);
+            Member member;
+            member.sourceIndex = next++;
+            group.members.push_back(member);
         }
         m_groups.push_back(std::move(group));
+    }
+    // Sources still held by source objects stay locked in their new groups.
+    for (AXSoundSource* source : m_soundSources) {
+        if (Member* member = memberOf(source->sourceIndex())) {
+            member->locked = true;
+        }
     }
 }
 
@@ -179,10 +271,18 @@ bool AXSoundEngine::loadBuffer(int soundId, const std::string& filePath)
     if (!m_functioning || soundId < 0) {
         return false;
     }
+    return loadBufferFromFullPath(soundId, AXUtilities::fullPathFromRelativePath(filePath));
+}
+
+bool AXSoundEngine::loadBufferFromFullPath(int soundId, const std::string& fullPath)
+{
+    if (!m_functioning || soundId < 0) {
+        return false;
+    }
     std::vector<std::uint8_t> data;
     ALenum format = 0;
     int frequency = 0;
-    if (!loadPcmData(AXUtilities::fullPathFromRelativePath(filePath), data, format, frequency)) {
+    if (!loadPcmData(fullPath, data, format, frequency)) {
         return false;
     }
     return loadBufferFromData(soundId, data.data(), format, static_cast<ALsizei>(data.size()), frequency);
@@ -295,7 +395,11 @@ int AXSoundEngine::pickSource(Group& group)
     const int count = static_cast<int>(group.members.size());
     for (int step = 0; step < count; ++step) {
         const int slot = (group.startIndex + step) % count;
-        const int index = group.members[static_cast<std::size_t>(slot)];
+        const Member& member = group.members[static_cast<std::size_t>(slot)];
+        const int index = member.sourceIndex;
+        if (member.locked) {
+            continue;
+        }
         if (group.nonInterruptible && isPlaying(m_sources[static_cast<std::size_t>(index)].name)) {
             continue;
         }
@@ -315,17 +419,17 @@ ALuint AXSoundEngine::playSound(int soundId, int groupId, float pitch, float pan
         return kNoSource;
     }
     Source& source = m_sources[static_cast<std::size_t>(index)];
-    ALuint bufferName = 0;
-    {
-        std::lock_guard<std::mutex> lock(m_bufferLoadMutex);
-        bufferName = m_buffers[static_cast<std::size_t>(soundId)].name;
-    }
     alGetError();
     if (isPlaying(source.name)) {
         alSourceStop(source.name);
     }
-    alSourcei(source.name, AL_BUFFER, static_cast<ALint>(bufferName));
-    source.attachedBuffer = bufferName;
+    {
+        // The loaders read the attachments under the load lock.
+        std::lock_guard<std::mutex> lock(m_bufferLoadMutex);
+        const ALuint bufferName = m_buffers[static_cast<std::size_t>(soundId)].name;
+        alSourcei(source.name, AL_BUFFER, static_cast<ALint>(bufferName));
+        source.attachedBuffer = bufferName;
+    }
     source.gain = gain;
     alSourcef(source.name, AL_PITCH, pitch);
     alSourcei(source.name, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
@@ -334,8 +438,8 @@ ALuint AXSoundEngine::playSound(int soundId, int groupId, float pitch, float pan
     alSourcePlay(source.name);
     m_lastErrorCode = alGetError();
     if (m_lastErrorCode != AL_NO_ERROR) {
-        if (!alcGetCurrentContext() && m_badAlContextListener) {
-            m_badAlContextListener();
+        if (!alcGetCurrentContext()) {
+            AXNotificationCenter::shared().post(AXNotificationCenter::kBadAlContext);
         }
         return kNoSource;
     }
@@ -443,39 +547,91 @@ void AXSoundEngine::setEnabled(bool enabled)
     }
 }
 
-int AXBufferManager::bufferForFile(const std::string& filePath, bool create)
+std::unique_ptr<AXSoundSource> AXSoundEngine::soundSourceForSound(int soundId, int groupId)
 {
-    const auto found = m_loadedBuffers.find(filePath);
-    if (found != m_loadedBuffers.end()) {
-        return found->second;
+    if (!m_functioning || groupId < 0 || groupId >= sourceGroupTotal()) {
+        return nullptr;
     }
-    if (!create) {
-        return -1;
+    const int index = pickSource(m_groups[static_cast<std::size_t>(groupId)]);
+    if (index < 0) {
+        return nullptr;
     }
-    int soundId = m_nextBufferId;
-    if (!m_freedBuffers.empty()) {
-        soundId = m_freedBuffers.back();
-        m_freedBuffers.pop_back();
-    } else {
-        ++m_nextBufferId;
-    }
-    if (m_soundEngine && m_soundEngine->loadBuffer(soundId, filePath)) {
-        m_loadedBuffers[filePath] = soundId;
-        return soundId;
-    }
-    m_freedBuffers.push_back(soundId);
-    return -1;
+    memberOf(index)->locked = true;
+    std::unique_ptr<AXSoundSource> source(new AXSoundSource(this, m_sources[static_cast<std::size_t>(index)].name, index));
+    m_soundSources.push_back(source.get());
+    source->setSoundId(soundId);
+    return source;
 }
 
-void AXBufferManager::releaseBufferForFile(const std::string& filePath)
+void AXSoundEngine::attachBuffer(int sourceIndex, int soundId)
 {
-    const auto found = m_loadedBuffers.find(filePath);
-    if (found == m_loadedBuffers.end()) {
+    if (sourceIndex < 0 || sourceIndex >= sourceTotal()) {
         return;
     }
-    if (m_soundEngine) {
-        m_soundEngine->unloadBuffer(found->second);
+    Source& source = m_sources[static_cast<std::size_t>(sourceIndex)];
+    alSourceStop(source.name);
+    std::lock_guard<std::mutex> lock(m_bufferLoadMutex);
+    ALuint bufferName = 0;
+    if (soundId >= 0 && soundId < static_cast<int>(m_buffers.size()) &&
+        m_buffers[static_cast<std::size_t>(soundId)].state == 1) {
+        bufferName = m_buffers[static_cast<std::size_t>(soundId)].name;
     }
-    m_freedBuffers.push_back(found->second);
-    m_loadedBuffers.erase(found);
+    alSourcei(source.name, AL_BUFFER, static_cast<ALint>(bufferName));
+    source.attachedBuffer = bufferName;
+    checkError();
+}
+
+float AXSoundEngine::sourceGain(int sourceIndex) const
+{
+    if (sourceIndex < 0 || sourceIndex >= sourceTotal()) {
+        return 0.0f;
+    }
+    return m_sources[static_cast<std::size_t>(sourceIndex)].gain;
+}
+
+void AXSoundEngine::setSourceGain(int sourceIndex, float gain)
+{
+    if (sourceIndex < 0 || sourceIndex >= sourceTotal()) {
+        return;
+    }
+    Source& source = m_sources[static_cast<std::size_t>(sourceIndex)];
+    source.gain = std::max(0.0f, gain);
+    applyGain(source);
+    checkError();
+}
+
+void AXSoundEngine::soundSourcePreRelease(AXSoundSource* source)
+{
+    m_soundSources.erase(std::remove(m_soundSources.begin(), m_soundSources.end(), source), m_soundSources.end());
+    if (Member* member = memberOf(source->sourceIndex())) {
+        member->locked = false;
+    }
+}
+
+void AXSoundEngine::loadBuffersAsynchronously(const std::vector<AXBufferLoadRequest>& requests)
+{
+    // Loaders that have ended are joined and dropped.
+    for (auto it = m_loaders.begin(); it != m_loaders.end();) {
+        if ((*it)->finished()) {
+            (*it)->join();
+            it = m_loaders.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    std::vector<AXBufferLoadRequest> resolved = requests;
+    for (AXBufferLoadRequest& request : resolved) {
+        request.filePath = AXUtilities::fullPathFromRelativePath(request.filePath);
+    }
+    m_asynchLoadProgress = 0.0f;
+    sg::SGScheduler* scheduler = sg::SGDirector::sharedDirector()->getScheduler();
+    m_loaders.emplace_back(new AXAsynchBufferLoader(this, std::move(resolved), scheduler));
+    m_loaders.back()->start();
+}
+
+void AXSoundEngine::addAsynchLoadProgress(float step)
+{
+    float expected = m_asynchLoadProgress.load();
+    while (!m_asynchLoadProgress.compare_exchange_weak(expected, expected + step)) {
+    }
 }

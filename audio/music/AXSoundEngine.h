@@ -3,19 +3,30 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <atomic>
 #include <cstdint>
-#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
-#include <unordered_map>
 #include <vector>
+
+#include "audio/music/AXAudioInterruptTarget.h"
+#include "audio/music/AXBufferLoadRequest.h"
+
+class AXAsynchBufferLoader;
+class AXSoundSource;
 
 // The audio manager's effect engine: numbered OpenAL buffers loaded from files and up to 32 sources
 // divided into source groups. It plays in the audio engine's OpenAL context (one context is current
 // per process, so a second one would silence the other's sources); the master gain therefore scales
 // the gain of this engine's own sources instead of the listener's, which the audio engine shares.
-// Buffer loading takes the load lock; everything else runs on the main thread.
-class AXSoundEngine {
+// Before the engine starts, the mixer output rate (setMixerSampleRate, else 44100) is set on the
+// shared device through OpenAL Soft's alcResetDeviceSOFT with ALC_FREQUENCY (in place of the
+// platform's "alcMacOSXMixerOutputRate"); without that extension the rate is left as it is.
+// Buffer loading takes the load lock and may run on the asynchronous loaders' threads (which the
+// engine joins before it goes); everything else runs on the main thread. An OpenAL failure while no
+// context is current posts kAXN_BadAlContext (AXNotificationCenter).
+class AXSoundEngine : public AXAudioInterruptTarget {
 public:
     static constexpr ALuint kNoSource = 0xFEEDFAC;  // no source of the group could be had
     static constexpr ALuint kCannotPlay = 0xFEEDBAB; // disabled, not functioning, no buffer or group refused
@@ -23,16 +34,21 @@ public:
     static constexpr int kInitialBuffers = 64;
     static constexpr int kBufferGrowth = 16;
 
+    static constexpr int kDefaultMixerSampleRate = 44100;
+
+    // The mixer output rate engines made from now on hand to the device; 0 or less restores 44100.
+    static void setMixerSampleRate(int rate);
+    static int mixerSampleRate();
+
     AXSoundEngine();
-    ~AXSoundEngine();
-    AXSoundEngine(const AXSoundEngine&) = delete;
-    AXSoundEngine& operator=(const AXSoundEngine&) = delete;
+    // Joins the asynchronous loaders and lets go of the sound sources still out.
+    ~AXSoundEngine() override;
 
     bool functioning() const { return m_functioning; }
     ALCcontext* context() const { return m_context; }
     int sourceTotal() const { return static_cast<int>(m_sources.size()); }
     int bufferTotal() const;
-    ALenum lastErrorCode() const { return m_lastErrorCode; }
+    ALenum lastErrorCode() const { return m_lastErrorCode.load(); }
     bool getGainWorks() const { return m_getGainWorks; }
 
     // Stops every sound and divides the sources into groups of the given sizes, in order; a size
@@ -45,8 +61,18 @@ public:
     void setSourceGroupEnabled(int groupId, bool enabled);
     bool sourceGroupEnabled(int groupId) const;
 
-    // Reads the file and loads it into buffer soundId; false when the file gives no PCM.
+    // Reads the file (a relative path resolved by AXUtilities, on the main thread) and loads it into
+    // buffer soundId; false when the file gives no PCM.
     bool loadBuffer(int soundId, const std::string& filePath);
+    // The same for a path that needs no resolving; any thread.
+    bool loadBufferFromFullPath(int soundId, const std::string& fullPath);
+    // Sets the progress to 0 and loads the requests on a new loader thread, which raises the progress
+    // by 1/n per request, sets it to 1 at the end and then posts kAXN_AsynchLoadComplete on the main
+    // thread (through the director's scheduler).
+    void loadBuffersAsynchronously(const std::vector<AXBufferLoadRequest>& requests);
+    float asynchLoadProgress() const { return m_asynchLoadProgress.load(); }
+    void setAsynchLoadProgress(float progress) { m_asynchLoadProgress = progress; }
+    void addAsynchLoadProgress(float step);
     bool loadBufferFromData(int soundId, const void* data, ALenum format, ALsizei size, ALsizei frequency);
     bool unloadBuffer(int soundId);
     bool bufferLoaded(int soundId) const;
@@ -66,16 +92,20 @@ public:
     void resumeAllSounds();
     bool isPlaying(ALuint sourceId) const;
 
-    float masterGain() const { return m_masterGain; }
-    void setMasterGain(float gain);
-    bool mute() const { return m_mute; }
-    void setMute(bool mute);
-    bool enabled() const { return m_enabled; }
-    // Disabling stops every sound.
-    void setEnabled(bool enabled);
+    // A source of the group as an object with the buffer attached, its group member locked until the
+    // object goes; null when the engine is not functioning or the group has no source to give.
+    std::unique_ptr<AXSoundSource> soundSourceForSound(int soundId, int groupId);
+    // Whether the member holding the source index is locked (tests and diagnostics).
+    bool sourceLocked(int sourceIndex) const;
 
-    // Called when an OpenAL call fails while no context is current.
-    void setBadAlContextListener(std::function<void()> listener) { m_badAlContextListener = std::move(listener); }
+    float masterGain() const { return m_masterGain; }
+    // Negative gains become 0.
+    void setMasterGain(float gain);
+    bool mute() const override { return m_mute; }
+    void setMute(bool mute) override;
+    bool enabled() const override { return m_enabled; }
+    // Disabling stops every sound.
+    void setEnabled(bool enabled) override;
 
     // A file's PCM as signed 16-bit samples with its OpenAL format and rate; false when the file gives
     // none. WAV files (and files without an extension) must be little-endian linear PCM of 1 or 2
@@ -83,6 +113,7 @@ public:
     static bool loadPcmData(const std::string& path, std::vector<std::uint8_t>& data, ALenum& format, int& frequency);
 
 private:
+    friend class AXSoundSource;
     struct Buffer {
         ALuint name = 0;
         int state = 0; // 0 free, 1 loaded, 2 error
@@ -95,11 +126,15 @@ private:
         ALuint attachedBuffer = 0;
         float gain = 1.0f; // as asked for, before the master gain
     };
+    struct Member {
+        int sourceIndex = 0;
+        bool locked = false; // held by a sound source object
+    };
     struct Group {
         int startIndex = 0;
         bool disabled = false;
         bool nonInterruptible = false;
-        std::vector<int> members; // source indices
+        std::vector<Member> members;
     };
 
     bool contextUsable() const;
@@ -108,6 +143,13 @@ private:
     int sourceIndexOf(ALuint sourceId) const;
     void applyGain(const Source& source);
     void checkError();
+    void applyMixerSampleRate();
+    Member* memberOf(int sourceIndex);
+    // For AXSoundSource.
+    void attachBuffer(int sourceIndex, int soundId);
+    float sourceGain(int sourceIndex) const;
+    void setSourceGain(int sourceIndex, float gain);
+    void soundSourcePreRelease(AXSoundSource* source);
 
     std::vector<Buffer> m_buffers;
     std::vector<Source> m_sources;
@@ -117,24 +159,10 @@ private:
     float m_masterGain = 1.0f;
     bool m_mute = false;
     bool m_enabled = true;
-    ALenum m_lastErrorCode = AL_NO_ERROR;
+    std::atomic<ALenum> m_lastErrorCode{AL_NO_ERROR};
     bool m_functioning = false;
     bool m_getGainWorks = false;
-    std::function<void()> m_badAlContextListener;
-};
-
-// Effect files by path to buffer ids of a sound engine; ids of released files are reused.
-class AXBufferManager {
-public:
-    explicit AXBufferManager(AXSoundEngine* soundEngine) : m_soundEngine(soundEngine) {}
-
-    // The file's buffer id; with create an unknown file is loaded under a new id. -1 when it has none.
-    int bufferForFile(const std::string& filePath, bool create);
-    void releaseBufferForFile(const std::string& filePath);
-
-private:
-    std::unordered_map<std::string, int> m_loadedBuffers;
-    std::vector<int> m_freedBuffers;
-    AXSoundEngine* m_soundEngine;
-    int m_nextBufferId = 0;
+    std::atomic<float> m_asynchLoadProgress{0.0f};
+    std::vector<std::unique_ptr<AXAsynchBufferLoader>> m_loaders;
+    std::vector<AXSoundSource*> m_soundSources;
 };

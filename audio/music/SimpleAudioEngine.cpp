@@ -1,7 +1,9 @@
 #include "audio/music/SimpleAudioEngine.h"
 
 #include "audio/music/AXAudioManager.h"
+#include "audio/music/AXBufferManager.h"
 #include "audio/music/AXLongAudioSource.h"
+#include "audio/music/AXSoundSource.h"
 
 namespace {
 SimpleAudioEngine* s_engine = nullptr;
@@ -146,6 +148,15 @@ void SimpleAudioEngine::preloadEffect(const std::string& path)
 void SimpleAudioEngine::unloadEffect(const std::string& path)
 {
     bufferManager()->releaseBufferForFile(path);
+}
+
+std::unique_ptr<AXSoundSource> SimpleAudioEngine::soundSourceForFile(const std::string& path)
+{
+    const int soundId = bufferManager()->bufferForFile(path, true);
+    if (soundId == -1) {
+        return nullptr;
+    }
+    return soundEngine()->soundSourceForSound(soundId, 0);
 }
 
 void SimpleAudioEngine::setMute(bool mute)

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class AXBufferManager;
 class AXSoundEngine;
+class AXSoundSource;
 
 // The music side behind the engine's facade: music goes to the audio manager's background channel,
 // effects to the manager's sound engine through a buffer manager (a file that gives no buffer
@@ -40,6 +42,9 @@ public:
     void stopAllEffects();
     void preloadEffect(const std::string& path);
     void unloadEffect(const std::string& path);
+    // A source object of source group 0 with the file's buffer attached (loaded on first use); null
+    // when the file gives no buffer or the group has no source to give.
+    std::unique_ptr<AXSoundSource> soundSourceForFile(const std::string& path);
 
     bool mute() const { return m_mute; }
     void setMute(bool mute);

@@ -84,6 +84,8 @@ void AudioEngineSessionHandler::handleInterruption(const AudioSessionEvent& even
             AudioSession::log("Audio session is still interrupted, pause director!");
         }
         break;
+    case AudioSessionEvent::WillTerminate:
+        break; // the engine's handler observes only the three notifications above
     }
 }
 

@@ -1,5 +1,7 @@
 #include "audio/session/AudioSession.h"
 
+#include <AL/alc.h>
+
 #include <cstdio>
 
 namespace sg {
@@ -89,6 +91,22 @@ void AudioSession::applicationDidBecomeActive()
     AudioSessionEvent event;
     event.kind = AudioSessionEvent::DidBecomeActive;
     post(event);
+}
+
+void AudioSession::applicationWillTerminate()
+{
+    AudioSessionEvent event;
+    event.kind = AudioSessionEvent::WillTerminate;
+    post(event);
+}
+
+std::string AudioSession::route() const
+{
+    if (m_route) {
+        return *m_route;
+    }
+    const ALCchar* name = alcGetString(nullptr, ALC_DEFAULT_DEVICE_SPECIFIER);
+    return name ? std::string(name) : std::string();
 }
 
 void AudioSession::log(const std::string& line)

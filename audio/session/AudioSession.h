@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,6 +38,16 @@ public:
     // Makes setCategory fail, as a session owned by another application does.
     void setRefusesCategory(bool refuses) { m_refusesCategory = refuses; }
 
+    // Whether another application's audio plays (the session's other-audio-is-playing property); the
+    // shell (or a test) reports it, false until then.
+    bool isOtherAudioPlaying() const { return m_otherAudioPlaying; }
+    void setOtherAudioPlaying(bool playing) { m_otherAudioPlaying = playing; }
+    // The audio route (the session's route property: where the sound goes): the route the shell set,
+    // else the name of OpenAL's default output device; empty when there is none.
+    std::string route() const;
+    // Null restores the OpenAL default.
+    void setRoute(std::optional<std::string> route) { m_route = std::move(route); }
+
     ApplicationState applicationState() const { return m_applicationState; }
     void setApplicationState(ApplicationState state) { m_applicationState = state; }
 
@@ -54,6 +65,7 @@ public:
     void endInterruption() { interruption(AudioSessionEvent::kInterruptionEnded); }
     void applicationWillResignActive();
     void applicationDidBecomeActive();
+    void applicationWillTerminate();
 
     // The session's log line sink; standard error by default, an empty function restores it.
     static void log(const std::string& line);
@@ -65,6 +77,8 @@ private:
     std::string m_category;
     bool m_active = false;
     bool m_refusesCategory = false;
+    bool m_otherAudioPlaying = false;
+    std::optional<std::string> m_route;
     ApplicationState m_applicationState = ApplicationState::Active;
     std::vector<std::pair<int, Observer>> m_observers;
     int m_nextToken = 1;

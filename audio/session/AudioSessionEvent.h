@@ -5,7 +5,7 @@ namespace experimental {
 
 // What the audio session tells its observers.
 struct AudioSessionEvent {
-    enum Kind { Interruption, WillResignActive, DidBecomeActive };
+    enum Kind { Interruption, WillResignActive, DidBecomeActive, WillTerminate };
     // Interruption types; other values are passed on as they are.
     static constexpr int kInterruptionEnded = 0;
     static constexpr int kInterruptionBegan = 1;

@@ -9,6 +9,7 @@
 #include "audio/engine/AudioEngine.h"
 #include "audio/facade/SimpleAudioEngine.h"
 #include "audio/music/AXAudioManager.h"
+#include "audio/music/AXBufferManager.h"
 #include "audio/music/AXSoundEngine.h"
 #include "audio/music/SimpleAudioEngine.h"
 #include "audio/session/AudioEngineSessionHandler.h"
