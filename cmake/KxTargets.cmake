@@ -12,11 +12,12 @@ function(kx_warnings target)
   endif()
 endfunction()
 
-# kx_library(NAME DIRS dir... [SUBDIRS_RECURSE] LIBS lib...)
+# kx_library(NAME DIRS dir... [SUBDIRS_RECURSE] LIBS lib... [PCH header...])
 # One static library from the .cpp files of the given folders (each folder's own files; RECURSE_DIRS
-# takes every file below). A folder with no sources yet gives an interface library.
+# takes every file below), its sources compiled from a precompiled header of PCH when given. A folder
+# with no sources yet gives an interface library.
 function(kx_library name)
-  cmake_parse_arguments(ARG "" "" "DIRS;RECURSE_DIRS;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DIRS;RECURSE_DIRS;LIBS;PCH" ${ARGN})
   set(sources)
   foreach(dir IN LISTS ARG_DIRS)
     file(GLOB found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
@@ -31,6 +32,9 @@ function(kx_library name)
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_LIBS})
     kx_warnings(${name})
+    if(ARG_PCH)
+      kx_precompile(${name} ${ARG_PCH})
+    endif()
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
@@ -38,12 +42,63 @@ function(kx_library name)
   endif()
 endfunction()
 
+# Precompiled headers (KX_PCH). msgpack-cxx is most of the compile time of every file that includes it
+# (about 4 of 4.5 CPU seconds for a typical attribute file), so the description library and the tests
+# parse it once. Sources still include what they use; a build with -DKX_PCH=OFF (scripts/asan.sh makes
+# one) checks that.
+function(kx_pch_launcher target)
+  if(KX_CCACHE AND "${CMAKE_CXX_COMPILER_LAUNCHER}" STREQUAL "${KX_CCACHE}")
+    # ccache caches compilations that use a precompiled header only with this sloppiness.
+    set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER
+      "env;CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;${KX_CCACHE}")
+  endif()
+endfunction()
+
+# kx_precompile(target header...): the target's own sources start from one precompiled header.
+function(kx_precompile target)
+  get_target_property(kind ${target} TYPE)
+  if(NOT KX_PCH OR kind STREQUAL "INTERFACE_LIBRARY")
+    return()
+  endif()
+  target_precompile_headers(${target} PRIVATE ${ARGN})
+  kx_pch_launcher(${target})
+endfunction()
+
+# Tests are compiled with line tables only (-g1) in RelWithDebInfo: enough for stack traces and
+# sanitizer reports, and much less for the compiler to write and the linker to copy.
+function(kx_test_options target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
+endfunction()
+
+# The precompiled header that every test executable reuses (GCC only: clang rejects a header built
+# with other -D options): GoogleTest, GoogleMock, msgpack-cxx and the standard headers most tests use.
+function(kx_test_pch_target)
+  if(TARGET kx_test_pch OR NOT KX_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    return()
+  endif()
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/kx_test_pch.cpp
+       CONTENT "// Compiles the test executables' precompiled header (see cmake/KxTargets.cmake).\n")
+  add_library(kx_test_pch OBJECT ${CMAKE_BINARY_DIR}/kx_test_pch.cpp)
+  # The same usage requirements as a test executable, so the header fits every test's flags.
+  target_link_libraries(kx_test_pch PRIVATE kx_testsupport kx_engine kx_description GTest::gtest GTest::gmock)
+  target_precompile_headers(kx_test_pch PRIVATE
+    <gtest/gtest.h> <gmock/gmock.h> <msgpack.hpp>
+    <algorithm> <cmath> <cstdint> <cstdlib> <cstring> <filesystem> <fstream> <functional>
+    <map> <memory> <set> <sstream> <string> <utility> <vector>)
+  kx_warnings(kx_test_pch)
+  kx_test_options(kx_test_pch)
+  kx_pch_launcher(kx_test_pch)
+endfunction()
+
 # kx_tests(DIR dir LIBS lib...)
 # Every *_test.cpp in the folder becomes its own executable; each test case runs in its own process
 # through gtest_discover_tests, so singletons and process-wide counters start fresh. The XDG folders
-# point into the build tree, so no test touches the user's own settings or data.
+# point into the build tree, so no test touches the user's own settings or data. Each test case carries
+# its executable's name as a label (ctest -L player_ runs the player tests). Test discovery runs when
+# ctest starts (PRE_TEST), not as a step of the build.
 function(kx_tests)
   cmake_parse_arguments(ARG "" "DIR;PREFIX" "LIBS" ${ARGN})
+  kx_test_pch_target()
   file(GLOB tests CONFIGURE_DEPENDS ${ARG_DIR}/*_test.cpp)
   foreach(src IN LISTS tests)
     get_filename_component(stem ${src} NAME_WE)
@@ -51,6 +106,11 @@ function(kx_tests)
     add_executable(${exe} ${src})
     target_link_libraries(${exe} PRIVATE kx_testsupport ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
     kx_warnings(${exe})
+    kx_test_options(${exe})
+    if(TARGET kx_test_pch)
+      target_precompile_headers(${exe} REUSE_FROM kx_test_pch)
+      kx_pch_launcher(${exe})
+    endif()
     # Tests run through env so that the XDG folders point into the build tree (discovery uses it too).
     set(xdg ${CMAKE_CURRENT_BINARY_DIR}/xdg)
     file(MAKE_DIRECTORY ${xdg}/config ${xdg}/data ${xdg}/cache)
@@ -58,7 +118,8 @@ function(kx_tests)
       "env;XDG_CONFIG_HOME=${xdg}/config;XDG_DATA_HOME=${xdg}/data;XDG_CACHE_HOME=${xdg}/cache")
     gtest_discover_tests(${exe}
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-      PROPERTIES ENVIRONMENT "KX_TEST_TMP=${CMAKE_CURRENT_BINARY_DIR}/tmp"
+      PROPERTIES ENVIRONMENT "KX_TEST_TMP=${CMAKE_CURRENT_BINARY_DIR}/tmp" LABELS ${exe}
+      DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60)
   endforeach()
 endfunction()

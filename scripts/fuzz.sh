@@ -1,17 +1,23 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang into build-fuzz/, writes their seed corpora with the fixture
 # writers (kx-fuzz-seeds) and runs each target briefly from its seeds, with its dictionary when the
-# format has one (KX_FUZZ_SECONDS each, 20 by default; KX_FUZZ_JOBS build jobs, all cores by default).
-# A finding fails the script.
+# format has one (KX_FUZZ_SECONDS each, 20 by default; KX_FUZZ_JOBS build jobs, all cores by default;
+# KX_FUZZ_PARALLEL targets run at once, one per core up to 4 by default). A finding fails the script.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${KX_FUZZ_BUILD_DIR:-$root/build-fuzz}"
 seconds="${KX_FUZZ_SECONDS:-20}"
-jobs="${KX_FUZZ_JOBS:-$(nproc 2>/dev/null || echo 2)}"
+cores="$(nproc 2>/dev/null || echo 2)"
+jobs="${KX_FUZZ_JOBS:-$cores}"
+parallel="${KX_FUZZ_PARALLEL:-$((cores < 4 ? cores : 4))}"
 if ! ls "$root"/fuzz/*_fuzz.cpp >/dev/null 2>&1; then
   exit 0
 fi
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DKX_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+generator=()
+if [ ! -f "$build/CMakeCache.txt" ] && command -v ninja >/dev/null 2>&1; then
+  generator=(-G Ninja)
+fi
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" "${generator[@]}" -DKX_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 # Only the fuzz targets and the seed writer: the rest of the tree is not needed here.
 targets=(kx-fuzz-seeds)
 for src in "$root"/fuzz/*_fuzz.cpp; do
@@ -20,23 +26,49 @@ done
 cmake --build "$build" -j "$jobs" --target "${targets[@]}" >/dev/null
 seeds="$build/seeds"
 "$build/fuzz/kx-fuzz-seeds" "$seeds"
+
+# One target's run; prints its report in one piece so that parallel runs don't interleave.
+run_target() {
+  local name="$1"
+  local corpus="$build/corpus/$name"
+  mkdir -p "$corpus"
+  local options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0)
+  if [ -f "$seeds/$name.dict" ]; then
+    options+=(-dict="$seeds/$name.dict")
+  fi
+  local report="fuzz: $name for ${seconds}s from $(ls "$seeds/$name" | wc -l) seeds"
+  # The first folder collects what the run finds; the seed folder is only read.
+  if (cd "$build" && "./fuzz/$name" "${options[@]}" "$corpus" "$seeds/$name" >"$build/$name.log" 2>&1); then
+    echo "$report"
+  else
+    printf '%s\n%s\nfuzz: %s found a fault\n' "$report" "$(tail -n 60 "$build/$name.log")" "$name"
+    return 1
+  fi
+}
+
+names=()
 for src in "$root"/fuzz/*_fuzz.cpp; do
   name="$(basename "$src" .cpp)"
-  corpus="$build/corpus/$name"
-  mkdir -p "$corpus"
   if [ ! -d "$seeds/$name" ]; then
     echo "fuzz: $name has no seed corpus"
     exit 1
   fi
-  options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0)
-  if [ -f "$seeds/$name.dict" ]; then
-    options+=(-dict="$seeds/$name.dict")
-  fi
-  echo "fuzz: $name for ${seconds}s from $(ls "$seeds/$name" | wc -l) seeds"
-  # The first folder collects what the run finds; the seed folder is only read.
-  (cd "$build" && "./fuzz/$name" "${options[@]}" "$corpus" "$seeds/$name" >"$build/$name.log" 2>&1) || {
-    tail -n 60 "$build/$name.log"
-    echo "fuzz: $name found a fault"
-    exit 1
-  }
+  names+=("$name")
 done
+failed=0
+running=0
+for name in "${names[@]}"; do
+  if [ "$running" -ge "$parallel" ]; then
+    wait -n || failed=1
+    running=$((running - 1))
+  fi
+  run_target "$name" &
+  running=$((running + 1))
+done
+while [ "$running" -gt 0 ]; do
+  wait -n || failed=1
+  running=$((running - 1))
+done
+if [ "$failed" != 0 ]; then
+  exit 1
+fi

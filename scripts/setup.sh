@@ -4,8 +4,8 @@
 set -euo pipefail
 
 PACKAGES=(
-  cmake g++ make pkg-config git ccache
-  clang libclang-rt-14-dev
+  cmake g++ make ninja-build pkg-config git ccache
+  clang libclang-rt-14-dev lld
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev uthash-dev libzip-dev libmsgpack-cxx-dev libtinyxml2-dev
   libbox2d-dev libsdl2-dev libgles-dev libegl-dev libgl1-mesa-dri

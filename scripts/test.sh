@@ -8,4 +8,4 @@ bash "$root/scripts/setup.sh"
 bash "$root/scripts/build.sh"
 bash "$root/scripts/fuzz.sh"
 cd "${KX_BUILD_DIR:-$root/build}"
-ctest --output-on-failure -j "$(nproc 2>/dev/null || echo 2)" --timeout 300
+ctest --output-on-failure --no-label-summary -j "$(nproc 2>/dev/null || echo 2)" --timeout 300

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Builds the tests with AddressSanitizer and UndefinedBehaviorSanitizer into build-asan/ (or
+# $KX_ASAN_BUILD_DIR) and runs them through ctest, one process per test case, headless (SDL offscreen,
+# OpenAL's null output). The first argument is a regular expression over test executable names
+# (tests/player/objects/object_base_test.cpp is player_object_base_test); all player tests by default.
+# Further arguments go to ctest (say -R Suite.Case). The sample game is written with the same build.
+# Any ASan or UBSan report, or a leak in the project's own code, fails the test it comes from.
+# LeakSanitizer ignores only leaks whose stack goes through the system's GL stack or SDL
+# (kx-lsan.supp in the build folder); KX_ASAN_JOBS build and test jobs, all cores by default.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${KX_ASAN_BUILD_DIR:-$root/build-asan}"
+jobs="${KX_ASAN_JOBS:-$(nproc 2>/dev/null || echo 2)}"
+pattern="${1:-^player_}"
+shift || true
+
+flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+generator=()
+if [ ! -f "$build/CMakeCache.txt" ] && command -v ninja >/dev/null 2>&1; then
+  generator=(-G Ninja)
+fi
+# No precompiled header here, so this build also checks that every test includes what it uses.
+cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DKX_BUILD_BENCH=OFF -DKX_PCH=OFF \
+  -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
+  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
+
+# The test executables that match, plus the sample game that several tests load.
+targets=(sample_game)
+while read -r target; do
+  targets+=("$target")
+done < <(cmake --build "$build" --target help | grep -oE '[A-Za-z0-9_]+_test\b' | sort -u | grep -E -- "$pattern" || true)
+if [ "${#targets[@]}" -eq 1 ]; then
+  echo "asan: no test executable matches $pattern"
+  exit 1
+fi
+echo "asan: building ${#targets[@]} targets into $build"
+cmake --build "$build" -j "$jobs" --target "${targets[@]}" >"$build/asan-build.log" 2>&1 || {
+  tail -n 80 "$build/asan-build.log"
+  echo "asan: build failed"
+  exit 1
+}
+
+# Leaks that only the system's libraries own: Mesa's GL and EGL stack and its drivers, and SDL.
+supp="$build/kx-lsan.supp"
+cat >"$supp" <<'SUPP'
+# Written by scripts/asan.sh: leaks whose stack goes through the system's GL stack or SDL.
+leak:libEGL.so
+leak:libEGL_mesa.so
+leak:libGLESv2.so
+leak:libGLdispatch.so
+leak:libgallium
+leak:_dri.so
+leak:libglapi.so
+leak:libLLVM
+leak:libSDL2
+SUPP
+
+export SDL_VIDEODRIVER=offscreen
+export ALSOFT_DRIVERS=null
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+export LSAN_OPTIONS="suppressions=$supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+cd "$build"
+ctest --output-on-failure --no-label-summary -j "$jobs" --timeout 600 -L "$pattern" "$@"
