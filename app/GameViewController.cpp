@@ -7,7 +7,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <exception>
-#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "description/store/KXArchiveSettings.h"
 #include "description/store/KXModelController.h"
@@ -90,10 +91,15 @@ void GameViewController::loadStartupModels() {
     store->clear();
 
     sg::SGFileUtils* files = sg::SGFileUtils::sharedFileUtils();
-    std::size_t archiveSize = 0;
-    const std::unique_ptr<unsigned char[]> archive(
-        files->getFileData(KXArchiveSettings::kArchivePath, "rb", &archiveSize));
-    const bool archiveMode = archive && archiveSize > 0;
+    // Archive mode needs only a non-empty regular file: its size comes from the open file, unread.
+    bool archiveMode = false;
+    struct stat info {};
+    const int fd = sg::SGFileUtils::openRegularFile(
+        files->fullPathForFilename(KXArchiveSettings::kArchivePath).c_str(), &info);
+    if (fd >= 0) {
+        archiveMode = info.st_size > 0;
+        ::close(fd);
+    }
     store->setArchiveMode(archiveMode);
 
     if (!archiveMode && !files->isFileExist(store->dataDirectory())) {

@@ -1,36 +1,76 @@
 #pragma once
 
-class KXComponentHealth;
-class KXPObject;
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
 
-// A behaviour component hung on a runtime object: the object owns it, runs its update every frame
-// and tells it of state and transform changes. This is the part of the component base the runtime
-// object relies on; the component kinds override what they react to.
-class KXComponent {
+#include "engine/base/SGObject.h"
+
+class KXComponentHealth;
+class KXModelComponent;
+class KXPObject;
+class KXPObjectAsset;
+
+// A behaviour component hung on an asset: built from a component model by create(), owned by its
+// object, which runs its update every frame (after a pending state, before the children), tells it of
+// state and transform changes and deletes it directly in its own destructor. Made with plain
+// construction (reference count 1, never autoreleased). The owner is not retained: it outlives its
+// components. A component that subscribes to input codes keeps the controllers it subscribed to and
+// takes every one of its subscriptions out of those controllers (when they still live) when it is
+// destroyed. Main thread only.
+class KXComponent : public sg::SGObject {
 public:
-    KXComponent() = default;
+    KXComponent();
     KXComponent(const KXComponent&) = delete;
     KXComponent& operator=(const KXComponent&) = delete;
-    virtual ~KXComponent() = default;
+    ~KXComponent() override;
+
+    // The runtime component for the model's exact class, with the model set; null for a class without
+    // a runtime component (damage, spawner, wake-up, score and the others). The caller hands it its
+    // owner at once with setObject.
+    static KXComponent* create(const std::shared_ptr<KXModelComponent>& model);
 
     // Per-frame work; nothing here.
-    virtual void update(float dt) { (void)dt; }
-    // The owner's body or node was placed by code.
-    virtual void objectTransformChanged() {}
-    // The owner's state changed; the component reads it from the owner.
-    virtual void stateChanged() {}
-    virtual void setActive(bool active) { m_active = active; }
-    bool isActive() const { return m_active; }
+    void update(float dt) override;
+    // Stores the model.
+    virtual void setModel(const std::shared_ptr<KXModelComponent>& model);
+    // Stores the owner (not retained).
+    virtual void setObject(KXPObjectAsset* owner);
+    // The owner's state changed; the component reads it from the owner. Nothing here.
+    virtual void stateChanged();
+    // Code has placed the owner's body or node. Nothing here.
+    virtual void objectTransformChanged();
+    virtual void setActive(bool active);
+    virtual bool isActive() const;
     // Takes the activity copied from a twin object; a move component activates itself instead.
-    virtual void receiveCopiedActivity(bool active) { setActive(active); }
+    virtual void receiveCopiedActivity(bool active);
     // This component as a health component, or null.
-    virtual KXComponentHealth* asHealth() { return nullptr; }
+    virtual KXComponentHealth* asHealth();
 
-    // The object that owns the component (not retained); set when it is added.
+    const std::shared_ptr<KXModelComponent>& model() const { return m_model; }
+    // The asset given by setObject, or null.
+    KXPObjectAsset* object() const { return m_object; }
+    // The object that owns the component (not retained): the asset of setObject, or the object the
+    // component was added to.
     KXPObject* owner() const { return m_owner; }
-    void setOwner(KXPObject* owner) { m_owner = owner; }
+    // Called by the object that takes the component into its list; an asset that has not given
+    // itself through setObject yet does so here.
+    void setOwner(KXPObject* owner);
+
+protected:
+    // Subscribes the callback to an input code at the current input controller (one is made when
+    // none is current) and remembers that controller.
+    void subscribeToInput(int code, std::function<void(sg::SGObject* sender)> callback, int filterId);
+    // Removes every subscription of this component from every controller it subscribed to that still
+    // lives; never creates a controller.
+    void unsubscribeFromInput();
 
 private:
+    std::shared_ptr<KXModelComponent> m_model;
+    bool m_active = false;
+    KXPObjectAsset* m_object = nullptr;
     KXPObject* m_owner = nullptr;
-    bool m_active = true;
+    // Serial numbers of the controllers holding subscriptions of this component.
+    std::vector<std::uint64_t> m_inputControllers;
 };

@@ -1,5 +1,6 @@
 #include "player/objects/KXPAnimationObject.h"
 
+#include <set>
 #include <utility>
 
 #include "description/models/objects/KXBaseModelObjectImage.h"
@@ -62,9 +63,12 @@ KXPAnimationObject::KXPAnimationObject(const std::shared_ptr<KXModelAnimation>& 
             m_nodes[piece] = node;
         }
     }
-    // Nesting follows the map's key order, so equal z depths stack in that order.
-    for (const auto& [piece, node] : m_nodes) {
-        if (!node) {
+    // Nesting follows the model's list order, so equal z depths stack by list index on every run.
+    std::set<sg::SGNode*> nested;
+    for (const std::shared_ptr<KXModelObject>& piece : m_model->objects()) {
+        auto entry = piece ? m_nodes.find(piece) : m_nodes.end();
+        sg::SGNode* node = entry != m_nodes.end() ? entry->second : nullptr;
+        if (!node || !nested.insert(node).second) {
             continue;
         }
         sg::SGNode* parentNode = this;

@@ -32,6 +32,7 @@
 #include "player/objects/KXPObjectLoadingBar.h"
 #include "player/objects/KXPObjectText.h"
 #include "tests/engine/PixelProbe.h"
+#include "tests/player/SampleGameFiles.h"
 
 using kxtest::PixelProbe;
 
@@ -39,19 +40,6 @@ namespace {
 
 constexpr int kWidth = 1136;
 constexpr int kHeight = 640;
-
-// The folder the build writes the sample game to: "games" beside the test binaries' "tests" folder.
-std::string gamesFolder()
-{
-    char path[PATH_MAX] = {};
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0) {
-        return std::string();
-    }
-    return (std::filesystem::path(std::string(path, static_cast<std::size_t>(length))).parent_path().parent_path() /
-            "games")
-        .string();
-}
 
 class SampleValues : public KXPInterfaceValues {
 public:
@@ -62,34 +50,7 @@ public:
     std::uint64_t progress = 0;
 };
 
-// A sheet of one frame covering the whole texture.
-sg::SGDictionary* singleFrameSheet(const std::string& name, sg::SGTexture2D* texture)
-{
-    const sg::SGSize size = texture->getContentSize();
-    sg::SGDictionary* frame = sg::SGDictionary::create();
-    frame->setObject(sg::SGString::createWithFormat("{{0,0},{%d,%d}}", static_cast<int>(size.width),
-                                                    static_cast<int>(size.height)),
-                     "frame");
-    sg::SGDictionary* frames = sg::SGDictionary::create();
-    frames->setObject(frame, name);
-    sg::SGDictionary* metadata = sg::SGDictionary::create();
-    metadata->setObject(sg::SGString::create("2"), "format");
-    sg::SGDictionary* sheet = sg::SGDictionary::create();
-    sheet->setObject(metadata, "metadata");
-    sheet->setObject(frames, "frames");
-    return sheet;
-}
-
-template <class T>
-std::shared_ptr<T> named(const std::string& name)
-{
-    for (const auto& model : KXModelController::shared()->getModels<T>()) {
-        if (model->name() == name) {
-            return model;
-        }
-    }
-    return nullptr;
-}
+using kxtest::named;
 
 // The sample game's loose files loaded whole, its atlases in the frame cache, drawn on a headless
 // window of the design size (one point one pixel).
@@ -97,9 +58,8 @@ class SampleGameObjectsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const std::string games = gamesFolder();
-        if (!std::filesystem::exists(games + "/sample-loose/data/Keys.pack")) {
-            GTEST_SKIP() << "the sample game is not written under " << games;
+        if (!kxtest::sampleGameWritten()) {
+            GTEST_SKIP() << "the sample game is not written under " << kxtest::gamesFolder();
         }
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         context = sg::SGGLContext::create(kWidth, kHeight, true);
@@ -109,37 +69,14 @@ protected:
         view->setFrameSize(kWidth, kHeight);
         director->setOpenGLView(view);
         director->setProjection(sg::SGDirector::kProjection2D);
-
-        KXModelController* store = KXModelController::shared();
-        store->clear();
-        store->setArchiveMode(false);
-        store->setDataDirectory(games + "/sample-loose/data");
-        store->loadStartup(games + "/sample/data/data.pkg", KXArchiveSettings::keyText());
-        store->clear();
-        bool done = false;
-        for (int step = 0; step < 10000 && !done && !store->loadFailed(); ++step) {
-            done = store->loadNextFromFiles();
-        }
-        ASSERT_TRUE(done) << store->lastError();
-        sg::SGSpriteFrameCache* frames = sg::SGSpriteFrameCache::sharedSpriteFrameCache();
-        for (const auto& atlas : store->getModels<KXModelAtlas>()) {
-            frames->addSpriteFramesWithFile(atlas->plistPath().c_str());
-        }
-        // Pictures outside the atlases are whole images of their own.
-        for (const auto& sprite : store->getModels<KXModelSprite>()) {
-            sg::SGTexture2D* texture = sprite->spriteFrame() ? nullptr : sprite->texture();
-            if (texture) {
-                frames->addSpriteFramesWithDictionary(singleFrameSheet(sprite->frameName(), texture), texture);
-            }
-        }
+        std::string error;
+        ASSERT_TRUE(kxtest::loadSampleGameFiles(&error)) << error;
         KXPInterfaceValues::setShared(&values);
     }
     void TearDown() override
     {
         KXPInterfaceValues::setShared(nullptr);
-        sg::SGSpriteFrameCache::purgeSharedSpriteFrameCache();
-        KXModelController::shared()->setDataDirectory("data");
-        KXModelController::shared()->clear();
+        kxtest::unloadSampleGame();
     }
     static void draw(sg::SGNode* node)
     {

@@ -8,8 +8,10 @@
 #include <utility>
 
 #include "description/attributes/KXAttribute.h"
+#include "description/attributes/KXBaseAttributeAnimation.h"
 #include "description/attributes/KXAttributeConnectionKind.h"
 #include "description/attributes/KXBaseAttribute.h"
+#include "description/models/resources/KXModelSpriteContainer.h"
 #include "description/models/shapes/KXModelPolygon.h"
 #include "description/store/KXModel.h"
 #include "description/store/KXModelController.h"
@@ -103,6 +105,17 @@ public:
     }
 
     static void child(const Model& parent, const Model& model) { parent->addChild(model, true); }
+
+    // Points an animation attribute at a new looping animation showing one picture or frame set.
+    static void animate(const Model& model, const std::string& key, const Model& container)
+    {
+        auto* attribute = dynamic_cast<KXBaseAttributeAnimation*>(attributeOf(model, key));
+        auto pictures = std::dynamic_pointer_cast<KXModelSpriteContainer>(container);
+        if (attribute == nullptr || !pictures) {
+            throw std::runtime_error("sample game: " + key + " is no animation of pictures");
+        }
+        attribute->setSpriteContainer(pictures);
+    }
 
     // An output port of a graph node, linked to the input "Load" of the target node.
     static void port(const Model& node, const std::string& name, const Model& target)
@@ -369,13 +382,15 @@ std::vector<std::shared_ptr<KXModel>> SampleGame::build()
     // Assets.
     Model runnerAsset = b.make("KXModelAssetCharacter", "Runner");
     Builder::refer(runnerAsset, "Collision Shape", b.box("Runner Shape", 40, 54));
-    Builder::refer(runnerAsset, "Default Animation", runnerFrames);
+    Builder::animate(runnerAsset, "Default Animation", runnerFrames);
     Builder::refer(runnerAsset, "Jump Sound", jumpSound);
     Builder::refer(runnerAsset, "Defeated Sound", hitSound);
     b.set(runnerAsset, "Purchase Method", "kFree");
     Model gameplay = b.make("KXModelComponentCharacterGameplaySettings", "Runner Gameplay");
     b.setPoint(gameplay, "Jump Force", 0, 60);
     b.set(gameplay, "Jump Counter", 1.0);
+    // The runner stands where it lands (the component's default bounce would throw it up again).
+    b.setPoint(gameplay, "Bounce Force", 0, 0);
     Builder::child(runnerAsset, gameplay);
     Model health = b.make("KXModelComponentHealth", "Runner Health");
     b.set(health, "Lives", 1.0);
@@ -383,7 +398,7 @@ std::vector<std::shared_ptr<KXModel>> SampleGame::build()
 
     Model runner2Asset = b.make("KXModelAssetCharacter", "Runner Green");
     Builder::refer(runner2Asset, "Collision Shape", b.box("Runner Green Shape", 40, 54));
-    Builder::refer(runner2Asset, "Default Animation", runner2Frames);
+    Builder::animate(runner2Asset, "Default Animation", runner2Frames);
     b.set(runner2Asset, "Purchase Method", "kInGameCurrency");
     b.set(runner2Asset, "Price", 10.0);
     Model icon = b.make("KXModelComponentCharacterIcon", "Runner Green Icon");
@@ -392,18 +407,18 @@ std::vector<std::shared_ptr<KXModel>> SampleGame::build()
 
     Model platformAsset = b.make("KXModelAssetObstacle", "Platform");
     Builder::refer(platformAsset, "Collision Shape", b.box("Platform Shape", 256, 32));
-    Builder::refer(platformAsset, "Idle Animation", platformImage);
+    Builder::animate(platformAsset, "Idle Animation", platformImage);
 
     Model enemyAsset = b.make("KXModelAssetObstacle", "Enemy");
     Builder::refer(enemyAsset, "Collision Shape", b.box("Enemy Shape", 44, 44));
-    Builder::refer(enemyAsset, "Idle Animation", enemyImage);
+    Builder::animate(enemyAsset, "Idle Animation", enemyImage);
     Builder::refer(enemyAsset, "Death Sound", hitSound);
     Model damage = b.make("KXModelComponentDamage", "Enemy Damage");
     Builder::child(enemyAsset, damage);
 
     Model coinAsset = b.make("KXModelAssetPowerup", "Coin");
     Builder::refer(coinAsset, "Collision Shape", b.box("Coin Shape", 30, 30));
-    Builder::refer(coinAsset, "Idle Animation", coinImage);
+    Builder::animate(coinAsset, "Idle Animation", coinImage);
     Builder::refer(coinAsset, "Start Sound", coinSound);
     b.set(coinAsset, "Powerup Type", "kPowerupCoin");
     b.set(coinAsset, "Reward Coins", 1.0);
@@ -411,7 +426,7 @@ std::vector<std::shared_ptr<KXModel>> SampleGame::build()
 
     Model magnetAsset = b.make("KXModelAssetPowerup", "Magnet");
     Builder::refer(magnetAsset, "Collision Shape", b.box("Magnet Shape", 30, 30));
-    Builder::refer(magnetAsset, "Idle Animation", particleImage);
+    Builder::animate(magnetAsset, "Idle Animation", particleImage);
     b.set(magnetAsset, "Powerup Type", "kPowerupMagnet");
     b.set(magnetAsset, "Duration", 5.0);
     b.set(magnetAsset, "Appearance Chance", 50.0);
@@ -427,6 +442,8 @@ std::vector<std::shared_ptr<KXModel>> SampleGame::build()
     b.place(world, "KXModelObjectBackground", "Sky", kWidth / 2.0, kHeight / 2.0, -10);
     Builder::refer(world->children().back(), "Image", skyImage);
 
+    // Units carry their collision and destroy types themselves: the "Object Type" preset fills them
+    // only when the type is edited, not when it is set silently here.
     Model start = b.make("KXModelLevelSection", "Start");
     b.set(start, "Init Section", "1");
     b.set(start, "Width", 1136.0);
@@ -437,6 +454,7 @@ std::vector<std::shared_ptr<KXModel>> SampleGame::build()
         Model floor = b.place(start, "KXModelObjectAssetUnit", "Floor " + std::to_string(i + 1), 128 + 256 * i, 80);
         Builder::refer(floor, "Asset", platformAsset);
         b.set(floor, "Object Type", "kPlatformObjectType");
+        b.set(floor, "Collision Type", "kCharacterCollision");
     }
 
     Model jumps = b.make("KXModelLevelSection", "Jumps");
@@ -446,10 +464,13 @@ std::vector<std::shared_ptr<KXModel>> SampleGame::build()
         Model floor = b.place(jumps, "KXModelObjectAssetUnit", "Ledge " + std::to_string(i + 1), 128 + 300 * i, 80 + 40 * i);
         Builder::refer(floor, "Asset", platformAsset);
         b.set(floor, "Object Type", "kPlatformObjectType");
+        b.set(floor, "Collision Type", "kCharacterCollision");
     }
     Model foe = b.place(jumps, "KXModelObjectAssetUnit", "Foe", 450, 150);
     Builder::refer(foe, "Asset", enemyAsset);
     b.set(foe, "Object Type", "kEnemyObjectType");
+    b.set(foe, "Collision Type", "kCharacterCollision");
+    b.set(foe, "Destroy Type", "kDestroyCollision");
     Model coinObject = b.place(jumps, "KXModelObjectAssetPowerup", "Coin 1", 700, 260);
     Builder::refer(coinObject, "Asset", coinAsset);
 
@@ -461,9 +482,12 @@ std::vector<std::shared_ptr<KXModel>> SampleGame::build()
     Model longFloor = b.place(later, "KXModelObjectAssetUnit", "Long Floor", 500, 80);
     Builder::refer(longFloor, "Asset", platformAsset);
     b.set(longFloor, "Object Type", "kPlatformObjectType");
+    b.set(longFloor, "Collision Type", "kCharacterCollision");
     Model spawnerUnit = b.place(later, "KXModelObjectAssetUnit", "Spawner", 800, 300);
     Builder::refer(spawnerUnit, "Asset", enemyAsset);
     b.set(spawnerUnit, "Object Type", "kEnemyObjectType");
+    b.set(spawnerUnit, "Collision Type", "kCharacterCollision");
+    b.set(spawnerUnit, "Destroy Type", "kDestroyCollision");
     Model spawner = b.make("KXModelComponentSpawner", "Spawner Rate");
     b.set(spawner, "Spawn Rate", 2.0);
     Builder::child(spawnerUnit, spawner);
@@ -551,6 +575,8 @@ std::vector<std::shared_ptr<KXModel>> SampleGame::build()
 
     Model menu = b.make("KXModelScreen", "Menu");
     b.set(menu, "Key", "Menu");
+    // A short close animation: a pressed button acts 6 frames (0.2 s) later.
+    b.set(menu, "Close Animation Frames", "6");
     Builder::refer(menu, "Music", music);
     Model menuLogo = b.place(menu, "KXModelObjectImage", "Title", kWidth / 2.0, 480, 10);
     Builder::refer(menuLogo, "Image", logoImage);

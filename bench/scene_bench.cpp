@@ -1,0 +1,112 @@
+// One gameplay frame of the sample game's "World1" scene holding 1,000 live boxes (camera, world
+// step at 1/60, object updates with the deletion rule, game speed, distance, background), next to the
+// bare Box2D step of the same bodies. BM_SceneOverhead runs both side by side in one loop and reports
+// their ratio (scene frame time / bare step time) as "ratio". Needs the offscreen video driver.
+#include <cstdlib>
+#include <memory>
+
+#include "bench/PhysicsBenchWorld.h"
+#include "description/store/KXModelController.h"
+#include "engine/base/SGPoolManager.h"
+#include "engine/director/SGDirector.h"
+#include "engine/director/SGEGLView.h"
+#include "engine/nodes/SGScene.h"
+#include "engine/platform/SGGLContext.h"
+#include "player/gameplay/KXPGameplaySettings.h"
+#include "player/objects/KXPObjectAsset.h"
+#include "player/screens/KXPGameFieldCamera.h"
+#include "player/screens/KXPScreenScene.h"
+#include "tools/sample_game/lib/SampleGame.h"
+
+namespace {
+
+using kxbench::BareWorld;
+using kxbench::kObjects;
+using kxbench::kStep;
+
+// 16-point boxes 20 points apart from (60, 60), over a floor at height 1.
+constexpr kxbench::BoxGrid kGrid{16.0f, 20.0f, 60.0f, 60.0f, 1.0f};
+
+// A headless window and the director, made once for the process.
+void ensureDirector()
+{
+    static std::unique_ptr<sg::SGGLContext> context;
+    if (context) {
+        return;
+    }
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    context = sg::SGGLContext::create(1136, 640, true);
+    auto* view = new sg::SGEGLView();
+    view->setFrameSize(1136, 640);
+    view->setDesignResolutionSize(1136, 640, sg::kScreenFitStretch);
+    sg::SGDirector::sharedDirector()->setOpenGLView(view);
+}
+
+// The game scene of World1 with the boxes under its camera; the camera does not scroll, so every box
+// stays live.
+class WorldScene {
+public:
+    WorldScene()
+    {
+        ensureDirector();
+        kxsample::SampleGame::build();
+        m_built = KXPScreenScene::createScene("World1");
+        m_built->retain();
+        m_scene = static_cast<KXPScreenScene*>(m_built->getChildByTag(0));
+        KXPGameplaySettings* gameplay = KXPGameplaySettings::shared();
+        gameplay->setGameSpeedMin(0.0f);
+        gameplay->setGameSpeedMax(0.0f);
+        gameplay->setGameSpeedIncrease(0.0f);
+        gameplay->setCurrentGameSpeed(0.0f);
+        gameplay->setVelocityScale(1.0f);
+        kxbench::addFloor(*m_scene->world(), kGrid);
+        auto asset = kxbench::boxAsset(kGrid);
+        for (int i = 0; i < kObjects; ++i) {
+            KXPObjectAsset* object = kxbench::boxObject(asset, kGrid, i);
+            m_scene->camera()->addChild(object, 0);
+            object->release();
+            object->setWorldLayer(m_scene->camera());
+            object->createPhysicsBody(m_scene->world(), false);
+            object->getBody()->SetType(b2_dynamicBody);
+        }
+        for (int i = 0; i < kxbench::kWarmUpSteps; ++i) {
+            frame();
+        }
+    }
+    ~WorldScene()
+    {
+        m_built->release();
+        sg::SGPoolManager::sharedPoolManager()->pop();
+        KXModelController::shared()->clear();
+    }
+    void frame() { m_scene->update(kStep); }
+
+private:
+    sg::SGScene* m_built = nullptr;
+    KXPScreenScene* m_scene = nullptr;
+};
+
+void BM_BareSceneStep(benchmark::State& state)
+{
+    BareWorld world(kGrid);
+    kxbench::runFrames(state, world);
+}
+BENCHMARK(BM_BareSceneStep)->Unit(benchmark::kMicrosecond);
+
+void BM_SceneFrame(benchmark::State& state)
+{
+    WorldScene scene;
+    kxbench::runFrames(state, scene);
+}
+BENCHMARK(BM_SceneFrame)->Unit(benchmark::kMicrosecond);
+
+// Both, one frame each per iteration; "ratio" is the scene frames' time over the bare steps'.
+void BM_SceneOverhead(benchmark::State& state)
+{
+    BareWorld bare(kGrid);
+    WorldScene scene;
+    kxbench::runOverhead(state, bare, scene, "scene_us");
+}
+BENCHMARK(BM_SceneOverhead)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -1,0 +1,483 @@
+#include "player/objects/KXPInputController.h"
+
+#include <algorithm>
+#include <utility>
+
+#include <box2d/box2d.h>
+
+#include "description/models/objects/KXModelLinker.h"
+#include "description/store/PlayerLog.h"
+#include "engine/base/SGArray.h"
+#include "engine/director/SGDirector.h"
+#include "engine/input/SGKeypadDispatcher.h"
+#include "player/objects/KXPObject.h"
+#include "player/objects/KXPInputKeyTarget.h"
+
+namespace {
+
+KXPInputController* g_current = nullptr;
+std::uint64_t g_nextSerial = 1;
+std::map<std::uint64_t, KXPInputController*>& livingControllers()
+{
+    static std::map<std::uint64_t, KXPInputController*> controllers;
+    return controllers;
+}
+std::map<int, std::vector<KXPObjectButton*>>& keyButtonRegistry()
+{
+    static std::map<int, std::vector<KXPObjectButton*>> registry;
+    return registry;
+}
+KXPInputController::KeyTargetHook g_keyTargetHook = nullptr;
+KXPInputController::SenderModelIdHook g_senderModelIdHook = nullptr;
+
+KXPInputKeyTarget* currentKeyTarget()
+{
+    return g_keyTargetHook ? g_keyTargetHook() : nullptr;
+}
+
+} // namespace
+
+KXPInputController::KXPInputController()
+    : m_characters(new sg::SGArray())
+    , m_serial(g_nextSerial++)
+{
+    livingControllers()[m_serial] = this;
+    g_current = this;
+    installObjectHooks();
+}
+
+KXPInputController::~KXPInputController()
+{
+    playerLog("KXPInputController - deallocated");
+    livingControllers().erase(m_serial);
+    if (g_current == this) {
+        g_current = nullptr;
+    }
+    m_characters->removeAllObjects();
+    m_characters->release();
+    m_characters = nullptr;
+}
+
+KXPInputController* KXPInputController::shared()
+{
+    if (!g_current) {
+        auto* controller = new KXPInputController();
+        if (sg::SGKeypadDispatcher* keypad = sg::SGDirector::sharedDirector()->getKeypadDispatcher()) {
+            keypad->addDelegate(controller);
+            controller->m_keypadRegistered = true;
+        }
+    }
+    return g_current;
+}
+
+KXPInputController* KXPInputController::current()
+{
+    return g_current;
+}
+
+void KXPInputController::purge()
+{
+    KXPInputController* controller = g_current;
+    if (!controller) {
+        return;
+    }
+    g_current = nullptr;
+    if (controller->m_keypadRegistered) {
+        controller->m_keypadRegistered = false;
+        // The dispatcher holds a reference of its own.
+        if (sg::SGKeypadDispatcher* keypad = sg::SGDirector::sharedDirector()->getKeypadDispatcher()) {
+            keypad->removeDelegate(controller);
+        }
+    }
+    controller->release();
+}
+
+KXPInputController* KXPInputController::living(std::uint64_t serial)
+{
+    const auto found = livingControllers().find(serial);
+    return found == livingControllers().end() ? nullptr : found->second;
+}
+
+// ---- Actions ----
+
+void KXPInputController::actionPressed(int code, sg::SGObject* sender)
+{
+    if (!m_enabled) {
+        return;
+    }
+    applyAction(code, sender, true);
+}
+
+void KXPInputController::actionReleased(int code, sg::SGObject* sender)
+{
+    if (!m_enabled) {
+        return;
+    }
+    applyAction(code, sender, false);
+}
+
+void KXPInputController::applyAction(int code, sg::SGObject* sender, bool pressed)
+{
+    switch (code) {
+    case KXPInputActionMoveUp:
+    case KXPInputActionMoveDown:
+    case KXPInputActionMoveRight:
+    case KXPInputActionMoveLeft:
+        if (pressed) {
+            m_pressedCodes.push_back(code);
+        } else {
+            removePressed(code);
+        }
+        applyMoveDirection();
+        break;
+    case KXPInputActionJump:
+    case KXPInputActionRotateLeft:
+    case KXPInputActionRotateRight:
+    case KXPInputActionShoot:
+        applyCharacterAction(code, pressed);
+        break;
+    case KXPInputActionMotorCW:
+    case KXPInputActionMotorCCW:
+        if (pressed) {
+            m_pressedCodes.push_back(code);
+        } else {
+            removePressed(code);
+        }
+        updateMotorSpeeds();
+        break;
+    default:
+        break;
+    }
+    notify(code, sender, false, 0);
+    const std::vector<KXPObjectAsset*> objects = m_actionObjects[code];
+    for (KXPObjectAsset* object : objects) {
+        triggerActionObject(object, pressed);
+    }
+}
+
+void KXPInputController::removePressed(int code)
+{
+    m_pressedCodes.erase(std::remove(m_pressedCodes.begin(), m_pressedCodes.end(), code), m_pressedCodes.end());
+}
+
+sg::SGPoint KXPInputController::moveDirection() const
+{
+    sg::SGPoint direction(0.0f, 0.0f);
+    for (const int code : m_pressedCodes) {
+        switch (code) {
+        case KXPInputActionMoveUp:
+            direction.y += 1.0f;
+            break;
+        case KXPInputActionMoveDown:
+            direction.y -= 1.0f;
+            break;
+        case KXPInputActionMoveRight:
+            direction.x += 1.0f;
+            break;
+        case KXPInputActionMoveLeft:
+            direction.x -= 1.0f;
+            break;
+        default:
+            break;
+        }
+    }
+    return direction;
+}
+
+void KXPInputController::updateMotorSpeeds()
+{
+    for (const KXPInputMotorJoint& record : m_motorJoints) {
+        if (!record.joint) {
+            continue;
+        }
+        const float speed = record.linker ? record.linker->speed() : 0.0f;
+        float total = 0.0f;
+        for (const int code : m_pressedCodes) {
+            if (code == KXPInputActionMotorCW) {
+                total -= speed;
+            } else if (code == KXPInputActionMotorCCW) {
+                total += speed;
+            }
+        }
+        record.joint->SetMotorSpeed(total);
+    }
+}
+
+void KXPInputController::notify(int code, sg::SGObject* sender, bool useFilter, int filterId)
+{
+    const std::vector<KXPInputSubscription> records = m_subscriptions[code];
+    bool senderRead = false;
+    bool senderHasModel = false;
+    std::uint32_t senderModelId = 0;
+    for (const KXPInputSubscription& record : records) {
+        if (!record.target || !record.callback) {
+            continue;
+        }
+        if (useFilter) {
+            if (filterId != 0 && record.filterId != 0 && record.filterId != filterId) {
+                continue;
+            }
+        } else if (sender && record.filterId != 0) {
+            if (!senderRead) {
+                senderRead = true;
+                senderHasModel = g_senderModelIdHook && g_senderModelIdHook(sender, &senderModelId);
+            }
+            if (!senderHasModel || senderModelId != static_cast<std::uint32_t>(record.filterId)) {
+                continue;
+            }
+        }
+        record.callback(sender);
+    }
+}
+
+void KXPInputController::sendAction(sg::SGObject* sender, int code, int filterId)
+{
+    notify(code, sender, true, filterId);
+}
+
+#define KXP_BUTTON_HANDLERS(Name, Code)                                                                \
+    void KXPInputController::button##Name##Pressed(sg::SGObject*) { actionPressed(Code, nullptr); }    \
+    void KXPInputController::button##Name##Released(sg::SGObject*) { actionReleased(Code, nullptr); }
+
+void KXPInputController::buttonActionPressed(sg::SGObject* sender)
+{
+    actionPressed(KXPInputActionPressed, sender);
+}
+
+void KXPInputController::buttonActionReleased(sg::SGObject* sender)
+{
+    actionReleased(KXPInputActionReleased, sender);
+}
+
+KXP_BUTTON_HANDLERS(MoveUp, KXPInputActionMoveUp)
+KXP_BUTTON_HANDLERS(MoveDown, KXPInputActionMoveDown)
+KXP_BUTTON_HANDLERS(MoveRight, KXPInputActionMoveRight)
+KXP_BUTTON_HANDLERS(MoveLeft, KXPInputActionMoveLeft)
+KXP_BUTTON_HANDLERS(Jump, KXPInputActionJump)
+KXP_BUTTON_HANDLERS(RotateLeft, KXPInputActionRotateLeft)
+KXP_BUTTON_HANDLERS(RotateRight, KXPInputActionRotateRight)
+KXP_BUTTON_HANDLERS(Shoot, KXPInputActionShoot)
+KXP_BUTTON_HANDLERS(MotorCW, KXPInputActionMotorCW)
+KXP_BUTTON_HANDLERS(MotorCCW, KXPInputActionMotorCCW)
+
+#undef KXP_BUTTON_HANDLERS
+
+// ---- Subscriptions ----
+
+void KXPInputController::subscribe(int code, const void* target, KXPInputSubscription::Callback callback, int filterId)
+{
+    KXPInputSubscription record;
+    record.target = target;
+    record.callback = std::move(callback);
+    record.filterId = filterId;
+    m_subscriptions[code].push_back(std::move(record));
+}
+
+void KXPInputController::unsubscribe(const void* target)
+{
+    for (auto& entry : m_subscriptions) {
+        auto& records = entry.second;
+        const auto found = std::find_if(records.begin(), records.end(),
+                                        [target](const KXPInputSubscription& record) { return record.target == target; });
+        if (found != records.end()) {
+            records.erase(found);
+            playerLog("action unsubscribed");
+        }
+    }
+}
+
+void KXPInputController::unsubscribeAll(const void* target)
+{
+    for (auto& entry : m_subscriptions) {
+        auto& records = entry.second;
+        for (auto it = records.begin(); it != records.end();) {
+            if (it->target == target) {
+                it = records.erase(it);
+                playerLog("action unsubscribed");
+            } else {
+                ++it;
+            }
+        }
+    }
+}
+
+std::vector<KXPInputSubscription> KXPInputController::subscriptions(int code) const
+{
+    const auto found = m_subscriptions.find(code);
+    return found == m_subscriptions.end() ? std::vector<KXPInputSubscription>() : found->second;
+}
+
+int KXPInputController::subscriptionCount(const void* target) const
+{
+    int count = 0;
+    for (const auto& entry : m_subscriptions) {
+        count += static_cast<int>(std::count_if(entry.second.begin(), entry.second.end(),
+                                                [target](const KXPInputSubscription& record) { return record.target == target; }));
+    }
+    return count;
+}
+
+// ---- Action objects ----
+
+void KXPInputController::addActionObject(KXPObjectAsset* object, int code)
+{
+    m_actionObjects[code].push_back(object);
+}
+
+void KXPInputController::removeActionObject(KXPObjectAsset* object)
+{
+    for (auto& entry : m_actionObjects) {
+        const auto found = std::find(entry.second.begin(), entry.second.end(), object);
+        if (found != entry.second.end()) {
+            entry.second.erase(found);
+        }
+    }
+}
+
+void KXPInputController::clearActionObjects()
+{
+    m_actionObjects.clear();
+}
+
+std::vector<KXPObjectAsset*> KXPInputController::actionObjects(int code) const
+{
+    const auto found = m_actionObjects.find(code);
+    return found == m_actionObjects.end() ? std::vector<KXPObjectAsset*>() : found->second;
+}
+
+// ---- Motor joints ----
+
+void KXPInputController::addMotorJoint(const KXPInputMotorJoint& record)
+{
+    m_motorJoints.push_back(record);
+}
+
+void KXPInputController::clearMotorJoints()
+{
+    m_motorJoints.clear();
+}
+
+void KXPInputController::removeMotorJointsOf(const std::vector<KXPObjectAsset*>& objects)
+{
+    for (KXPObjectAsset* object : objects) {
+        b2Body* body = object ? objectBody(object) : nullptr;
+        if (!body) {
+            continue;
+        }
+        for (b2JointEdge* edge = body->GetJointList(); edge; edge = edge->next) {
+            b2Joint* joint = edge->joint;
+            m_motorJoints.erase(std::remove_if(m_motorJoints.begin(), m_motorJoints.end(),
+                                               [joint](const KXPInputMotorJoint& record) {
+                                                   return static_cast<b2Joint*>(record.joint) == joint;
+                                               }),
+                                m_motorJoints.end());
+        }
+    }
+}
+
+// ---- Key buttons ----
+
+void KXPInputController::registerKeyButton(int keyCode, KXPObjectButton* button)
+{
+    keyButtonRegistry()[keyCode].push_back(button);
+}
+
+void KXPInputController::unregisterKeyButton(int keyCode, KXPObjectButton* button)
+{
+    const auto found = keyButtonRegistry().find(keyCode);
+    if (found == keyButtonRegistry().end()) {
+        return;
+    }
+    auto& buttons = found->second;
+    buttons.erase(std::remove(buttons.begin(), buttons.end(), button), buttons.end());
+}
+
+std::vector<KXPObjectButton*> KXPInputController::keyButtons(int keyCode)
+{
+    const auto found = keyButtonRegistry().find(keyCode);
+    return found == keyButtonRegistry().end() ? std::vector<KXPObjectButton*>() : found->second;
+}
+
+// ---- Keys ----
+
+void KXPInputController::keyBackClicked()
+{
+    playerLog("key Back CLCIKED");
+    if (!m_enabled) {
+        return;
+    }
+    if (KXPInputKeyTarget* screen = currentKeyTarget()) {
+        screen->keyBackClicked();
+    }
+}
+
+void KXPInputController::keyDown(int keyCode)
+{
+    playerLog("[KXPInputController] key Down clicked");
+    if (!m_enabled) {
+        return;
+    }
+    if (KXPInputKeyTarget* screen = currentKeyTarget()) {
+        screen->keyDown(keyCode);
+    }
+}
+
+void KXPInputController::keyUp(int keyCode)
+{
+    playerLog("[KXPInputController] key UP clicked");
+    if (!m_enabled) {
+        return;
+    }
+    if (KXPInputKeyTarget* screen = currentKeyTarget()) {
+        screen->keyUp(keyCode);
+    }
+    switch (keyCode) {
+    case 4:
+    case 97:
+        keyBackClicked();
+        return;
+    case 19:
+    case 20:
+    case 21:
+    case 22: {
+        if (!shared()->isEnabled()) {
+            return;
+        }
+        KXPInputKeyTarget* screen = currentKeyTarget();
+        if (!screen) {
+            return;
+        }
+        const int direction = keyCode - 19 + 12;
+        playerLog("[KXPInputController] - keyPressed: %d", direction);
+        screen->moveHighlight(direction);
+        return;
+    }
+    case 23:
+    case 96:
+    case 99:
+    case 100: {
+        if (!shared()->isEnabled()) {
+            return;
+        }
+        KXPInputKeyTarget* screen = currentKeyTarget();
+        if (!screen) {
+            return;
+        }
+        playerLog("[KXPInputController] - keyPressed: %d", 11);
+        screen->pressHighlightedButton();
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void KXPInputController::setKeyTargetHook(KeyTargetHook hook)
+{
+    g_keyTargetHook = hook;
+}
+
+void KXPInputController::setSenderModelIdHook(SenderModelIdHook hook)
+{
+    g_senderModelIdHook = hook;
+}

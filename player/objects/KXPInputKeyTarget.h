@@ -1,0 +1,15 @@
+#pragma once
+
+// What the input controller's key handling asks of the current screen. The screen layer installs a
+// hook that returns the current screen as this interface (KXPInputController::setKeyTargetHook).
+class KXPInputKeyTarget {
+public:
+    virtual ~KXPInputKeyTarget() = default;
+
+    virtual void keyBackClicked() {}
+    virtual void keyDown(int keyCode) { (void)keyCode; }
+    virtual void keyUp(int keyCode) { (void)keyCode; }
+    // Moves the highlight among the screen's buttons (12 up, 13 down, 14 left, 15 right).
+    virtual void moveHighlight(int direction) { (void)direction; }
+    virtual void pressHighlightedButton() {}
+};

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/math/SGPoint.h"
+#include "player/objects/KXPObject.h"
+
+namespace sg {
+class SGParallaxScrollNode;
+}
+
+class KXModelObjectBackground;
+
+// A scrolling background of a world: a strip of the model's "Image" tiles laid end to end along the
+// layer's own x axis, long enough to cover the design width plus three tiles, held by a parallax
+// scroll node (retained, and its child) that moves them and wraps those that leave its range. The
+// tiles drift at the model's "Speed" and scroll further with the camera's progress; the scene moves
+// the layer itself with the camera. Without an image the layer stays empty. Main thread only.
+class KXPObjectBackgroundLayer : public KXPObject {
+public:
+    // An autoreleased layer placed at its start point; null without a model.
+    static KXPObjectBackgroundLayer* create(const std::shared_ptr<KXModelObjectBackground>& model);
+    ~KXPObjectBackgroundLayer() override;
+
+    // The tiles' own drift: "Speed" points per second along the strip.
+    void update(float dt) override;
+    // Back to the start point; the tiles inside the strip keep their places.
+    void reset() override;
+
+    // Extra scrolling by the camera's progress: the tiles move by -amount x 32 x dt x "Speed".
+    void scroll(float amount, float dt);
+    // The distance from the model's position to the first edge of the design rectangle that a probe
+    // towards that side (negative: left, positive: right, along the layer's axis) crosses; 0 when
+    // the probe crosses none.
+    float edgeDistance(int side) const;
+
+    sg::SGParallaxScrollNode* parallax() const { return m_parallax; }
+    const sg::SGPoint& origin() const { return m_origin; }
+
+private:
+    explicit KXPObjectBackgroundLayer(const std::shared_ptr<KXModelObjectBackground>& model);
+    void build();
+    // The model the layer was made from, as a background model.
+    KXModelObjectBackground& background() const;
+
+    sg::SGParallaxScrollNode* m_parallax = nullptr;
+    sg::SGPoint m_origin;
+};

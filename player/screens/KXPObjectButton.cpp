@@ -1,0 +1,285 @@
+#include "player/screens/KXPObjectButton.h"
+
+#include "audio/sound/KXSound.h"
+#include "description/models/objects/KXModelObjectButton.h"
+#include "description/models/resources/KXModelSound.h"
+#include "description/models/resources/KXModelSpriteContainer.h"
+#include "engine/actions/SGFadeOut.h"
+#include "engine/actions/SGRepeat.h"
+#include "engine/base/SGArray.h"
+#include "engine/nodes/SGRGBAProtocol.h"
+#include "engine/sprites/SGSprite.h"
+#include "player/objects/KXPOpacity.h"
+#include "player/objects/KXObjectModelHolder.h"
+#include "player/screens/KXPColorSprite.h"
+#include "player/objects/KXPInputController.h"
+
+namespace {
+
+// Interface sounds.
+constexpr int kInterfaceChannel = 0;
+// "Keyboard Key" of a button without a key.
+constexpr int kNoKey = -1;
+// Seconds of the auto-hide fade.
+constexpr float kAutoHideFade = 2.0f;
+
+// A sprite of the container, or null; the reference getSprite hands over is given up, so the sprite
+// lives on its autorelease until a parent takes it.
+sg::SGSprite* spriteOf(const std::shared_ptr<KXModelSpriteContainer>& container, float speedFactor)
+{
+    if (!container) {
+        return nullptr;
+    }
+    sg::SGSprite* sprite = container->getSprite(true, speedFactor);
+    if (sprite) {
+        sprite->release();
+    }
+    return sprite;
+}
+
+sg::SGSprite* tinted(sg::SGSprite* sprite, std::uint8_t grey)
+{
+    if (sprite) {
+        sprite->setColor(sg::sgColor3B{grey, grey, grey});
+    }
+    return sprite;
+}
+
+// The button of a kind with behaviour of its own (autoreleased, initialised with its images), or
+// null for a plain button. By the model's exact class (a social-page model is never a URL button):
+// - KXModelObjectButtonCharacterUnlock: the unlock-character button, images of its own, no target;
+// - KXModelObjectLockButton: the lock button, images of its own, no target;
+// - KXModelObjectButtonPowerup: the powerup button, standard images, the screen's powerup callback;
+// - KXModelObjectButtonPurchase: the purchase button, standard images, the screen's purchase callback;
+// - KXModelObjectButtonUrl and KXModelObjectButtonFacebook: the link buttons, standard images;
+// - KXModelObjectButtonSwitch: the switch button, standard images.
+// Until those classes exist, their models get plain buttons like every other button model
+// (navigation, control and sound-control buttons).
+KXPObjectButton* buttonOfOwnKind(const std::shared_ptr<KXModelObjectButton>& model, KXPScreen* screen)
+{
+    (void)model;
+    (void)screen;
+    return nullptr;
+}
+
+} // namespace
+
+KXPObjectButton::KXPObjectButton() = default;
+
+KXPObjectButton::~KXPObjectButton()
+{
+    if (m_registeredKey != kNoKey) {
+        KXPInputController::unregisterKeyButton(m_registeredKey, this);
+        m_registeredKey = kNoKey;
+    }
+    m_model.reset();
+}
+
+KXPObjectButton* KXPObjectButton::createButton(const std::shared_ptr<KXModelObjectButton>& model,
+                                               KXPScreen* screen)
+{
+    if (!model) {
+        return nullptr;
+    }
+    model->countIntervalShowing();
+    if (!model->isIntervalDue()) {
+        return nullptr;
+    }
+    KXPObjectButton* button = buttonOfOwnKind(model, screen);
+    if (!button) {
+        button = new KXPObjectButton();
+        button->initWithStandardImages(model);
+        button->autorelease();
+    }
+    button->initWithModel(model);
+    button->setPosition(model->stickToEdge() ? model->screenPosition(0, 0.0f) : model->position(0, 0.0f));
+    button->setRotation(model->rotation(0, 0.0f));
+    const sg::SGPoint scale = model->scale(0, 0.0f);
+    button->setScaleX(scale.x);
+    button->setScaleY(scale.y);
+    button->setAutoHideTime(model->autohide());
+    return button;
+}
+
+KXPObjectButton* KXPObjectButton::create(sg::SGNode* normalImage, sg::SGNode* selectedImage, sg::SGNode* disabledImage)
+{
+    auto* button = new KXPObjectButton();
+    button->initWithNormalSprite(normalImage, selectedImage, disabledImage, nullptr, nullptr);
+    button->autorelease();
+    return button;
+}
+
+bool KXPObjectButton::initWithStandardImages(const std::shared_ptr<KXModelObjectButton>& model)
+{
+    const std::shared_ptr<KXModelSpriteContainer> image = model ? model->mainAnimation() : nullptr;
+    sg::SGSprite* normal = spriteOf(image, 1.0f);
+    if (!normal) {
+        return initWithNormalSprite(createColorSprite(sg::SGSize(100.0f, 100.0f), 0, 0, 0, 0), nullptr, nullptr,
+                                    nullptr, nullptr);
+    }
+    sg::SGSprite* selected = nullptr;
+    if (const std::shared_ptr<KXModelSpriteContainer> pressed = model->imageSelected()) {
+        selected = spriteOf(pressed, 0.2f);
+    }
+    if (!selected) {
+        selected = tinted(spriteOf(image, 1.0f), 128);
+    }
+    sg::SGSprite* disabled = tinted(spriteOf(image, 1.0f), 60);
+    return initWithNormalSprite(normal, selected, disabled, nullptr, nullptr);
+}
+
+void KXPObjectButton::setTarget(sg::SGObject* target, sg::SEL_MenuHandler callback)
+{
+    sg::SGMenuItem::setTarget(target, callback);
+    m_pressCallback = nullptr;
+    m_releaseCallback = nullptr;
+    m_inputControllerTarget = false;
+}
+
+void KXPObjectButton::setPressReleaseCallbacks(sg::SGObject* target, sg::SEL_MenuHandler pressCallback,
+                                               sg::SEL_MenuHandler releaseCallback)
+{
+    sg::SGMenuItem::setTarget(target, nullptr);
+    m_pressCallback = pressCallback;
+    m_releaseCallback = releaseCallback;
+    m_inputControllerTarget = dynamic_cast<KXPInputController*>(target) != nullptr;
+}
+
+sg::SGObject* KXPObjectButton::pressReleaseTarget() const
+{
+    if (m_inputControllerTarget) {
+        return KXPInputController::current();
+    }
+    return m_target;
+}
+
+void KXPObjectButton::initWithModel(const std::shared_ptr<KXModelObjectButton>& model)
+{
+    if (m_registeredKey != kNoKey) {
+        KXPInputController::unregisterKeyButton(m_registeredKey, this);
+        m_registeredKey = kNoKey;
+    }
+    m_model = model;
+    if (!model) {
+        return;
+    }
+    setUserObject(KXObjectModelHolder::create(model));
+    // Subscribers filtering by model find it through the holder.
+    KXPInputController::setSenderModelIdHook(&KXObjectModelHolder::modelIdOf);
+    const int key = model->keyboardKey();
+    if (key != kNoKey) {
+        KXPInputController::registerKeyButton(key, this);
+        m_registeredKey = key;
+    }
+}
+
+void KXPObjectButton::resetAnimationTime()
+{
+    m_animationTime = 0.0f;
+}
+
+void KXPObjectButton::setAutoHideTime(float seconds)
+{
+    m_autoHideTime = seconds;
+}
+
+void KXPObjectButton::setAnimationState(int state)
+{
+    m_animationState = state;
+}
+
+void KXPObjectButton::playOnce(const std::shared_ptr<KXModelSound>& sound)
+{
+    if (!sound) {
+        return;
+    }
+    auto* instance = new KXSound(sound, kInterfaceChannel);
+    instance->deleteWhenFinished = true;
+    instance->play(false, false);
+}
+
+void KXPObjectButton::selected()
+{
+    if (!isEnabled()) {
+        return;
+    }
+    sg::SGMenuItemSprite::selected();
+    if (m_model) {
+        playOnce(m_model->clickSound());
+    }
+    sg::SGObject* target = pressReleaseTarget();
+    if (target && m_pressCallback) {
+        // The callback may take the button out of its menu.
+        retain();
+        (target->*m_pressCallback)(this);
+        release();
+    }
+}
+
+void KXPObjectButton::unselected()
+{
+    if (!isEnabled()) {
+        return;
+    }
+    sg::SGMenuItemSprite::unselected();
+    sg::SGObject* target = pressReleaseTarget();
+    if (target && m_releaseCallback) {
+        retain();
+        (target->*m_releaseCallback)(this);
+        release();
+    }
+}
+
+void KXPObjectButton::activate()
+{
+    if (isEnabled() && m_model) {
+        playOnce(m_model->releaseSound());
+    }
+    if (m_model && m_model->interval() != 0.0f) {
+        m_model->markIntervalUsed();
+        setVisible(false);
+    }
+    retain();
+    sg::SGMenuItemSprite::activate();
+    release();
+}
+
+void KXPObjectButton::update(float dt)
+{
+    if (!m_model) {
+        return;
+    }
+    m_animationTime += dt;
+    if (m_autoHideTime > 0.0f && isVisible() && !m_autoHidden && m_animationTime >= m_autoHideTime) {
+        for (unsigned int i = 0; i < getChildrenCount(); ++i) {
+            auto* child = static_cast<sg::SGNode*>(m_children->objectAtIndex(i));
+            child->runAction(sg::SGRepeat::create(sg::SGFadeOut::create(kAutoHideFade), 1));
+        }
+        m_autoHidden = true;
+    }
+    setRotation(m_model->rotation(m_animationState, m_animationTime));
+    const sg::SGPoint scale = m_model->scale(m_animationState, m_animationTime);
+    setScaleX(scale.x);
+    setScaleY(scale.y);
+    setPosition(m_model->stickToEdge() ? m_model->screenPosition(m_animationState, m_animationTime)
+                                       : m_model->position(m_animationState, m_animationTime));
+    if (!m_autoHidden) {
+        const std::uint8_t opacity = kxpOpacityByte(m_model->opacity(m_animationState, m_animationTime));
+        for (unsigned int i = 0; i < getChildrenCount(); ++i) {
+            if (auto* rgba = dynamic_cast<sg::SGRGBAProtocol*>(m_children->objectAtIndex(i))) {
+                rgba->setOpacity(opacity);
+            }
+        }
+    }
+    const bool pressed = m_model->isTouchEmulationPressed(m_animationState, m_animationTime);
+    const bool wasPressed = m_touchEmulationPressed;
+    m_touchEmulationPressed = pressed;
+    if (pressed && !wasPressed && isEnabled()) {
+        selected();
+    } else if (!pressed && wasPressed && isEnabled()) {
+        retain();
+        unselected();
+        activate();
+        release();
+    }
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/menus/SGMenuItemSprite.h"
+
+class KXModelObjectButton;
+class KXModelSound;
+class KXPScreen;
+
+// A button of a screen: a menu item with a normal, a selected and a disabled image built from a
+// button model. It plays the model's click and release sounds (channel 0), calls a press and a
+// release callback on its target (how control buttons drive the input controller), animates its
+// position, rotation, scale and opacity from the model's curves for its animation state (the screen's
+// transition state), fades out after its auto-hide time, is pressed by the animated "Touch
+// Emulation" value, and takes part in the model's "Interval" rule. It activates at once; the pause
+// before the screen acts belongs to the screen (KXPScreen::buttonAction). Its user object is a
+// KXObjectModelHolder of its model. Main thread only.
+class KXPObjectButton : public sg::SGMenuItemSprite {
+public:
+    KXPObjectButton();
+    // Unregisters the keyboard key it registered; releases the model.
+    ~KXPObjectButton() override;
+
+    // The button of the model's exact class with the standard images, set up from the model (position,
+    // rotation, scale at state 0, time 0; auto-hide from "Autohide"); autoreleased. Null for no model
+    // or when the model's interval rule says the button is not shown at this showing. The screen binds
+    // the target afterwards.
+    static KXPObjectButton* createButton(const std::shared_ptr<KXModelObjectButton>& model, KXPScreen* screen);
+    // An autoreleased plain button of the three images (any but the normal one may be null), no target.
+    static KXPObjectButton* create(sg::SGNode* normalImage, sg::SGNode* selectedImage, sg::SGNode* disabledImage);
+
+    // Target and activation callback; clears the press and release callbacks.
+    void setTarget(sg::SGObject* target, sg::SEL_MenuHandler callback);
+    // The target with a press and a release callback; clears the activation callback. A target that is
+    // an input controller stands for the current input controller at every press and release, so a
+    // button never calls a controller that was replaced or purged.
+    void setPressReleaseCallbacks(sg::SGObject* target, sg::SEL_MenuHandler pressCallback,
+                                  sg::SEL_MenuHandler releaseCallback);
+
+    // Per-frame animation, auto-hide and touch emulation; nothing without a model.
+    void update(float dt) override;
+    // The release sound, the interval rule (marked used and hidden), then the activation callback.
+    void activate() override;
+    // Nothing when disabled; else the selected image, the click sound and the press callback.
+    void selected() override;
+    // Nothing when disabled; else the normal image and the release callback.
+    void unselected() override;
+
+    // Stores the model, carries a holder of it as the user object and registers a "Keyboard Key"
+    // other than -1 with the input controller.
+    virtual void initWithModel(const std::shared_ptr<KXModelObjectButton>& model);
+    virtual void resetAnimationTime();
+    virtual void setAutoHideTime(float seconds);
+    virtual void setAnimationState(int state);
+
+    const std::shared_ptr<KXModelObjectButton>& model() const { return m_model; }
+    sg::SGObject* target() const { return m_target; }
+    sg::SEL_MenuHandler activationCallback() const { return m_callback; }
+    sg::SEL_MenuHandler pressCallback() const { return m_pressCallback; }
+    sg::SEL_MenuHandler releaseCallback() const { return m_releaseCallback; }
+    float autoHideTime() const { return m_autoHideTime; }
+    float animationTime() const { return m_animationTime; }
+    bool isAutoHidden() const { return m_autoHidden; }
+    int animationState() const { return m_animationState; }
+
+protected:
+    // The standard image set of the model: "Image" (grey-tinted copies for selected and disabled,
+    // "Image Selected" when set), or a transparent 100 x 100 sprite without an "Image".
+    bool initWithStandardImages(const std::shared_ptr<KXModelObjectButton>& model);
+    // The object that press and release callbacks go to now (null when none).
+    sg::SGObject* pressReleaseTarget() const;
+
+    sg::SEL_MenuHandler m_pressCallback = nullptr;
+    sg::SEL_MenuHandler m_releaseCallback = nullptr;
+    float m_autoHideTime = 0.0f;
+    float m_animationTime = 0.0f;
+    bool m_autoHidden = false;
+    int m_animationState = 0;
+    std::shared_ptr<KXModelObjectButton> m_model;
+    bool m_touchEmulationPressed = false;
+
+private:
+    // Plays a sound of the model once on the interface channel.
+    static void playOnce(const std::shared_ptr<KXModelSound>& sound);
+
+    // The press and release target is the current input controller.
+    bool m_inputControllerTarget = false;
+    // The keyboard key registered with the input controller, or -1.
+    int m_registeredKey = -1;
+};

@@ -1,0 +1,435 @@
+#include <cmath>
+#include <vector>
+
+#include "audio/sound/KXSound.h"
+#include "audio/sound/KXSoundChannel.h"
+#include "description/models/KXModelGeneralSettings.h"
+#include "description/models/assets/KXModelAssetPowerup.h"
+#include "description/models/components/KXModelComponentHealth.h"
+#include "description/models/objects/KXModelObjectButtonPowerup.h"
+#include "description/models/objects/KXModelObjectButtonPurchase.h"
+#include "description/models/screens/KXBaseModelScreen.h"
+#include "description/models/screens/KXModelLevelSection.h"
+#include "description/models/screens/KXModelScreenScene.h"
+#include "description/store/KXModelController.h"
+#include "description/store/PlayerLog.h"
+#include "engine/base/SGArray.h"
+#include "engine/nodes/SGScene.h"
+#include "player/gameplay/KXPGameplaySettings.h"
+#include "player/objects/KXPObject.h"
+#include "player/objects/KXPObjectBackgroundLayer.h"
+#include "player/progress/KXLockStates.h"
+#include "player/progress/KXPCheckpoint.h"
+#include "player/progress/KXPCheckpointStore.h"
+#include "player/progress/KXPScoreStore.h"
+#include "player/progress/KXPSettingsController.h"
+#include "player/progress/KXSwitchStates.h"
+#include "player/screens/KXPGameFieldCamera.h"
+#include "player/objects/KXPInputController.h"
+#include "player/screens/KXPSceneNavigation.h"
+#include "player/screens/KXPScreenScene.h"
+#include "player/services/KXServices.h"
+
+namespace {
+
+constexpr int kEndScoresOperation = 0;
+
+void saveProgress()
+{
+    KXPSettingsController::shared()->save();
+}
+
+// Purchases bought "per game" become buyable again (their lock state back to true).
+void relockPerGamePurchases()
+{
+    for (const auto& purchase : KXModelController::shared()->getModels<KXModelObjectButtonPurchase>()) {
+        if (purchase->oneTimePurchase() == "kPerGamePurchase") {
+            KXLockStates::state(purchase->name()) = true;
+        }
+    }
+}
+
+void clearCheckpoint()
+{
+    if (KXPCheckpoint* checkpoint = KXPCheckpointStore::current()) {
+        *checkpoint = KXPCheckpoint();
+    }
+}
+
+// current := saved copy's current (0 without one) for distance, points and coins.
+void rollBackCurrent(KXPScoreEntry& entry)
+{
+    entry.rollback();
+}
+
+template <class T>
+T positivePart(T value)
+{
+    return value > T() ? value : T();
+}
+
+// The play's scores leave the global entry: both entries back to their saved values, the world's
+// share taken out of the global one (never below 0), the world's entry zeroed and the global
+// entry's copies made current.
+void takeBackPlayScores()
+{
+    KXPScoreEntry& global = KXPScoreStore::global();
+    KXPScoreEntry& world = KXPScoreStore::current();
+    rollBackCurrent(global);
+    if (&world == &global) {
+        return;
+    }
+    rollBackCurrent(world);
+    global.distance.current = positivePart(global.distance.current - world.distance.current);
+    global.points.current = positivePart(global.points.current - world.points.current);
+    global.coins.current = positivePart(global.coins.current - world.coins.current);
+    world.distance.current = 0.0f;
+    world.points.current = 0;
+    world.coins.current = 0;
+    world.snapshot();
+    global.snapshot();
+}
+
+void submitScoreWhenAuthenticated()
+{
+    KXServices* services = KXServices::shared();
+    if (services->isGameCenterAuthenticated()) {
+        services->submitScore();
+    }
+}
+
+void collectPowerups(sg::SGNode* node, std::vector<KXPObject*>& powerups)
+{
+    if (sg::SGArray* children = node->getChildren()) {
+        for (unsigned int i = 0; i < children->count(); ++i) {
+            collectPowerups(static_cast<sg::SGNode*>(children->objectAtIndex(i)), powerups);
+        }
+    }
+    auto* object = dynamic_cast<KXPObject*>(node);
+    if (object != nullptr && (object->getType() & KXPObjectTypePowerup) != 0) {
+        powerups.push_back(object);
+    }
+}
+
+} // namespace
+
+void KXPScreenScene::scheduleGameRestart(int operation)
+{
+    if (m_interfaceScreen != nullptr) {
+        // The interface screen is this scene's child: its pending action goes with it.
+        m_interfaceScreen->runAfterTransition([this, operation]() { m_pendingRestart = operation; });
+        return;
+    }
+    m_pendingRestart = operation;
+}
+
+void KXPScreenScene::applyRestart(int operation)
+{
+    if (operation == 0) {
+        return;
+    }
+    const std::shared_ptr<KXModelComponentHealth> health =
+        m_inputController != nullptr ? m_inputController->characterHealth() : nullptr;
+    if ((operation & kRestartPerGame) != 0) {
+        relockPerGamePurchases();
+        clearCheckpoint();
+        if (health) {
+            health->livesLeft = health->lives();
+        }
+    }
+    if ((operation & kRestartScores) != 0) {
+        takeBackPlayScores();
+    }
+    if (health && health->livesLeft == 0) {
+        health->livesLeft = health->lives();
+    }
+    // A scene that is not running is rebuilt when it is entered.
+    if (KXPScreen::currentScreen() == this) {
+        KXSwitchStates::clear();
+        m_gameOver = false;
+        resetScene();
+        showAds();
+        if ((operation & kRestartInterface) != 0) {
+            resetToPlayInterface();
+        }
+    }
+    setButtonsVisible(true);
+    saveProgress();
+}
+
+void KXPScreenScene::resetToPlayInterface()
+{
+    KXPSceneNavigation* nav = navigation();
+    if (nav == nullptr || !nav->resetUiStack()) {
+        return;
+    }
+    m_playInterfaceNames.clear();
+    if (m_paused) {
+        m_paused = m_pauseRequest = false;
+        showAds();
+        pauseObjectsAndSounds(false);
+    }
+    rebuildInterface();
+}
+
+void KXPScreenScene::endGame(bool over)
+{
+    if (over && m_gameOver) {
+        return;
+    }
+    if (!over) {
+        m_gameOver = false;
+        resetScene();
+        showAds();
+        return;
+    }
+    if (m_inputController != nullptr) {
+        if (std::shared_ptr<KXModelComponentHealth> health = m_inputController->characterHealth()) {
+            health->livesLeft = health->livesLeft > 0 ? health->livesLeft - 1 : 0;
+            if (health->livesLeft >= 1) {
+                scheduleGameRestart(kRestartInterface);
+                return;
+            }
+        }
+    }
+    m_gameOver = true;
+    setObjectsPaused(m_camera, true);
+    submitScoreWhenAuthenticated();
+    endPowerups();
+    saveProgress();
+    KXSwitchStates::clear();
+    if (m_interfaceScreen != nullptr && navigation() != nullptr) {
+        navigation()->setInterfaceControlsEnabled(m_interfaceScreen, false);
+    }
+}
+
+void KXPScreenScene::endPowerups()
+{
+    if (m_camera == nullptr) {
+        return;
+    }
+    std::vector<KXPObject*> powerups;
+    collectPowerups(m_camera, powerups);
+    for (KXPObject* powerup : powerups) {
+        powerup->setState(KXPObjectStateDying);
+    }
+}
+
+void KXPScreenScene::restartButtonAction(sg::SGObject* sender)
+{
+    (void)sender;
+    relockPerGamePurchases();
+    KXSwitchStates::clear();
+    clearCheckpoint();
+    KXPScoreEntry& world = KXPScoreStore::current();
+    world.distance.current = 0.0f;
+    world.points.current = 0;
+    world.coins.current = 0;
+    world.snapshot();
+    rollBackCurrent(KXPScoreStore::global());
+    resetScene();
+}
+
+void KXPScreenScene::resetScene()
+{
+    if (m_inputController != nullptr) {
+        m_inputController->reset();
+    }
+    if (m_camera != nullptr) {
+        m_camera->resetFrame();
+        m_camera->setPosition(sg::SGPoint(0.0f, 0.0f));
+        m_camera->setFollowFactor(1.0f);
+    }
+    m_speedSlowdown = 0.0f;
+    m_lastProjection = kNoProjection;
+    KXPSettingsController* settings = KXPSettingsController::existing();
+    m_gameOverDelay = selectedCharacterGameOverDelay(settings != nullptr ? settings->selectedCharacter() : 0);
+    flash(0.0f);
+    shake(0.0f);
+
+    // The game field is emptied but for the background layers; removed objects end in state 5.
+    if (m_camera != nullptr) {
+        std::vector<sg::SGNode*> removed;
+        if (sg::SGArray* children = m_camera->getChildren()) {
+            for (unsigned int i = 0; i < children->count(); ++i) {
+                auto* child = static_cast<sg::SGNode*>(children->objectAtIndex(i));
+                auto* object = dynamic_cast<KXPObject*>(child);
+                if (object == nullptr || object->getType() != KXPObjectTypeBackground) {
+                    removed.push_back(child);
+                }
+            }
+        }
+        for (sg::SGNode* child : removed) {
+            child->retain();
+            child->removeFromParentAndCleanup(true);
+        }
+        for (sg::SGNode* child : removed) {
+            if (auto* object = dynamic_cast<KXPObject*>(child)) {
+                object->setState(KXPObjectStateRemoved);
+            }
+            child->release();
+        }
+    }
+    // Creations still queued belonged to the field just cleared.
+    m_creationQueue.clear();
+    if (m_backgroundLayers != nullptr) {
+        for (unsigned int i = 0; i < m_backgroundLayers->count(); ++i) {
+            static_cast<KXPObjectBackgroundLayer*>(m_backgroundLayers->objectAtIndex(i))->reset();
+        }
+    }
+    if (m_inputController != nullptr) {
+        m_inputController->clearMotorJoints();
+        m_inputController->clearActionObjects();
+    }
+    for (const std::shared_ptr<KXModelLevelSection>& section : m_levelSections) {
+        if (section && section->cooldownCounter() >= 1) {
+            section->setCooldownCounter(section->cooldownCounter() - 1);
+        }
+    }
+    KXSound::stopAll(kKXSoundChannelGame, false);
+    m_paused = false;
+    m_gameOver = false;
+    m_nextSectionAt = 0.0f;
+    m_generationHorizon = 1400.0f;
+
+    placeInitialSections();
+    KXPCheckpoint* checkpoint = KXPCheckpointStore::current();
+    if (checkpoint != nullptr && (checkpoint->position.x != 0.0f || checkpoint->position.y != 0.0f)) {
+        // A copy: placing sections may store a checkpoint again.
+        const KXPCheckpoint stored = *checkpoint;
+        restoreCheckpoint(stored);
+    }
+    rollBackCurrent(KXPScoreStore::current());
+    rollBackCurrent(KXPScoreStore::global());
+    if (m_gameplay != nullptr) {
+        m_gameplay->setCurrentGameSpeed(m_gameplay->gameSpeedMin());
+    }
+    m_magnetActive = false;
+
+    // Powerups refilled at every start up to their button's "Max Refill".
+    KXModelController* store = KXModelController::shared();
+    KXPSettingsController* progress = KXPSettingsController::shared();
+    for (const auto& button : store->getModels<KXModelObjectButtonPowerup>()) {
+        if (!button->refillAtStart() || !KXBaseModelScreen::screenWithChild(button)) {
+            continue;
+        }
+        const std::shared_ptr<KXModelAssetPowerup> powerup = store->getModel<KXModelAssetPowerup>(button->powerupId());
+        if (powerup && button->maxRefill() > static_cast<float>(progress->inventoryCount(powerup))) {
+            progress->setInventoryCount(powerup, button->maxRefillCount());
+        }
+    }
+
+    fillGenerationHorizon();
+    if (m_camera != nullptr && m_camera->model()) {
+        m_camera->setFollowFactor(m_camera->model()->cameraSmooth());
+    }
+    saveProgress();
+}
+
+void KXPScreenScene::drainCreationQueue(const char* logLine)
+{
+    playerLog("%s", logLine);
+    // Every call serves a section; one that completes (or an empty queue) answers true.
+    while (!processObjectCreationQueue()) {
+    }
+}
+
+void KXPScreenScene::restoreCheckpoint(const KXPCheckpoint& checkpoint)
+{
+    const float before = m_nextSectionAt;
+    m_nextSectionAt = checkpoint.placementDistance;
+    std::shared_ptr<KXModelLevelSection> leading = chooseNextSection(checkpoint.placementDistance - 100.0f);
+    if (leading && !leading->initSection()) {
+        m_nextSectionAt -= leading->width();
+        addLevelSection(leading, m_nextSectionAt);
+        m_nextSectionAt += leading->width();
+    }
+    drainCreationQueue("updaing object creation queue");
+
+    std::shared_ptr<KXModelLevelSection> reached;
+    for (const std::shared_ptr<KXModelLevelSection>& section : m_levelSections) {
+        if (section && static_cast<long long>(section->id()) == checkpoint.sectionId) {
+            reached = section;
+            break;
+        }
+    }
+    if (reached && !reached->initSection()) {
+        addLevelSection(reached, m_nextSectionAt);
+        m_nextSectionAt += reached->width();
+    } else {
+        // The checkpoint's section is gone: the play goes on from the distance before it.
+        m_nextSectionAt = before;
+    }
+    drainCreationQueue("updaing object creation queue");
+
+    if (m_inputController != nullptr) {
+        m_inputController->placeCharacters(checkpoint.position);
+    }
+    const sg::SGPoint& offset = checkpoint.cameraOffset;
+    playerLog("Restore Camera Positon: %f %f", static_cast<double>(offset.x), static_cast<double>(offset.y));
+    if (m_camera != nullptr) {
+        m_camera->setPosition(offset);
+    }
+    m_generationHorizon += std::sqrt(offset.x * offset.x + offset.y * offset.y);
+    if (m_backgroundLayers != nullptr) {
+        for (unsigned int i = 0; i < m_backgroundLayers->count(); ++i) {
+            auto* layer = static_cast<sg::SGNode*>(m_backgroundLayers->objectAtIndex(i));
+            layer->setPosition(layer->getPosition() - offset);
+        }
+    }
+    if (m_camera != nullptr && m_inputController != nullptr) {
+        m_camera->setTarget(m_inputController->trackedPoint());
+    }
+}
+
+void KXPScreenScene::storeCheckpoint(const sg::SGPoint& position, int sectionId)
+{
+    KXPCheckpoint* checkpoint = KXPCheckpointStore::current();
+    if (checkpoint == nullptr) {
+        return;
+    }
+    for (const std::shared_ptr<KXModelLevelSection>& section : m_levelSections) {
+        if (section && static_cast<long long>(section->id()) == sectionId) {
+            checkpoint->placementDistance = section->placementOffset();
+            break;
+        }
+    }
+    checkpoint->position = position;
+    checkpoint->sectionId = sectionId;
+
+    // The camera offset that puts the checkpoint where the start was, measured along the game
+    // direction: minus the foot of the perpendicular from v onto the direction line.
+    const sg::SGPoint start =
+        m_inputController != nullptr ? m_inputController->initialTrackedPoint() : sg::SGPoint(0.0f, 0.0f);
+    const sg::SGPoint v(position.x - start.x, position.y - start.y);
+    sg::SGPoint d = m_gameplay != nullptr ? m_gameplay->gameplayDirection() : sg::SGPoint(1.0f, 0.0f);
+    const float length = std::sqrt(d.x * d.x + d.y * d.y);
+    if (length > 0.0f) {
+        d = sg::SGPoint(d.x / length, d.y / length);
+    }
+    const double ax = 0.00001;
+    const double ay = 0.0;
+    const double bx = 100000000.0 * d.x;
+    const double by = 100000000.0 * d.y;
+    const double f = (by - ay) / (bx - ax);
+    const double c0 = ay - ax * f;
+    const double g = (v.x + v.y * f - f * c0) / (f * f + 1.0);
+    const double h = (c0 + f * v.x + v.y * f * f) / (f * f + 1.0);
+    checkpoint->cameraOffset = sg::SGPoint(static_cast<float>(-g), static_cast<float>(-h));
+
+    KXPScoreStore::current().snapshot();
+    KXPScoreStore::global().snapshot();
+    saveProgress();
+}
+
+void KXPScreenScene::showEndScreen()
+{
+    submitScoreWhenAuthenticated();
+    KXPSceneNavigation* nav = navigation();
+    if (nav == nullptr) {
+        return;
+    }
+    if (sg::SGScene* scene = nav->openSceneConnection("End", kEndScoresOperation)) {
+        presentScene(scene);
+    }
+}

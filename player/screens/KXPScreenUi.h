@@ -1,0 +1,118 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/nodes/SGScene.h"
+#include "player/screens/KXPScreen.h"
+#include "player/services/KXServiceTargetGuard.h"
+
+class KXPObjectButton;
+
+// The interface screen: menus, the heads-up display over a game scene, pause and game-over screens,
+// shops, and the loading screen shown first. Built from the screen model of the screens
+// controller's current interface screen; binds the interface button keys and the control buttons of
+// the input controller, switches to other screens through the screen graph after its close
+// transition, shares the score, reports entering and leaving to the services and, in loading mode,
+// shows the launch image and runs one loading step per drawn frame from the tenth on.
+// Game-scene calls go through KXPScreensController::GameSceneCalls. Main thread only.
+class KXPScreenUi : public KXPScreen {
+public:
+    // How a switch treats a game scene that stays on screen.
+    enum SwitchAndPauseMode : int { SwitchAndPause = 0, SwitchAndUnpause = 1, SwitchKeepPause = 2 };
+    // The loading step of the application object (KXPAppDelegate::loadGame), run once per drawn frame.
+    using LoadingStep = std::function<void()>;
+    // The character selector's own unlock of a character (Part 7.118): sets the selector to the
+    // character and unlocks it.
+    using SelectorUnlock = std::function<void(sg::SGNode* selector, int character)>;
+
+    KXPScreenUi();
+    // Forgets the screen as alert target, lock-state listener and input subscriber (every entry).
+    ~KXPScreenUi() override;
+
+    // A new interface screen for the controller's current interface name; null when init fails.
+    static KXPScreenUi* create();
+    // A new scene holding one new interface screen at tag 0 in the given loading mode; null without one.
+    static sg::SGScene* createScene(bool loading);
+
+    static void setLoadingStepHook(LoadingStep step);
+    static void setSelectorUnlockHook(SelectorUnlock unlock);
+    // The launch image of a frame length along the orientation, and whether it may be turned.
+    static std::string launchImageForLength(float length, bool* rotatable);
+
+    bool init() override;
+    void update(float dt) override;
+    void onEnter() override;
+    void onExit() override;
+    void draw() override;
+    void keyBackClicked() override;
+    void keyDown(int keyCode) override;
+    void startFromButton(const std::shared_ptr<KXModelObjectButton>& button) override;
+    void showLeaderboard() override;
+    virtual void resume();
+
+    void setLoadingMode(bool on);
+    bool isLoadingMode() const { return m_loadingMode; }
+    int loadingFrames() const { return m_loadingFrames; }
+    // The launch image shown in loading mode; null when the game has none.
+    sg::SGNode* launchImage() const { return m_launchImage; }
+
+    void scheduleSwitchScreen(const std::string& name, unsigned int startSection, int restartOperation, int mode,
+                              int scoresOperation);
+    void switchScreen(const std::string& name, unsigned int startSection, int restartOperation, int mode,
+                      int scoresOperation);
+    void setControlsEnabled(bool enabled);
+    bool controlsEnabled() const { return m_controlsEnabled; }
+
+    void refreshUnlockButton();
+    void unlockRandomCharacter();
+    void resetProgress(bool confirmed);
+    // The first node built for a character-selector model; null when none.
+    sg::SGNode* findCharacterSelector() const;
+
+    // Button handlers (menu callbacks with the sender).
+    void pauseButtonAction(sg::SGObject* sender);
+    void restartButtonAction(sg::SGObject* sender);
+    void restartCheckpointButtonAction(sg::SGObject* sender);
+    void backButtonAction(sg::SGObject* sender);
+    void backToButtonAction(sg::SGObject* sender);
+    void resetButtonAction(sg::SGObject* sender);
+    void reviewButtonAction(sg::SGObject* sender);
+    void shareButtonAction(sg::SGObject* sender);
+    void exitButtonAction(sg::SGObject* sender);
+    void customButtonAction(sg::SGObject* sender);
+    void fullscreenButtonAction(sg::SGObject* sender);
+    void windowedButtonAction(sg::SGObject* sender);
+    void unlockCharacterButtonAction(sg::SGObject* sender);
+
+    bool isSharePending() const { return m_sharePending; }
+    KXPObjectButton* gameServicesButton() const { return m_gameServicesButton; }
+    KXPObjectButton* fullscreenButton() const { return m_fullscreenButton; }
+    KXPObjectButton* windowedButton() const { return m_windowedButton; }
+    // The name of this screen's interface node ("Unknown" without one).
+    std::string interfaceNodeName() const;
+
+private:
+    // runAfterTransition with the screen kept alive to the end of the frame.
+    void runKeepingAlive(std::function<void()> action);
+    void bindInterfaceKeys();
+    void registerActionButtons();
+    // The deferred actions of the handlers.
+    void doPause(sg::SGObject* sender);
+    void doRestart();
+    void doRestartCheckpoint();
+    void doBack();
+    void doBackTo(const std::shared_ptr<KXModelObjectButton>& button);
+    // The world's screen layer of the controller, or null.
+    static KXPScreen* gameScene();
+
+    bool m_loadingMode = false;
+    int m_loadingFrames = 0;
+    bool m_sharePending = false;
+    KXPObjectButton* m_gameServicesButton = nullptr;
+    KXPObjectButton* m_windowedButton = nullptr;
+    KXPObjectButton* m_fullscreenButton = nullptr;
+    bool m_controlsEnabled = true;
+    sg::SGNode* m_launchImage = nullptr;
+    KXServiceTargetGuard m_serviceGuard{this};
+};

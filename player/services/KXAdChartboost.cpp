@@ -1,0 +1,7 @@
+#include "player/services/KXAdChartboost.h"
+
+KXAdChartboost* KXAdChartboost::shared()
+{
+    static KXAdChartboost* instance = new KXAdChartboost();
+    return instance;
+}

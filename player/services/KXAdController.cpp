@@ -1,0 +1,224 @@
+#include "player/services/KXAdController.h"
+
+#include <memory>
+#include <vector>
+
+#include "description/models/KXModelGeneralSettings.h"
+#include "description/models/assets/KXModelAssetCharacter.h"
+#include "description/models/objects/KXModelObjectButtonPurchase.h"
+#include "description/models/screens/KXModelScreen.h"
+#include "description/store/KXModelController.h"
+#include "description/store/PlayerLog.h"
+#include "player/progress/KXPSettingsController.h"
+#include "player/services/KXAdAdMob.h"
+#include "player/services/KXAdAppLovin.h"
+#include "player/services/KXAdChartboost.h"
+#include "player/services/KXAdCustom.h"
+#include "player/services/KXAdFacebook.h"
+#include "player/services/KXAdHeyzap.h"
+#include "player/services/KXAdInMobi.h"
+#include "player/services/KXAdLeadBolt.h"
+#include "player/services/KXAdRevMob.h"
+#include "player/services/KXAdVungle.h"
+#include "player/services/KXServices.h"
+
+namespace {
+
+KXAdController* g_instance = nullptr;
+
+} // namespace
+
+KXAdController* KXAdController::shared()
+{
+    if (!g_instance) {
+        g_instance = new KXAdController();
+    }
+    return g_instance;
+}
+
+void KXAdController::forgetTarget(const sg::SGObject* target)
+{
+    if (g_instance && target && g_instance->m_rewardTarget == target) {
+        g_instance->m_rewardTarget = nullptr;
+        g_instance->m_rewardCallback = nullptr;
+        g_instance->m_rewardPending = false;
+    }
+}
+
+KXAdObject* KXAdController::bannerAdapter(const std::string& name)
+{
+    if (name == "kAdMob") return KXAdAdMob::shared();
+    if (name == "kInMobi") return KXAdInMobi::shared();
+    if (name == "kRevMob") return KXAdRevMob::shared();
+    if (name == "kFacebook") return KXAdFacebook::shared();
+    if (name == "kAppLovin") return KXAdAppLovin::shared();
+    if (name == "kLeadBolt") return KXAdLeadBolt::shared();
+    if (name == "kHeyzap") return KXAdHeyzap::shared();
+    if (name == "kCustom") return KXAdCustom::shared();
+    return nullptr;
+}
+
+KXAdObject* KXAdController::interstitialAdapter(const std::string& name)
+{
+    if (name == "kChartboost") return KXAdChartboost::shared();
+    if (name == "kVungle") return KXAdVungle::shared();
+    return bannerAdapter(name);
+}
+
+KXAdObject* KXAdController::rewardedAdapter(const std::string& name)
+{
+    if (name == "kHeyzap") return KXAdHeyzap::shared();
+    if (name == "kCustom") return KXAdCustom::shared();
+    return nullptr;
+}
+
+void KXAdController::initNetworks()
+{
+    playerLog("[KXAdController] init Ad Networks");
+    KXAdHeyzap::shared()->initialize();
+    m_rewarded = KXAdHeyzap::shared();
+
+    KXModelController* store = KXModelController::shared();
+    // Interface screens and worlds alike, since both show ads.
+    const std::vector<std::shared_ptr<KXModelScreen>> screens = store->getModelsOfKind<KXModelScreen>();
+    if (screens.empty() || KXPSettingsController::shared()->isRemoveAds()) {
+        return;
+    }
+    for (const std::shared_ptr<KXModelScreen>& screen : screens) {
+        const std::string& b = screen->adBanner();
+        const std::string& i = screen->adInterstitial();
+        if (b == "kCustom" || i == "kCustom") KXAdCustom::shared()->initialize();
+        if (i == "kChartboost") KXAdChartboost::shared()->initialize();
+        if (i == "kVungle") KXAdVungle::shared()->initialize();
+        if (b == "kInMobi" || i == "kInMobi") KXAdInMobi::shared()->initialize();
+        if (b == "kAdMob" || i == "kAdMob") KXAdAdMob::shared()->initialize();
+        if (i == "kRevMob" || b == "kRevMob") KXAdRevMob::shared()->initialize();
+        if (i == "kFacebook" || b == "kFacebook") KXAdFacebook::shared()->initialize();
+        if (i == "kAppLovin" || b == "kAppLovin") KXAdAppLovin::shared()->initialize();
+        if (i == "kLeadBolt") KXAdLeadBolt::shared()->initialize();
+    }
+    for (const std::shared_ptr<KXModelObjectButtonPurchase>& button : store->getModels<KXModelObjectButtonPurchase>()) {
+        if (button->purchaseMethod() == "kRewardedVideos" && button->adNetwork() == "kCustom") {
+            KXAdCustom::shared()->initialize();
+        }
+    }
+    for (const std::shared_ptr<KXModelAssetCharacter>& character : store->getModels<KXModelAssetCharacter>()) {
+        if (character->purchaseMethod() == "kRewardedVideos" && character->adNetwork() == "kCustom") {
+            KXAdCustom::shared()->initialize();
+        }
+    }
+}
+
+void KXAdController::showBanner(const std::string& name)
+{
+    KXAdObject* adapter = bannerAdapter(name);
+    if (adapter) {
+        m_banner = adapter;
+        adapter->showBanner();
+        return;
+    }
+    if (m_banner) {
+        m_banner->hideBanner();
+    }
+    m_banner = nullptr;
+}
+
+void KXAdController::hideBanner()
+{
+    playerLog("[KXAdController] hide banner");
+    if (m_banner) {
+        m_banner->hideBanner();
+    }
+}
+
+bool KXAdController::isBannerVisible()
+{
+    return m_banner ? m_banner->isBannerVisible() : false;
+}
+
+void KXAdController::showInterstitial(const std::string& name)
+{
+    if (m_interstitial) {
+        m_interstitial->hideInterstitial();
+    }
+    m_interstitial = interstitialAdapter(name);
+    if (m_interstitial) {
+        m_interstitial->showInterstitial();
+    }
+}
+
+void KXAdController::hideInterstitial()
+{
+    if (m_interstitial) {
+        m_interstitial->hideInterstitial();
+    }
+}
+
+void KXAdController::setRewardCallback(sg::SGObject* target, KXRewardCallback callback)
+{
+    m_rewardTarget = target;
+    m_rewardCallback = callback;
+}
+
+void KXAdController::showRewardedVideo(const std::string& name)
+{
+    m_rewarded = rewardedAdapter(name);
+    if (m_rewarded) {
+        m_rewardPending = true;
+        m_rewarded->showRewardedVideo();
+    }
+}
+
+bool KXAdController::isRewardedVideoAvailable(const std::string& name)
+{
+    m_rewarded = rewardedAdapter(name);
+    return m_rewarded ? m_rewarded->isRewardedVideoAvailable() : false;
+}
+
+void KXAdController::rewardedVideoDidFinish()
+{
+    if (m_banner && m_banner->bannerShown()) {
+        playerLog("[KXAdController] Updating current banner");
+        m_banner->hideBanner();
+        m_banner->showBanner();
+    }
+    if (!m_rewardPending) {
+        return; // a second answer for one video, or one nobody asked for
+    }
+    m_rewardPending = false;
+    if (m_rewardTarget && m_rewardCallback) {
+        (m_rewardTarget->*m_rewardCallback)();
+    }
+}
+
+std::string KXAdController::backupBannerNetwork(const std::string& name)
+{
+    const std::vector<std::string> order =
+        KXModelGeneralSettings::shared()->bannersOrder(KXServices::storeName());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (order[i] == name) {
+            return i + 1 < order.size() ? order[i + 1] : std::string("NULL");
+        }
+    }
+    return "NULL";
+}
+
+void KXAdController::bannerDidFail(const std::string& name)
+{
+    playerLog("[KXAdController] banner did fail for %s", name.c_str());
+    const std::string backup = backupBannerNetwork(name);
+    playerLog("[KXAdController] banner loading backup %s", backup.c_str());
+    if (m_inBannerFailure) {
+        return; // the backup failed too (or the order loops back): no further switch
+    }
+    m_inBannerFailure = true;
+    if (KXAdObject* adapter = bannerAdapter(backup)) {
+        adapter->loadBanner();
+    }
+    if (m_banner && m_banner->bannerShown()) {
+        playerLog("[KXAdController] banner show backup %s", backup.c_str());
+        m_banner->hideBanner();
+        showBanner(backup);
+    }
+    m_inBannerFailure = false;
+}

@@ -1,0 +1,7 @@
+#include "player/services/KXAdLeadBolt.h"
+
+KXAdLeadBolt* KXAdLeadBolt::shared()
+{
+    static KXAdLeadBolt* instance = new KXAdLeadBolt();
+    return instance;
+}

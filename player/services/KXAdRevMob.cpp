@@ -1,0 +1,7 @@
+#include "player/services/KXAdRevMob.h"
+
+KXAdRevMob* KXAdRevMob::shared()
+{
+    static KXAdRevMob* instance = new KXAdRevMob();
+    return instance;
+}

@@ -1,0 +1,49 @@
+#include "player/services/KXXdgOpenLauncher.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "player/services/KXLinkPolicy.h"
+#include "player/services/KXPlatformLog.h"
+
+extern char** environ;
+
+bool KXXdgOpenLauncher::canOpen(const std::string& url)
+{
+    return KXLinkPolicy::isOpenable(url);
+}
+
+bool KXXdgOpenLauncher::open(const std::string& url)
+{
+    if (!KXLinkPolicy::isOpenable(url)) {
+        return false;
+    }
+    posix_spawn_file_actions_t actions;
+    if (posix_spawn_file_actions_init(&actions) != 0) {
+        return false;
+    }
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    std::string program = "xdg-open";
+    std::string argument = url;
+    std::vector<char*> argv{program.data(), argument.data(), nullptr};
+    pid_t child = 0;
+    const int result = posix_spawnp(&child, "xdg-open", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (result != 0) {
+        kxPlatformLog("xdg-open could not be started: %s", std::strerror(result));
+        return false;
+    }
+    std::thread([child]() {
+        int status = 0;
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return true;
+}

@@ -1,0 +1,293 @@
+#include <GLES2/gl2.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include <box2d/box2d.h>
+#include <gtest/gtest.h>
+
+#include "description/attributes/KXAttributeBool.h"
+#include "description/attributes/KXAttributeFloat.h"
+#include "description/attributes/KXAttributeSprite.h"
+#include "description/models/objects/KXModelObjectFlag.h"
+#include "description/models/objects/KXModelObjectLight.h"
+#include "description/models/objects/KXModelObjectParticles.h"
+#include "description/models/objects/KXModelObjectParticlesEmitter.h"
+#include "description/models/objects/KXModelObjectTrail.h"
+#include "description/models/resources/KXModelSprite.h"
+#include "description/models/resources/KXModelSpriteContainer.h"
+#include "description/store/KXModelController.h"
+#include "engine/base/SGPoolManager.h"
+#include "engine/director/SGDirector.h"
+#include "engine/director/SGEGLView.h"
+#include "engine/particles/SGParticleSystemQuad.h"
+#include "engine/platform/SGGLContext.h"
+#include "engine/platform/SGPNGWriter.h"
+#include "player/objects/KXPGradientNoise.h"
+#include "player/objects/KXPObjectAssetFlag.h"
+#include "player/objects/KXPObjectAssetLight.h"
+#include "player/objects/KXPObjectAssetParticles.h"
+#include "player/objects/KXPObjectAssetTrail.h"
+#include "player/progress/KXPSettingsController.h"
+#include "tests/engine/PixelProbe.h"
+#include "tests/player/objects/ObjectModels.h"
+#include "tests/player/objects/PhysicsWorld.h"
+#include "tests/support/TempDir.h"
+
+using kxtest::PixelProbe;
+using objects_test::set;
+
+namespace {
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 240;
+
+// A static box whose object casts shadows.
+class ShadowBox : public KXPObjectAsset {
+public:
+    ShadowBox(b2World* world, const b2Vec2& centre, float half)
+        : KXPObjectAsset(nullptr)
+    {
+        b2BodyDef definition;
+        definition.position = centre;
+        b2Body* body = world->CreateBody(&definition);
+        b2PolygonShape shape;
+        shape.SetAsBox(half, half);
+        b2FixtureDef fixture;
+        fixture.shape = &shape;
+        fixture.userData.pointer = reinterpret_cast<uintptr_t>(this);
+        body->CreateFixture(&fixture);
+        setBody(body);
+    }
+    bool castsShadow() override { return true; }
+};
+
+// A headless window of 320 x 240 (one point one pixel) with white effect maps under the data folder.
+class EffectsPixelsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        context = sg::SGGLContext::create(kWidth, kHeight, true);
+        ASSERT_NE(context, nullptr) << sg::SGGLContext::lastError();
+        sg::SGDirector* director = sg::SGDirector::sharedDirector();
+        auto* view = new sg::SGEGLView();
+        view->setFrameSize(kWidth, kHeight);
+        director->setOpenGLView(view);
+        director->setProjection(sg::SGDirector::kProjection2D);
+        KXModelController* store = KXModelController::shared();
+        store->clear();
+        std::filesystem::create_directories(dir.file("fx"));
+        const std::vector<std::uint8_t> white(16 * 16 * 4, 255);
+        for (const char* name : {"fx/lightMap.png", "fx/flagMap.png", "fx/trailMap.png"}) {
+            ASSERT_TRUE(sg::SGPNGWriter::writeRGBA(dir.file(name), white.data(), 16, 16, false));
+        }
+        store->setDataDirectory(dir.path());
+        KXPSettingsController::shared()->setSlowLoad(false);
+        layer = new sg::SGNode();
+    }
+    void TearDown() override
+    {
+        if (layer) {
+            layer->removeAllChildrenWithCleanup(true);
+            layer->release();
+        }
+        sg::SGPoolManager::sharedPoolManager()->pop();
+        KXModelController::shared()->clear();
+    }
+    void draw()
+    {
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        layer->visit();
+    }
+    static bool lit(int x, int y)
+    {
+        const PixelProbe::Rgba p = PixelProbe::at(x, y);
+        return p.r + p.g + p.b > 300;
+    }
+
+    kxtest::TempDir dir;
+    std::unique_ptr<sg::SGGLContext> context;
+    sg::SGNode* layer = nullptr;
+};
+
+TEST_F(EffectsPixelsTest, LightShowsTheShadowOfABox)
+{
+    objects_test::PhysicsWorld physics;
+    auto model = KXModelController::shared()->createModel<KXModelObjectLight>();
+    set<KXAttributeFloat>(*model, "Radius", 5.0f);
+    set<KXAttributeBool>(*model, "Cast Shadow", true);
+    auto* lamp = KXPObjectAssetLight::create(model);
+    lamp->setPosition(sg::SGPoint(160.0f, 120.0f));
+    layer->addChild(lamp);
+    lamp->createPhysicsBody(physics.world(), false);
+    // 40 points right of the light, 20 points wide.
+    auto* box = new ShadowBox(physics.world(), b2Vec2(10.0f, 6.0f), 0.5f);
+    lamp->update(1.0f / 60);
+    draw();
+
+    EXPECT_TRUE(lit(120, 120)) << "left of the light";
+    EXPECT_TRUE(lit(160, 190)) << "above the light";
+    EXPECT_TRUE(lit(240, 160)) << "right, outside the shadow";
+    EXPECT_TRUE(PixelProbe::blank(240, 120)) << "behind the box";
+    EXPECT_TRUE(PixelProbe::blank(250, 125)) << "behind the box";
+    EXPECT_TRUE(PixelProbe::blank(300, 230)) << "outside the light's square";
+
+    // Without the box the same spot is lit.
+    box->release();
+    lamp->update(1.0f / 60);
+    draw();
+    EXPECT_TRUE(lit(240, 120));
+}
+
+TEST_F(EffectsPixelsTest, FlagDrawsItsStrip)
+{
+    auto model = KXModelController::shared()->createModel<KXModelObjectFlag>();
+    set<KXAttributeFloat>(*model, "Start Width", 20.0f);
+    set<KXAttributeFloat>(*model, "End Width", 20.0f);
+    set<KXAttributeFloat>(*model, "Length", 150.0f);
+    set<KXAttributeFloat>(*model, "Wave Height", 0.0f);
+    auto* flag = KXPObjectAssetFlag::create(model);
+    ASSERT_NE(flag->texture(), nullptr) << "the data folder's flag map";
+    flag->setPosition(sg::SGPoint(100.0f, 120.0f));
+    layer->addChild(flag);
+    draw();
+    // 142.5 points long (the last column at 0.95), 40 tall.
+    EXPECT_TRUE(lit(110, 120));
+    EXPECT_TRUE(lit(230, 135));
+    EXPECT_TRUE(PixelProbe::blank(150, 150));
+    EXPECT_TRUE(PixelProbe::blank(260, 120));
+    EXPECT_TRUE(PixelProbe::blank(90, 120));
+}
+
+TEST_F(EffectsPixelsTest, TrailDrawsTheRibbonItLeftBehind)
+{
+    auto model = KXModelController::shared()->createModel<KXModelObjectTrail>();
+    set<KXAttributeFloat>(*model, "Length", 400.0f);
+    set<KXAttributeFloat>(*model, "Speed", 0.0f);
+    set<KXAttributeFloat>(*model, "Wave Height", 0.0f);
+    set<KXAttributeFloat>(*model, "Start Width", 8.0f);
+    set<KXAttributeFloat>(*model, "End Width", 4.0f);
+    auto* trail = KXPObjectAssetTrail::create(model);
+    trail->setPosition(sg::SGPoint(40.0f, 60.0f));
+    layer->addChild(trail);
+    trail->setWorldLayer(layer);
+    trail->createPhysicsBody(nullptr, false);
+    trail->update(1.0f / 60);
+    draw();
+    EXPECT_TRUE(PixelProbe::blank(140, 60)) << "nothing before it moves";
+    for (int i = 1; i <= 10; ++i) {
+        trail->setPosition(sg::SGPoint(40.0f + 20.0f * i, 60.0f));
+        trail->update(1.0f / 60);
+    }
+    ASSERT_GT(trail->pointCount(), 10);
+    draw();
+    EXPECT_TRUE(lit(140, 60));
+    EXPECT_TRUE(lit(230, 62));
+    EXPECT_TRUE(PixelProbe::blank(140, 90));
+    EXPECT_TRUE(PixelProbe::blank(280, 60)) << "ahead of the head";
+}
+
+class ParticlesTest : public EffectsPixelsTest {
+protected:
+    // A particles object of one textured emitter (and one without a texture, which is left out).
+    std::shared_ptr<KXModelObjectParticles> particlesModel(float rate)
+    {
+        auto model = KXModelController::shared()->createModel<KXModelObjectParticles>();
+        auto emitter = KXModelController::shared()->createModel<KXModelObjectParticlesEmitter>();
+        auto* texture = dynamic_cast<KXAttributeSprite*>(emitter->attribute("Texture"));
+        EXPECT_NE(texture, nullptr);
+        if (texture) {
+            // One sprite whose picture is a white file under the data folder's images.
+            auto container = KXModelController::shared()->createModel<KXModelSpriteContainer>();
+            auto sprite = KXModelController::shared()->createModel<KXModelSprite>();
+            container->addChild(sprite, true);
+            std::filesystem::create_directories(dir.file("images"));
+            const std::vector<std::uint8_t> white(8 * 8 * 4, 255);
+            EXPECT_TRUE(sg::SGPNGWriter::writeRGBA(dir.file("images/" + sprite->frameName() + ".png"), white.data(),
+                                                   8, 8, false));
+            texture->setSpriteContainer(container, true);
+        }
+        set<KXAttributeFloat>(*emitter, "Total Particles", 200.0f);
+        set<KXAttributeFloat>(*emitter, "Emission Rate", rate);
+        set<KXAttributeFloat>(*emitter, "Life", 10.0f);
+        model->addChild(emitter, true);
+        model->addChild(KXModelController::shared()->createModel<KXModelObjectParticlesEmitter>(), true);
+        return model;
+    }
+};
+
+TEST_F(ParticlesTest, EmittersOnTheWorldLayerEmitAtTheirRate)
+{
+    auto* particles = KXPObjectAssetParticles::create(particlesModel(30.0f));
+    ASSERT_EQ(particles->emitters().size(), 1u) << "the emitter without a texture is left out";
+    sg::SGParticleSystemQuad* emitter = particles->emitters()[0].system;
+    EXPECT_EQ(emitter->getTotalParticles(), 200u);
+    EXPECT_EQ(emitter->getParent(), particles) << "on the object without a world layer";
+
+    // Inside a runtime object at z order 5 of the layer.
+    auto* holder = new KXPObject(nullptr);
+    layer->addChild(holder, 5);
+    holder->release();
+    holder->setWorldLayer(layer);
+    holder->addChild(particles, 0);
+    particles->setWorldLayer(layer);
+    EXPECT_EQ(emitter->getParent(), layer);
+    particles->setPosition(sg::SGPoint(100.0f, 80.0f));
+    for (int i = 0; i < 60; ++i) {
+        particles->update(1.0f / 60);
+    }
+    EXPECT_EQ(emitter->getZOrder(), 4) << "one below the world z order for an object at z order 0";
+    EXPECT_NEAR(static_cast<int>(emitter->getParticleCount()), 30, 1);
+    // The emitter model's position, taken from the object's space onto the layer.
+    const sg::SGPoint expected = particles->convertToWorldSpace(particles->emitters()[0].model->position(0, 0.0f));
+    EXPECT_FLOAT_EQ(emitter->getPositionX(), expected.x);
+    EXPECT_FLOAT_EQ(emitter->getPositionY(), expected.y);
+    draw();
+    EXPECT_TRUE(PixelProbe::blank(10, 230));
+
+    // Hidden: no new particles, the old ones live on; shown: the rate again.
+    particles->setVisible(false);
+    EXPECT_EQ(emitter->getEmissionRate(), 0.0f);
+    const unsigned before = emitter->getParticleCount();
+    emitter->update(1.0f);
+    EXPECT_EQ(emitter->getParticleCount(), before);
+    particles->setVisible(true);
+    EXPECT_EQ(emitter->getEmissionRate(), 30.0f);
+
+    // At z order 3 the emitters take the world z order itself.
+    holder->reorderChild(particles, 3);
+    particles->setWorldLayer(layer);
+    particles->update(1.0f / 60);
+    EXPECT_EQ(emitter->getZOrder(), 5);
+}
+
+TEST_F(ParticlesTest, OpacityAndInterfaceScale)
+{
+    auto* particles = KXPObjectAssetParticles::create(particlesModel(10.0f));
+    ASSERT_EQ(particles->emitters().size(), 1u);
+    sg::SGParticleSystemQuad* emitter = particles->emitters()[0].system;
+    const sg::sgColor4F start = emitter->getStartColor();
+    particles->setOpacityFactor(0.5f);
+    EXPECT_FLOAT_EQ(emitter->getStartColor().r, start.r * 0.5f);
+    EXPECT_FLOAT_EQ(emitter->getStartColor().a, start.a * 0.5f);
+    EXPECT_TRUE(particles->isInView());
+
+    // Inside scaled interface nodes the object undoes most of the scale.
+    layer->addChild(particles);
+    const struct {
+        float sx, sy, ex, ey;
+    } cases[] = {{3.0f, 3.0f, 1.0f / 3.0f, 1.0f / 3.0f}, {0.5f, -0.5f, 1.5f, -1.5f}, {0.0f, 2.0f, 2.0f, 2.0f}};
+    for (const auto& c : cases) {
+        layer->setScaleX(c.sx);
+        layer->setScaleY(c.sy);
+        particles->update(1.0f / 60);
+        EXPECT_FLOAT_EQ(particles->getScaleX(), c.ex);
+        EXPECT_FLOAT_EQ(particles->getScaleY(), c.ey);
+    }
+}
+
+} // namespace

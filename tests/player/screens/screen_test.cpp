@@ -1,0 +1,347 @@
+#include <GLES2/gl2.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "description/attributes/KXAttributeBool.h"
+#include "description/attributes/KXAttributeFloat.h"
+#include "description/attributes/KXAttributeInt.h"
+#include "description/attributes/KXAttributeString.h"
+#include "description/models/objects/KXModelObjectButton.h"
+#include "description/models/objects/KXModelObjectImage.h"
+#include "description/models/screens/KXModelScreen.h"
+#include "description/store/KXModelController.h"
+#include "engine/base/SGArray.h"
+#include "engine/director/SGDirector.h"
+#include "engine/director/SGEGLView.h"
+#include "engine/menus/SGMenu.h"
+#include "engine/nodes/SGScene.h"
+#include "engine/platform/SGGLContext.h"
+#include "engine/scheduling/SGScheduler.h"
+#include "player/objects/KXPInterfaceValues.h"
+#include "player/progress/KXPSettingsController.h"
+#include "player/screens/KXPObjectButton.h"
+#include "player/screens/KXPScreen.h"
+#include "player/screens/KXPTransitionState.h"
+#include "tests/engine/PixelProbe.h"
+#include "tests/player/SampleGameFiles.h"
+#include "tests/player/screens/DirectorFixture.h"
+#include "tests/player/objects/ObjectModels.h"
+#include "tests/support/StdoutCapture.h"
+
+using kxtest::named;
+using kxtest::PixelProbe;
+
+namespace {
+
+using kxtest::kHeight;
+using kxtest::kStep;
+using kxtest::kWidth;
+using kxtest::NoValues;
+
+// A screen that records the buttons it starts from; its update runs on the director's scheduler.
+class RecordingScreen : public KXPScreen {
+public:
+    static RecordingScreen* create(const std::string& name)
+    {
+        auto* screen = new RecordingScreen();
+        if (!screen->initWithModel(name, true) || !screen->init()) {
+            delete screen;
+            return nullptr;
+        }
+        screen->scheduleUpdate();
+        screen->autorelease();
+        return screen;
+    }
+    void startFromButton(const std::shared_ptr<KXModelObjectButton>& button) override
+    {
+        started.push_back(button ? button->name() : std::string("(none)"));
+    }
+    std::vector<std::string> started;
+};
+
+// The sample game loaded from its files, drawn on a headless window of the design size; frames are
+// stepped through the director's scheduler at 1/60.
+class ScreenTest : public kxtest::DirectorFixture {
+protected:
+    void SetUp() override
+    {
+        DirectorFixture::SetUp();
+        if (setUpStopped()) {
+            return;
+        }
+        KXPInterfaceValues::setShared(&values);
+    }
+    void TearDown() override
+    {
+        KXPInterfaceValues::setShared(nullptr);
+        DirectorFixture::TearDown();
+    }
+
+    // A scene holding the screen at tag 0, made the running scene.
+    RecordingScreen* present(const std::string& name)
+    {
+        RecordingScreen* screen = RecordingScreen::create(name);
+        if (screen == nullptr) {
+            return nullptr;
+        }
+        sg::SGScene* scene = sg::SGScene::create();
+        scene->addChild(screen, 0, 0);
+        director->runWithScene(scene);
+        director->mainLoop();
+        return screen;
+    }
+    void draw()
+    {
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        director->getRunningScene()->visit();
+    }
+
+    NoValues values;
+};
+
+TEST_F(ScreenTest, MenuIsBuiltFromItsModelWithOneMenuLayerPerButton)
+{
+    RecordingScreen* screen = present("Menu");
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(screen->model());
+    EXPECT_EQ(screen->nodeContainer()->getParent(), screen);
+    EXPECT_EQ(screen->nodeContainer()->getZOrder(), KXPScreen::kNodeContainerZOrder);
+
+    KXPObjectButton* play = buttonNamed(screen, "Play");
+    ASSERT_NE(play, nullptr);
+    auto* layer = dynamic_cast<sg::SGMenu*>(play->getParent());
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->getTag(), KXPScreen::kButtonLayerTag);
+    EXPECT_EQ(layer->getChildrenCount(), 1u) << "a button sits alone in its layer";
+    EXPECT_EQ(layer->getTouchPriority(), -play->model()->zDepth());
+    EXPECT_EQ(layer->getZOrder(), play->model()->zDepth());
+
+    // The node list runs from the highest z order down.
+    const std::vector<sg::SGNode*>& list = screen->nodeList();
+    ASSERT_FALSE(list.empty());
+    for (std::size_t i = 1; i < list.size(); ++i) {
+        EXPECT_GE(list[i - 1]->getZOrder(), list[i]->getZOrder()) << i;
+    }
+    EXPECT_EQ(screen->transitionState(), KXPTransitionStateOpen);
+
+    // Past the open animation the buttons show where their models put them.
+    frames(2 * screen->model()->openAnimationFrames() + 2);
+    EXPECT_EQ(screen->transitionState(), KXPTransitionStateIdle);
+    draw();
+    EXPECT_FALSE(PixelProbe::blank(568, 320)) << "the Play button";
+    EXPECT_FALSE(PixelProbe::blank(568, 220)) << "the Shop button";
+    EXPECT_TRUE(PixelProbe::blank(568, 40));
+}
+
+TEST_F(ScreenTest, TappedButtonActsAfterTheCloseAnimationAndTheClosingScreenRefusesButtons)
+{
+    RecordingScreen* screen = present("Menu");
+    ASSERT_NE(screen, nullptr);
+    const int closeFrames = screen->model()->closeAnimationFrames();
+    ASSERT_GE(closeFrames, 1) << "the sample menu has a close animation";
+    frames(2 * screen->model()->openAnimationFrames() + 2);
+
+    tap(568, 320);
+    EXPECT_EQ(screen->transitionState(), KXPTransitionStateClose);
+    EXPECT_TRUE(screen->started.empty()) << "the action waits for the close animation";
+    tap(568, 220);
+    EXPECT_TRUE(screen->hasDeferredAction());
+
+    // n close frames last n / 30 s: 2n frames at 60 per second.
+    frames(2 * closeFrames - 1);
+    EXPECT_TRUE(screen->started.empty());
+    frames(2);
+    ASSERT_EQ(screen->started.size(), 1u) << "the Shop tap during the close was refused";
+    EXPECT_EQ(screen->started[0], "Play");
+    EXPECT_FALSE(screen->hasDeferredAction());
+
+    // The action led nowhere (a button without a connection): the screen is still closing and
+    // refuses buttons until the miss is reported; then the buttons work again.
+    EXPECT_EQ(screen->transitionState(), KXPTransitionStateClose);
+    tap(568, 220);
+    frames(2 * closeFrames + 1);
+    EXPECT_EQ(screen->started.size(), 1u);
+    kxtest::StdoutCapture capture;
+    screen->recoverFromMissingConnection("Play");
+    EXPECT_NE(capture.finish().find("[Menu] no connection for \"Play\": the screen stays"), std::string::npos);
+    EXPECT_EQ(screen->transitionState(), KXPTransitionStateIdle);
+    tap(568, 220);
+    frames(2 * closeFrames + 1);
+    ASSERT_EQ(screen->started.size(), 2u);
+    EXPECT_EQ(screen->started[1], "Shop");
+}
+
+TEST_F(ScreenTest, TransitionsAndDeferredActionEdges)
+{
+    RecordingScreen* screen = present("Menu");
+    ASSERT_NE(screen, nullptr);
+    KXModel& model = *screen->model();
+
+    // Without close frames an action runs at once and the state stays.
+    objects_test::set<KXAttributeInt>(model, "Close Animation Frames", 0);
+    int runs = 0;
+    screen->runAfterTransition([&runs] { ++runs; });
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(screen->transitionState(), KXPTransitionStateOpen);
+    // An empty action is ignored.
+    screen->runAfterTransition(nullptr);
+    EXPECT_FALSE(screen->hasDeferredAction());
+
+    // A newer action replaces a pending one; presenting another scene cancels it.
+    objects_test::set<KXAttributeInt>(model, "Close Animation Frames", 3);
+    screen->runAfterTransition([&runs] { runs += 10; });
+    screen->runAfterTransition([&runs] { runs += 100; });
+    frames(8);
+    EXPECT_EQ(runs, 101);
+    screen->runAfterTransition([&runs] { runs += 1000; });
+    sg::SGScene* next = sg::SGScene::create();
+    screen->presentScene(next);
+    frames(10);
+    EXPECT_EQ(runs, 101);
+
+    // The idle animation restarts every idle period when the model loops it.
+    RecordingScreen* other = RecordingScreen::create("Menu");
+    ASSERT_NE(other, nullptr);
+    KXModel& otherModel = *other->model();
+    objects_test::set<KXAttributeInt>(otherModel, "Open Animation Frames", 3);
+    objects_test::set<KXAttributeInt>(otherModel, "Idle Animation Frames", 6);
+    objects_test::set<KXAttributeBool>(otherModel, "Idle Animation Loop", true);
+    for (int i = 0; i < 6; ++i) {
+        other->update(kStep);
+    }
+    EXPECT_EQ(other->transitionState(), KXPTransitionStateIdle);
+    for (int i = 0; i < 13; ++i) {
+        other->update(kStep);
+    }
+    EXPECT_LT(other->transitionTime(), 0.2f) << "restarted at the idle period";
+}
+
+TEST_F(ScreenTest, ShowAdsCountsShowingsOnTheModel)
+{
+    RecordingScreen* screen = RecordingScreen::create("Menu");
+    ASSERT_NE(screen, nullptr);
+    KXModel& model = *screen->model();
+    objects_test::setText(model, "Ad Banner", "kAdMob");
+    objects_test::setText(model, "Ad Interstitial", "kAdMob");
+
+    struct Case {
+        float bannerFrequency;
+        int calls;
+        int counterAfter;
+    };
+    // The counter goes back to 0 each time it reaches the frequency (and a banner is asked for).
+    for (const Case& c : {Case{3.0f, 3, 0}, Case{3.0f, 2, 2}, Case{1.0f, 3, 0}, Case{0.0f, 2, 0}}) {
+        objects_test::set<KXAttributeFloat>(model, "Ad Banner Freq.", c.bannerFrequency);
+        screen->model()->setBannerCounter(0);
+        kxtest::StdoutCapture capture;
+        for (int i = 0; i < c.calls; ++i) {
+            screen->showAds();
+        }
+        const std::string out = capture.finish();
+        int lines = 0;
+        for (std::size_t at = out.find("[Menu] banner: kAdMob interstitial: kAdMob"); at != std::string::npos;
+             at = out.find("[Menu] banner: kAdMob interstitial: kAdMob", at + 1)) {
+            ++lines;
+        }
+        EXPECT_EQ(lines, c.calls) << "one log line per showing";
+        EXPECT_EQ(screen->model()->bannerCounter(), c.counterAfter) << c.bannerFrequency << " x" << c.calls;
+    }
+
+    // Ads removed: nothing counts.
+    KXPSettingsController::shared()->setRemoveAds(true);
+    screen->model()->setBannerCounter(1);
+    screen->showAds();
+    EXPECT_EQ(screen->model()->bannerCounter(), 1);
+    KXPSettingsController::shared()->setRemoveAds(false);
+
+    // A skipped interstitial counts the banner but not the interstitial, once.
+    objects_test::set<KXAttributeFloat>(model, "Ad Interstitials Freq.", 5.0f);
+    screen->model()->setInterstitialCounter(0);
+    screen->skipNextInterstitial();
+    screen->showAds();
+    EXPECT_EQ(screen->model()->interstitialCounter(), 0);
+    EXPECT_FALSE(screen->isInterstitialSkipped());
+    screen->showAds();
+    EXPECT_EQ(screen->model()->interstitialCounter(), 1);
+}
+
+TEST_F(ScreenTest, KeyHighlightMovesToTheNearestButtonInRow)
+{
+    RecordingScreen* screen = RecordingScreen::create("Menu");
+    ASSERT_NE(screen, nullptr);
+    std::vector<KXPObjectButton*> buttons;
+    for (const KXPScreen::NodeEntry& entry : screen->nodeMap()) {
+        if (auto* button = dynamic_cast<KXPObjectButton*>(entry.second)) {
+            buttons.push_back(button);
+        }
+    }
+    ASSERT_GE(buttons.size(), 4u);
+    // From (100, 100) to the right: (250, 260) is 160 off the row; (200, 40) is nearer than (300, 150).
+    const sg::SGPoint places[] = {{100, 100}, {300, 150}, {250, 260}, {200, 40}};
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        buttons[i]->setPosition(i < 4 ? places[i] : sg::SGPoint(5000.0f, 5000.0f));
+    }
+    screen->moveHighlight(15);
+    EXPECT_FALSE(buttons[0]->isSelected()) << "the first button was highlighted first, then left";
+    EXPECT_TRUE(buttons[3]->isSelected());
+    EXPECT_FALSE(buttons[1]->isSelected());
+    EXPECT_FALSE(buttons[2]->isSelected());
+    // From (200, 40) nothing to the right lies within 100 of the row: the highlight stays.
+    screen->moveHighlight(15);
+    EXPECT_TRUE(buttons[3]->isSelected());
+    EXPECT_FALSE(buttons[1]->isSelected());
+}
+
+TEST_F(ScreenTest, RemovingAModelNodeByIdAndFindingButtonsByAction)
+{
+    RecordingScreen* screen = RecordingScreen::create("Menu");
+    ASSERT_NE(screen, nullptr);
+    auto title = named<KXModelObjectImage>("Title");
+    ASSERT_TRUE(title);
+    ASSERT_NE(screen->nodeForModel(title.get()), nullptr);
+    const std::size_t before = screen->nodeList().size();
+
+    // The node goes by the model's id; null or a model without a node does nothing.
+    screen->removeModelNode(title);
+    EXPECT_EQ(screen->nodeForModel(title.get()), nullptr);
+    EXPECT_EQ(screen->nodeList().size(), before - 1);
+    screen->removeModelNode(title);
+    screen->removeModelNode(nullptr);
+    EXPECT_EQ(screen->nodeList().size(), before - 1);
+
+    // Buttons are found by the exact text of their "Action".
+    EXPECT_EQ(screen->findButton("kNoSuchAction"), nullptr);
+    KXPObjectButton* play = buttonNamed(screen, "Play");
+    ASSERT_NE(play, nullptr);
+    objects_test::setText(*play->model(), "Action", "kPlayAction");
+    EXPECT_EQ(screen->findButton("kPlayAction"), play);
+    EXPECT_EQ(screen->findButtons("kPlayActio").size(), 0u);
+}
+
+TEST_F(ScreenTest, UnknownNameBuildsAnEmptyScreenAndMutedScreensAreInvisible)
+{
+    RecordingScreen* empty = RecordingScreen::create("");
+    ASSERT_NE(empty, nullptr);
+    EXPECT_FALSE(empty->model());
+    EXPECT_EQ(empty->nodeContainer()->getChildrenCount(), 0u);
+    EXPECT_TRUE(empty->nodeList().empty());
+    empty->update(kStep);
+    empty->runAfterTransition([] {});
+
+    auto menu = KXBaseModelScreen::screenWithKey("Menu");
+    ASSERT_TRUE(menu);
+    objects_test::set<KXAttributeBool>(*menu, "Muted", true);
+    RecordingScreen* muted = RecordingScreen::create("Menu");
+    ASSERT_NE(muted, nullptr);
+    EXPECT_FALSE(muted->isVisible());
+    EXPECT_FALSE(muted->nodeList().empty()) << "built completely";
+    objects_test::set<KXAttributeBool>(*menu, "Muted", false);
+}
+
+} // namespace
