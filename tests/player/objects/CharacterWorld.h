@@ -7,6 +7,7 @@
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
+#include "audio/sound/KXSound.h"
 #include "description/attributes/KXBaseAttributeAnimation.h"
 #include "description/models/assets/KXModelAssetCharacter.h"
 #include "description/models/objects/KXModelObjectAssetCharacter.h"
@@ -84,6 +85,11 @@ public:
         KXPPhysicsGuard::forgetWorld(world.get());
         world.reset();
         KXPObjectAsset::resetHooks();
+        // Sounds that delete themselves when done never finish on the null device and the frame's
+        // reclaimer does not run here: they go with the test.
+        for (KXSound* sound : KXSound::liveSounds()) {
+            delete sound;
+        }
         KXModelController::shared()->clear();
     }
 

@@ -87,6 +87,10 @@ protected:
         KXPObjectAsset::resetHooks();
         KXComponentHealth::setClock(nullptr);
         KXPInputController::purge();
+        // Hit sounds that delete themselves when done never finish on the null device: they go with the test.
+        for (KXSound* sound : KXSound::liveSounds()) {
+            delete sound;
+        }
         KXModelController::shared()->clear();
     }
 

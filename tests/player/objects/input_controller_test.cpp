@@ -76,9 +76,10 @@ TEST_F(InputControllerTest, ConstructionMakesCurrentAndPurgeNeverRecreates)
     EXPECT_EQ(KXPInputController::living(serial), nullptr);
     EXPECT_EQ(KXPInputController::current(), second);
 
+    const std::uint64_t secondSerial = second->serial();
     KXPInputController::purge();
     EXPECT_EQ(KXPInputController::current(), nullptr);
-    EXPECT_EQ(KXPInputController::living(second->serial() + 0), nullptr);
+    EXPECT_EQ(KXPInputController::living(secondSerial), nullptr);
     // shared() makes a new one; current() never does.
     EXPECT_EQ(KXPInputController::current(), nullptr);
     KXPInputController* made = KXPInputController::shared();
