@@ -46,7 +46,7 @@ KXPScreenUi::SelectorUnlock& selectorUnlockHook()
     return unlock;
 }
 
-// The restart operations of Part 7.108.
+// The restart operations of a game scene (bit set).
 constexpr int kRestartAll = 14;
 constexpr int kRestartKeepScores = 10;
 constexpr int kRestartNone = 0;
@@ -122,7 +122,7 @@ KXPScreen* KXPScreenUi::gameScene()
 
 bool KXPScreenUi::init()
 {
-    // Part 6.121 (the accelerometer object taking an empty model) is not built; nothing to stop.
+    // No accelerometer object exists yet to take an empty model; nothing to stop.
     const std::string name = KXPScreensController::shared()->currentInterfaceName();
     if (!initWithModel(name, true) || !KXPScreen::init()) {
         return false;

@@ -22,7 +22,7 @@ public:
     enum SwitchAndPauseMode : int { SwitchAndPause = 0, SwitchAndUnpause = 1, SwitchKeepPause = 2 };
     // The loading step of the application object (KXPAppDelegate::loadGame), run once per drawn frame.
     using LoadingStep = std::function<void()>;
-    // The character selector's own unlock of a character (Part 7.118): sets the selector to the
+    // The character selector's own unlock of a character: sets the selector to the
     // character and unlocks it.
     using SelectorUnlock = std::function<void(sg::SGNode* selector, int character)>;
 

@@ -124,7 +124,7 @@ public:
     // 1 snapshot, anything else roll back (see ScoresOperation).
     void applyScoresOperation(int operation);
 
-    // The game scene's own navigation (Part 7.109), done here for the game scene: its screen jump
+    // The game scene's own navigation, done here for the game scene: its screen jump
     // and its plain buttons. gameScene is the world's screen layer; interfaceChild its interface
     // screen or null.
     void switchScene(KXPScreen* gameScene, const std::string& name, bool pause, int restartOperation,

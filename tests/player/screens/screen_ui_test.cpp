@@ -42,7 +42,7 @@ using kxtest::kStep;
 using kxtest::kWidth;
 using kxtest::NoValues;
 
-// Stands in for the game scene (Part 7.106, not built yet): an empty screen layer that carries the
+// Stands in for the game scene: an empty screen layer that carries the
 // interface child the way the game scene does.
 class StubWorld : public KXPScreen {
 public:
@@ -179,7 +179,7 @@ protected:
         }
         return KXPScreensController::interfaceChildOf(screen);
     }
-    // Start scene, then the end of loading follows "Load" (Part 8.102's step, done by hand here).
+    // Start scene, then the end of loading follows "Load" (the application's loading step, done by hand here).
     void startAndLoad()
     {
         runCurrentScene();
