@@ -262,6 +262,16 @@ void KXSound::resumeAll(int channel)
     }
 }
 
+void KXSound::playDetached(const std::shared_ptr<KXModelSound>& model, int channel, bool loop, bool music)
+{
+    if (!model) {
+        return;
+    }
+    auto* sound = new KXSound(model, channel);
+    sound->deleteWhenFinished = true;
+    sound->play(loop, music);
+}
+
 void KXSound::stopAll(int channel, bool destroy)
 {
     std::vector<std::uint64_t> doomed;

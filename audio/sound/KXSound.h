@@ -36,6 +36,11 @@ public:
     // The audio engine's finish callback; ignored for an id other than the current one.
     void onFinished(int audioId, const std::string& filePath);
 
+    // Plays a new sound of the model on the channel that deletes itself when it ends (or is
+    // reclaimed when it can never end); nothing for a null model.
+    static void playDetached(const std::shared_ptr<KXModelSound>& model, int channel, bool loop = false,
+                             bool music = false);
+
     static void pauseAll(int channel);
     static void resumeAll(int channel);
     static void stopAll(int channel, bool destroy);

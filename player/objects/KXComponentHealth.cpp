@@ -135,11 +135,7 @@ void KXComponentHealth::update(float dt)
     }
     m_hurtPending = false;
     const std::shared_ptr<KXModelComponentHealth> health = healthModel();
-    if (std::shared_ptr<KXModelSound> sound = health ? health->takingDamageSound() : nullptr) {
-        auto* hit = new KXSound(sound, kWorldChannel);
-        hit->deleteWhenFinished = true;
-        hit->play(false, false);
-    }
+    KXSound::playDetached(health ? health->takingDamageSound() : nullptr, kWorldChannel);
     playHurtAnimation();
 }
 

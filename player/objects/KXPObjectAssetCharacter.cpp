@@ -159,16 +159,6 @@ KXPAnimationObject* KXPObjectAssetCharacter::makeAnimation(const std::shared_ptr
     return animation;
 }
 
-void KXPObjectAssetCharacter::playOnce(const std::shared_ptr<KXModelSound>& model, int channel)
-{
-    if (!model) {
-        return;
-    }
-    auto* sound = new KXSound(model, channel);
-    sound->deleteWhenFinished = true;
-    sound->play(false, false);
-}
-
 // --- body ---
 
 void KXPObjectAssetCharacter::createPhysicsBody(b2World* world, bool mayOmit)
@@ -354,7 +344,7 @@ void KXPObjectAssetCharacter::jump()
     m_jumpTimer = 0.0f;
     m_stateBits |= KXPCharacterJumpForce;
     if (const std::shared_ptr<KXModelObjectAssetCharacter> character = characterModel()) {
-        playOnce(character->jumpSound(), kInterfaceChannel);
+        KXSound::playDetached(character->jumpSound(), kInterfaceChannel);
     }
     if (m_active) {
         setState(KXPObjectStateJumping);
@@ -459,7 +449,7 @@ void KXPObjectAssetCharacter::land(bool grounded)
     m_jumpCount = 0;
     if (m_state != KXPObjectStateDying) {
         if (const std::shared_ptr<KXModelObjectAssetCharacter> character = characterModel()) {
-            playOnce(character->groundCollisionSound(), kWorldChannel);
+            KXSound::playDetached(character->groundCollisionSound(), kWorldChannel);
         }
         if (m_settings && lengthOf(m_settings->bounceForce()) > 0.0f) {
             m_stateBits |= KXPCharacterBouncePending;
@@ -750,7 +740,7 @@ void KXPObjectAssetCharacter::startDeath()
         if (character->fallAttribute() > 0.0f) {
             m_fallPending = true;
         }
-        playOnce(character->defeatedSound(), kDeathChannel);
+        KXSound::playDetached(character->defeatedSound(), kDeathChannel);
     }
     if (m_shootSound) {
         m_shootSound->finishLoop();

@@ -142,8 +142,6 @@ public:
 
 private:
     KXPAnimationObject* makeAnimation(const std::shared_ptr<KXModelAnimation>& model, bool visible);
-    // A sound played once on a channel, deleting itself when finished.
-    static void playOnce(const std::shared_ptr<KXModelSound>& model, int channel);
     // Replaces the first fixture by the current overlay's shape (or the model's) at the node's scale.
     void refitFixture();
     // Overlay fixtures keep the density of their definition, which may be 0: a dynamic body without

@@ -517,11 +517,7 @@ void KXPObjectAssetUnit::setState(int state)
             setState(KXPObjectStateRemoved);
         }
         const std::shared_ptr<KXModelObjectAssetUnit> unit = unitModel();
-        if (const std::shared_ptr<KXModelSound> death = unit ? unit->deathSound() : nullptr) {
-            auto* sound = new KXSound(death, kWorldChannel);
-            sound->deleteWhenFinished = true;
-            sound->play(false, false);
-        }
+        KXSound::playDetached(unit ? unit->deathSound() : nullptr, kWorldChannel);
         setVisible(isVisible());
     } else if (state == KXPObjectStateRemoved) {
         if (isSpawning()) {

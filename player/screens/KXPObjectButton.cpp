@@ -188,16 +188,6 @@ void KXPObjectButton::setAnimationState(int state)
     m_animationState = state;
 }
 
-void KXPObjectButton::playOnce(const std::shared_ptr<KXModelSound>& sound)
-{
-    if (!sound) {
-        return;
-    }
-    auto* instance = new KXSound(sound, kInterfaceChannel);
-    instance->deleteWhenFinished = true;
-    instance->play(false, false);
-}
-
 void KXPObjectButton::selected()
 {
     if (!isEnabled()) {
@@ -205,7 +195,7 @@ void KXPObjectButton::selected()
     }
     sg::SGMenuItemSprite::selected();
     if (m_model) {
-        playOnce(m_model->clickSound());
+        KXSound::playDetached(m_model->clickSound(), kInterfaceChannel);
     }
     sg::SGObject* target = pressReleaseTarget();
     if (target && m_pressCallback) {
@@ -233,7 +223,7 @@ void KXPObjectButton::unselected()
 void KXPObjectButton::activate()
 {
     if (isEnabled() && m_model) {
-        playOnce(m_model->releaseSound());
+        KXSound::playDetached(m_model->releaseSound(), kInterfaceChannel);
     }
     if (m_model && m_model->interval() != 0.0f) {
         m_model->markIntervalUsed();

@@ -81,9 +81,6 @@ protected:
     bool m_touchEmulationPressed = false;
 
 private:
-    // Plays a sound of the model once on the interface channel.
-    static void playOnce(const std::shared_ptr<KXModelSound>& sound);
-
     // The press and release target is the current input controller.
     bool m_inputControllerTarget = false;
     // The keyboard key registered with the input controller, or -1.

@@ -52,17 +52,6 @@ bool isRemoveAds()
     return settings != nullptr && settings->isRemoveAds();
 }
 
-// A new sound on the interface channel that deletes itself when it ends.
-void playOnce(const std::shared_ptr<KXModelSound>& sound, bool loop, bool music)
-{
-    if (!sound) {
-        return;
-    }
-    KXSound* player = new KXSound(sound, kKXSoundChannelInterface);
-    player->deleteWhenFinished = true;
-    player->play(loop, music);
-}
-
 } // namespace
 
 KXPScreen::KXPScreen()
@@ -616,7 +605,7 @@ void KXPScreen::stopBackgroundMusic()
 
 void KXPScreen::playMusicOf(const std::shared_ptr<KXBaseModelScreen>& screen)
 {
-    playOnce(screen->music(), screen->loopMusic(), true);
+    KXSound::playDetached(screen->music(), kKXSoundChannelInterface, screen->loopMusic(), true);
 }
 
 void KXPScreen::playScreenMusic()
