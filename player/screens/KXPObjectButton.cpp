@@ -1,5 +1,8 @@
 #include "player/screens/KXPObjectButton.h"
 
+#include <map>
+#include <utility>
+
 #include "audio/sound/KXSound.h"
 #include "description/models/objects/KXModelObjectButton.h"
 #include "description/models/resources/KXModelSound.h"
@@ -45,21 +48,18 @@ sg::SGSprite* tinted(sg::SGSprite* sprite, std::uint8_t grey)
     return sprite;
 }
 
-// The button of a kind with behaviour of its own (autoreleased, initialised with its images), or
-// null for a plain button. By the model's exact class (a social-page model is never a URL button):
-// - KXModelObjectButtonCharacterUnlock: the unlock-character button, images of its own, no target;
-// - KXModelObjectLockButton: the lock button, images of its own, no target;
-// - KXModelObjectButtonPowerup: the powerup button, standard images, the screen's powerup callback;
-// - KXModelObjectButtonPurchase: the purchase button, standard images, the screen's purchase callback;
-// - KXModelObjectButtonUrl and KXModelObjectButtonFacebook: the link buttons, standard images;
-// - KXModelObjectButtonSwitch: the switch button, standard images.
-// Until those classes exist, their models get plain buttons like every other button model
-// (navigation, control and sound-control buttons).
+std::map<KXTypeId, KXPObjectButton::KindMaker>& kindMakers()
+{
+    static std::map<KXTypeId, KXPObjectButton::KindMaker> makers;
+    return makers;
+}
+
+// The button of a kind with behaviour of its own, or null for a plain button. By the model's exact
+// class, so a social-page model is never taken for a URL button.
 KXPObjectButton* buttonOfOwnKind(const std::shared_ptr<KXModelObjectButton>& model, KXPScreen* screen)
 {
-    (void)model;
-    (void)screen;
-    return nullptr;
+    auto found = kindMakers().find(model->typeId());
+    return found != kindMakers().end() ? found->second(model, screen) : nullptr;
 }
 
 } // namespace
@@ -99,6 +99,15 @@ KXPObjectButton* KXPObjectButton::createButton(const std::shared_ptr<KXModelObje
     button->setScaleY(scale.y);
     button->setAutoHideTime(model->autohide());
     return button;
+}
+
+void KXPObjectButton::registerButtonKind(KXTypeId type, KindMaker maker)
+{
+    if (maker) {
+        kindMakers()[type] = std::move(maker);
+    } else {
+        kindMakers().erase(type);
+    }
 }
 
 KXPObjectButton* KXPObjectButton::create(sg::SGNode* normalImage, sg::SGNode* selectedImage, sg::SGNode* disabledImage)

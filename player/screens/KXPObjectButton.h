@@ -1,7 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
+#include "description/attributes/KXTypeIdentity.h"
 #include "engine/menus/SGMenuItemSprite.h"
 
 class KXModelObjectButton;
@@ -27,6 +29,12 @@ public:
     // or when the model's interval rule says the button is not shown at this showing. The screen binds
     // the target afterwards.
     static KXPObjectButton* createButton(const std::shared_ptr<KXModelObjectButton>& model, KXPScreen* screen);
+    // Makes the button of one exact model class (autoreleased, its images set, no model yet), or null
+    // for a plain button. Buttons with behaviour of their own (purchase, powerup, lock, switch,
+    // unlock-character, link) register here.
+    using KindMaker = std::function<KXPObjectButton*(const std::shared_ptr<KXModelObjectButton>& model, KXPScreen* screen)>;
+    // Replaces the maker of an exact button-model class; an empty function removes it.
+    static void registerButtonKind(KXTypeId type, KindMaker maker);
     // An autoreleased plain button of the three images (any but the normal one may be null), no target.
     static KXPObjectButton* create(sg::SGNode* normalImage, sg::SGNode* selectedImage, sg::SGNode* disabledImage);
 

@@ -1,312 +1,18 @@
 #include "tools/sample_game/lib/SampleGame.h"
 
 #include <filesystem>
-#include <fstream>
-#include <functional>
 #include <set>
-#include <stdexcept>
-#include <utility>
+#include <string>
 
-#include "description/attributes/KXAttribute.h"
-#include "description/attributes/KXBaseAttributeAnimation.h"
-#include "description/attributes/KXAttributeConnectionKind.h"
-#include "description/attributes/KXBaseAttribute.h"
-#include "description/models/resources/KXModelSpriteContainer.h"
-#include "description/models/shapes/KXModelPolygon.h"
-#include "description/store/KXModel.h"
-#include "description/store/KXModelController.h"
-#include "engine/base/SGDictionary.h"
-#include "engine/base/SGString.h"
-#include "engine/math/SGPoint.h"
-#include "engine/math/SGSize.h"
 #include "tools/archive_writer/lib/ArchiveWriter.h"
-#include "tools/sample_game/lib/SampleCanvas.h"
-#include "tools/sample_game/lib/SampleFont.h"
-#include "tools/sample_game/lib/SampleSounds.h"
+#include "tools/sample_game/lib/SampleAdditions.h"
+#include "tools/sample_game/lib/SampleBuilder.h"
+#include "tools/sample_game/lib/SampleParts.h"
+#include "tools/sample_game/lib/SamplePictures.h"
 
 namespace kxsample {
 
 namespace {
-
-using Model = std::shared_ptr<KXModel>;
-using Colour = SampleCanvas::Colour;
-
-constexpr int kWidth = 1136;
-constexpr int kHeight = 640;
-constexpr const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-
-// A resource file of the game: its path below the data folder and how it is made.
-struct Resource {
-    std::string path;
-    std::function<void(const std::string& fullPath)> write;
-};
-
-// Everything built by the last call of SampleGame::build.
-struct Built {
-    std::vector<Model> models;
-    std::vector<Resource> resources;
-};
-
-Built& built()
-{
-    static Built instance;
-    return instance;
-}
-
-// Makes models through the store's class registry and sets their attributes through the same text
-// forms the editor's property lists use, so the game is described by key names alone.
-class Builder {
-public:
-    Model make(const std::string& className, const std::string& name)
-    {
-        KXModelController* store = KXModelController::shared();
-        Model model = store->createModel(className);
-        if (!model) {
-            throw std::runtime_error("sample game: no model class " + className);
-        }
-        store->addModel(model, -1);
-        if (!name.empty()) {
-            model->setName(name);
-        }
-        built().models.push_back(model);
-        return model;
-    }
-
-    static KXBaseAttribute* attributeOf(const Model& model, const std::string& key)
-    {
-        KXBaseAttribute* attribute = model->attribute(key);
-        if (attribute == nullptr) {
-            throw std::runtime_error(std::string("sample game: ") + model->className() + " has no \"" + key + "\"");
-        }
-        return attribute;
-    }
-
-    // The attribute's value from its text form ("1.5", "{10, 20}", "{{0, 0}, {1, 1}}", "kChoice").
-    static void set(const Model& model, const std::string& key, const std::string& text)
-    {
-        sg::SGDictionary* form = sg::SGDictionary::create();
-        form->setObject(sg::SGString::create(text), "value");
-        attributeOf(model, key)->initWithDictionary(form);
-    }
-
-    static void set(const Model& model, const std::string& key, double value) { set(model, key, number(value)); }
-
-    static void setPoint(const Model& model, const std::string& key, double x, double y)
-    {
-        set(model, key, "{" + number(x) + ", " + number(y) + "}");
-    }
-
-    // A model-reference attribute ("Image", "Asset", "Music"...) pointing at a registered model.
-    static void refer(const Model& model, const std::string& key, const Model& target)
-    {
-        sg::SGDictionary* form = sg::SGDictionary::create();
-        form->setObject(sg::SGString::create(std::to_string(target->id())), "value");
-        attributeOf(model, key)->initConnectionWithDictionary(form);
-    }
-
-    static void child(const Model& parent, const Model& model) { parent->addChild(model, true); }
-
-    // Points an animation attribute at a new looping animation showing one picture or frame set.
-    static void animate(const Model& model, const std::string& key, const Model& container)
-    {
-        auto* attribute = dynamic_cast<KXBaseAttributeAnimation*>(attributeOf(model, key));
-        auto pictures = std::dynamic_pointer_cast<KXModelSpriteContainer>(container);
-        if (attribute == nullptr || !pictures) {
-            throw std::runtime_error("sample game: " + key + " is no animation of pictures");
-        }
-        attribute->setSpriteContainer(pictures);
-    }
-
-    // An output port of a graph node, linked to the input "Load" of the target node.
-    static void port(const Model& node, const std::string& name, const Model& target)
-    {
-        KXBaseAttribute* output = node->attribute(name);
-        if (output == nullptr) {
-            output = new KXAttribute(name, node.get());
-        }
-        output->setConnectionKind(KXAttributeConnectionOutput, true);
-        output->connect(attributeOf(target, "Load"), true);
-    }
-
-    static std::string number(double value)
-    {
-        std::string text = std::to_string(value);
-        return text;
-    }
-
-    // A sprite of the given picture in a container of its own; returns the container.
-    Model picture(const std::string& name, const SampleCanvas& canvas)
-    {
-        Model sprite = make("KXModelSprite", name);
-        setSize(sprite, "Size", canvas.width(), canvas.height());
-        Model container = make("KXModelSpriteContainer", name);
-        child(container, sprite);
-        addImage(sprite, canvas);
-        return container;
-    }
-
-    // Several frames as one animated container.
-    Model frames(const std::string& name, const std::vector<SampleCanvas>& canvases, double speed)
-    {
-        Model container = make("KXModelSpriteContainer", name);
-        set(container, "Animation Speed", speed);
-        for (std::size_t i = 0; i < canvases.size(); ++i) {
-            Model sprite = make("KXModelSprite", name + " " + std::to_string(i + 1));
-            setSize(sprite, "Size", canvases[i].width(), canvases[i].height());
-            child(container, sprite);
-            addImage(sprite, canvases[i]);
-        }
-        return container;
-    }
-
-    static void setSize(const Model& model, const std::string& key, double w, double h)
-    {
-        set(model, key, "{" + number(w) + ", " + number(h) + "}");
-    }
-
-    void addImage(const Model& sprite, const SampleCanvas& canvas)
-    {
-        resource("/images/KXModelSprite_ID" + std::to_string(sprite->id()) + ".png",
-                 [canvas](const std::string& path) { canvas.writePng(path); });
-    }
-
-    Model sound(const std::string& name, SampleSounds::Kind kind)
-    {
-        Model model = make("KXModelSound", name);
-        resource("/sounds/KXModelSound_ID" + std::to_string(model->id()) + ".mp3",
-                 [kind](const std::string& path) { SampleSounds::writeMp3(kind, path); });
-        return model;
-    }
-
-    Model font(const std::string& name, int pixelSize)
-    {
-        Model model = make("KXModelFont", name);
-        const std::string stem = "KXModelFont_ID" + std::to_string(model->id());
-        resource("/fonts/" + stem + ".fnt", [pixelSize, stem](const std::string& path) {
-            SampleFont::write(kFontFile, pixelSize, std::filesystem::path(path).parent_path().string(), stem);
-        });
-        return model;
-    }
-
-    // A centred rectangle as the collision shape of an asset.
-    Model box(const std::string& name, double w, double h)
-    {
-        Model polygon = make("KXModelPolygon", name);
-        std::static_pointer_cast<KXModelPolygon>(polygon)->addRectangle(sg::SGSize(static_cast<float>(w), static_cast<float>(h)),
-                                                                        sg::SGPoint(0, 0), true);
-        return polygon;
-    }
-
-    // A placed object of a screen or section.
-    Model place(const Model& parent, const std::string& className, const std::string& name, double x, double y, int z = 0)
-    {
-        Model object = make(className, name);
-        setPoint(object, "Position", x, y);
-        if (z != 0) {
-            set(object, "Z Depth", std::to_string(z));
-        }
-        child(parent, object);
-        return object;
-    }
-
-    static void resource(const std::string& path, std::function<void(const std::string&)> write)
-    {
-        built().resources.push_back({path, std::move(write)});
-    }
-};
-
-// Pictures drawn in code.
-SampleCanvas block(int w, int h, Colour fill, Colour edge)
-{
-    SampleCanvas canvas(w, h, fill);
-    canvas.outline(edge);
-    return canvas;
-}
-
-SampleCanvas runner(Colour body, int step)
-{
-    SampleCanvas canvas(64, 64);
-    canvas.fillRect(12, 8, 40, 40, body);
-    canvas.fillRect(34, 16, 10, 10, {255, 255, 255, 255});
-    canvas.fillRect(38, 19, 5, 5, {0, 0, 0, 255});
-    canvas.fillRect(step == 0 ? 14 : 20, 48, 10, 14, {40, 40, 40, 255});
-    canvas.fillRect(step == 0 ? 40 : 34, 48, 10, 14, {40, 40, 40, 255});
-    return canvas;
-}
-
-SampleCanvas coin()
-{
-    SampleCanvas canvas(32, 32);
-    canvas.fillCircle(16, 16, 15, {200, 150, 0, 255});
-    canvas.fillCircle(16, 16, 11, {255, 210, 40, 255});
-    return canvas;
-}
-
-SampleCanvas enemy()
-{
-    SampleCanvas canvas(48, 48);
-    canvas.fillCircle(24, 24, 23, {210, 40, 40, 255});
-    canvas.fillRect(12, 14, 8, 8, {255, 255, 255, 255});
-    canvas.fillRect(28, 14, 8, 8, {255, 255, 255, 255});
-    return canvas;
-}
-
-SampleCanvas button(Colour fill)
-{
-    SampleCanvas canvas(200, 72, fill);
-    canvas.outline({255, 255, 255, 255});
-    return canvas;
-}
-
-SampleCanvas sky()
-{
-    SampleCanvas canvas(kWidth, kHeight);
-    canvas.verticalGradient({90, 160, 230, 255}, {200, 230, 255, 255});
-    return canvas;
-}
-
-SampleCanvas soft(int size)
-{
-    SampleCanvas canvas(size, size);
-    const int r = size / 2;
-    for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) {
-            const int d2 = (x - r) * (x - r) + (y - r) * (y - r);
-            const int a = d2 >= r * r ? 0 : 255 - d2 * 255 / (r * r);
-            canvas.set(x, y, {255, 255, 255, static_cast<std::uint8_t>(a)});
-        }
-    }
-    return canvas;
-}
-
-void writeText(const std::string& path, const std::string& text)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    if (!out) {
-        throw std::runtime_error("cannot write " + path);
-    }
-}
-
-// A sprite sheet of one frame in the property-list format 2.
-std::string atlasPlist(const std::string& frame, int w, int h, const std::string& texture)
-{
-    const std::string size = "{" + std::to_string(w) + "," + std::to_string(h) + "}";
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-           "<plist version=\"1.0\"><dict>\n"
-           "<key>frames</key><dict><key>" + frame + "</key><dict>\n"
-           "<key>frame</key><string>{{0,0}," + size + "}</string>\n"
-           "<key>offset</key><string>{0,0}</string>\n"
-           "<key>rotated</key><false/>\n"
-           "<key>sourceColorRect</key><string>{{0,0}," + size + "}</string>\n"
-           "<key>sourceSize</key><string>" + size + "</string>\n"
-           "</dict></dict>\n"
-           "<key>metadata</key><dict><key>format</key><integer>2</integer>\n"
-           "<key>textureFileName</key><string>" + texture + "</string>\n"
-           "<key>size</key><string>" + size + "</string></dict>\n"
-           "</dict></plist>\n";
-}
 
 const char* const kReflectionShader =
     "#ifdef GL_ES\nprecision mediump float;\n#endif\n"
@@ -680,6 +386,59 @@ std::vector<std::shared_ptr<KXModel>> SampleGame::build()
     Builder::port(pauseNode, "Menu", menuNode);
     Builder::port(overNode, "Menu", menuNode);
     Builder::port(shopNode, "Menu", menuNode);
+
+    // The parts kept in files of their own.
+    SampleParts parts;
+    parts.font = font;
+    parts.clickSound = clickSound;
+    parts.jumpSound = jumpSound;
+    parts.coinSound = coinSound;
+    parts.hitSound = hitSound;
+    parts.music = music;
+    parts.runnerFrames = runnerFrames;
+    parts.runner2Frames = runner2Frames;
+    parts.platformImage = platformImage;
+    parts.enemyImage = enemyImage;
+    parts.coinImage = coinImage;
+    parts.skyImage = skyImage;
+    parts.particleImage = particleImage;
+    parts.greenButton = greenButton;
+    parts.greenPressed = greenPressed;
+    parts.blueButton = blueButton;
+    parts.bluePressed = bluePressed;
+    parts.smallButton = smallButton;
+    parts.runnerAsset = runnerAsset;
+    parts.runner2Asset = runner2Asset;
+    parts.platformAsset = platformAsset;
+    parts.enemyAsset = enemyAsset;
+    parts.coinAsset = coinAsset;
+    parts.magnetAsset = magnetAsset;
+    parts.world = world;
+    parts.startSection = start;
+    parts.jumpsSection = jumps;
+    parts.laterSection = later;
+    parts.gallery = gallery;
+    parts.startScreen = startScreen;
+    parts.menu = menu;
+    parts.hud = hud;
+    parts.pause = pause;
+    parts.over = over;
+    parts.shop = shop;
+    parts.startNode = startNode;
+    parts.menuNode = menuNode;
+    parts.worldNode = worldNode;
+    parts.hudNode = hudNode;
+    parts.pauseNode = pauseNode;
+    parts.overNode = overNode;
+    parts.shopNode = shopNode;
+    parts.label = label;
+    parts.pushButton = pushButton;
+    addLevelObjects(b, parts);
+    addEventObservers(b, parts);
+    addControls(b, parts);
+    addShop(b, parts);
+    addUnlocks(b, parts);
+    addEffects(b, parts);
 
     // Every other registered class once, in a muted section of its own, so that the description
     // holds every kind of model.

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "tools/sample_game/lib/SampleBuilder.h"
+#include "tools/sample_game/lib/SampleParts.h"
+
+namespace kxsample {
+
+// Parts of the sample game kept in files of their own, each run once by SampleGame::build after the
+// screens and the graph are made and before the catalogue section. Each may add models anywhere.
+
+// Powerups, logic triggers, gatekeepers, paths, teleports and screen jumps in the world's sections.
+void addLevelObjects(Builder& b, SampleParts& parts);
+// Event observers of the interface screens.
+void addEventObservers(Builder& b, SampleParts& parts);
+// Joystick, swipe and tilt controls.
+void addControls(Builder& b, SampleParts& parts);
+// Purchase and powerup buttons, and the sound-control buttons.
+void addShop(Builder& b, SampleParts& parts);
+// Lock, switch, unlock-character and link buttons, and the character selector.
+void addUnlocks(Builder& b, SampleParts& parts);
+// Light, mirror, flag, trail and particle effects.
+void addEffects(Builder& b, SampleParts& parts);
+
+} // namespace kxsample

@@ -1,0 +1,213 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "description/attributes/KXAttribute.h"
+#include "description/attributes/KXAttributeConnectionKind.h"
+#include "description/attributes/KXBaseAttribute.h"
+#include "description/attributes/KXBaseAttributeAnimation.h"
+#include "description/models/resources/KXModelSpriteContainer.h"
+#include "description/models/shapes/KXModelPolygon.h"
+#include "description/store/KXModel.h"
+#include "description/store/KXModelController.h"
+#include "engine/base/SGDictionary.h"
+#include "engine/base/SGString.h"
+#include "engine/math/SGPoint.h"
+#include "engine/math/SGSize.h"
+#include "tools/sample_game/lib/SampleCanvas.h"
+#include "tools/sample_game/lib/SampleFont.h"
+#include "tools/sample_game/lib/SampleSounds.h"
+
+namespace kxsample {
+
+using Model = std::shared_ptr<KXModel>;
+
+inline constexpr int kWidth = 1136;
+inline constexpr int kHeight = 640;
+inline constexpr const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+// A resource file of the game: its path below the data folder and how it is made.
+struct Resource {
+    std::string path;
+    std::function<void(const std::string& fullPath)> write;
+};
+
+// Everything built by the last call of SampleGame::build.
+struct Built {
+    std::vector<Model> models;
+    std::vector<Resource> resources;
+};
+
+// The shared record of the game being built.
+Built& built();
+
+// Makes models through the store's class registry and sets their attributes through the same text
+// forms the editor's property lists use, so the game is described by key names alone.
+class Builder {
+public:
+    // A new model of the class, registered in the store and recorded; throws for an unknown class.
+    Model make(const std::string& className, const std::string& name)
+    {
+        KXModelController* store = KXModelController::shared();
+        Model model = store->createModel(className);
+        if (!model) {
+            throw std::runtime_error("sample game: no model class " + className);
+        }
+        store->addModel(model, -1);
+        if (!name.empty()) {
+            model->setName(name);
+        }
+        built().models.push_back(model);
+        return model;
+    }
+
+    static KXBaseAttribute* attributeOf(const Model& model, const std::string& key)
+    {
+        KXBaseAttribute* attribute = model->attribute(key);
+        if (attribute == nullptr) {
+            throw std::runtime_error(std::string("sample game: ") + model->className() + " has no \"" + key + "\"");
+        }
+        return attribute;
+    }
+
+    // The attribute's value from its text form ("1.5", "{10, 20}", "{{0, 0}, {1, 1}}", "kChoice").
+    static void set(const Model& model, const std::string& key, const std::string& text)
+    {
+        sg::SGDictionary* form = sg::SGDictionary::create();
+        form->setObject(sg::SGString::create(text), "value");
+        attributeOf(model, key)->initWithDictionary(form);
+    }
+
+    static void set(const Model& model, const std::string& key, double value) { set(model, key, number(value)); }
+
+    static void setPoint(const Model& model, const std::string& key, double x, double y)
+    {
+        set(model, key, "{" + number(x) + ", " + number(y) + "}");
+    }
+
+    // A model-reference attribute ("Image", "Asset", "Music"...) pointing at a registered model.
+    static void refer(const Model& model, const std::string& key, const Model& target)
+    {
+        sg::SGDictionary* form = sg::SGDictionary::create();
+        form->setObject(sg::SGString::create(std::to_string(target->id())), "value");
+        attributeOf(model, key)->initConnectionWithDictionary(form);
+    }
+
+    static void child(const Model& parent, const Model& model) { parent->addChild(model, true); }
+
+    // Points an animation attribute at a new looping animation showing one picture or frame set.
+    static void animate(const Model& model, const std::string& key, const Model& container)
+    {
+        auto* attribute = dynamic_cast<KXBaseAttributeAnimation*>(attributeOf(model, key));
+        auto pictures = std::dynamic_pointer_cast<KXModelSpriteContainer>(container);
+        if (attribute == nullptr || !pictures) {
+            throw std::runtime_error("sample game: " + key + " is no animation of pictures");
+        }
+        attribute->setSpriteContainer(pictures);
+    }
+
+    // An output port of a graph node, linked to the input "Load" of the target node.
+    static void port(const Model& node, const std::string& name, const Model& target)
+    {
+        KXBaseAttribute* output = node->attribute(name);
+        if (output == nullptr) {
+            output = new KXAttribute(name, node.get());
+        }
+        output->setConnectionKind(KXAttributeConnectionOutput, true);
+        output->connect(attributeOf(target, "Load"), true);
+    }
+
+    static std::string number(double value)
+    {
+        std::string text = std::to_string(value);
+        return text;
+    }
+
+    // A sprite of the given picture in a container of its own; returns the container.
+    Model picture(const std::string& name, const SampleCanvas& canvas)
+    {
+        Model sprite = make("KXModelSprite", name);
+        setSize(sprite, "Size", canvas.width(), canvas.height());
+        Model container = make("KXModelSpriteContainer", name);
+        child(container, sprite);
+        addImage(sprite, canvas);
+        return container;
+    }
+
+    // Several frames as one animated container.
+    Model frames(const std::string& name, const std::vector<SampleCanvas>& canvases, double speed)
+    {
+        Model container = make("KXModelSpriteContainer", name);
+        set(container, "Animation Speed", speed);
+        for (std::size_t i = 0; i < canvases.size(); ++i) {
+            Model sprite = make("KXModelSprite", name + " " + std::to_string(i + 1));
+            setSize(sprite, "Size", canvases[i].width(), canvases[i].height());
+            child(container, sprite);
+            addImage(sprite, canvases[i]);
+        }
+        return container;
+    }
+
+    static void setSize(const Model& model, const std::string& key, double w, double h)
+    {
+        set(model, key, "{" + number(w) + ", " + number(h) + "}");
+    }
+
+    void addImage(const Model& sprite, const SampleCanvas& canvas)
+    {
+        resource("/images/KXModelSprite_ID" + std::to_string(sprite->id()) + ".png",
+                 [canvas](const std::string& path) { canvas.writePng(path); });
+    }
+
+    Model sound(const std::string& name, SampleSounds::Kind kind)
+    {
+        Model model = make("KXModelSound", name);
+        resource("/sounds/KXModelSound_ID" + std::to_string(model->id()) + ".mp3",
+                 [kind](const std::string& path) { SampleSounds::writeMp3(kind, path); });
+        return model;
+    }
+
+    Model font(const std::string& name, int pixelSize)
+    {
+        Model model = make("KXModelFont", name);
+        const std::string stem = "KXModelFont_ID" + std::to_string(model->id());
+        resource("/fonts/" + stem + ".fnt", [pixelSize, stem](const std::string& path) {
+            SampleFont::write(kFontFile, pixelSize, std::filesystem::path(path).parent_path().string(), stem);
+        });
+        return model;
+    }
+
+    // A centred rectangle as the collision shape of an asset.
+    Model box(const std::string& name, double w, double h)
+    {
+        Model polygon = make("KXModelPolygon", name);
+        std::static_pointer_cast<KXModelPolygon>(polygon)->addRectangle(sg::SGSize(static_cast<float>(w), static_cast<float>(h)),
+                                                                        sg::SGPoint(0, 0), true);
+        return polygon;
+    }
+
+    // A placed object of a screen or section.
+    Model place(const Model& parent, const std::string& className, const std::string& name, double x, double y, int z = 0)
+    {
+        Model object = make(className, name);
+        setPoint(object, "Position", x, y);
+        if (z != 0) {
+            set(object, "Z Depth", std::to_string(z));
+        }
+        child(parent, object);
+        return object;
+    }
+
+    static void resource(const std::string& path, std::function<void(const std::string&)> write)
+    {
+        built().resources.push_back({path, std::move(write)});
+    }
+};
+
+} // namespace kxsample

@@ -1,0 +1,110 @@
+#include "tools/sample_game/lib/SamplePictures.h"
+
+#include <fstream>
+#include <stdexcept>
+
+#include "tools/sample_game/lib/SampleBuilder.h"
+
+namespace kxsample {
+
+using Colour = SampleCanvas::Colour;
+
+SampleCanvas block(int w, int h, Colour fill, Colour edge)
+{
+    SampleCanvas canvas(w, h, fill);
+    canvas.outline(edge);
+    return canvas;
+}
+
+SampleCanvas runner(Colour body, int step)
+{
+    SampleCanvas canvas(64, 64);
+    canvas.fillRect(12, 8, 40, 40, body);
+    canvas.fillRect(34, 16, 10, 10, {255, 255, 255, 255});
+    canvas.fillRect(38, 19, 5, 5, {0, 0, 0, 255});
+    canvas.fillRect(step == 0 ? 14 : 20, 48, 10, 14, {40, 40, 40, 255});
+    canvas.fillRect(step == 0 ? 40 : 34, 48, 10, 14, {40, 40, 40, 255});
+    return canvas;
+}
+
+SampleCanvas coin()
+{
+    SampleCanvas canvas(32, 32);
+    canvas.fillCircle(16, 16, 15, {200, 150, 0, 255});
+    canvas.fillCircle(16, 16, 11, {255, 210, 40, 255});
+    return canvas;
+}
+
+SampleCanvas enemy()
+{
+    SampleCanvas canvas(48, 48);
+    canvas.fillCircle(24, 24, 23, {210, 40, 40, 255});
+    canvas.fillRect(12, 14, 8, 8, {255, 255, 255, 255});
+    canvas.fillRect(28, 14, 8, 8, {255, 255, 255, 255});
+    return canvas;
+}
+
+SampleCanvas button(Colour fill)
+{
+    SampleCanvas canvas(200, 72, fill);
+    canvas.outline({255, 255, 255, 255});
+    return canvas;
+}
+
+SampleCanvas sky()
+{
+    SampleCanvas canvas(kWidth, kHeight);
+    canvas.verticalGradient({90, 160, 230, 255}, {200, 230, 255, 255});
+    return canvas;
+}
+
+SampleCanvas soft(int size)
+{
+    SampleCanvas canvas(size, size);
+    const int r = size / 2;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const int d2 = (x - r) * (x - r) + (y - r) * (y - r);
+            const int a = d2 >= r * r ? 0 : 255 - d2 * 255 / (r * r);
+            canvas.set(x, y, {255, 255, 255, static_cast<std::uint8_t>(a)});
+        }
+    }
+    return canvas;
+}
+
+void writeText(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    if (!out) {
+        throw std::runtime_error("cannot write " + path);
+    }
+}
+
+// A sprite sheet of one frame in the property-list format 2.
+std::string atlasPlist(const std::string& frame, int w, int h, const std::string& texture)
+{
+    const std::string size = "{" + std::to_string(w) + "," + std::to_string(h) + "}";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+           "<plist version=\"1.0\"><dict>\n"
+           "<key>frames</key><dict><key>" + frame + "</key><dict>\n"
+           "<key>frame</key><string>{{0,0}," + size + "}</string>\n"
+           "<key>offset</key><string>{0,0}</string>\n"
+           "<key>rotated</key><false/>\n"
+           "<key>sourceColorRect</key><string>{{0,0}," + size + "}</string>\n"
+           "<key>sourceSize</key><string>" + size + "</string>\n"
+           "</dict></dict>\n"
+           "<key>metadata</key><dict><key>format</key><integer>2</integer>\n"
+           "<key>textureFileName</key><string>" + texture + "</string>\n"
+           "<key>size</key><string>" + size + "</string></dict>\n"
+           "</dict></plist>\n";
+}
+
+Built& built()
+{
+    static Built instance;
+    return instance;
+}
+
+} // namespace kxsample

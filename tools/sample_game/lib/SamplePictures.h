@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+#include "tools/sample_game/lib/SampleCanvas.h"
+
+namespace kxsample {
+
+// Pictures of the sample game drawn in code, and the small text files beside them.
+SampleCanvas block(int w, int h, SampleCanvas::Colour fill, SampleCanvas::Colour edge);
+SampleCanvas runner(SampleCanvas::Colour body, int step);
+SampleCanvas coin();
+SampleCanvas enemy();
+SampleCanvas button(SampleCanvas::Colour fill);
+SampleCanvas sky();
+SampleCanvas soft(int size);
+void writeText(const std::string& path, const std::string& text);
+std::string atlasPlist(const std::string& frame, int w, int h, const std::string& texture);
+
+} // namespace kxsample
