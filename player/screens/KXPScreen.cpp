@@ -99,6 +99,7 @@ std::shared_ptr<KXBaseModelScreen> KXPScreen::screenModelForName(const std::stri
 
 bool KXPScreen::initWithModel(const std::string& name, bool buildChildren)
 {
+    registerObjectKinds();
     m_model = screenModelForName(name);
     addChild(m_nodeContainer, kNodeContainerZOrder);
     if (m_containerOwnedByScreen) {

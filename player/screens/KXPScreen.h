@@ -50,6 +50,10 @@ public:
     static KXPScreen* currentScreen();
     // Replaces the builder of an exact object-model class; an empty function removes it.
     static void registerNodeBuilder(KXTypeId type, NodeBuilder builder);
+    // Registers the node builders and button kinds of the runtime's own object classes; once per
+    // process (later calls do nothing). Run by initWithModel; a test that clears the tables calls
+    // the class registrations itself.
+    static void registerObjectKinds();
 
     // Builds the screen from the model of that name (steps of the build: objects, buttons sorted by
     // "Z Depth", node list sorted highest first, open state). Always true; an unknown name builds an

@@ -8,7 +8,9 @@ namespace kxsample {
 // Parts of the sample game kept in files of their own, each run once by SampleGame::build after the
 // screens and the graph are made and before the catalogue section. Each may add models anywhere.
 
-// Powerups, logic triggers, gatekeepers, paths, teleports and screen jumps in the world's sections.
+// Timed powerups, invincibility and checkpoints.
+void addPowerups(Builder& b, SampleParts& parts);
+// Logic triggers, gatekeepers, paths, teleports and screen jumps in the world's sections.
 void addLevelObjects(Builder& b, SampleParts& parts);
 // Event observers of the interface screens.
 void addEventObservers(Builder& b, SampleParts& parts);

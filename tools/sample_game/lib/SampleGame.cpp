@@ -433,6 +433,7 @@ std::vector<std::shared_ptr<KXModel>> SampleGame::build()
     parts.shopNode = shopNode;
     parts.label = label;
     parts.pushButton = pushButton;
+    addPowerups(b, parts);
     addLevelObjects(b, parts);
     addEventObservers(b, parts);
     addControls(b, parts);
