@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/KXPAppDelegate.h"
 #include "description/store/KXArchiveSettings.h"
 #include "description/store/KXModelController.h"
 #include "description/store/PlayerLog.h"
@@ -19,6 +20,7 @@
 #include "engine/platform/SGFileUtils.h"
 #include "engine/platform/SGGLContext.h"
 #include "engine/platform/sdl/SGSDLGLContext.h"
+#include "player/services/KXShareFolder.h"
 
 namespace kx {
 
@@ -79,6 +81,10 @@ bool GameViewController::viewDidLoad() {
     m_context->makeCurrent();
 
     loadStartupModels();
+    // The incremental load that follows gets the key text built anew; it is never logged.
+    if (KXPAppDelegate* runtime = KXPAppDelegate::shared()) {
+        runtime->setArchiveKey(KXArchiveSettings::keyText());
+    }
 
     if (sg::SGApplication* application = sg::SGApplication::sharedApplication()) {
         application->run();
@@ -128,12 +134,25 @@ void GameViewController::drawInRect() {
     sg::SGDirector* director = sg::SGDirector::sharedDirector();
     director->setViewport();
     director->mainLoop();
+    if (m_sharePresenting) {
+        m_sharePresenting = false;
+        presentShare();
+    }
 }
 
 void GameViewController::update() {
     if (m_sheduledForShareWidget) {
         m_sheduledForShareWidget = false;
+        // The snapshot is of the frame drawn next, taken as soon as it is drawn.
+        m_sharePresenting = true;
     }
+}
+
+void GameViewController::presentShare() {
+    KXShareFolder sheet;
+    playerLog("Opens Share Widget: screenshot was taken");
+    sheet.scheduleOpenShareWidget(m_shareMessage);
+    playerLog("opens Share Widget: view controller presented");
 }
 
 void GameViewController::scheduleOpenShareWidget(const char* message) {

@@ -40,7 +40,8 @@ public:
     bool viewDidLoad();
     // One engine frame: clear colour (0, 0, 0, 1) and depth, the director's viewport and main loop.
     void drawInRect();
-    // Takes a pending share request; this platform has no share sheet, so it is dropped.
+    // Takes a pending share request: the frame drawn next is its picture, and the message and the
+    // picture go to the share folder (this platform's share sheet) right after that frame is drawn.
     void update();
     // Keeps the message for the next update; a second request replaces the first.
     void scheduleOpenShareWidget(const char* message);
@@ -69,6 +70,7 @@ public:
 private:
     // The store's part of the start-up, run with the context current.
     void loadStartupModels();
+    void presentShare();
 
     static GameViewController* s_shared;
 
@@ -76,6 +78,7 @@ private:
     int m_height;
     bool m_headless;
     bool m_sheduledForShareWidget = false;
+    bool m_sharePresenting = false;
     std::string m_shareMessage;
     std::string m_contextError;
     std::unique_ptr<sg::SGSDLGLContext> m_context;

@@ -14,6 +14,7 @@
 #include "app/CommandLineText.h"
 #include "app/FrameLoop.h"
 #include "app/InputScript.h"
+#include "app/ShellServices.h"
 #include "description/store/PlayerLog.h"
 #include "engine/director/SGApplication.h"
 #include "engine/scheduling/SGTimeOfDay.h"
@@ -109,9 +110,12 @@ int Shell::run(const CommandLine& options) {
 Shell::Shell(bool headless)
     : m_states(m_appDelegate), m_controller(kWindowWidth, kWindowHeight, headless) {}
 
-Shell::~Shell() = default;
+Shell::~Shell() {
+    ShellServices::uninstall();
+}
 
 bool Shell::start() {
+    ShellServices::install();
     return m_controller.viewDidLoad();
 }
 

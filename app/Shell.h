@@ -35,7 +35,8 @@ public:
     explicit Shell(bool headless);
     ~Shell() override;
 
-    // The start-up of the view controller; false when no GL context could be made.
+    // Connects the runtime's services to the shell, then the start-up of the view controller;
+    // false when no GL context could be made.
     bool start();
     const std::string& startError() const { return m_controller.contextError(); }
 

@@ -1,12 +1,20 @@
 #include <cstdio>
 
 #include "app/CommandLine.h"
+#include "app/KXPAppDelegate.h"
 #include "app/Shell.h"
 #include "description/store/PlayerLog.h"
 
 #ifndef KX_VERSION
 #define KX_VERSION "0.0.0"
 #endif
+
+namespace {
+
+// The runtime's application object, made before main and registered as the shared application.
+KXPAppDelegate g_application;
+
+} // namespace
 
 int main(int argc, char** argv) {
     const kx::CommandLine options = kx::CommandLine::parse(argc, argv);

@@ -984,7 +984,17 @@ void KXPObjectAsset::setCharacterCreatedHook(std::function<void(KXPObjectAsset*)
     hooks().characterCreated = std::move(hook);
 }
 
+namespace {
+unsigned g_hooksGeneration = 0;
+}
+
 void KXPObjectAsset::resetHooks()
 {
     hooks() = Hooks();
+    ++g_hooksGeneration;
+}
+
+unsigned KXPObjectAsset::hooksGeneration()
+{
+    return g_hooksGeneration;
 }

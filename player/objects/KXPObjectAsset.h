@@ -294,8 +294,11 @@ public:
     static void setTrackedPointSource(std::function<sg::SGPoint()> source);
     // KXPInputController::addCharacter, called for every character the factory makes.
     static void setCharacterCreatedHook(std::function<void(KXPObjectAsset*)> hook);
-    // Every hook and registered maker back to none (tests).
+    // Every hook and registered maker back to none (tests); counts one more hooks generation.
     static void resetHooks();
+    // How many times the hooks were reset; a registrar that registered in an earlier generation
+    // registers again.
+    static unsigned hooksGeneration();
 
 protected:
     struct Listener {

@@ -32,9 +32,13 @@
 #include "player/progress/KXPScoreStore.h"
 #include "player/progress/KXPSettingsController.h"
 #include "player/objects/KXObjectModelHolder.h"
+#include "player/screens/KXPObjectAccelerometer.h"
 #include "player/screens/KXPObjectButton.h"
+#include "player/screens/KXPObjectButtonPowerup.h"
+#include "player/screens/KXPObjectButtonPurchase.h"
 #include "player/screens/KXPRuntimeUnlockServices.h"
 #include "player/screens/KXPTransitionState.h"
+#include "player/screens/KXSoundController.h"
 #include "player/services/KXAdController.h"
 #include "player/services/KXServices.h"
 
@@ -58,10 +62,15 @@ KXPScreen::KXPScreen()
 {
     m_nodeContainer = new sg::SGNode();
     m_nodeContainer->init();
+    m_soundController = new KXSoundController(this);
 }
 
 KXPScreen::~KXPScreen()
 {
+    if (m_soundController != nullptr) {
+        m_soundController->release();
+        m_soundController = nullptr;
+    }
     m_deferredAction = nullptr;
     m_nodeList.clear();
     m_nodeMap.clear();
@@ -100,6 +109,8 @@ std::shared_ptr<KXBaseModelScreen> KXPScreen::screenModelForName(const std::stri
 bool KXPScreen::initWithModel(const std::string& name, bool buildChildren)
 {
     registerObjectKinds();
+    // The tilt control follows the screen built last: a screen with a tilt model hands it over below.
+    KXPObjectAccelerometer::clearCurrentModel();
     m_model = screenModelForName(name);
     addChild(m_nodeContainer, kNodeContainerZOrder);
     if (m_containerOwnedByScreen) {
@@ -219,6 +230,7 @@ bool KXPScreen::init()
         button->setTarget(this, SG_MENU_SELECTOR(KXPScreen::buttonAction));
     }
     bindButtonAction("kGameServices", this, SG_MENU_SELECTOR(KXPScreen::leaderboardButtonAction));
+    m_soundController->bindButtons();
     if (m_model && m_model->muted()) {
         setVisible(false);
     }
@@ -667,14 +679,39 @@ void KXPScreen::usePowerup(const std::shared_ptr<KXModelAssetPowerup>& powerup, 
 
 void KXPScreen::powerupButtonAction(sg::SGObject* sender)
 {
-    // Powerup buttons bring their own handling when they exist; nothing for any other sender.
-    (void)sender;
+    auto* button = dynamic_cast<KXPObjectButtonPowerup*>(sender);
+    if (button == nullptr) {
+        return;
+    }
+    const std::shared_ptr<KXModelObjectButtonPowerup> model = button->buttonModel();
+    KXPScreen* current = currentScreen();
+    if (model && current != nullptr && current->asScreenScene() != nullptr) {
+        const std::shared_ptr<KXModelAssetPowerup>& powerup = button->powerupAsset();
+        KXPSettingsController* settings = KXPSettingsController::shared();
+        if (model->unlimitedUse()) {
+            current->usePowerup(powerup, model->isAboveCharacter());
+        } else if (powerup && settings->inventoryCount(powerup) > 0) {
+            current->usePowerup(powerup, model->isAboveCharacter());
+            settings->setInventoryCount(powerup, settings->inventoryCount(powerup) - 1);
+        }
+    }
+    button->startRefill();
 }
 
 void KXPScreen::purchaseButtonAction(sg::SGObject* sender)
 {
-    // Purchase buttons bring their own handling when they exist; nothing for any other sender.
-    (void)sender;
+    auto* button = dynamic_cast<KXPObjectButtonPurchase*>(sender);
+    const std::shared_ptr<KXModelObjectButtonPurchase> model = button != nullptr ? button->buttonModel() : nullptr;
+    if (!model) {
+        return;
+    }
+    if (model->purchaseMethod() == "kRewardedVideos") {
+        KXAdController* ads = KXAdController::shared();
+        ads->setRewardCallback(button, KX_REWARD_CALLBACK(KXPObjectButtonPurchase::completePurchase));
+        ads->showRewardedVideo(model->adNetwork());
+    } else if (model->purchaseMethod() == "kInGameCurrency") {
+        button->completePurchase();
+    }
 }
 
 void KXPScreen::showLeaderboard()

@@ -19,6 +19,7 @@ class KXModelObject;
 class KXPObjectButton;
 class KXPScreenScene;
 class KXPScreen;
+class KXSoundController;
 
 // Member function of a target called with a button (press and release handlers of control buttons).
 using KXPButtonHandler = void (sg::SGObject::*)(sg::SGObject*);
@@ -121,7 +122,11 @@ public:
     void hideAds();
     void skipNextInterstitial() { m_skipInterstitial = true; }
     bool isInterstitialSkipped() const { return m_skipInterstitial; }
+    // Powerup buttons' handler: in play, uses the button's powerup (unlimited, or one from the
+    // inventory), then restarts the button's refill; nothing for another sender.
     void powerupButtonAction(sg::SGObject* sender);
+    // Purchase buttons' handler: a coin purchase completes at once; a rewarded-video purchase becomes
+    // the ad controller's reward and asks for a video of its "Ad Network". Nothing for another sender.
     void purchaseButtonAction(sg::SGObject* sender);
     void setButtonsVisible(bool visible);
 
@@ -133,6 +138,8 @@ public:
 
     const std::shared_ptr<KXBaseModelScreen>& model() const { return m_model; }
     sg::SGNode* nodeContainer() const { return m_nodeContainer; }
+    // The mute-button controller made with the screen (owned).
+    KXSoundController* soundController() const { return m_soundController; }
     const std::vector<NodeEntry>& nodeMap() const { return m_nodeMap; }
     const std::vector<sg::SGNode*>& nodeList() const { return m_nodeList; }
     // The node built for a model (by identity); null when none.
@@ -164,4 +171,5 @@ private:
     void playMusicOf(const std::shared_ptr<KXBaseModelScreen>& screen);
 
     bool m_containerOwnedByScreen = true;
+    KXSoundController* m_soundController = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "player/objects/KXPObjectAssetCharacter.h"
 #include "player/objects/KXPObjectAssetFlag.h"
 #include "player/objects/KXPObjectAssetLight.h"
+#include "player/objects/KXPObjectAssetMirror.h"
 #include "player/objects/KXPObjectAssetParticles.h"
 #include "player/objects/KXPObjectAssetTrail.h"
 #include "player/objects/KXPObjectAssetUnit.h"
@@ -50,6 +51,8 @@
 #include "player/progress/KXPSettingsController.h"
 #include "player/screens/KXPColorSprite.h"
 #include "player/screens/KXPGameFieldCamera.h"
+#include "player/screens/KXPLevelObjectSceneLink.h"
+#include "player/screens/KXPPowerupSceneLink.h"
 #include "player/objects/KXPInputController.h"
 #include "player/screens/KXPSceneNavigation.h"
 #include "player/screens/KXPScreensController.h"
@@ -111,16 +114,28 @@ KXPSceneNavigation* KXPScreenScene::navigation()
 
 void KXPScreenScene::registerAssetClasses()
 {
-    static const bool registered = [] {
-        KXPObjectAssetCharacter::registerAssetClass();
-        KXPObjectAssetUnit::registerAssetClass();
-        KXPObjectAssetFlag::registerAssetClass();
-        KXPObjectAssetTrail::registerAssetClass();
-        KXPObjectAssetParticles::registerAssetClass();
-        KXPObjectAssetLight::registerAssetClass();
-        return true;
-    }();
-    (void)registered;
+    // Once per hooks generation: a test that reset the hooks gets every class back.
+    static unsigned registeredGeneration = ~0u;
+    if (registeredGeneration == KXPObjectAsset::hooksGeneration()) {
+        return;
+    }
+    registeredGeneration = KXPObjectAsset::hooksGeneration();
+    KXPObjectAssetCharacter::registerAssetClass();
+    KXPObjectAssetUnit::registerAssetClass();
+    KXPObjectAssetFlag::registerAssetClass();
+    KXPObjectAssetTrail::registerAssetClass();
+    KXPObjectAssetParticles::registerAssetClass();
+    KXPObjectAssetLight::registerAssetClass();
+    KXPObjectAssetMirror::registerAssetClass();
+    KXPObjectAssetMirror::setGoneHook([](KXPObject* mirror) {
+        sg::SGScene* running = sg::SGDirector::sharedDirector()->getRunningScene();
+        if (auto* scene = running ? dynamic_cast<KXPScreenScene*>(running->getChildByTag(0)) : nullptr) {
+            scene->removeMirror(mirror);
+        }
+    });
+    // Logic triggers, gatekeepers, paths, teleports and screen jumps.
+    KXPLevelObjectSceneLink::registerLevelObjects();
+    KXPPowerupSceneLink::registerPowerups();
 }
 
 KXPScreenScene* KXPScreenScene::create()
@@ -863,6 +878,14 @@ void KXPScreenScene::placeSpawnedObject(KXPObject* object, sg::SGNode* spawner)
     if (auto* asset = dynamic_cast<KXPObjectAsset*>(object)) {
         asset->createPhysicsBody(m_world, false);
     }
+}
+
+void KXPScreenScene::visit()
+{
+    if (!m_mirrors.empty()) {
+        KXPObjectAssetMirror::captureMirrors(m_mirrors, m_interfaceScreen, [this] { KXPScreen::visit(); });
+    }
+    KXPScreen::visit();
 }
 
 void KXPScreenScene::addMirror(KXPObject* mirror)

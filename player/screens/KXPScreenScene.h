@@ -72,7 +72,8 @@ public:
     static constexpr int kChildTouchLayerTag = 77;
 
     // Allocates, initialises for the current scene name; autoreleased, or null when init fails.
-    // Registers the runtime classes of characters, units and visual effects with the asset factory; once.
+    // Registers the runtime classes of characters, units, level objects, powerups and visual effects with
+    // the asset factory; once per hooks generation (KXPObjectAsset::resetHooks starts a new one).
     static void registerAssetClasses();
     static KXPScreenScene* create();
     // A new scene holding a new layer as its child with tag 0; null when no layer was made.
@@ -97,6 +98,9 @@ public:
     // Stops the frame timer.
     void onExit() override;
     void update(float dt) override;
+    // Captures every mirror's reflection (a drawing of the scene per mirror, the interface hidden),
+    // then draws the scene.
+    void visit() override;
     void setTouchEnabled(bool enabled) override;
     void keyBackClicked() override;
     void keyUp(int keyCode) override;
@@ -105,6 +109,9 @@ public:
     bool isBannerDue() override;
     std::shared_ptr<KXBaseModelScreen> screenModelForName(const std::string& name) override;
     KXPScreenScene* asScreenScene() override { return this; }
+    // A powerup taken from the inventory: made on the field and collected at once by the first
+    // controlled character (KXPObjectAssetPowerup::useInScene); nothing for a null model.
+    void usePowerup(const std::shared_ptr<KXModelAssetPowerup>& powerup, bool aboveCharacter) override;
     // A plain button's screen jump, done by the screens controller.
     void startFromButton(const std::shared_ptr<KXModelObjectButton>& button) override;
     // A screen jump through a port of the world node, done by the screens controller.

@@ -34,6 +34,20 @@ bool KXPScreensNavigation::popUi()
     return KXPScreensController::shared()->popUi();
 }
 
+bool KXPScreensNavigation::resetUiStack()
+{
+    return KXPScreensController::shared()->resetUiStack();
+}
+
+sg::SGScene* KXPScreensNavigation::openSceneConnection(const std::string& port, int scoresOperation)
+{
+    KXPScreensController* controller = KXPScreensController::shared();
+    if (!controller->openSceneConnection(port, true, scoresOperation)) {
+        return nullptr;
+    }
+    return controller->currentScene();
+}
+
 void KXPScreensNavigation::setInterfaceControlsEnabled(KXPScreen* interface, bool enabled)
 {
     if (auto* ui = dynamic_cast<KXPScreenUi*>(interface)) {

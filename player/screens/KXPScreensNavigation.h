@@ -18,6 +18,9 @@ public:
     // A port of the current interface node.
     bool openUiConnection(const std::string& port) override;
     bool popUi() override;
+    bool resetUiStack() override;
+    // A port of the current interface node to a world; the world's scene, built.
+    sg::SGScene* openSceneConnection(const std::string& port, int scoresOperation) override;
     // The three below do nothing for a screen that is not an interface screen.
     void setInterfaceControlsEnabled(KXPScreen* interface, bool enabled) override;
     void interfaceRestart(KXPScreen* interface) override;

@@ -8,6 +8,12 @@
 #include "app/AdIntegrator.h"
 #include "app/AppDelegate.h"
 #include "app/ApplicationStateTracker.h"
+#include "app/KXPAppDelegate.h"
+#include "app/ShellServices.h"
+#include "engine/director/SGEGLViewProtocol.h"
+#include "player/services/KXAdBridge.h"
+#include "player/services/KXAdCustom.h"
+#include "player/services/KXServices.h"
 #include "engine/director/SGApplication.h"
 #include "engine/platform/SGUserDefault.h"
 #include "engine/platform/SGUserDefaultStore.h"
@@ -151,4 +157,60 @@ TEST(AdIntegrator, OneInstanceThatLogsEachRequestAndOffersEverything) {
     EXPECT_TRUE(ads->buttonVisible("kShop"));
 }
 
+TEST(KXPAppDelegate, FitPolicyFollowsTheScreenAdjustmentAndTheWindowsRatio) {
+    struct Case {
+        int adjustment;
+        int orientation;
+        float width;
+        float height;
+        int policy;
+    };
+    const Case cases[] = {
+        {0, 1, 1136, 640, sg::kScreenFitCover},
+        {1, 1, 1024, 768, sg::kScreenFitFixedHeight},
+        {2, 0, 768, 1024, sg::kScreenFitFixedWidth},
+        {3, 1, 1024, 768, sg::kScreenFitFixedWidth},    // landscape 4:3
+        {3, 1, 2436, 1125, sg::kScreenFitFixedHeight},  // landscape 19.5:9
+        {3, 0, 768, 1024, sg::kScreenFitFixedHeight},   // portrait 4:3
+        {3, 0, 1125, 2436, sg::kScreenFitFixedWidth},   // portrait 19.5:9
+        {3, 1, 1136, 640, sg::kScreenFitFixedHeight},   // 1.775 is not below 1.77
+        {4, 1, 1136, 640, sg::kScreenFitUnset},
+        {-1, 0, 1136, 640, sg::kScreenFitUnset},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(KXPAppDelegate::fitPolicyFor(c.adjustment, c.orientation, c.width, c.height), c.policy)
+            << c.adjustment << " " << c.orientation << " " << c.width << "x" << c.height;
+    }
+}
+
+TEST(KXPAppDelegate, IsTheSharedApplicationOnlyWhileRegistered) {
+    EXPECT_EQ(KXPAppDelegate::shared(), nullptr);
+    {
+        KXPAppDelegate application;
+        EXPECT_EQ(KXPAppDelegate::shared(), &application);
+        EXPECT_TRUE(application.isFirstLoadStep());
+        EXPECT_FALSE(application.isLoaded());
+        application.setArchiveKey("a2V5");
+        EXPECT_EQ(application.archiveKey(), "a2V5");
+    }
+    EXPECT_EQ(KXPAppDelegate::shared(), nullptr);
+    RecordingApplication other;
+    EXPECT_EQ(KXPAppDelegate::shared(), nullptr);
+}
+
+TEST(ShellServices, ConnectTheCustomAdsAndTheNoticesToTheShellUntilTakenOut) {
+    kx::ShellServices::install();
+    kxtest::StdoutCapture capture;
+    KXAdCustom::bridge()->showBanner();
+    EXPECT_TRUE(KXAdCustom::bridge()->isRewardedVideoAvialable());
+    KXServices::shared()->loadingDidComplete();
+    const std::string log = capture.finish();
+    EXPECT_NE(log.find("[Ads] show banner\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("loading complete\n"), std::string::npos) << log;
+
+    kx::ShellServices::uninstall();
+    EXPECT_EQ(KXAdCustom::bridge(), nullptr);
+}
+
 } // namespace
+

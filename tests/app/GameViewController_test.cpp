@@ -1,4 +1,7 @@
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,7 @@
 #include "engine/platform/SGGLContext.h"
 #include "engine/platform/sdl/SGSDLGLContext.h"
 #include "tests/support/StdoutCapture.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -149,6 +153,44 @@ TEST(GameViewController, StartUpMakesTheContextCurrentBeforeLaunchingAndFramesCl
         ASSERT_EQ(pixels[i + 2], 0);
         ASSERT_EQ(pixels[i + 3], 255);
     }
+}
+
+TEST(GameViewController, AShareIsWrittenToTheShareFolderRightAfterTheNextDrawnFrame) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    kxtest::TempDir dir;
+    setenv("XDG_DATA_HOME", dir.path().c_str(), 1);
+    LaunchRecorder application;
+    GameViewController controller(64, 48, true);
+    ASSERT_TRUE(controller.viewDidLoad()) << controller.contextError();
+    // The message is text to keep, never a format.
+    const std::string message = "I ran 42 m %s %n";
+    controller.scheduleOpenShareWidget(message.c_str());
+    controller.drawInRect();
+    EXPECT_FALSE(std::filesystem::exists(dir.file("kxplayer/share")));
+
+    kxtest::StdoutCapture capture;
+    controller.update();
+    controller.drawInRect();
+    const std::string log = capture.finish();
+    const std::size_t taken = log.find("Opens Share Widget: screenshot was taken\n");
+    ASSERT_NE(taken, std::string::npos) << log;
+    EXPECT_NE(log.find("opens Share Widget: view controller presented\n", taken), std::string::npos) << log;
+    std::vector<std::string> messages;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.file("kxplayer/share"))) {
+        if (entry.path().filename() == "message.txt") {
+            std::ifstream file(entry.path(), std::ios::binary);
+            messages.emplace_back(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        }
+    }
+    EXPECT_EQ(messages, std::vector<std::string>{message});
+    // Shared once: the next frames write nothing more.
+    controller.update();
+    controller.drawInRect();
+    std::size_t folders = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.file("kxplayer/share"))) {
+        folders += entry.is_directory() ? 1u : 0u;
+    }
+    EXPECT_EQ(folders, 1u);
 }
 
 TEST(GameViewController, WithoutAContextStartUpLogsAndStops) {

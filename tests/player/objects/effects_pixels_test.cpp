@@ -9,10 +9,13 @@
 #include <gtest/gtest.h>
 
 #include "description/attributes/KXAttributeBool.h"
+#include "description/attributes/KXAttributeColor.h"
 #include "description/attributes/KXAttributeFloat.h"
+#include "description/attributes/KXAttributePoint.h"
 #include "description/attributes/KXAttributeSprite.h"
 #include "description/models/objects/KXModelObjectFlag.h"
 #include "description/models/objects/KXModelObjectLight.h"
+#include "description/models/objects/KXModelObjectMirror.h"
 #include "description/models/objects/KXModelObjectParticles.h"
 #include "description/models/objects/KXModelObjectParticlesEmitter.h"
 #include "description/models/objects/KXModelObjectTrail.h"
@@ -25,15 +28,23 @@
 #include "engine/particles/SGParticleSystemQuad.h"
 #include "engine/platform/SGGLContext.h"
 #include "engine/platform/SGPNGWriter.h"
+#include "engine/sprites/SGRenderTexture.h"
+#include "engine/sprites/SGSprite.h"
 #include "player/objects/KXPGradientNoise.h"
 #include "player/objects/KXPObjectAssetFlag.h"
 #include "player/objects/KXPObjectAssetLight.h"
+#include "player/objects/KXPObjectAssetMirror.h"
 #include "player/objects/KXPObjectAssetParticles.h"
 #include "player/objects/KXPObjectAssetTrail.h"
 #include "player/progress/KXPSettingsController.h"
+#include "player/screens/KXPColorSprite.h"
+#include "player/screens/KXPGameFieldCamera.h"
+#include "player/screens/KXPScreenScene.h"
 #include "tests/engine/PixelProbe.h"
+#include "tests/engine/SpriteTestTextures.h"
 #include "tests/player/objects/ObjectModels.h"
 #include "tests/player/objects/PhysicsWorld.h"
+#include "tests/player/screens/DirectorFixture.h"
 #include "tests/support/TempDir.h"
 
 using kxtest::PixelProbe;
@@ -189,6 +200,187 @@ TEST_F(EffectsPixelsTest, TrailDrawsTheRibbonItLeftBehind)
     EXPECT_TRUE(lit(230, 62));
     EXPECT_TRUE(PixelProbe::blank(140, 90));
     EXPECT_TRUE(PixelProbe::blank(280, 60)) << "ahead of the head";
+}
+
+// The reflection shader of these tests: the texture as drawn, times "u_shadeColor".
+const char* const kTintShader =
+    "varying vec4 v_fragmentColor;\nvarying vec2 v_texCoord;\nuniform sampler2D SG_Texture0;\n"
+    "uniform vec4 u_shadeColor;\n"
+    "void main() { gl_FragColor = v_fragmentColor * texture2D(SG_Texture0, v_texCoord) * u_shadeColor; }\n";
+
+class MirrorTest : public EffectsPixelsTest {
+protected:
+    void SetUp() override
+    {
+        EffectsPixelsTest::SetUp();
+        std::filesystem::create_directories(dir.file("shaders"));
+        writeShader(kTintShader);
+        // A white 20 x 20 block, world x 120..140, y 90..110: 5 to 25 points above the pond below.
+        block = sg::SGSprite::createWithTexture(
+            kxtest::makeTexture(20, 20, [](int, int) { return sg::sgColor4B{255, 255, 255, 255}; }));
+        block->setPosition(sg::SGPoint(130.0f, 100.0f));
+        layer->addChild(block);
+    }
+    void writeShader(const std::string& text)
+    {
+        std::FILE* file = std::fopen(dir.file("shaders/WaterReflection.fsh").c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fwrite(text.data(), 1, text.size(), file);
+        std::fclose(file);
+    }
+    // A pond at (160, 60) of 100 x 50 points (y 35..85), tinted red.
+    KXPObjectAssetMirror* pond(const sg::SGPoint& scale = sg::SGPoint(1.0f, 0.5f))
+    {
+        auto model = KXModelController::shared()->createModel<KXModelObjectMirror>();
+        set<KXAttributePoint>(*model, "Scale", scale);
+        set<KXAttributeColor>(*model, "Color", sg::sgColor4F{255.0f, 0.0f, 0.0f, 255.0f});
+        auto* mirror = KXPObjectAssetMirror::create(model);
+        mirror->setPosition(sg::SGPoint(160.0f, 60.0f));
+        layer->addChild(mirror);
+        mirror->setWorldLayer(layer);
+        return mirror;
+    }
+    // The scene's frame: drawn once, then once more into every mirror, then shown.
+    void frame(const std::vector<KXPObject*>& mirrors, sg::SGNode* interface = nullptr)
+    {
+        KXPObjectAssetMirror::captureMirrors(mirrors, interface, [this] { layer->visit(); });
+        draw();
+    }
+
+    sg::SGSprite* block = nullptr;
+};
+
+TEST_F(MirrorTest, ShowsTheObjectAboveItUpsideDownAndTinted)
+{
+    KXPObjectAssetMirror* mirror = pond();
+    // An interface node over the captured strip stays out of the reflection.
+    auto* interface = sg::SGSprite::createWithTexture(
+        kxtest::makeTexture(20, 20, [](int, int) { return sg::sgColor4B{255, 255, 255, 255}; }));
+    interface->setPosition(sg::SGPoint(190.0f, 100.0f));
+    layer->addChild(interface, 10);
+    mirror->setVisible(false);
+    EXPECT_EQ(mirror->renderTexture(), nullptr) << "made by the first capture";
+    frame({mirror}, interface);
+    ASSERT_NE(mirror->renderTexture(), nullptr);
+    EXPECT_TRUE(mirror->isVisible()) << "visible again after the capture, whatever it was before";
+    EXPECT_TRUE(interface->isVisible());
+    EXPECT_TRUE(mirror->isTinted());
+    EXPECT_EQ(mirror->renderTexture()->getSprite()->getContentSize().width, 100.0f);
+    EXPECT_EQ(mirror->renderTexture()->getSprite()->getContentSize().height, 50.0f);
+
+    EXPECT_TRUE(PixelProbe::is(130, 100, 255, 255, 255)) << "the block itself";
+    // World y 90..110 mirrored at the pond's top edge (85): y 60..80, red.
+    EXPECT_TRUE(PixelProbe::is(130, 75, 255, 0, 0));
+    EXPECT_TRUE(PixelProbe::is(125, 62, 255, 0, 0));
+    EXPECT_TRUE(PixelProbe::blank(130, 50)) << "below the reflection";
+    EXPECT_TRUE(PixelProbe::blank(130, 83)) << "the gap between block and water";
+    EXPECT_TRUE(PixelProbe::blank(190, 70)) << "the interface is not reflected";
+    EXPECT_TRUE(PixelProbe::blank(100, 70)) << "outside the pond";
+
+    // The block moves up out of the strip the pond sees (y 85..135): the reflection follows.
+    block->setPosition(sg::SGPoint(130.0f, 170.0f));
+    frame({mirror}, interface);
+    EXPECT_TRUE(PixelProbe::blank(130, 75));
+}
+
+// Without the shader file, or with one that is empty or does not build, the reflection shows
+// untinted; a zero scale on either axis makes no texture and draws nothing; two mirrors draw the
+// scene twice more (three times with the frame's own drawing).
+TEST_F(MirrorTest, UntintedWithoutShaderAndNothingAtZeroScale)
+{
+    // An empty file, one that does not compile, none at all.
+    for (const char* text : {"", "void main() { not a shader }\n", static_cast<const char*>(nullptr)}) {
+        const std::string label = text ? text : "(no file)";
+        if (text) {
+            writeShader(text);
+        } else {
+            std::filesystem::remove(dir.file("shaders/WaterReflection.fsh"));
+        }
+        KXPObjectAssetMirror* mirror = pond();
+        frame({mirror});
+        ASSERT_NE(mirror->renderTexture(), nullptr) << label;
+        EXPECT_FALSE(mirror->isTinted()) << label;
+        EXPECT_TRUE(PixelProbe::is(130, 75, 255, 255, 255)) << label;
+        mirror->removeFromParentAndCleanup(true);
+    }
+
+    int drawings = 0;
+    for (const sg::SGPoint& scale : {sg::SGPoint(0.0f, 0.5f), sg::SGPoint(1.0f, 0.0f)}) {
+        KXPObjectAssetMirror* mirror = pond(scale);
+        KXPObjectAssetMirror::captureMirrors({mirror}, nullptr, [&drawings] { ++drawings; });
+        EXPECT_FALSE(mirror->beginCapture());
+        EXPECT_EQ(mirror->renderTexture(), nullptr);
+        draw();
+        EXPECT_TRUE(PixelProbe::blank(130, 75));
+        mirror->removeFromParentAndCleanup(true);
+    }
+    EXPECT_EQ(drawings, 0) << "no capture, no second drawing";
+
+    KXPObjectAssetMirror* first = pond();
+    KXPObjectAssetMirror* second = pond();
+    KXPObjectAssetMirror::captureMirrors({first, second}, nullptr, [&drawings] { ++drawings; });
+    EXPECT_EQ(drawings, 2);
+}
+
+// World1 of the sample game with its gallery's "Pond" (its scale, colour and the data folder's
+// reflection shader): a green square in the middle of the strip the pond looks at shows in the pond,
+// tinted. The frame is the scene's drawing followed by the mirrors' captures.
+class SampleWorldMirrorTest : public kxtest::DirectorFixture {
+protected:
+    void TearDown() override
+    {
+        // The game-field camera installs its camera-layer test for every object; the layer tests
+        // after this one have none.
+        KXPObject::setCameraLayerTest(nullptr);
+        DirectorFixture::TearDown();
+    }
+};
+
+TEST_F(SampleWorldMirrorTest, PondReflectsTheObjectAboveItTinted)
+{
+    if (setUpStopped()) {
+        return;
+    }
+    KXPObjectAssetMirror::registerAssetClass();
+    auto model = kxtest::named<KXModelObjectMirror>("Pond");
+    ASSERT_NE(model, nullptr);
+    sg::SGScene* built = KXPScreenScene::createScene("World1");
+    ASSERT_NE(built, nullptr);
+    runScene(built);
+    auto* scene = static_cast<KXPScreenScene*>(built->getChildByTag(0));
+    KXPObjectAsset* made = scene->createObject(model, -1, sg::SGPoint(0.0f, 0.0f), false);
+    auto* pond = dynamic_cast<KXPObjectAssetMirror*>(made);
+    ASSERT_NE(pond, nullptr);
+    ASSERT_EQ(scene->mirrors().size(), 1u);
+    const KXPObjectAssetMirror::CapturePlan plan = pond->capturePlan();
+    ASSERT_TRUE(plan.enabled);
+    // In the middle of the strip above the pond, so the reflection lands on the pond's centre.
+    const sg::SGPoint at = pond->getPosition();
+    sg::SGSprite* square = createColorSprite(sg::SGSize(30.0f, 30.0f), 0, 255, 0, 255);
+    square->setPosition(sg::SGPoint(at.x, at.y + plan.height));
+    scene->camera()->addChild(square, 50);
+    const sg::SGPoint centre = scene->camera()->convertToWorldSpace(at);
+    const int x = static_cast<int>(centre.x);
+    const int y = static_cast<int>(centre.y);
+
+    // The scene captures its mirrors in its own visit, then draws itself with the reflection.
+    auto frame = [&] {
+        glClear(GL_COLOR_BUFFER_BIT);
+        built->visit();
+    };
+    frame();
+    ASSERT_TRUE(pond->isTinted()) << "the sample's reflection shader builds";
+    const PixelProbe::Rgba seen = PixelProbe::at(x, y);
+    // Green x the pond's colour (170 / 255 green at alpha 220 / 255) over what lies below.
+    EXPECT_GT(seen.g, 150) << seen.r << " " << seen.g << " " << seen.b;
+    EXPECT_LT(seen.g, 230) << "tinted, not the square's own green";
+    EXPECT_LT(seen.r, 80);
+
+    square->setVisible(false);
+    frame();
+    EXPECT_LT(PixelProbe::at(x, y).g, seen.g - 60) << "without the square the pond shows something else";
+    // The world goes before the models it was built from.
+    runScene(sg::SGScene::create());
 }
 
 class ParticlesTest : public EffectsPixelsTest {

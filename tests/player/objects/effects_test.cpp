@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "description/attributes/KXAttributeFloat.h"
+#include "description/attributes/KXAttributePoint.h"
 #include "description/models/objects/KXModelObjectFlag.h"
 #include "description/models/objects/KXModelObjectLight.h"
+#include "description/models/objects/KXModelObjectMirror.h"
 #include "description/models/objects/KXModelObjectParticles.h"
 #include "description/models/objects/KXModelObjectTrail.h"
 #include "description/models/resources/KXModelAnimation.h"
@@ -21,6 +23,7 @@
 #include "player/objects/KXPGradientNoise.h"
 #include "player/objects/KXPObjectAssetFlag.h"
 #include "player/objects/KXPObjectAssetLight.h"
+#include "player/objects/KXPObjectAssetMirror.h"
 #include "player/objects/KXPObjectAssetParticles.h"
 #include "player/objects/KXPObjectAssetTrail.h"
 #include "tests/player/objects/ObjectModels.h"
@@ -230,7 +233,8 @@ TEST_F(EffectsTest, StillTrailKeepsTwoPointsThatDrift)
 
 TEST_F(EffectsTest, TrailWithoutPositiveLengthNeverDividesByZero)
 {
-    for (float length : {0.0f, -40.0f, std::numeric_limits<float>::quiet_NaN()}) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (float length : {0.0f, -40.0f, nan, std::numeric_limits<float>::infinity()}) {
         KXPObjectAssetTrail* trail = placeTrail(length, 0.0f, 20.0f);
         for (int i = 0; i < 10; ++i) {
             trail->setPosition(sg::SGPoint(100.0f * i, 10.0f * i));
@@ -243,6 +247,16 @@ TEST_F(EffectsTest, TrailWithoutPositiveLengthNeverDividesByZero)
         EXPECT_TRUE(allFinite(trail->stripVertices())) << length;
         EXPECT_TRUE(allFinite(trail->stripTexCoords())) << length;
     }
+    // A tiny positive length: the step count of one update is capped, not an infinite integer.
+    KXPObjectAssetTrail* tiny = placeTrail(1e-30f, 0.0f, 20.0f);
+    for (int i = 0; i < 4; ++i) {
+        tiny->setPosition(sg::SGPoint(1e6f * i, 0.0f));
+        tiny->update(1.0f / 60);
+        ASSERT_LE(tiny->pointCount(), 39);
+    }
+    EXPECT_EQ(tiny->pointCount(), 39);
+    tiny->buildStrip();
+    EXPECT_TRUE(allFinite(tiny->stripVertices()));
 }
 
 TEST_F(EffectsTest, TrailTakesItsParentsStateWhenAttached)
@@ -265,6 +279,7 @@ TEST_F(EffectsTest, TrailTakesItsParentsStateWhenAttached)
 TEST_F(EffectsTest, FactoryMakesEveryEffectAsAVisualAsset)
 {
     KXPObjectAsset::resetHooks();
+    KXPObjectAssetMirror::registerAssetClass();
     KXPObjectAssetLight::registerAssetClass();
     KXPObjectAssetFlag::registerAssetClass();
     KXPObjectAssetTrail::registerAssetClass();
@@ -285,7 +300,73 @@ TEST_F(EffectsTest, FactoryMakesEveryEffectAsAVisualAsset)
         EXPECT_TRUE(made->hasLinearMovement());
         layer->addChild(made);
     }
+    KXPObjectAsset* mirror = KXPObjectAsset::createAsset(store->createModel<KXModelObjectMirror>());
+    ASSERT_NE(dynamic_cast<KXPObjectAssetMirror*>(mirror), nullptr);
+    EXPECT_EQ(mirror->getType(), KXPObjectTypeMirror);
+    EXPECT_EQ(mirror->collisionKind(), kNoCollision);
+    EXPECT_TRUE(mirror->hasLinearMovement());
     KXPObjectAsset::resetHooks();
+}
+
+// The mirror's texture size and capture steps, without GL.
+TEST_F(EffectsTest, MirrorCapturePlanAndTextureBounds)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float scale;
+        int side;
+    } sides[] = {{2.0f, 200}, {0.5f, 50}, {0.001f, 1}, {0.009f, 1}, {40.96f, 4096}, {100.0f, 4096},
+                 {1e30f, 4096}, {0.0f, 0}, {-1.0f, 0}, {nan, 0}, {inf, 0}};
+    for (const auto& c : sides) {
+        EXPECT_EQ(KXPObjectAssetMirror::textureSide(c.scale), c.side) << c.scale;
+    }
+
+    // Unrotated: the last step is (S.x x 50 - px - W.x, -S.y x 50 - py - W.y); the capture looks
+    // S.y x 50 points above the mirror's centre.
+    const sg::SGPoint position(300.0f, 120.0f);
+    const sg::SGPoint layerAt(-40.0f, 10.0f);
+    KXPObjectAssetMirror::CapturePlan plan =
+        KXPObjectAssetMirror::planFor(sg::SGPoint(2.0f, 0.5f), 0.0f, position, layerAt);
+    EXPECT_TRUE(plan.enabled);
+    EXPECT_EQ(plan.width, 200);
+    EXPECT_EQ(plan.height, 50);
+    EXPECT_FLOAT_EQ(plan.centre.x, 100.0f);
+    EXPECT_FLOAT_EQ(plan.centre.y, 25.0f);
+    EXPECT_NEAR(plan.shift.x, 100.0f - 300.0f + 40.0f, 1e-4);
+    EXPECT_NEAR(plan.shift.y, -25.0f - 120.0f - 10.0f, 1e-4);
+
+    // Turned by 90 degrees the capture looks sideways: c = 1, s = 0.
+    plan = KXPObjectAssetMirror::planFor(sg::SGPoint(2.0f, 0.5f), 90.0f, position, layerAt);
+    EXPECT_FLOAT_EQ(plan.rotation, 90.0f);
+    EXPECT_NEAR(plan.shift.x, 100.0f - 50.0f - 300.0f + 40.0f, 1e-4);
+    EXPECT_NEAR(plan.shift.y, 25.0f - 120.0f - 10.0f, 1e-4);
+
+    // A zero axis: no capture at all.
+    for (const sg::SGPoint& scale : {sg::SGPoint(0.0f, 1.0f), sg::SGPoint(1.0f, 0.0f), sg::SGPoint(-2.0f, 1.0f)}) {
+        plan = KXPObjectAssetMirror::planFor(scale, 0.0f, position, layerAt);
+        EXPECT_FALSE(plan.enabled);
+        EXPECT_EQ(plan.width * plan.height, 0);
+    }
+
+    // A loaded scale past the model's bound: the texture and the steps use the bound.
+    plan = KXPObjectAssetMirror::planFor(sg::SGPoint(50.0f, 1.0f), 0.0f, sg::SGPoint(), sg::SGPoint());
+    EXPECT_EQ(plan.width, 4096);
+    EXPECT_FLOAT_EQ(plan.centre.x, 2048.0f);
+
+    // Read from the model (state 0, time 0) and the node; without GL no texture is made.
+    auto model = KXModelController::shared()->createModel<KXModelObjectMirror>();
+    set<KXAttributePoint>(*model, "Scale", sg::SGPoint(2.0f, 0.5f));
+    auto* mirror = new KXPObjectAssetMirror(model);
+    layer->addChild(mirror);
+    mirror->release();
+    mirror->setWorldLayer(layer);
+    mirror->setPosition(position);
+    plan = mirror->capturePlan();
+    EXPECT_EQ(plan.width, 200);
+    EXPECT_NEAR(plan.shift.y, -25.0f - 120.0f, 1e-4);
+    mirror->update(1.0f);
+    EXPECT_EQ(mirror->getPosition().x, 300.0f) << "the update does nothing";
 }
 
 // Pieces of equal z depth stack in the model's list order, whatever their addresses.

@@ -13,6 +13,7 @@
 #include "engine/platform/SGGLContext.h"
 #include "engine/scheduling/SGScheduler.h"
 #include "description/models/objects/KXModelObjectAssetUnit.h"
+#include "description/models/screens/KXBaseModelScreen.h"
 #include "player/objects/KXPInterfaceValues.h"
 #include "player/objects/KXPObjectAsset.h"
 #include "player/objects/KXPObjectAssetCharacter.h"
@@ -40,11 +41,15 @@ public:
 // last.
 class DirectorFixture : public ::testing::Test {
 protected:
+    // Runs before the GL context exists (for settings such as the folders of the user's progress).
+    virtual void beforeContext() {}
+
     void SetUp() override
     {
         if (!sampleGameWritten()) {
             GTEST_SKIP() << "the sample game is not written under " << gamesFolder();
         }
+        beforeContext();
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         context = sg::SGGLContext::create(kWidth, kHeight, true);
         ASSERT_NE(context, nullptr) << sg::SGGLContext::lastError();

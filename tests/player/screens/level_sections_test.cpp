@@ -193,9 +193,8 @@ TEST_F(LevelSectionsTest, LongSectionIsMadeTwentyAtATimeAndWaitsAtTheBack)
     EXPECT_FLOAT_EQ(scene->creationQueue()[0].offset.x, 5000.0f);
 
     const std::vector<bool> results{false, true, false, true};
-    // Children handled: 20, 20 (the short section in between), 40, 45; Jumps' coin has no maker in
-    // this fixture, so one fewer object each time.
-    const std::vector<int> made{19, 19, 39, 44};
+    // Children handled: 20, 20 (the short section in between), 40, 45; every one becomes an object.
+    const std::vector<int> made{20, 20, 40, 45};
     for (std::size_t call = 0; call < results.size(); ++call) {
         EXPECT_EQ(scene->processObjectCreationQueue(), results[call]) << call;
         bool anyActive = false;

@@ -17,6 +17,7 @@
 #include "player/objects/KXPObjectAsset.h"
 #include "player/objects/KXPObjectAssetCharacter.h"
 #include "player/progress/KXPScoreStore.h"
+#include "player/screens/KXPSceneNavigation.h"
 #include "player/screens/KXPScreen.h"
 #include "player/screens/KXPScreenScene.h"
 #include "player/screens/KXPScreenUi.h"
@@ -141,6 +142,35 @@ TEST_F(NavigationTest, PlaysFromTheStartScreenIntoWorldOneAndPausesThroughTheHud
     EXPECT_EQ(controller->currentInterfaceName(), "HUD");
     frames(5);
     EXPECT_GT(worldDistance(), held);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(NavigationTest, TheGameScenesNavigationFollowsTheControllersPortsAndResetsTheStack)
+{
+    KXPSceneNavigation* navigation = KXPScreenScene::navigation();
+    ASSERT_NE(navigation, nullptr);
+    ASSERT_TRUE(controller->openUiConnection("Load", false));
+    EXPECT_FALSE(navigation->resetUiStack()) << "no world yet";
+    EXPECT_EQ(controller->interfaceStack(), std::vector<std::string>({"Menu"}));
+    EXPECT_EQ(navigation->openSceneConnection("Shop", 0), nullptr) << "a port to an interface screen";
+    EXPECT_EQ(controller->sceneName(), "");
+
+    // A port of the interface node to a world: the world's scene, built.
+    sg::SGScene* scene = navigation->openSceneConnection("Play", 0);
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene, controller->builtScene());
+    EXPECT_EQ(controller->sceneName(), "World1");
+    ASSERT_NO_FATAL_FAILURE(runScene(scene));
+
+    // Down to the world's "UI" screen alone.
+    ASSERT_TRUE(controller->openUiConnection("Pause", false));
+    EXPECT_EQ(controller->interfaceStack(), std::vector<std::string>({"HUD", "Pause"}));
+    EXPECT_TRUE(navigation->resetUiStack());
+    EXPECT_EQ(controller->interfaceStack(), std::vector<std::string>({"HUD"}));
+    EXPECT_EQ(controller->currentInterfaceName(), "HUD");
 }
 
 } // namespace

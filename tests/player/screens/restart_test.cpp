@@ -30,15 +30,13 @@
 #include "player/objects/KXPInputController.h"
 #include "player/screens/KXPScreenScene.h"
 #include "tests/player/SampleGameFiles.h"
+#include "tests/player/screens/DirectorFixture.h"
 #include "tests/support/TempDir.h"
 
 using kxtest::named;
 
 namespace {
 
-constexpr int kWidth = 1136;
-constexpr int kHeight = 640;
-constexpr float kStep = 1.0f / 60.0f;
 constexpr float kGameOverDelay = 0.5f;
 
 std::string worldOne()
@@ -48,26 +46,20 @@ std::string worldOne()
 
 // World1 of the sample game running on a headless director, its progress saved into a fresh
 // user-default store.
-class RestartTest : public ::testing::Test {
+class RestartTest : public kxtest::DirectorFixture {
 protected:
-    void SetUp() override
+    // The user's progress goes to the test's own folders, set before the store is first made.
+    void beforeContext() override
     {
-        if (!kxtest::sampleGameWritten()) {
-            GTEST_SKIP() << "the sample game is not written under " << kxtest::gamesFolder();
-        }
         setenv("XDG_CONFIG_HOME", (dir.path() + "/config").c_str(), 1);
         setenv("XDG_CACHE_HOME", (dir.path() + "/cache").c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        context = sg::SGGLContext::create(kWidth, kHeight, true);
-        ASSERT_NE(context, nullptr) << sg::SGGLContext::lastError();
-        director = sg::SGDirector::sharedDirector();
-        auto* view = new sg::SGEGLView();
-        view->setFrameSize(kWidth, kHeight);
-        view->setDesignResolutionSize(kWidth, kHeight, sg::kScreenFitStretch);
-        director->setOpenGLView(view);
-        director->setProjection(sg::SGDirector::kProjection2D);
-        std::string error;
-        ASSERT_TRUE(kxtest::loadSampleGameFiles(&error)) << error;
+    }
+    void SetUp() override
+    {
+        DirectorFixture::SetUp();
+        if (setUpStopped()) {
+            return;
+        }
         KXPObjectAsset::resetHooks();
         KXPObjectAssetCharacter::registerAssetClass();
         KXPCurrentSceneName::setQuery(&worldOne);
@@ -93,7 +85,7 @@ protected:
         setGameLoaded(false);
         KXPCurrentSceneName::setQuery(nullptr);
         KXPObjectAsset::resetHooks();
-        kxtest::unloadSampleGame();
+        DirectorFixture::TearDown();
     }
 
     KXPScreenScene* present()
@@ -108,12 +100,6 @@ protected:
         // Building the scene installs the screens' own scene-name query; the test's world again.
         KXPCurrentSceneName::setQuery(&worldOne);
         return dynamic_cast<KXPScreenScene*>(scene->getChildByTag(0));
-    }
-    void frames(int count)
-    {
-        for (int i = 0; i < count; ++i) {
-            director->getScheduler()->update(kStep);
-        }
     }
     // The hero made by the scene when the start sections made none.
     static void ensureHero(KXPScreenScene* scene)
@@ -145,8 +131,6 @@ protected:
     }
 
     kxtest::TempDir dir;
-    std::unique_ptr<sg::SGGLContext> context;
-    sg::SGDirector* director = nullptr;
 };
 
 TEST_F(RestartTest, DeathWithoutLivesEndsTheGameOnceAndSavesTheBestDistance)

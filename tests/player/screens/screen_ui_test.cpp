@@ -498,12 +498,13 @@ TEST_F(ScreenUiTest, StartKeepScoresAndCheckpointChooseTheirRestartOperations)
 TEST_F(ScreenUiTest, DestructionUnsubscribesEveryEntryOfTheScreen)
 {
     ASSERT_NO_FATAL_FAILURE(startAndLoad());
+    // Counted before the screen exists: its lock buttons listen too, and go with it.
+    const std::size_t listenersBefore = KXLockStates::listenerCount();
     KXPScreenUi* screen = KXPScreenUi::create();
     ASSERT_NE(screen, nullptr);
     screen->retain();
     switchFrame(); // the autorelease pool lets go: the screen is ours alone
     KXPInputController* input = KXPInputController::shared();
-    const std::size_t listenersBefore = KXLockStates::listenerCount();
     input->subscribe(KXPInputActionJump, screen, [](sg::SGObject*) {}, 0);
     input->subscribe(KXPInputActionJump, screen, [](sg::SGObject*) {}, 0);
     input->subscribe(KXPInputActionShoot, screen, [](sg::SGObject*) {}, 0);

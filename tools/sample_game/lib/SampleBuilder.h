@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "description/attributes/KXAttributeConnectionKind.h"
 #include "description/attributes/KXBaseAttribute.h"
 #include "description/attributes/KXBaseAttributeAnimation.h"
+#include "description/models/resources/KXModelAnimation.h"
 #include "description/models/resources/KXModelSpriteContainer.h"
 #include "description/models/shapes/KXModelPolygon.h"
 #include "description/store/KXModel.h"
@@ -101,6 +103,26 @@ public:
 
     static void child(const Model& parent, const Model& model) { parent->addChild(model, true); }
 
+    // The first child of that name, or null.
+    static Model findChild(const Model& parent, const std::string& name)
+    {
+        for (const Model& child : parent->children()) {
+            if (child && child->name() == name) {
+                return child;
+            }
+        }
+        return nullptr;
+    }
+
+    // The first child of that name; throws when there is none.
+    static Model childNamed(const Model& parent, const std::string& name)
+    {
+        if (Model found = findChild(parent, name)) {
+            return found;
+        }
+        throw std::runtime_error("sample game: no \"" + name + "\" on " + parent->name());
+    }
+
     // Points an animation attribute at a new looping animation showing one picture or frame set.
     static void animate(const Model& model, const std::string& key, const Model& container)
     {
@@ -110,6 +132,21 @@ public:
             throw std::runtime_error("sample game: " + key + " is no animation of pictures");
         }
         attribute->setSpriteContainer(pictures);
+        // The animation and its picture are new models of the store: the game is written with them,
+        // else the loaded attribute points at nothing.
+        // An attribute animated a second time keeps its animation: each model is recorded once.
+        if (const Model animation = attribute->value()) {
+            std::vector<Model>& models = built().models;
+            auto record = [&models](const Model& model) {
+                if (std::find(models.begin(), models.end(), model) == models.end()) {
+                    models.push_back(model);
+                }
+            };
+            record(animation);
+            for (const Model& piece : animation->children()) {
+                record(piece);
+            }
+        }
     }
 
     // An output port of a graph node, linked to the input "Load" of the target node.

@@ -1,11 +1,76 @@
+#include <stdexcept>
+#include <string>
+
 #include "tools/sample_game/lib/SampleAdditions.h"
 
 namespace kxsample {
 
+namespace {
+
+} // namespace
+
+// The controls. World1's HUD keeps its "Swipe" area (300 x 100 at the centre, clear of the Jump and
+// Pause buttons; nothing in World1 listens to swipes), while its "Stick" and "Tilt" are set up but
+// hidden: a joystick touched by mistake or a tilt sample would steer the runner there. The menu's
+// "World2" button leads to "World2", a flat field with no game speed whose HUD "HUD2" steers the
+// runner with the joystick "Stick 2" (lower left, 300 x 300, sensitivity 2: a drag of 50 points
+// gives the direction 1), leans it by tilt ("Tilt 2") and has a "Pause" button.
 void addControls(Builder& b, SampleParts& parts)
 {
-    (void)b;
-    (void)parts;
+    Model swipe = Builder::childNamed(parts.hud, "Swipe");
+    Builder::setPoint(swipe, "Scale", 3, 1);
+
+    Model stick = Builder::childNamed(parts.hud, "Stick");
+    Builder::set(stick, "Sensitivity", 10.0);
+    Builder::setPoint(stick, "Scale", 2, 2);
+    Builder::set(stick, "Hidden", "1");
+    Model tilt = Builder::childNamed(parts.hud, "Tilt");
+    Builder::set(tilt, "Control Type", "kControlTypeMove");
+    Builder::set(tilt, "Active Axes", "kActiveAxeX");
+    Builder::set(tilt, "Sensitivity", 5.0);
+    Builder::set(tilt, "Hidden", "1");
+
+    // The second world: one wide floor and the runner, no game speed. The runner starts at (200, 200)
+    // like World1's, so the average start of the init sections (a checkpoint's reference) stays there.
+    Model world = b.make("KXModelScreenScene", "World2");
+    Builder::set(world, "Key", "World2");
+    Builder::set(world, "Game Speed Min", 0.0);
+    Builder::set(world, "Game Speed Max", 0.0);
+    Builder::set(world, "Speed Increase", 0.0);
+    Model field = b.make("KXModelLevelSection", "Field");
+    Builder::set(field, "Init Section", "1");
+    Builder::set(field, "Width", 1136.0);
+    Builder::child(world, field);
+    Model hero = b.place(field, "KXModelObjectAssetCharacter", "Hero 2", 200, 200, 5);
+    Builder::refer(hero, "Asset", parts.runnerAsset);
+    for (int i = 0; i < 5; ++i) {
+        Model floor = b.place(field, "KXModelObjectAssetUnit", "Field Floor " + std::to_string(i + 1), 128 + 256 * i, 80);
+        Builder::refer(floor, "Asset", parts.platformAsset);
+        Builder::set(floor, "Object Type", "kPlatformObjectType");
+        Builder::set(floor, "Collision Type", "kCharacterCollision");
+    }
+
+    Model hud = b.make("KXModelScreen", "HUD2");
+    Builder::set(hud, "Key", "HUD2");
+    Model stick2 = b.place(hud, "KXModelObjectManipulator", "Stick 2", 200, 200, 10);
+    Builder::set(stick2, "Sensitivity", 2.0);
+    Builder::setPoint(stick2, "Scale", 3, 3);
+    Model tilt2 = b.place(hud, "KXModelObjectAccelerometer", "Tilt 2", 0, 0);
+    Builder::set(tilt2, "Control Type", "kControlTypeLean");
+    Builder::set(tilt2, "Sensitivity", 1.0);
+    parts.pushButton(hud, "Pause", kWidth - 140.0, 580, parts.blueButton, parts.bluePressed, "kPauseButton");
+    parts.label(hud, "World Title", 130, 600, "kCustomVector", "WORLD 2");
+
+    // Menu -World2-> World2 -UI-> HUD2; HUD2 -Pause-> Pause; HUD2 -End-> GameOver.
+    parts.pushButton(parts.menu, "World2", kWidth - 200.0, 320, parts.greenButton, parts.greenPressed, "");
+    Model worldNode = b.make("KXNodeScene", "World2");
+    Builder::child(worldNode, world);
+    Model hudNode = b.make("KXNodeUI", "HUD2");
+    Builder::child(hudNode, hud);
+    Builder::port(parts.menuNode, "World2", worldNode);
+    Builder::port(worldNode, "UI", hudNode);
+    Builder::port(hudNode, "Pause", parts.pauseNode);
+    Builder::port(hudNode, "End", parts.overNode);
 }
 
 } // namespace kxsample

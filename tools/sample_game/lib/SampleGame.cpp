@@ -23,6 +23,42 @@ const char* const kReflectionShader =
     "    gl_FragColor = colour * v_fragmentColor * u_shadeColor;\n"
     "}\n";
 
+// The player finds pictures as sprite frames of the atlases, which it loads at the end of loading:
+// every picture of the game also becomes a one-frame atlas whose frame "KXModelSprite_ID<id>" is
+// the same picture.
+void addPictureAtlases(Builder& b)
+{
+    std::vector<Model> sprites;
+    for (const Model& model : built().models) {
+        if (model->typeId() == KXModelSprite::staticType()) {
+            sprites.push_back(model);
+        }
+    }
+    for (const Model& model : sprites) {
+        const auto sprite = std::static_pointer_cast<KXModelSprite>(model);
+        const std::string imagePath = "/images/" + sprite->frameName() + ".png";
+        std::function<void(const std::string&)> writeImage;
+        for (const Resource& resource : built().resources) {
+            if (resource.path == imagePath) {
+                writeImage = resource.write;
+            }
+        }
+        if (!writeImage) {
+            continue;
+        }
+        const Model atlas = b.make("KXModelAtlas", "Atlas " + sprite->name());
+        const std::string stem = "/atlases/atlas_ID" + std::to_string(atlas->id());
+        const std::string textureName = std::filesystem::path(stem).filename().string() + ".png";
+        const int w = static_cast<int>(std::lround(sprite->size().width));
+        const int h = static_cast<int>(std::lround(sprite->size().height));
+        const std::string frame = sprite->frameName();
+        Builder::resource(stem + ".png", writeImage);
+        Builder::resource(stem + ".plist", [frame, w, h, textureName](const std::string& path) {
+            writeText(path, atlasPlist(frame, w, h, textureName));
+        });
+    }
+}
+
 } // namespace
 
 std::vector<std::shared_ptr<KXModel>> SampleGame::build()
@@ -92,8 +128,12 @@ std::vector<std::shared_ptr<KXModel>> SampleGame::build()
     Builder::refer(runnerAsset, "Jump Sound", jumpSound);
     Builder::refer(runnerAsset, "Defeated Sound", hitSound);
     b.set(runnerAsset, "Purchase Method", "kFree");
+    // One second of countdown between the runner's fall and the end of the game.
+    b.set(runnerAsset, "Game Over Delay", 1.0);
     Model gameplay = b.make("KXModelComponentCharacterGameplaySettings", "Runner Gameplay");
-    b.setPoint(gameplay, "Jump Force", 0, 60);
+    // The first update of a jump doubles the force (set, then pushed by as much): 20 m/s for the
+    // quarter second of a held jump, about 180 points up, enough for the ledges of "Jumps".
+    b.setPoint(gameplay, "Jump Force", 0, 10);
     b.set(gameplay, "Jump Counter", 1.0);
     // The runner stands where it lands (the component's default bounce would throw it up again).
     b.setPoint(gameplay, "Bounce Force", 0, 0);
@@ -185,8 +225,10 @@ std::vector<std::shared_ptr<KXModel>> SampleGame::build()
     b.set(later, "Play Cooldown", 2.0);
     b.set(later, "Width", 1000.0);
     Builder::child(world, later);
+    // One platform stretched over the whole section.
     Model longFloor = b.place(later, "KXModelObjectAssetUnit", "Long Floor", 500, 80);
     Builder::refer(longFloor, "Asset", platformAsset);
+    b.setPoint(longFloor, "Scale", 1000.0 / 256.0, 1);
     b.set(longFloor, "Object Type", "kPlatformObjectType");
     b.set(longFloor, "Collision Type", "kCharacterCollision");
     Model spawnerUnit = b.place(later, "KXModelObjectAssetUnit", "Spawner", 800, 300);
@@ -440,6 +482,7 @@ std::vector<std::shared_ptr<KXModel>> SampleGame::build()
     addShop(b, parts);
     addUnlocks(b, parts);
     addEffects(b, parts);
+    addPictureAtlases(b);
 
     // Every other registered class once, in a muted section of its own, so that the description
     // holds every kind of model.

@@ -1,11 +1,68 @@
+#include <stdexcept>
+#include <string>
+
 #include "tools/sample_game/lib/SampleAdditions.h"
 
 namespace kxsample {
 
+namespace {
+
+// A powerup button spending the magnet: at most 2 in the inventory, one back every minute.
+void magnetButton(const Model& button, const SampleParts& parts)
+{
+    Builder::set(button, "Powerup Selection", std::to_string(parts.magnetAsset->id()));
+    Builder::set(button, "Max Refill", 2.0);
+    Builder::set(button, "Refill Timeout", 1.0);
+    Builder::set(button, "Layering", "kAboveCharacter");
+    // The count and the countdown on the button's right half.
+    Builder::setPoint(button, "Label Offset", 50, -26);
+    Builder::set(button, "Label Vertical Spacing", 0.0);
+    Builder::set(button, "Label Scale", 0.6);
+}
+
+} // namespace
+
+// The shop: "Buy Magnet" (3 coins for one magnet, as often as the wallet allows), "Magnet Video" (two
+// magnets for a rewarded video), "No Ads" (ad removal for 5 coins, once for good) and "Use Magnet",
+// which refills but is used only in play; the HUD gets its own "HUD Magnet" button beside the Pause
+// button. The menu's "Effects" and "Music" buttons switch the sound.
 void addShop(Builder& b, SampleParts& parts)
 {
-    (void)b;
-    (void)parts;
+    Model buy = Builder::childNamed(parts.shop, "Buy Magnet");
+    Builder::set(buy, "Type", "kPurchasePowerup");
+    Builder::set(buy, "Powerup Selection", std::to_string(parts.magnetAsset->id()));
+    Builder::set(buy, "Quantity", 1.0);
+    Builder::set(buy, "One Time Purchase", "kDefault");
+    Builder::refer(buy, "Purchase Complete", parts.coinSound);
+    parts.label(parts.shop, "Buy Magnet Text", 540, 400, "kCustomVector", "MAGNET 3");
+
+    Model use = Builder::childNamed(parts.shop, "Use Magnet");
+    magnetButton(use, parts);
+    parts.label(parts.shop, "Use Magnet Text", 540, 300, "kCustomVector", "USE");
+
+    Model video = b.place(parts.shop, "KXModelObjectButtonPurchase", "Magnet Video", 300, 200, 30);
+    Builder::refer(video, "Image", parts.greenButton);
+    Builder::set(video, "Type", "kPurchasePowerup");
+    Builder::set(video, "Powerup Selection", std::to_string(parts.magnetAsset->id()));
+    Builder::set(video, "Quantity", 2.0);
+    Builder::set(video, "Purchase Method", "kRewardedVideos");
+    Builder::set(video, "Ad Network", "kHeyzap");
+    Builder::set(video, "One Time Purchase", "kDefault");
+    parts.label(parts.shop, "Magnet Video Text", 540, 200, "kCustomVector", "VIDEO");
+
+    Model noAds = b.place(parts.shop, "KXModelObjectButtonPurchase", "No Ads", 300, 500, 30);
+    Builder::refer(noAds, "Image", parts.blueButton);
+    Builder::set(noAds, "Type", "kPurchaseRemoveAds");
+    Builder::set(noAds, "Purchase Method", "kInGameCurrency");
+    Builder::set(noAds, "Price", 5.0);
+    Builder::set(noAds, "Buy And Use", "1");
+    Builder::set(noAds, "One Time Purchase", "kOneTimePurchase");
+    parts.label(parts.shop, "No Ads Text", 540, 500, "kCustomVector", "NO ADS 5");
+
+    Model hudMagnet = b.place(parts.hud, "KXModelObjectButtonPowerup", "HUD Magnet", kWidth - 140.0, 330, 30);
+    Builder::refer(hudMagnet, "Image", parts.smallButton);
+    magnetButton(hudMagnet, parts);
+    Builder::setPoint(hudMagnet, "Label Offset", 0, -26);
 }
 
 } // namespace kxsample

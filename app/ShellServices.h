@@ -1,0 +1,20 @@
+#pragma once
+
+namespace kx {
+
+// Connects the runtime's services to the shell: the custom ad network to the AdIntegrator, shared
+// scores to the GameViewController's share sheet, and the loading and screen notices to the
+// AppDelegate. Each connection looks its shell object up when it is used, so it stays safe when that
+// object is gone (the call then does nothing). Main thread only.
+class ShellServices {
+public:
+    ShellServices() = delete;
+
+    // Installs the three connections (KXAdCustom::setBridge, KXServices::setShareSink and
+    // KXServices::setShellHooks); again replaces them.
+    static void install();
+    // Takes them out again.
+    static void uninstall();
+};
+
+} // namespace kx

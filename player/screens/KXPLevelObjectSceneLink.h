@@ -1,0 +1,12 @@
+#pragma once
+
+// Connects the level objects of player/objects (logic triggers, gatekeepers, paths, teleports and
+// screen jumps) to the game scene: registers their asset classes with the asset factory and installs
+// the scene source of teleports and screen jumps, which finds the KXPScreenScene above an object by
+// walking up its parents. Main thread only.
+namespace KXPLevelObjectSceneLink {
+
+// Once per process (later calls register again, harmlessly).
+void registerLevelObjects();
+
+} // namespace KXPLevelObjectSceneLink

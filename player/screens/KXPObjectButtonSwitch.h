@@ -1,0 +1,35 @@
+#pragma once
+
+#include <memory>
+
+#include "player/screens/KXPObjectButton.h"
+
+// An on/off switch whose position is kept per button model in KXSwitchStates during play (on until
+// stored otherwise). Every touch-down toggles it and sends action code 12 (turned off) or 11 (turned
+// on) to the current input controller; it never calls its target and never uses the base press
+// and release callbacks.
+class KXPObjectButtonSwitch : public KXPObjectButton {
+public:
+    // An autoreleased button of the three images (any but the normal one may be null), no target.
+    static KXPObjectButtonSwitch* create(sg::SGNode* normalImage, sg::SGNode* selectedImage,
+                                         sg::SGNode* disabledImage);
+    // An autoreleased button with the standard images of the model (no model set yet), no target.
+    static KXPObjectButtonSwitch* createWithImagesOf(const std::shared_ptr<KXModelObjectButton>& model);
+
+    // The base set-up, then the stored position when there is one (nothing is inserted).
+    void initWithModel(const std::shared_ptr<KXModelObjectButton>& model) override;
+    // The selected image, the stored position, the click sound when enabled, then the toggle.
+    void selected() override;
+    // The normal image and, when enabled, the release sound.
+    void unselected() override;
+    // Nothing: a switch never activates.
+    void activate() override;
+
+    bool isOn() const { return m_on; }
+
+private:
+    // on := the stored position of the model when there is one.
+    void readStoredState();
+
+    bool m_on = true;
+};

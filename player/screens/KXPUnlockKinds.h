@@ -1,0 +1,9 @@
+#pragma once
+
+// The screens' lock, switch, unlock-character, URL and social-page buttons, the character selector
+// node, and the interface screen's selector unlock.
+class KXPUnlockKinds {
+public:
+    // Registers them with the button factory and the screens; calling it again replaces them.
+    static void registerKinds();
+};

@@ -1,0 +1,50 @@
+#include "player/screens/KXPUnlockWallet.h"
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+
+#include "description/models/KXModelGeneralSettings.h"
+#include "player/progress/KXPScoreStore.h"
+#include "player/services/KXServices.h"
+
+namespace {
+
+std::int32_t coinsOf(float price)
+{
+    if (!(price > 0.0f)) {
+        return 0;
+    }
+    if (price >= static_cast<float>(std::numeric_limits<std::int32_t>::max())) {
+        return std::numeric_limits<std::int32_t>::max();
+    }
+    return static_cast<std::int32_t>(price);
+}
+
+} // namespace
+
+float KXPUnlockWallet::balance()
+{
+    return static_cast<float>(KXPScoreStore::global().coins.total);
+}
+
+bool KXPUnlockWallet::canPay(float price)
+{
+    return !(price > balance());
+}
+
+bool KXPUnlockWallet::pay(float price)
+{
+    if (!canPay(price)) {
+        return false;
+    }
+    KXPScoreStore::global().coins.debit(coinsOf(price));
+    return true;
+}
+
+void KXPUnlockWallet::showNotEnoughCoins()
+{
+    const std::shared_ptr<KXModelGeneralSettings> settings = KXModelGeneralSettings::shared();
+    const std::string text = settings ? settings->notEnoughCurrencyText() : std::string();
+    KXServices::shared()->showAlert(text.c_str(), nullptr, nullptr);
+}

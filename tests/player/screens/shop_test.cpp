@@ -1,0 +1,476 @@
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "audio/engine/AudioEngine.h"
+#include "audio/music/SimpleAudioEngine.h"
+#include "audio/sound/KXSound.h"
+#include "audio/sound/KXSoundChannel.h"
+#include "description/attributes/KXAttributeBool.h"
+#include "description/attributes/KXAttributeFloat.h"
+#include "description/models/assets/KXModelAssetPowerup.h"
+#include "description/models/objects/KXModelObjectButtonPurchase.h"
+#include "description/models/resources/KXModelSound.h"
+#include "description/models/screens/KXModelScreen.h"
+#include "engine/base/SGPoolManager.h"
+#include "engine/labels/SGLabelBMFont.h"
+#include "engine/nodes/SGScene.h"
+#include "engine/platform/SGUserDefault.h"
+#include "player/objects/KXPInterfaceValues.h"
+#include "player/objects/KXPObjectAsset.h"
+#include "player/progress/KXLockStates.h"
+#include "player/progress/KXPGameLoaded.h"
+#include "player/progress/KXPScoreStore.h"
+#include "player/progress/KXPSettingsController.h"
+#include "player/screens/KXPObjectButtonPowerup.h"
+#include "player/screens/KXPObjectButtonPurchase.h"
+#include "player/screens/KXPScreen.h"
+#include "player/screens/KXPScreenScene.h"
+#include "player/screens/KXPScreenUi.h"
+#include "player/screens/KXPScreensController.h"
+#include "player/screens/KXSoundController.h"
+#include "player/services/KXAdController.h"
+#include "tests/audio/AudioTestSupport.h"
+#include "tests/player/SampleGameFiles.h"
+#include "tests/player/screens/DirectorFixture.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using kxtest::kWidth;
+using kxtest::NoValues;
+
+std::int64_t g_now = 0;
+std::int64_t testClock()
+{
+    return g_now;
+}
+
+// The sample game played through the screens controller (start screen, menu, shop, World1 with its
+// HUD) with the real game scene, the progress kept in a folder of the test's own and a clock of its own.
+class ShopTest : public kxtest::DirectorFixture {
+protected:
+    void SetUp() override
+    {
+        setenv("XDG_CONFIG_HOME", (dir.path() + "/config").c_str(), 1);
+        DirectorFixture::SetUp();
+        if (setUpStopped()) {
+            return;
+        }
+        registerSampleAssetClasses();
+        KXPInterfaceValues::setShared(&values);
+        KXPScoreStore::clear();
+        KXLockStates::clear();
+        controller = KXPScreensController::shared();
+        controller->reset();
+        g_now = 1700000000;
+        KXPSettingsController::setClock(testClock);
+        setGameLoaded(true);
+        // Made again now that the game is loaded: the inventory starts at the buttons' "Max Refill".
+        KXPSettingsController::destroy();
+        settings = KXPSettingsController::shared();
+        magnet = kxtest::named<KXModelAssetPowerup>("Magnet");
+        ASSERT_TRUE(magnet);
+    }
+    void TearDown() override
+    {
+        if (director != nullptr && director->getRunningScene() != nullptr) {
+            director->replaceScene(sg::SGScene::create());
+            switchFrame();
+            sg::SGPoolManager::sharedPoolManager()->pop();
+        }
+        if (controller != nullptr) {
+            controller->reset();
+        }
+        KXPSettingsController::destroy();
+        KXPSettingsController::setClock(nullptr);
+        setGameLoaded(false);
+        KXPInterfaceValues::setShared(nullptr);
+        KXPScoreStore::clear();
+        KXPObjectAsset::resetHooks();
+        // Sounds that delete themselves when done (clicks, purchases) end here: the test's output
+        // never finishes them. Those a mute flag refused are reclaimed at a later frame.
+        KXSound::stopAll(kKXSoundChannelInterface, false);
+        DirectorFixture::frames(2);
+        DirectorFixture::TearDown();
+        // The next test of this process may listen through a device of its own.
+        ::SimpleAudioEngine::end();
+        sg::experimental::AudioEngine::end();
+    }
+
+    void frames(int count)
+    {
+        DirectorFixture::frames(count);
+        switchFrame();
+    }
+    void runCurrentScene()
+    {
+        sg::SGScene* scene = controller->currentScene();
+        ASSERT_NE(scene, nullptr);
+        runScene(scene);
+    }
+    KXPScreen* runningScreen() const { return dynamic_cast<KXPScreen*>(director->getRunningScene()->getChildByTag(0)); }
+    // Start screen, the end of loading, the menu.
+    KXPScreen* openMenu()
+    {
+        runCurrentScene();
+        EXPECT_TRUE(controller->openUiConnection("Load", false));
+        runCurrentScene();
+        frames(30);
+        return runningScreen();
+    }
+    // The menu's "Shop" button.
+    KXPScreen* openShop()
+    {
+        openMenu();
+        tap(568, 220);
+        frames(30);
+        KXPScreen* shop = runningScreen();
+        EXPECT_EQ(keyOf(shop), "Shop");
+        return shop;
+    }
+    // The menu's "Play" button: World1's game scene with the HUD over it.
+    KXPScreenUi* openPlay()
+    {
+        openMenu();
+        tap(568, 320);
+        frames(30);
+        KXPScreen* world = runningScreen();
+        EXPECT_TRUE(world != nullptr && world->asScreenScene() != nullptr);
+        return world != nullptr ? KXPScreensController::interfaceChildOf(world) : nullptr;
+    }
+    static void setWallet(std::int32_t coins)
+    {
+        KXPScoreValue<std::int32_t>& wallet = KXPScoreStore::global().coins;
+        wallet.total = coins;
+        wallet.current = coins;
+    }
+    static std::int32_t wallet() { return KXPScoreStore::global().coins.total; }
+    int magnets() { return KXPSettingsController::shared()->inventoryCount(magnet); }
+    // What the next run reads: the stores emptied, a new settings controller over the same files.
+    void reloadProgress()
+    {
+        KXPSettingsController::destroy();
+        sg::SGUserDefault::purgeSharedUserDefault();
+        KXPScoreStore::clear();
+        KXLockStates::clear();
+        settings = KXPSettingsController::shared();
+        settings->load();
+    }
+
+    kxtest::TempDir dir;
+    KXPScreensController* controller = nullptr;
+    KXPSettingsController* settings = nullptr;
+    std::shared_ptr<KXModelAssetPowerup> magnet;
+    NoValues values;
+};
+
+TEST_F(ShopTest, CoinsBuyMagnetsWhileTheWalletHoldsThePriceAndTheNextRunReadsThemBack)
+{
+    KXPScreen* shop = openShop();
+    ASSERT_NE(shop, nullptr);
+    auto* buy = dynamic_cast<KXPObjectButtonPurchase*>(buttonNamed(shop, "Buy Magnet"));
+    ASSERT_NE(buy, nullptr) << "the factory makes the purchase button";
+    EXPECT_EQ(buy->powerupAsset(), magnet);
+    const int before = magnets();
+
+    setWallet(4);
+    tap(300, 400);
+    EXPECT_EQ(wallet(), 1);
+    EXPECT_EQ(KXPScoreStore::global().coins.current, 1);
+    EXPECT_EQ(magnets(), before + 1);
+    tap(300, 400); // 1 coin left, the price is 3
+    EXPECT_EQ(wallet(), 1);
+    EXPECT_EQ(magnets(), before + 1);
+    EXPECT_TRUE(buy->isVisible() && buy->isEnabled()) << "a repeatable purchase stays";
+
+    // Compared as a float, paid truncated.
+    auto* price = dynamic_cast<KXAttributeFloat*>(buy->model()->attribute("Price"));
+    ASSERT_NE(price, nullptr);
+    price->setValue(99.5f, true);
+    const struct {
+        std::int32_t wallet;
+        std::int32_t after;
+        int gained;
+    } cases[] = {{99, 99, 0}, {100, 1, 1}};
+    for (const auto& c : cases) {
+        setWallet(c.wallet);
+        const int count = magnets();
+        buy->activate();
+        EXPECT_EQ(wallet(), c.after) << "wallet " << c.wallet;
+        EXPECT_EQ(magnets(), count + c.gained) << "wallet " << c.wallet;
+    }
+    const int bought = magnets();
+
+    reloadProgress();
+    EXPECT_EQ(wallet(), 1);
+    EXPECT_EQ(magnets(), bought);
+}
+
+TEST_F(ShopTest, AdRemovalIsBoughtOnceForGood)
+{
+    KXPScreen* shop = openShop();
+    ASSERT_NE(shop, nullptr);
+    auto* noAds = dynamic_cast<KXPObjectButtonPurchase*>(buttonNamed(shop, "No Ads"));
+    ASSERT_NE(noAds, nullptr);
+    // A second shop open at the same time (kept off the running scene).
+    KXPScreenUi* other = KXPScreenUi::create();
+    ASSERT_NE(other, nullptr);
+    KXPObjectButton* otherNoAds = buttonNamed(other, "No Ads");
+    ASSERT_NE(otherNoAds, nullptr);
+    setWallet(7);
+    tap(300, 500);
+    EXPECT_TRUE(settings->isRemoveAds());
+    otherNoAds->update(0.0f);
+    EXPECT_FALSE(otherNoAds->isVisible() || otherNoAds->isEnabled()) << "ads are gone: nothing left to buy";
+    EXPECT_EQ(wallet(), 2);
+    EXPECT_FALSE(noAds->isVisible());
+    EXPECT_FALSE(noAds->isEnabled());
+    ASSERT_NE(noAds->purchaseState(), nullptr);
+    EXPECT_FALSE(*noAds->purchaseState());
+    tap(300, 500);
+    EXPECT_EQ(wallet(), 2) << "a hidden button buys nothing";
+
+    reloadProgress();
+    EXPECT_TRUE(settings->isRemoveAds());
+    EXPECT_EQ(wallet(), 2);
+    EXPECT_FALSE(KXLockStates::state("No Ads"));
+    // The shop built again in the next run leaves the bought item out.
+    frames(1);
+    KXPScreenUi* again = KXPScreenUi::create();
+    ASSERT_NE(again, nullptr);
+    KXPObjectButton* hidden = buttonNamed(again, "No Ads");
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_FALSE(hidden->isVisible());
+    EXPECT_FALSE(hidden->isEnabled());
+}
+
+// The rewarded-video network of this platform ends a video as soon as it is asked for.
+TEST_F(ShopTest, ARewardedVideoGivesItsMagnetsOnceAndForgetsAButtonThatIsGone)
+{
+    KXPScreen* shop = openShop();
+    ASSERT_NE(shop, nullptr);
+    auto* video = dynamic_cast<KXPObjectButtonPurchase*>(buttonNamed(shop, "Magnet Video"));
+    ASSERT_NE(video, nullptr);
+    EXPECT_TRUE(video->isRewardedVideoPurchase());
+    EXPECT_TRUE(video->isVisible()) << "shown while a video is available";
+    const std::shared_ptr<KXModelScreen> menu = kxtest::named<KXModelScreen>("Menu");
+    ASSERT_TRUE(menu);
+    menu->setInterstitialCounter(3);
+    setWallet(0);
+    const int before = magnets();
+
+    tap(300, 200);
+    EXPECT_EQ(magnets(), before + 2);
+    EXPECT_EQ(wallet(), 0) << "a video costs no coins";
+    EXPECT_EQ(menu->interstitialCounter(), 0) << "no interstitial right after the video";
+    KXAdController* ads = KXAdController::shared();
+    EXPECT_EQ(ads->rewardTarget(), video);
+    ads->rewardedVideoDidFinish(); // a second answer for the same video
+    EXPECT_EQ(magnets(), before + 2);
+
+    // A video asked for that has not ended when the shop goes: its answer reaches nobody.
+    ads->setRewardCallback(video, KX_REWARD_CALLBACK(KXPObjectButtonPurchase::completePurchase));
+    ads->showRewardedVideo("kCustom"); // no bridge: the video never ends by itself
+    ASSERT_TRUE(ads->isRewardPending());
+    director->replaceScene(sg::SGScene::create());
+    switchFrame();
+    controller->reset();
+    sg::SGPoolManager::sharedPoolManager()->pop();
+    sg::SGPoolManager::sharedPoolManager()->push();
+    EXPECT_EQ(ads->rewardTarget(), nullptr);
+    ads->rewardedVideoDidFinish();
+    EXPECT_EQ(magnets(), before + 2);
+
+    reloadProgress();
+    EXPECT_EQ(magnets(), before + 2);
+}
+
+TEST_F(ShopTest, BuyAndUseOutsideAGameKeepsTheMagnetInTheInventory)
+{
+    KXPScreen* shop = openShop();
+    ASSERT_NE(shop, nullptr);
+    auto* buy = dynamic_cast<KXPObjectButtonPurchase*>(buttonNamed(shop, "Buy Magnet"));
+    ASSERT_NE(buy, nullptr);
+    auto* useAtOnce = dynamic_cast<KXAttributeBool*>(buy->model()->attribute("Buy And Use"));
+    ASSERT_NE(useAtOnce, nullptr);
+    useAtOnce->setValue(true, true);
+    setWallet(3);
+    const int before = magnets();
+    tap(300, 400);
+    EXPECT_EQ(wallet(), 0);
+    EXPECT_EQ(magnets(), before + 1) << "paid for, so kept";
+
+    // The shop's own powerup button uses nothing without a game, but starts the refill.
+    auto* use = dynamic_cast<KXPObjectButtonPowerup*>(buttonNamed(shop, "Use Magnet"));
+    ASSERT_NE(use, nullptr);
+    tap(300, 300);
+    EXPECT_EQ(magnets(), before + 1);
+}
+
+TEST_F(ShopTest, AnEmptyPowerupButtonIsDisabledUnlessUnlimitedAndCountsDownInHours)
+{
+    KXPScreen* shop = openShop();
+    ASSERT_NE(shop, nullptr);
+    auto* use = dynamic_cast<KXPObjectButtonPowerup*>(buttonNamed(shop, "Use Magnet"));
+    ASSERT_NE(use, nullptr);
+    ASSERT_NE(use->refillLabel(), nullptr);
+    auto* timeout = dynamic_cast<KXAttributeFloat*>(use->model()->attribute("Refill Timeout"));
+    auto* unlimited = dynamic_cast<KXAttributeBool*>(use->model()->attribute("Unlimited Use"));
+    ASSERT_TRUE(timeout != nullptr && unlimited != nullptr);
+    timeout->setValue(75.0f, true);
+    settings->setInventoryCount(magnet, 0);
+    use->startRefill();
+    use->update(0.0f);
+    EXPECT_FALSE(use->isEnabled());
+    EXPECT_STREQ(use->countLabel()->getString(), "0");
+    EXPECT_STREQ(use->refillLabel()->getString(), "01:15:00");
+    unlimited->setValue(true, true);
+    use->update(0.0f);
+    EXPECT_TRUE(use->isEnabled()) << "unlimited use needs no item";
+}
+
+TEST_F(ShopTest, PlayUsesMagnetsFromTheInventoryAndTheyRefillOverTheTimeout)
+{
+    KXPScreenUi* hud = openPlay();
+    ASSERT_NE(hud, nullptr);
+    auto* button = dynamic_cast<KXPObjectButtonPowerup*>(buttonNamed(hud, "HUD Magnet"));
+    ASSERT_NE(button, nullptr) << "the factory makes the powerup button";
+    ASSERT_NE(button->countLabel(), nullptr);
+    ASSERT_NE(button->refillLabel(), nullptr);
+    EXPECT_EQ(magnets(), 2) << "\"Max Refill\" at the start";
+    EXPECT_STREQ(button->countLabel()->getString(), "2");
+    EXPECT_FALSE(button->refillLabel()->isVisible()) << "full: no countdown";
+
+    const sg::SGPoint at = button->getPosition();
+    tap(at.x, at.y);
+    frames(1);
+    EXPECT_EQ(magnets(), 1);
+    EXPECT_STREQ(button->countLabel()->getString(), "1");
+    EXPECT_TRUE(button->refillLabel()->isVisible());
+    EXPECT_STREQ(button->refillLabel()->getString(), "00:01:00");
+    g_now += 25;
+    tap(at.x, at.y);
+    frames(1);
+    EXPECT_EQ(magnets(), 0);
+    EXPECT_FALSE(button->isEnabled()) << "none left";
+    EXPECT_STREQ(button->refillLabel()->getString(), "00:00:35") << "one timer, started by the first use";
+    tap(at.x, at.y);
+    EXPECT_EQ(magnets(), 0);
+
+    // The refill tick (once a second) with the clock past the timeout: one magnet, and the next timer.
+    g_now += 35;
+    settings->update(1.0f);
+    frames(1);
+    EXPECT_EQ(magnets(), 1);
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_STREQ(button->refillLabel()->getString(), "00:01:00");
+    g_now += 60;
+    settings->update(1.0f);
+    frames(1);
+    EXPECT_EQ(magnets(), 2);
+    EXPECT_FALSE(button->refillLabel()->isVisible());
+    EXPECT_TRUE(settings->refills().empty()) << "full again: no timer";
+
+    // A use and a running timer are read back by the next run.
+    tap(at.x, at.y);
+    settings->save();
+    reloadProgress();
+    EXPECT_EQ(magnets(), 1);
+    EXPECT_EQ(settings->refillSecondsLeft(magnet->id()), 60);
+}
+
+// Mute buttons heard through a loopback device: what plays is really heard, what stops is silent.
+class SoundControlTest : public ShopTest {
+protected:
+    void SetUp() override
+    {
+        ShopTest::SetUp();
+        if (setUpStopped()) {
+            return;
+        }
+        ASSERT_TRUE(sg::experimental::AudioEngine::ensureInitialized());
+        ASSERT_NE(output.device(), nullptr);
+    }
+    // The last 50 ms after letting the mixer's fades pass; the music's stream thread gets time to refill.
+    double listen()
+    {
+        output.renderRms(441);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        DirectorFixture::frames(1);
+        return output.renderRms(2205);
+    }
+    bool heard()
+    {
+        for (int i = 0; i < 100; ++i) {
+            if (listen() > 100.0) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    static constexpr double kSilence = 2.0;
+    audiotest::LoopbackOutput output;
+};
+
+TEST_F(SoundControlTest, MenuButtonsSilenceMusicAndEffectsAndTheChoicePersists)
+{
+    KXPScreen* menu = openMenu();
+    ASSERT_NE(menu, nullptr);
+    KXPObjectButton* effects = buttonNamed(menu, "Effects");
+    KXPObjectButton* music = buttonNamed(menu, "Music");
+    ASSERT_NE(effects, nullptr);
+    ASSERT_NE(music, nullptr);
+    EXPECT_FALSE(effects->isSelected());
+    EXPECT_FALSE(music->isSelected());
+    ASSERT_TRUE(heard()) << "the menu's music";
+
+    tap(170, 560);
+    EXPECT_TRUE(settings->isMuteBackground());
+    EXPECT_TRUE(music->isSelected()) << "shows muted";
+    EXPECT_LT(listen(), kSilence);
+
+    KXSound effect(kxtest::named<KXModelSound>("Hit"), kKXSoundChannelGame);
+    effect.play(true, false);
+    EXPECT_TRUE(heard()) << "effects still sound";
+    tap(80, 560);
+    EXPECT_TRUE(settings->isMuteEffects());
+    EXPECT_TRUE(effects->isSelected());
+    EXPECT_LT(listen(), kSilence) << "the looping effect stopped at once";
+    effect.play(true, false);
+    EXPECT_LT(listen(), kSilence) << "a new effect stays silent";
+
+    tap(170, 560);
+    EXPECT_FALSE(settings->isMuteBackground());
+    EXPECT_FALSE(music->isSelected());
+    EXPECT_TRUE(heard()) << "the music that was muted plays again";
+
+    // All sound: one flag set mutes both; both set unmute both.
+    KXSoundController* sound = menu->soundController();
+    ASSERT_NE(sound, nullptr);
+    sound->toggleAllSoundAction(nullptr);
+    EXPECT_TRUE(settings->isMuteEffects() && settings->isMuteBackground());
+    EXPECT_LT(listen(), kSilence);
+
+    reloadProgress();
+    EXPECT_TRUE(settings->isMuteEffects());
+    EXPECT_TRUE(settings->isMuteBackground());
+    // A screen built in the next run shows the flags.
+    KXPScreenUi* again = KXPScreenUi::create();
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(buttonNamed(again, "Effects")->isSelected());
+    EXPECT_TRUE(buttonNamed(again, "Music")->isSelected());
+
+    sound->toggleAllSoundAction(nullptr);
+    EXPECT_FALSE(settings->isMuteEffects() || settings->isMuteBackground());
+    effect.play(true, false);
+    EXPECT_TRUE(heard());
+}
+
+} // namespace
