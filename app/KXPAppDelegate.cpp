@@ -23,6 +23,7 @@
 #include "engine/sprites/SGSpriteFrameCache.h"
 #include "player/progress/KXPGameLoaded.h"
 #include "player/progress/KXPSettingsController.h"
+#include "player/screens/KXPObjectAccelerometer.h"
 #include "player/screens/KXPScreenScene.h"
 #include "player/screens/KXPScreenUi.h"
 #include "player/screens/KXPScreensController.h"
@@ -49,6 +50,7 @@ KXPAppDelegate::KXPAppDelegate() = default;
 KXPAppDelegate::~KXPAppDelegate()
 {
     wipeArchiveKey();
+    KXPObjectAccelerometer::purge();
 }
 
 KXPAppDelegate* KXPAppDelegate::shared()

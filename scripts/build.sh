@@ -9,8 +9,9 @@ werror=OFF
 ci=()
 if [ "${CI:-}" = "true" ]; then
   werror=ON
-  # CI needs line tables for stack traces, not full debug information: about a quarter less compile time.
-  ci=(-DKX_LINE_TABLES_ONLY=ON)
+  # CI needs line tables for stack traces, not full debug information: about a quarter less compile
+  # time; the tests' own code is compiled without optimisation, about a third less for those files.
+  ci=(-DKX_LINE_TABLES_ONLY=ON -DKX_QUICK_TESTS=ON)
 fi
 generator=()
 if [ ! -f "$build/CMakeCache.txt" ] && command -v ninja >/dev/null 2>&1; then

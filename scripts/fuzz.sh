@@ -17,7 +17,12 @@ generator=()
 if [ ! -f "$build/CMakeCache.txt" ] && command -v ninja >/dev/null 2>&1; then
   generator=(-G Ninja)
 fi
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" "${generator[@]}" -DKX_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# CI needs line tables for the crash reports, not full debug information.
+ci=()
+if [ "${CI:-}" = "true" ]; then
+  ci=(-DKX_LINE_TABLES_ONLY=ON)
+fi
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" "${generator[@]}" -DKX_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo "${ci[@]}" >/dev/null
 # Only the fuzz targets and the seed writer: the rest of the tree is not needed here.
 targets=(kx-fuzz-seeds)
 for src in "$root"/fuzz/*_fuzz.cpp; do

@@ -952,6 +952,18 @@ void KXPObjectAsset::placeNodeAtBody()
     setRotation(m_body->GetAngle() * -kRadiansToDegrees);
 }
 
+void KXPObjectAsset::makeBodyFloatingSensor()
+{
+    if (!m_body) {
+        return;
+    }
+    m_body->SetType(b2_dynamicBody);
+    if (b2Fixture* fixture = m_body->GetFixtureList()) {
+        fixture->SetSensor(true);
+    }
+    m_body->SetGravityScale(0.0f);
+}
+
 // --- hooks ---
 
 void KXPObjectAsset::registerAssetClass(KXTypeId modelClass, AssetMaker maker)

@@ -301,6 +301,10 @@ public:
     static unsigned hooksGeneration();
 
 protected:
+    // Makes the body (when there is one) a dynamic sensor that gravity does not move: an area that
+    // notices what enters it and stays where it is placed.
+    void makeBodyFloatingSensor();
+
     struct Listener {
         int kind;
         const void* target;

@@ -80,14 +80,7 @@ bool KXPObjectAssetLogic::castsShadow()
 void KXPObjectAssetLogic::createPhysicsBody(b2World* world, bool mayOmit)
 {
     KXPObjectAsset::createPhysicsBody(world, mayOmit);
-    if (!m_body) {
-        return;
-    }
-    m_body->SetType(b2_dynamicBody);
-    if (b2Fixture* fixture = m_body->GetFixtureList()) {
-        fixture->SetSensor(true);
-    }
-    m_body->SetGravityScale(0.0f);
+    makeBodyFloatingSensor();
 }
 
 float KXPObjectAssetLogic::applyOperation(const std::string& operation, float value, float modifier)

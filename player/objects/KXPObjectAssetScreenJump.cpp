@@ -52,14 +52,7 @@ int KXPObjectAssetScreenJump::restartOperation(const std::string& function)
 void KXPObjectAssetScreenJump::createPhysicsBody(b2World* world, bool mayOmit)
 {
     KXPObjectAsset::createPhysicsBody(world, mayOmit);
-    if (!m_body) {
-        return;
-    }
-    m_body->SetType(b2_dynamicBody);
-    if (b2Fixture* fixture = m_body->GetFixtureList()) {
-        fixture->SetSensor(true);
-    }
-    m_body->SetGravityScale(0.0f);
+    makeBodyFloatingSensor();
 }
 
 void KXPObjectAssetScreenJump::beginContact(KXPObjectAsset* other, b2Contact* contact, bool fromWorld)

@@ -47,14 +47,7 @@ float KXPObjectAssetTeleport::groupId() const
 void KXPObjectAssetTeleport::createPhysicsBody(b2World* world, bool mayOmit)
 {
     KXPObjectAsset::createPhysicsBody(world, mayOmit);
-    if (!m_body) {
-        return;
-    }
-    m_body->SetType(b2_dynamicBody);
-    if (b2Fixture* fixture = m_body->GetFixtureList()) {
-        fixture->SetSensor(true);
-    }
-    m_body->SetGravityScale(0.0f);
+    makeBodyFloatingSensor();
 }
 
 void KXPObjectAssetTeleport::beginContact(KXPObjectAsset* other, b2Contact* contact, bool fromWorld)

@@ -34,16 +34,6 @@ private:
     KXPScreenScene* m_scene;
 };
 
-KXPScreenScene* sceneAbove(sg::SGNode* node)
-{
-    for (sg::SGNode* parent = node ? node->getParent() : nullptr; parent != nullptr; parent = parent->getParent()) {
-        if (auto* scene = dynamic_cast<KXPScreenScene*>(parent)) {
-            return scene;
-        }
-    }
-    return nullptr;
-}
-
 } // namespace
 
 namespace KXPLevelObjectSceneLink {
@@ -56,7 +46,7 @@ void registerLevelObjects()
     KXPObjectAssetTeleport::registerAssetClass();
     KXPObjectAssetScreenJump::registerAssetClass();
     KXPLevelObjectScene::setSource([](sg::SGNode* from) -> std::shared_ptr<KXPLevelObjectScene> {
-        KXPScreenScene* scene = sceneAbove(from);
+        KXPScreenScene* scene = KXPScreenScene::sceneAbove(from);
         return scene != nullptr ? std::make_shared<SceneLink>(scene) : nullptr;
     });
 }

@@ -42,16 +42,6 @@ private:
     KXPScreenScene* m_scene;
 };
 
-KXPScreenScene* sceneAbove(sg::SGNode* node)
-{
-    for (sg::SGNode* parent = node ? node->getParent() : nullptr; parent != nullptr; parent = parent->getParent()) {
-        if (auto* scene = dynamic_cast<KXPScreenScene*>(parent)) {
-            return scene;
-        }
-    }
-    return nullptr;
-}
-
 } // namespace
 
 namespace KXPPowerupSceneLink {
@@ -60,7 +50,7 @@ void registerPowerups()
 {
     KXPObjectAssetPowerup::registerAssetClass();
     KXPObjectAssetPowerup::setSceneSource([](sg::SGNode* from) -> std::shared_ptr<KXPPowerupScene> {
-        KXPScreenScene* scene = sceneAbove(from);
+        KXPScreenScene* scene = KXPScreenScene::sceneAbove(from);
         return scene != nullptr ? std::make_shared<SceneLink>(scene) : nullptr;
     });
 }

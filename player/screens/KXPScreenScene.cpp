@@ -138,6 +138,16 @@ void KXPScreenScene::registerAssetClasses()
     KXPPowerupSceneLink::registerPowerups();
 }
 
+KXPScreenScene* KXPScreenScene::sceneAbove(sg::SGNode* node)
+{
+    for (sg::SGNode* parent = node ? node->getParent() : nullptr; parent != nullptr; parent = parent->getParent()) {
+        if (auto* scene = dynamic_cast<KXPScreenScene*>(parent)) {
+            return scene;
+        }
+    }
+    return nullptr;
+}
+
 KXPScreenScene* KXPScreenScene::create()
 {
     auto* layer = new KXPScreenScene();

@@ -27,6 +27,7 @@
 #include "player/screens/KXPGameFieldCamera.h"
 #include "player/objects/KXPInputController.h"
 #include "player/screens/KXPSceneNavigation.h"
+#include "player/screens/KXPObjectButtonPurchase.h"
 #include "player/screens/KXPScreenScene.h"
 #include "player/services/KXServices.h"
 
@@ -37,16 +38,6 @@ constexpr int kEndScoresOperation = 0;
 void saveProgress()
 {
     KXPSettingsController::shared()->save();
-}
-
-// Purchases bought "per game" become buyable again (their lock state back to true).
-void relockPerGamePurchases()
-{
-    for (const auto& purchase : KXModelController::shared()->getModels<KXModelObjectButtonPurchase>()) {
-        if (purchase->oneTimePurchase() == "kPerGamePurchase") {
-            KXLockStates::state(purchase->name()) = true;
-        }
-    }
 }
 
 void clearCheckpoint()
@@ -131,7 +122,7 @@ void KXPScreenScene::applyRestart(int operation)
     const std::shared_ptr<KXModelComponentHealth> health =
         m_inputController != nullptr ? m_inputController->characterHealth() : nullptr;
     if ((operation & kRestartPerGame) != 0) {
-        relockPerGamePurchases();
+        KXPObjectButtonPurchase::relockPerGamePurchases();
         clearCheckpoint();
         if (health) {
             health->livesLeft = health->lives();
@@ -218,7 +209,7 @@ void KXPScreenScene::endPowerups()
 void KXPScreenScene::restartButtonAction(sg::SGObject* sender)
 {
     (void)sender;
-    relockPerGamePurchases();
+    KXPObjectButtonPurchase::relockPerGamePurchases();
     KXSwitchStates::clear();
     clearCheckpoint();
     KXPScoreEntry& world = KXPScoreStore::current();
