@@ -93,7 +93,7 @@ const Rgb kBarFill{191, 191, 191};
 const Rgb kGreenButton{60, 170, 80};
 const Rgb kBlueButton{60, 110, 200};
 const Rgb kLogo{255, 200, 60};
-const Rgb kSky{162, 205, 246};
+const Rgb kSky{106, 170, 233};
 
 std::size_t countOf(const std::string& text, const std::string& part) {
     std::size_t count = 0;
@@ -242,7 +242,7 @@ TEST_F(KxplayerSession, PlaysTheSampleThroughAWholeSessionAndASecondRunReadsTheB
         {"play.png", 100, 100, kSky, "the world's sky"},
         {"play.png", 1050, 560, kGreenButton, "the HUD's Jump button"},
         {"play.png", 1050, 60, kBlueButton, "the HUD's Pause button"},
-        {"over.png", 568, 340, kGreenButton, "the game-over screen's Restart button"},
+        {"over.png", 650, 340, kGreenButton, "the game-over screen's Restart button, right of its name"},
         {"over.png", 568, 440, kBlueButton, "the game-over screen's Menu button"},
         {"over.png", 100, 100, kSky, "the world stays under the game-over screen"},
         {"over.png", 1050, 560, kGreenButton, "the HUD's Jump button has gone", true},
@@ -253,8 +253,12 @@ TEST_F(KxplayerSession, PlaysTheSampleThroughAWholeSessionAndASecondRunReadsTheB
     for (const Probe& probe : probes) {
         const Screenshot shot(dir.file(probe.shot));
         ASSERT_TRUE(shot.ok()) << probe.shot;
-        EXPECT_NE(static_cast<bool>(near(shot.at(probe.x, probe.y), probe.colour)), probe.absent)
-            << probe.shot << ": " << probe.what;
+        const ::testing::AssertionResult match = near(shot.at(probe.x, probe.y), probe.colour);
+        if (probe.absent) {
+            EXPECT_FALSE(match) << probe.shot << ": " << probe.what;
+        } else {
+            EXPECT_TRUE(match) << probe.shot << ": " << probe.what;
+        }
     }
 
     // A second run plays briefly and goes to the background: the best distance it saves is the one

@@ -378,7 +378,11 @@ TEST_F(SampleWorldMirrorTest, PondReflectsTheObjectAboveItTinted)
 
     square->setVisible(false);
     frame();
-    EXPECT_LT(PixelProbe::at(x, y).g, seen.g - 60) << "without the square the pond shows something else";
+    // Without the square the pond reflects the sky: far from the tinted green in some channel.
+    const PixelProbe::Rgba sky = PixelProbe::at(x, y);
+    const int change = std::abs(sky.r - seen.r) + std::abs(sky.g - seen.g) + std::abs(sky.b - seen.b);
+    EXPECT_GT(change, 60) << sky.r << " " << sky.g << " " << sky.b << " against " << seen.r << " " << seen.g << " "
+                          << seen.b;
     // The world goes before the models it was built from.
     runScene(sg::SGScene::create());
 }

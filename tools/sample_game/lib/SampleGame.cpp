@@ -185,7 +185,8 @@ std::vector<std::shared_ptr<KXModel>> SampleGame::build()
     b.set(world, "Speed Increase", 0.05);
     b.set(world, "Object Frame State 3", "2");
     Builder::refer(world, "Music", music);
-    b.place(world, "KXModelObjectBackground", "Sky", kWidth / 2.0, kHeight / 2.0, -10);
+    // A background strip hangs its pictures above its position: at the bottom edge, the sky fills the view.
+    b.place(world, "KXModelObjectBackground", "Sky", kWidth / 2.0, 0, -10);
     Builder::refer(world->children().back(), "Image", skyImage);
 
     // Units carry their collision and destroy types themselves: the "Object Type" preset fills them
@@ -308,7 +309,9 @@ std::vector<std::shared_ptr<KXModel>> SampleGame::build()
         if (!action.empty()) {
             b.set(model, "Action", action);
         }
-        label(screen, name + " Text", x - 60, y, "kCustomVector", name);
+        // The name on the button, above its images.
+        Model text = label(screen, name + " Text", x - 60, y, "kCustomVector", name);
+        b.set(text, "Z Depth", "31");
         return model;
     };
 
