@@ -36,7 +36,7 @@
 #include "player/screens/KXPScreenScene.h"
 #include "player/screens/KXPScreensController.h"
 #include "tests/player/SampleGameFiles.h"
-#include "tests/player/screens/DirectorFixture.h"
+#include "tests/player/screens/ScreensFixture.h"
 
 namespace {
 
@@ -90,7 +90,7 @@ std::shared_ptr<KXBaseModelObject> objectModel(const Model& model)
 
 // The sample game's worlds played through the screens controller with the real game scene and the
 // runtime classes of characters, units and level objects, headless, at 1/60 per frame.
-class LevelObjectsTest : public kxtest::DirectorFixture {
+class LevelObjectsTest : public kxtest::ScreensFixture {
 protected:
     void SetUp() override
     {
@@ -106,32 +106,21 @@ protected:
         KXPLevelObjectSceneLink::registerLevelObjects();
         KXPInterfaceValues::setShared(&values);
         KXPScoreStore::clear();
-        controller = KXPScreensController::shared();
-        controller->reset();
+        startScreens();
         KXPPhysicsGuard::resetViolations();
     }
     void TearDown() override
     {
-        if (director != nullptr && director->getRunningScene() != nullptr) {
-            director->replaceScene(sg::SGScene::create());
-            switchFrame();
-            sg::SGPoolManager::sharedPoolManager()->pop();
-        }
         if (controller != nullptr) {
             controller->setGameSceneCalls(KXPScreensController::gameSceneDirectCalls());
-            controller->reset();
         }
+        stopScreens();
         KXPInterfaceValues::setShared(nullptr);
         KXPScoreStore::clear();
         KXPObjectAsset::resetHooks();
         DirectorFixture::TearDown();
     }
 
-    void frames(int count)
-    {
-        DirectorFixture::frames(count);
-        switchFrame();
-    }
     // Runs frames until the condition holds; false when the limit ran out first.
     template <class Condition>
     bool runUntil(Condition condition, int limit)
@@ -164,12 +153,6 @@ protected:
         runScene(scene);
         frames(1);
         return runningWorld();
-    }
-    KXPScreenScene* runningWorld() const
-    {
-        sg::SGScene* running = director->getRunningScene();
-        auto* layer = running != nullptr ? dynamic_cast<KXPScreen*>(running->getChildByTag(0)) : nullptr;
-        return layer != nullptr ? layer->asScreenScene() : nullptr;
     }
     // The first object of the class on the game field whose model has that name.
     template <class T>
@@ -222,7 +205,6 @@ protected:
             scene->createObject(objectModel(model), 0, sg::SGPoint(0.0f, 0.0f), false));
     }
 
-    KXPScreensController* controller = nullptr;
     kxtest::NoValues values;
     Builder builder;
 };

@@ -30,7 +30,7 @@
 #include "player/screens/KXPScreenUi.h"
 #include "player/screens/KXPScreensController.h"
 #include "tests/player/SampleGameFiles.h"
-#include "tests/player/screens/DirectorFixture.h"
+#include "tests/player/screens/ScreensFixture.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ std::int64_t testClock()
 
 // The sample game played through the screens controller: frames at 1/60 through the director's
 // scheduler, touches through the GL view (y counted up from the bottom here).
-class ControlsTest : public kxtest::DirectorFixture {
+class ControlsTest : public kxtest::ScreensFixture {
 protected:
     void SetUp() override
     {
@@ -69,19 +69,11 @@ protected:
         KXPScoreStore::clear();
         sg::setCurrentInterfaceOrientation(sg::SGInterfaceOrientation::Portrait);
         KXPObjectSwipeControl::setClock(&testClock);
-        screens = KXPScreensController::shared();
-        screens->reset();
+        startScreens();
     }
     void TearDown() override
     {
-        if (director != nullptr && director->getRunningScene() != nullptr) {
-            director->replaceScene(sg::SGScene::create());
-            switchFrame();
-            sg::SGPoolManager::sharedPoolManager()->pop();
-        }
-        if (screens != nullptr) {
-            screens->reset();
-        }
+        stopScreens();
         KXPObjectSwipeControl::setClock(nullptr);
         KXPObjectAccelerometer::purge();
         KXPInterfaceValues::setShared(nullptr);
@@ -90,29 +82,16 @@ protected:
         DirectorFixture::TearDown();
     }
 
-    void frames(int count)
-    {
-        DirectorFixture::frames(count);
-        switchFrame();
-    }
-    void runCurrentScene()
-    {
-        sg::SGScene* scene = screens->currentScene();
-        ASSERT_NE(scene, nullptr);
-        runScene(scene);
-    }
     // Start, menu, then the menu's button at (x, y) into a world; the world's game scene.
     KXPScreenScene* playFromMenu(float x, float y)
     {
         runCurrentScene();
-        EXPECT_TRUE(screens->openUiConnection("Load", false));
+        EXPECT_TRUE(controller->openUiConnection("Load", false));
         runCurrentScene();
         frames(30);
         tap(x, y);
         frames(30);
-        sg::SGScene* running = director->getRunningScene();
-        auto* layer = running != nullptr ? dynamic_cast<KXPScreen*>(running->getChildByTag(0)) : nullptr;
-        return layer != nullptr ? layer->asScreenScene() : nullptr;
+        return runningWorld();
     }
     KXPScreenScene* playWorld2() { return playFromMenu(kxtest::kWidth - 200.0f, 320.0f); }
 
@@ -149,7 +128,6 @@ protected:
         return input->characterList().front();
     }
 
-    KXPScreensController* screens = nullptr;
     kxtest::NoValues values;
 };
 

@@ -23,7 +23,7 @@
 #include "player/screens/KXPScreenUi.h"
 #include "player/screens/KXPScreensController.h"
 #include "tests/player/SampleGameFiles.h"
-#include "tests/player/screens/DirectorFixture.h"
+#include "tests/player/screens/ScreensFixture.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ using kxtest::NoValues;
 
 // The sample game played through the screens controller with the real game scene: the director
 // runs headless, frames are stepped through its scheduler at 1/60 and taps go through the GL view.
-class NavigationTest : public kxtest::DirectorFixture {
+class NavigationTest : public kxtest::ScreensFixture {
 protected:
     void SetUp() override
     {
@@ -46,36 +46,17 @@ protected:
         registerSampleAssetClasses();
         KXPInterfaceValues::setShared(&values);
         KXPScoreStore::clear();
-        controller = KXPScreensController::shared();
-        controller->reset();
+        startScreens();
     }
     void TearDown() override
     {
-        if (director != nullptr && director->getRunningScene() != nullptr) {
-            director->replaceScene(sg::SGScene::create());
-            switchFrame();
-            sg::SGPoolManager::sharedPoolManager()->pop();
-        }
-        if (controller != nullptr) {
-            controller->reset();
-        }
+        stopScreens();
         KXPInterfaceValues::setShared(nullptr);
         KXPScoreStore::clear();
         KXPObjectAsset::resetHooks();
         DirectorFixture::TearDown();
     }
 
-    void frames(int count)
-    {
-        DirectorFixture::frames(count);
-        switchFrame();
-    }
-    void runCurrentScene()
-    {
-        sg::SGScene* scene = controller->currentScene();
-        ASSERT_NE(scene, nullptr);
-        runScene(scene);
-    }
     // The game scene of the running scene (its child with tag 0), or null.
     KXPScreenScene* runningWorld() const
     {
@@ -85,7 +66,6 @@ protected:
     }
     static float worldDistance() { return KXPScoreStore::entry("World1").distance.current; }
 
-    KXPScreensController* controller = nullptr;
     NoValues values;
 };
 

@@ -29,7 +29,7 @@
 #include "player/screens/KXPScreensController.h"
 #include "tests/engine/PixelProbe.h"
 #include "tests/player/SampleGameFiles.h"
-#include "tests/player/screens/DirectorFixture.h"
+#include "tests/player/screens/ScreensFixture.h"
 #include "tests/support/StdoutCapture.h"
 #include "tests/support/TempDir.h"
 
@@ -90,7 +90,7 @@ std::string sectionLine(const char* name)
 // The sample game played in-process from its start screen, as the player runs it: the screens
 // controller builds the scenes, the director shows them on a headless window, frames are stepped at
 // 1/60 and touches go through the GL view. The user's progress goes to the test's own folders.
-class PlaySessionTest : public kxtest::DirectorFixture {
+class PlaySessionTest : public kxtest::ScreensFixture {
 protected:
     void beforeContext() override
     {
@@ -110,19 +110,11 @@ protected:
         setGameLoaded(true);
         // Made now: its first load replaces the score table.
         KXPSettingsController::shared();
-        controller = KXPScreensController::shared();
-        controller->reset();
+        startScreens();
     }
     void TearDown() override
     {
-        if (director != nullptr && director->getRunningScene() != nullptr) {
-            director->replaceScene(sg::SGScene::create());
-            switchFrame();
-            sg::SGPoolManager::sharedPoolManager()->pop();
-        }
-        if (controller != nullptr) {
-            controller->reset();
-        }
+        stopScreens();
         KXPSettingsController::destroy();
         setGameLoaded(false);
         KXPInterfaceValues::setShared(nullptr);
@@ -131,24 +123,6 @@ protected:
         DirectorFixture::TearDown();
     }
 
-    // count frames, then the director's frame that switches to a presented scene.
-    void frames(int count)
-    {
-        DirectorFixture::frames(count);
-        switchFrame();
-    }
-    void runCurrentScene()
-    {
-        sg::SGScene* scene = controller->currentScene();
-        ASSERT_NE(scene, nullptr);
-        runScene(scene);
-    }
-    KXPScreenScene* runningWorld() const
-    {
-        sg::SGScene* running = director->getRunningScene();
-        auto* layer = running != nullptr ? dynamic_cast<KXPScreen*>(running->getChildByTag(0)) : nullptr;
-        return layer != nullptr ? layer->asScreenScene() : nullptr;
-    }
     // A touch held down at (x, y), y counted up from the bottom, and its release.
     void touchDown(const sg::SGPoint& at)
     {
@@ -189,7 +163,6 @@ protected:
     }
 
     kxtest::TempDir dir;
-    KXPScreensController* controller = nullptr;
     kxtest::NoValues values;
 };
 

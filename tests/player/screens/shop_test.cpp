@@ -37,7 +37,7 @@
 #include "player/services/KXAdController.h"
 #include "tests/audio/AudioTestSupport.h"
 #include "tests/player/SampleGameFiles.h"
-#include "tests/player/screens/DirectorFixture.h"
+#include "tests/player/screens/ScreensFixture.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -53,7 +53,7 @@ std::int64_t testClock()
 
 // The sample game played through the screens controller (start screen, menu, shop, World1 with its
 // HUD) with the real game scene, the progress kept in a folder of the test's own and a clock of its own.
-class ShopTest : public kxtest::DirectorFixture {
+class ShopTest : public kxtest::ScreensFixture {
 protected:
     void SetUp() override
     {
@@ -66,8 +66,7 @@ protected:
         KXPInterfaceValues::setShared(&values);
         KXPScoreStore::clear();
         KXLockStates::clear();
-        controller = KXPScreensController::shared();
-        controller->reset();
+        startScreens();
         g_now = 1700000000;
         KXPSettingsController::setClock(testClock);
         setGameLoaded(true);
@@ -79,14 +78,7 @@ protected:
     }
     void TearDown() override
     {
-        if (director != nullptr && director->getRunningScene() != nullptr) {
-            director->replaceScene(sg::SGScene::create());
-            switchFrame();
-            sg::SGPoolManager::sharedPoolManager()->pop();
-        }
-        if (controller != nullptr) {
-            controller->reset();
-        }
+        stopScreens();
         KXPSettingsController::destroy();
         KXPSettingsController::setClock(nullptr);
         setGameLoaded(false);
@@ -103,17 +95,6 @@ protected:
         sg::experimental::AudioEngine::end();
     }
 
-    void frames(int count)
-    {
-        DirectorFixture::frames(count);
-        switchFrame();
-    }
-    void runCurrentScene()
-    {
-        sg::SGScene* scene = controller->currentScene();
-        ASSERT_NE(scene, nullptr);
-        runScene(scene);
-    }
     KXPScreen* runningScreen() const { return dynamic_cast<KXPScreen*>(director->getRunningScene()->getChildByTag(0)); }
     // Start screen, the end of loading, the menu.
     KXPScreen* openMenu()
@@ -164,7 +145,6 @@ protected:
     }
 
     kxtest::TempDir dir;
-    KXPScreensController* controller = nullptr;
     KXPSettingsController* settings = nullptr;
     std::shared_ptr<KXModelAssetPowerup> magnet;
     NoValues values;

@@ -40,7 +40,7 @@
 #include "player/services/KXLinkPolicy.h"
 #include "player/services/KXServices.h"
 #include "tests/player/SampleGameFiles.h"
-#include "tests/player/screens/DirectorFixture.h"
+#include "tests/player/screens/ScreensFixture.h"
 #include "tests/support/StdoutCapture.h"
 #include "tests/support/TempDir.h"
 
@@ -78,7 +78,7 @@ void setWallet(std::int32_t coins)
 
 // The sample game through the screens controller with the real game scene, its progress saved to a
 // folder of the test's own; the link service hands links to a recorder.
-class UnlocksTest : public kxtest::DirectorFixture {
+class UnlocksTest : public kxtest::ScreensFixture {
 protected:
     void SetUp() override
     {
@@ -98,19 +98,11 @@ protected:
         KXPScoreStore::clear();
         launcher = std::make_shared<RecordingLauncher>();
         KXServices::shared()->setLinkLauncher(launcher);
-        controller = KXPScreensController::shared();
-        controller->reset();
+        startScreens();
     }
     void TearDown() override
     {
-        if (director != nullptr && director->getRunningScene() != nullptr) {
-            director->replaceScene(sg::SGScene::create());
-            switchFrame();
-            sg::SGPoolManager::sharedPoolManager()->pop();
-        }
-        if (controller != nullptr) {
-            controller->reset();
-        }
+        stopScreens();
         KXServices::shared()->setLinkLauncher(nullptr);
         KXPInterfaceValues::setShared(nullptr);
         KXPScoreStore::clear();
@@ -123,30 +115,6 @@ protected:
         DirectorFixture::TearDown();
     }
 
-    void frames(int count)
-    {
-        DirectorFixture::frames(count);
-        switchFrame();
-    }
-    void runCurrentScene()
-    {
-        sg::SGScene* scene = controller->currentScene();
-        ASSERT_NE(scene, nullptr);
-        runScene(scene);
-    }
-    KXPScreenUi* runningUi() const
-    {
-        KXPScreen* screen = KXPScreen::currentScreen();
-        if (auto* ui = dynamic_cast<KXPScreenUi*>(screen)) {
-            return ui;
-        }
-        return KXPScreensController::interfaceChildOf(screen);
-    }
-    KXPScreenScene* runningWorld() const
-    {
-        KXPScreen* screen = KXPScreen::currentScreen();
-        return screen != nullptr ? screen->asScreenScene() : nullptr;
-    }
     // Start, then the end of loading follows "Load" to the menu.
     void toMenu()
     {
@@ -189,7 +157,6 @@ protected:
 
     kxtest::TempDir dir;
     std::shared_ptr<RecordingLauncher> launcher;
-    KXPScreensController* controller = nullptr;
     NoValues values;
 };
 
