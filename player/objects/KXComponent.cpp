@@ -10,6 +10,7 @@
 #include "description/models/components/KXModelComponentMove.h"
 #include "description/models/components/KXModelComponentRotationMapper.h"
 #include "description/models/components/KXModelComponentSlide.h"
+#include "player/objects/KXComponentControlEvent.h"
 #include "player/objects/KXComponentHealth.h"
 #include "player/objects/KXComponentIsoJump.h"
 #include "player/objects/KXComponentMotor.h"
@@ -136,6 +137,23 @@ void KXComponent::subscribeToInput(int code, std::function<void(sg::SGObject* se
     if (std::find(m_inputControllers.begin(), m_inputControllers.end(), controller->serial()) ==
         m_inputControllers.end()) {
         m_inputControllers.push_back(controller->serial());
+    }
+}
+
+void KXComponent::subscribeToControlEvent(const KXComponentControlEvent& event,
+                                          const std::function<void(sg::SGObject*)>& press,
+                                          const std::function<void(sg::SGObject*)>& release)
+{
+    const std::string& kind = event.kind();
+    if (kind == "kButton" || kind == "kSwitch") {
+        const bool direct = event.mode() == "0";
+        subscribeToInput(11, direct ? press : release, 0);
+        subscribeToInput(12, direct ? release : press, 0);
+    } else if (kind == "kSwipe" && !event.mode().empty()) {
+        const char direction = event.mode()[0];
+        if (direction >= '0' && direction <= '3') {
+            subscribeToInput(13 + (direction - '0'), press, 0);
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include "engine/base/SGObject.h"
 
 class KXComponentHealth;
+class KXComponentControlEvent;
 class KXModelComponent;
 class KXPObject;
 class KXPObjectAsset;
@@ -62,6 +63,11 @@ protected:
     // Subscribes the callback to an input code at the current input controller (one is made when
     // none is current) and remembers that controller.
     void subscribeToInput(int code, std::function<void(sg::SGObject* sender)> callback, int filterId);
+    // Subscribes press and release to the codes of a control event: a button or switch (mode "0":
+    // code 11 presses and 12 releases; otherwise the other way round) or a swipe direction "0".."3"
+    // (codes 13 to 16, press only). Other kinds subscribe nothing.
+    void subscribeToControlEvent(const KXComponentControlEvent& event, const std::function<void(sg::SGObject*)>& press,
+                                 const std::function<void(sg::SGObject*)>& release);
     // Removes every subscription of this component from every controller it subscribed to that still
     // lives; never creates a controller.
     void unsubscribeFromInput();

@@ -99,19 +99,8 @@ void KXComponentIsoJump::setModel(const std::shared_ptr<KXModelComponent>& model
         return;
     }
     m_event = KXComponentControlEvent(jump->event());
-    const std::function<void(sg::SGObject*)> press = [this](sg::SGObject* sender) { onPress(sender); };
-    const std::function<void(sg::SGObject*)> release = [this](sg::SGObject* sender) { onRelease(sender); };
-    const std::string& kind = m_event.kind();
-    if (kind == "kButton" || kind == "kSwitch") {
-        const bool direct = m_event.mode() == "0";
-        subscribeToInput(11, direct ? press : release, 0);
-        subscribeToInput(12, direct ? release : press, 0);
-    } else if (kind == "kSwipe" && !m_event.mode().empty()) {
-        const char direction = m_event.mode()[0];
-        if (direction >= '0' && direction <= '3') {
-            subscribeToInput(13 + (direction - '0'), press, 0);
-        }
-    }
+    subscribeToControlEvent(m_event, [this](sg::SGObject* sender) { onPress(sender); },
+                            [this](sg::SGObject* sender) { onRelease(sender); });
     m_jumpSound = makeSound(jump->jumpSound());
     m_doubleJumpSound = makeSound(jump->doubleJumpSound());
 }

@@ -26,28 +26,6 @@ constexpr int kNoKey = -1;
 // Seconds of the auto-hide fade.
 constexpr float kAutoHideFade = 2.0f;
 
-// A sprite of the container, or null; the reference getSprite hands over is given up, so the sprite
-// lives on its autorelease until a parent takes it.
-sg::SGSprite* spriteOf(const std::shared_ptr<KXModelSpriteContainer>& container, float speedFactor)
-{
-    if (!container) {
-        return nullptr;
-    }
-    sg::SGSprite* sprite = container->getSprite(true, speedFactor);
-    if (sprite) {
-        sprite->release();
-    }
-    return sprite;
-}
-
-sg::SGSprite* tinted(sg::SGSprite* sprite, std::uint8_t grey)
-{
-    if (sprite) {
-        sprite->setColor(sg::sgColor3B{grey, grey, grey});
-    }
-    return sprite;
-}
-
 std::map<KXTypeId, KXPObjectButton::KindMaker>& kindMakers()
 {
     static std::map<KXTypeId, KXPObjectButton::KindMaker> makers;
@@ -99,6 +77,26 @@ KXPObjectButton* KXPObjectButton::createButton(const std::shared_ptr<KXModelObje
     button->setScaleY(scale.y);
     button->setAutoHideTime(model->autohide());
     return button;
+}
+
+sg::SGSprite* KXPObjectButton::spriteOf(const std::shared_ptr<KXModelSpriteContainer>& container, float speedFactor)
+{
+    if (!container) {
+        return nullptr;
+    }
+    sg::SGSprite* sprite = container->getSprite(true, speedFactor);
+    if (sprite) {
+        sprite->release();
+    }
+    return sprite;
+}
+
+sg::SGSprite* KXPObjectButton::tinted(sg::SGSprite* sprite, std::uint8_t grey)
+{
+    if (sprite) {
+        sprite->setColor(sg::sgColor3B{grey, grey, grey});
+    }
+    return sprite;
 }
 
 void KXPObjectButton::registerButtonKind(KXTypeId type, KindMaker maker)

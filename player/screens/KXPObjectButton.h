@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -8,7 +9,12 @@
 
 class KXModelObjectButton;
 class KXModelSound;
+class KXModelSpriteContainer;
 class KXPScreen;
+
+namespace sg {
+class SGSprite;
+}
 
 // A button of a screen: a menu item with a normal, a selected and a disabled image built from a
 // button model. It plays the model's click and release sounds (channel 0), calls a press and a
@@ -35,6 +41,11 @@ public:
     using KindMaker = std::function<KXPObjectButton*(const std::shared_ptr<KXModelObjectButton>& model, KXPScreen* screen)>;
     // Replaces the maker of an exact button-model class; an empty function removes it.
     static void registerButtonKind(KXTypeId type, KindMaker maker);
+    // A sprite of the container at that animation speed, or null for no container; the reference
+    // getSprite hands over is given up, so the sprite lives on its autorelease until a parent takes it.
+    static sg::SGSprite* spriteOf(const std::shared_ptr<KXModelSpriteContainer>& container, float speedFactor = 1.0f);
+    // The sprite (may be null) in a grey shade: 128 for a pressed look, 60 for a disabled one.
+    static sg::SGSprite* tinted(sg::SGSprite* sprite, std::uint8_t grey);
     // An autoreleased plain button of the three images (any but the normal one may be null), no target.
     static KXPObjectButton* create(sg::SGNode* normalImage, sg::SGNode* selectedImage, sg::SGNode* disabledImage);
 

@@ -11,28 +11,6 @@
 
 namespace {
 
-// A sprite of the container, or null; the reference getSprite hands over is given up, so the sprite
-// lives on its autorelease until a parent takes it.
-sg::SGSprite* spriteOf(const std::shared_ptr<KXModelSpriteContainer>& container, float speedFactor)
-{
-    if (!container) {
-        return nullptr;
-    }
-    sg::SGSprite* sprite = container->getSprite(true, speedFactor);
-    if (sprite) {
-        sprite->release();
-    }
-    return sprite;
-}
-
-sg::SGSprite* tinted(sg::SGSprite* sprite, std::uint8_t grey)
-{
-    if (sprite) {
-        sprite->setColor(sg::sgColor3B{grey, grey, grey});
-    }
-    return sprite;
-}
-
 std::shared_ptr<KXModelObjectLockButton> lockModelOf(const std::shared_ptr<KXModelObjectButton>& model)
 {
     return std::dynamic_pointer_cast<KXModelObjectLockButton>(model);

@@ -242,15 +242,7 @@ void KXPObjectButtonUnlockCharacter::unlockCharacter(int index)
     }
     const std::string& method = character->purchaseMethod();
     if (method == "kInGameCurrency") {
-        if (KXPUnlockWallet::pay(character->price())) {
-            KXPSettingsController* settings = KXPSettingsController::shared();
-            settings->unlockCharacter(static_cast<std::uint32_t>(index));
-            settings->setSelectedCharacter(index);
-            settings->save();
-        } else {
-            playerLog("not enought coins to unlock");
-            KXPUnlockWallet::showNotEnoughCoins();
-        }
+        KXPUnlockWallet::buyCharacter(index, character->price());
     } else if (method == "kRewardedVideos") {
         KXAdController* ads = KXAdController::shared();
         ads->setRewardCallback(this, KX_REWARD_CALLBACK(KXPObjectButtonUnlockCharacter::finishUnlock));

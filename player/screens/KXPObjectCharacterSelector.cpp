@@ -27,6 +27,7 @@
 #include "player/objects/KXPAnimationObject.h"
 #include "player/progress/KXPSettingsController.h"
 #include "player/screens/KXPColorSprite.h"
+#include "player/screens/KXPObjectButton.h"
 #include "player/screens/KXPScreen.h"
 #include "player/screens/KXPUnlockWallet.h"
 #include "player/services/KXAdController.h"
@@ -55,23 +56,6 @@ bool isCoinPriced(const std::shared_ptr<KXModelAssetCharacter>& character)
 bool isUnlocked(int index)
 {
     return index >= 0 && KXPSettingsController::shared()->isCharacterUnlocked(static_cast<std::uint32_t>(index));
-}
-
-sg::SGSprite* spriteOf(const std::shared_ptr<KXModelSpriteContainer>& container)
-{
-    sg::SGSprite* sprite = container ? container->getSprite(true, 1.0f) : nullptr;
-    if (sprite != nullptr) {
-        sprite->release();
-    }
-    return sprite;
-}
-
-sg::SGSprite* tinted(sg::SGSprite* sprite, std::uint8_t grey)
-{
-    if (sprite != nullptr) {
-        sprite->setColor(sg::sgColor3B{grey, grey, grey});
-    }
-    return sprite;
 }
 
 void setShown(sg::SGNode* node, bool visible)
@@ -230,12 +214,12 @@ void KXPObjectCharacterSelector::buildSuggestionButton()
     }
     const std::shared_ptr<KXModelObject> object = animation->objects().front();
     const std::shared_ptr<KXModelSpriteContainer> image = object->mainAnimation();
-    sg::SGSprite* normal = spriteOf(image);
+    sg::SGSprite* normal = KXPObjectButton::spriteOf(image);
     if (normal == nullptr) {
         return;
     }
-    sg::SGSprite* selected = tinted(spriteOf(image), 128);
-    sg::SGSprite* disabled = tinted(spriteOf(image), 60);
+    sg::SGSprite* selected = KXPObjectButton::tinted(KXPObjectButton::spriteOf(image), 128);
+    sg::SGSprite* disabled = KXPObjectButton::tinted(KXPObjectButton::spriteOf(image), 60);
     m_suggestionButton = sg::SGMenuItemSprite::create(normal, selected, disabled, this,
                                                       SG_MENU_SELECTOR(KXPObjectCharacterSelector::suggestionPressed));
     addButtonMenu(m_suggestionButton, sg::SGPoint(0.0f, 0.0f));
@@ -256,12 +240,12 @@ void KXPObjectCharacterSelector::buildUnlockButton()
     if (objects.size() == 1) {
         const std::shared_ptr<KXModelObject>& object = objects.front();
         const std::shared_ptr<KXModelSpriteContainer> image = object ? object->mainAnimation() : nullptr;
-        sg::SGSprite* normal = spriteOf(image);
+        sg::SGSprite* normal = KXPObjectButton::spriteOf(image);
         if (normal == nullptr) {
             return;
         }
-        sg::SGSprite* selected = tinted(spriteOf(image), 128);
-        sg::SGSprite* disabled = tinted(spriteOf(image), 60);
+        sg::SGSprite* selected = KXPObjectButton::tinted(KXPObjectButton::spriteOf(image), 128);
+        sg::SGSprite* disabled = KXPObjectButton::tinted(KXPObjectButton::spriteOf(image), 60);
         m_unlockButton = sg::SGMenuItemSprite::create(normal, selected, disabled, this,
                                                       SG_MENU_SELECTOR(KXPObjectCharacterSelector::unlockPressed));
         addButtonMenu(m_unlockButton, sg::SGPoint(0.0f, 0.0f));
@@ -579,17 +563,11 @@ void KXPObjectCharacterSelector::unlock(int index)
         const std::shared_ptr<KXModelAssetCharacter>& character = all[static_cast<std::size_t>(index)];
         const std::string& method = character->purchaseMethod();
         if (method == "kInGameCurrency") {
-            if (KXPUnlockWallet::pay(character->price())) {
-                KXPSettingsController* settings = KXPSettingsController::shared();
-                settings->unlockCharacter(static_cast<std::uint32_t>(index));
-                settings->setSelectedCharacter(index);
-                m_confirmedIndex = settings->selectedCharacter();
+            if (KXPUnlockWallet::buyCharacter(index, character->price())) {
+                m_confirmedIndex = KXPSettingsController::shared()->selectedCharacter();
                 play(m_unlockYesSound);
-                settings->save();
             } else {
                 play(m_unlockNoSound);
-                playerLog("not enought coins to unlock");
-                KXPUnlockWallet::showNotEnoughCoins();
             }
         } else if (method == "kRewardedVideos") {
             KXAdController* ads = KXAdController::shared();

@@ -752,27 +752,25 @@ void KXPScreenUi::customButtonAction(sg::SGObject* sender)
 void KXPScreenUi::fullscreenButtonAction(sg::SGObject* sender)
 {
     (void)sender;
-    if (m_fullscreenButton != nullptr) {
-        m_fullscreenButton->setVisible(false);
-    }
-    if (m_windowedButton != nullptr) {
-        m_windowedButton->setVisible(true);
-    }
-    KXPSettingsController::shared()->setFullscreen(true);
-    KXServices::shared()->setFullscreen(true);
+    switchFullscreen(true);
 }
 
 void KXPScreenUi::windowedButtonAction(sg::SGObject* sender)
 {
     (void)sender;
-    if (m_windowedButton != nullptr) {
-        m_windowedButton->setVisible(false);
-    }
+    switchFullscreen(false);
+}
+
+void KXPScreenUi::switchFullscreen(bool fullscreen)
+{
     if (m_fullscreenButton != nullptr) {
-        m_fullscreenButton->setVisible(true);
+        m_fullscreenButton->setVisible(!fullscreen);
     }
-    KXPSettingsController::shared()->setFullscreen(false);
-    KXServices::shared()->setFullscreen(false);
+    if (m_windowedButton != nullptr) {
+        m_windowedButton->setVisible(fullscreen);
+    }
+    KXPSettingsController::shared()->setFullscreen(fullscreen);
+    KXServices::shared()->setFullscreen(fullscreen);
 }
 
 void KXPScreenUi::unlockCharacterButtonAction(sg::SGObject* sender)

@@ -93,6 +93,8 @@ public:
     std::string interfaceNodeName() const;
 
 private:
+    // Shows the button that switches back, records the choice and asks the window for that mode.
+    void switchFullscreen(bool fullscreen);
     // runAfterTransition with the screen kept alive to the end of the frame.
     void runKeepingAlive(std::function<void()> action);
     void bindInterfaceKeys();

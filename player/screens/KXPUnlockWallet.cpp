@@ -5,7 +5,9 @@
 #include <memory>
 
 #include "description/models/KXModelGeneralSettings.h"
+#include "description/store/PlayerLog.h"
 #include "player/progress/KXPScoreStore.h"
+#include "player/progress/KXPSettingsController.h"
 #include "player/services/KXServices.h"
 
 namespace {
@@ -47,4 +49,18 @@ void KXPUnlockWallet::showNotEnoughCoins()
     const std::shared_ptr<KXModelGeneralSettings> settings = KXModelGeneralSettings::shared();
     const std::string text = settings ? settings->notEnoughCurrencyText() : std::string();
     KXServices::shared()->showAlert(text.c_str(), nullptr, nullptr);
+}
+
+bool KXPUnlockWallet::buyCharacter(int index, float price)
+{
+    if (!pay(price)) {
+        playerLog("not enought coins to unlock");
+        showNotEnoughCoins();
+        return false;
+    }
+    KXPSettingsController* settings = KXPSettingsController::shared();
+    settings->unlockCharacter(static_cast<std::uint32_t>(index));
+    settings->setSelectedCharacter(index);
+    settings->save();
+    return true;
 }

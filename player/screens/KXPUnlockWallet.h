@@ -14,4 +14,7 @@ public:
     static bool pay(float price);
     // The general settings' "Not Enough Currency Text" in an alert without an answer callback.
     static void showNotEnoughCoins();
+    // Buys the character at the index with coins: unlocked, selected and saved. False when the
+    // balance is short: nothing debited, "not enought coins to unlock" logged, the alert shown.
+    static bool buyCharacter(int index, float price);
 };
