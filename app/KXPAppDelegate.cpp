@@ -24,6 +24,7 @@
 #include "player/progress/KXPGameLoaded.h"
 #include "player/progress/KXPSettingsController.h"
 #include "player/screens/KXPObjectAccelerometer.h"
+#include "player/screens/KXPRuntimeConnections.h"
 #include "player/screens/KXPScreenScene.h"
 #include "player/screens/KXPScreenUi.h"
 #include "player/screens/KXPScreensController.h"
@@ -69,6 +70,8 @@ bool KXPAppDelegate::applicationDidFinishLaunching()
     director->setOpenGLView(sg::SGEGLView::sharedOpenGLView());
     KXPSettingsController::destroy();
     setupScreen();
+    // Every hook, factory and shared source the runtime objects read, before any screen is built.
+    KXPRuntimeConnections::install();
 
     // The loading screen asks for one step per drawn frame; the hook reaches whichever application
     // object is registered then.

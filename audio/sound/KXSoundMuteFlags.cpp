@@ -20,3 +20,8 @@ bool KXSoundMuteFlags::muteBackground()
 {
     return s_muteBackground ? s_muteBackground() : false;
 }
+
+bool KXSoundMuteFlags::isInstalled()
+{
+    return s_muteEffects && s_muteBackground;
+}

@@ -11,4 +11,5 @@ public:
     static void install(Query muteEffects, Query muteBackground);
     static bool muteEffects();
     static bool muteBackground();
+    static bool isInstalled();
 };

@@ -16,26 +16,39 @@
 #include "description/store/PlayerLog.h"
 #include "engine/base/SGArray.h"
 #include "player/objects/KXPObject.h"
+#include "player/objects/KXPObjectAsset.h"
+#include "player/objects/KXPObjectAssetParticles.h"
 #include "player/objects/KXPObjectImage.h"
 #include "player/objects/KXPObjectText.h"
 
 namespace {
 
-KXPAnimationObject::AssetFactory& assetFactory()
+KXPAnimationObject::AssetFactory& installedFactory()
 {
     static KXPAnimationObject::AssetFactory factory;
     return factory;
 }
 
-KXPAnimationObject::SceneCameraSource& sceneCameraSource()
+KXPAnimationObject::SceneCameraSource& installedCameraSource()
 {
     static KXPAnimationObject::SceneCameraSource source;
     return source;
 }
 
+KXPAnimationObject::SceneWorldSource& installedWorldSource()
+{
+    static KXPAnimationObject::SceneWorldSource source;
+    return source;
+}
+
 sg::SGNode* currentSceneCamera()
 {
-    return sceneCameraSource() ? sceneCameraSource()() : nullptr;
+    return installedCameraSource() ? installedCameraSource()() : nullptr;
+}
+
+b2World* currentSceneWorld()
+{
+    return installedWorldSource() ? installedWorldSource()() : nullptr;
 }
 
 bool isAssetPiece(const KXModel& piece)
@@ -108,7 +121,7 @@ KXPAnimationObject::~KXPAnimationObject()
 sg::SGNode* KXPAnimationObject::buildPiece(const std::shared_ptr<KXModelObject>& piece, bool applySpawning)
 {
     if (isAssetPiece(*piece)) {
-        KXPObject* object = assetFactory() ? assetFactory()(piece) : nullptr;
+        KXPObject* object = installedFactory() ? installedFactory()(piece) : nullptr;
         if (!object) {
             return nullptr;
         }
@@ -118,7 +131,17 @@ sg::SGNode* KXPAnimationObject::buildPiece(const std::shared_ptr<KXModelObject>&
         if (piece->hasSpawner() && piece->zDepth() == 0) {
             piece->setZDepth(-1);
         }
-        object->setWorldLayer(currentSceneCamera());
+        // In a game scene the piece lives in its world: the camera layer and a body; elsewhere neither.
+        sg::SGNode* camera = currentSceneCamera();
+        b2World* world = camera != nullptr ? currentSceneWorld() : nullptr;
+        object->setWorldLayer(camera);
+        auto* asset = dynamic_cast<KXPObjectAsset*>(object);
+        if (asset != nullptr && world != nullptr) {
+            asset->createPhysicsBody(world, true);
+        }
+        if (asset != nullptr && (object->getType() & KXPObjectTypePowerup) != 0) {
+            asset->setAttachedToParent(true);
+        }
         return object;
     }
     if (piece->isKindOf(KXModelObjectImage::staticType())) {
@@ -153,6 +176,16 @@ void KXPAnimationObject::forEachImage(F f)
     }
 }
 
+template <class F>
+void KXPAnimationObject::forEachParticles(F f)
+{
+    for (const auto& entry : m_nodes) {
+        if (auto* particles = dynamic_cast<KXPObjectAssetParticles*>(entry.second)) {
+            f(particles);
+        }
+    }
+}
+
 void KXPAnimationObject::update(float dt)
 {
     if (!m_model) {
@@ -171,6 +204,7 @@ void KXPAnimationObject::update(float dt)
         }
         if (!m_model->loop()) {
             pauseImages();
+            forEachParticles([](KXPObjectAssetParticles* particles) { particles->stopEmitters(); });
         }
     }
     if (isVisible()) {
@@ -244,12 +278,14 @@ void KXPAnimationObject::restart()
 {
     m_time = 0.0f;
     forEachImage([](KXPObjectImage* image) { image->restartAnimation(); });
+    forEachParticles([](KXPObjectAssetParticles* particles) { particles->resetEmitters(); });
 }
 
 void KXPAnimationObject::stop()
 {
     m_time = 0.0f;
     forEachImage([](KXPObjectImage* image) { image->stopAnimation(); });
+    forEachParticles([](KXPObjectAssetParticles* particles) { particles->stopEmitters(); });
 }
 
 void KXPAnimationObject::pauseImages()
@@ -326,10 +362,30 @@ std::shared_ptr<KXModelObject> KXPAnimationObject::parentObjectModel(const std::
 
 void KXPAnimationObject::setAssetFactory(AssetFactory factory)
 {
-    assetFactory() = std::move(factory);
+    installedFactory() = std::move(factory);
 }
 
 void KXPAnimationObject::setSceneCameraSource(SceneCameraSource source)
 {
-    sceneCameraSource() = std::move(source);
+    installedCameraSource() = std::move(source);
+}
+
+void KXPAnimationObject::setSceneWorldSource(SceneWorldSource source)
+{
+    installedWorldSource() = std::move(source);
+}
+
+const KXPAnimationObject::AssetFactory& KXPAnimationObject::assetFactory()
+{
+    return installedFactory();
+}
+
+const KXPAnimationObject::SceneCameraSource& KXPAnimationObject::sceneCameraSource()
+{
+    return installedCameraSource();
+}
+
+const KXPAnimationObject::SceneWorldSource& KXPAnimationObject::sceneWorldSource()
+{
+    return installedWorldSource();
 }

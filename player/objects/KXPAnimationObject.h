@@ -9,6 +9,7 @@
 #include "engine/nodes/SGNode.h"
 
 class KXModelAnimation;
+class b2World;
 class KXModelObject;
 class KXPObject;
 
@@ -27,12 +28,15 @@ public:
     using AssetFactory = std::function<KXPObject*(const std::shared_ptr<KXModelObject>& piece)>;
     // The camera layer of the current game scene, or null when no game scene is current.
     using SceneCameraSource = std::function<sg::SGNode*()>;
+    // The physics world of the current game scene, or null when no game scene is current.
+    using SceneWorldSource = std::function<b2World*()>;
 
     KXPAnimationObject(const std::shared_ptr<KXModelAnimation>& model, bool applySpawning);
     ~KXPAnimationObject() override;
 
     // Advances the clock while visible, ends a cycle once the time passes "Duration" (the callback,
-    // then a one-shot animation pauses its images), and runs the pieces while visible.
+    // then a one-shot animation pauses its images and stops its particles), and runs the pieces
+    // while visible.
     void update(float dt) override;
     // The parent's z order when there is a parent, else its own.
     int getZOrder() const override;
@@ -49,9 +53,10 @@ public:
     unsigned int childModelCount() const;
     // The node of the piece at that index of the model's object list, or null.
     sg::SGNode* nodeForChild(int index);
-    // Time back to 0; images restart their frame animations. No callback.
+    // Time back to 0; images restart their frame animations, particles start emitting again. No
+    // callback.
     void restart();
-    // Time back to 0; images stop their frame animations.
+    // Time back to 0; images stop their frame animations, particles stop emitting.
     void stop();
     void pauseImages();
     void resumeImages();
@@ -77,8 +82,15 @@ public:
     // Called at the end of every cycle; assigned by the creator; may be empty.
     std::function<void()> completionCallback;
 
+    // Installed by the product's start-up (the game scene's asset factory and scene); tests may
+    // replace them. Without a factory asset pieces have no node; without the scene sources pieces
+    // get no world layer and no body.
     static void setAssetFactory(AssetFactory factory);
     static void setSceneCameraSource(SceneCameraSource source);
+    static void setSceneWorldSource(SceneWorldSource source);
+    static const AssetFactory& assetFactory();
+    static const SceneCameraSource& sceneCameraSource();
+    static const SceneWorldSource& sceneWorldSource();
 
 private:
     // The piece's node; inserts a null entry for a piece not yet in the map.
@@ -86,6 +98,8 @@ private:
     sg::SGNode* buildPiece(const std::shared_ptr<KXModelObject>& piece, bool applySpawning);
     template <class F>
     void forEachImage(F f);
+    template <class F>
+    void forEachParticles(F f);
 
     float m_time = 0.0f;
     sg::SGRect m_boundingRect;

@@ -481,3 +481,13 @@ void KXPInputController::setSenderModelIdHook(SenderModelIdHook hook)
 {
     g_senderModelIdHook = hook;
 }
+
+KXPInputController::KeyTargetHook KXPInputController::keyTargetHook()
+{
+    return g_keyTargetHook;
+}
+
+KXPInputController::SenderModelIdHook KXPInputController::senderModelIdHook()
+{
+    return g_senderModelIdHook;
+}

@@ -183,6 +183,12 @@ public:
 
     static void setKeyTargetHook(KeyTargetHook hook);
     static void setSenderModelIdHook(SenderModelIdHook hook);
+    static KeyTargetHook keyTargetHook();
+    static SenderModelIdHook senderModelIdHook();
+    // Points the runtime objects' hooks (living character, tracked point, character made, character
+    // removed, shoot released) at whichever controller is current when they run; the application's
+    // start-up and every new controller install them.
+    static void installObjectHooks();
 
 private:
     KXPInputController(const KXPInputController&) = delete;
@@ -196,9 +202,6 @@ private:
     // setTriggered on a spawner bound to a code.
     static void triggerActionObject(KXPObjectAsset* object, bool triggered);
     static b2Body* objectBody(KXPObjectAsset* object);
-    // Points the runtime objects' hooks (living character, tracked point, character made, character
-    // removed, shoot released) at the current controller.
-    static void installObjectHooks();
     void applyMoveDirection();
     void updateMotorSpeeds();
     void removePressed(int code);

@@ -21,3 +21,8 @@ std::shared_ptr<KXPLevelObjectScene> KXPLevelObjectScene::above(sg::SGNode* node
 {
     return source() ? source()(node) : nullptr;
 }
+
+bool KXPLevelObjectScene::hasSource()
+{
+    return static_cast<bool>(source());
+}

@@ -28,6 +28,7 @@ public:
     virtual void switchScene(const std::string& name, bool pause, int restartOperation, int scoresOperation) = 0;
 
     static void setSource(Source source);
+    static bool hasSource();
     // The game scene above the node through the installed source; null without one.
     static std::shared_ptr<KXPLevelObjectScene> above(sg::SGNode* node);
 };

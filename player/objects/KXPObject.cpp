@@ -217,6 +217,11 @@ void KXPObject::setCameraLayerTest(CameraLayerTest test)
     g_cameraLayerTest = test;
 }
 
+KXPObject::CameraLayerTest KXPObject::cameraLayerTest()
+{
+    return g_cameraLayerTest;
+}
+
 bool KXPObject::isCameraLayer(const sg::SGNode* node, const sg::SGNode* worldLayer)
 {
     if (!node) {

@@ -102,6 +102,7 @@ public:
     int worldZOrder();
 
     static void setCameraLayerTest(CameraLayerTest test);
+    static CameraLayerTest cameraLayerTest();
     // Whether the node is the camera layer for an object with that world layer.
     static bool isCameraLayer(const sg::SGNode* node, const sg::SGNode* worldLayer);
 

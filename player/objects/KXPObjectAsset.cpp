@@ -971,6 +971,16 @@ void KXPObjectAsset::registerAssetClass(KXTypeId modelClass, AssetMaker maker)
     hooks().makers[modelClass] = std::move(maker);
 }
 
+bool KXPObjectAsset::hasAssetClass(KXTypeId modelClass)
+{
+    return hooks().makers.count(modelClass) != 0;
+}
+
+bool KXPObjectAsset::controllerHooksInstalled()
+{
+    return hooks().activeCharacter && hooks().trackedPoint && hooks().characterCreated;
+}
+
 void KXPObjectAsset::setComponentFactory(ComponentFactory factory)
 {
     hooks().componentFactory = std::move(factory);

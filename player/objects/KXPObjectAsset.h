@@ -294,6 +294,10 @@ public:
     static void setTrackedPointSource(std::function<sg::SGPoint()> source);
     // KXPInputController::addCharacter, called for every character the factory makes.
     static void setCharacterCreatedHook(std::function<void(KXPObjectAsset*)> hook);
+    // Whether a maker is registered for that exact model class.
+    static bool hasAssetClass(KXTypeId modelClass);
+    // Whether the controller's hooks (living character, tracked point, character made) are installed.
+    static bool controllerHooksInstalled();
     // Every hook and registered maker back to none (tests); counts one more hooks generation.
     static void resetHooks();
     // How many times the hooks were reset; a registrar that registered in an earlier generation

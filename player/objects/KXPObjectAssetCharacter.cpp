@@ -151,7 +151,7 @@ KXPAnimationObject* KXPObjectAssetCharacter::makeAnimation(const std::shared_ptr
         return nullptr;
     }
     // Plain construction: this reference is the character's.
-    auto* animation = new KXPAnimationObject(model, false);
+    auto* animation = new KXPAnimationObject(model, true);
     addChild(animation);
     animation->setOpacityFactor(m_model ? m_model->opacity(0, 0.0f) : 1.0f);
     animation->setZOrder(m_model ? m_model->zDepth() : 0);
@@ -719,7 +719,7 @@ void KXPObjectAssetCharacter::startDeath()
     const std::shared_ptr<KXModelObjectAssetCharacter> character = characterModel();
     const std::shared_ptr<KXModelAnimation> defeated = character ? character->defeatedAnimation() : nullptr;
     if (defeated && !m_deathAnimation) {
-        auto* death = new KXPAnimationObject(defeated, false);
+        auto* death = new KXPAnimationObject(defeated, true);
         death->setVisible(false);
         death->setOpacityFactor(m_model ? m_model->opacity(0, 0.0f) : 1.0f);
         death->setZOrder(m_model ? m_model->zDepth() : 0);

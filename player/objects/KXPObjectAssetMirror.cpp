@@ -71,6 +71,11 @@ void KXPObjectAssetMirror::setGoneHook(std::function<void(KXPObject*)> hook)
     goneHook() = std::move(hook);
 }
 
+bool KXPObjectAssetMirror::hasGoneHook()
+{
+    return static_cast<bool>(goneHook());
+}
+
 KXPObjectAssetMirror* KXPObjectAssetMirror::create(const std::shared_ptr<KXBaseModelObject>& model)
 {
     auto* object = new KXPObjectAssetMirror(model);

@@ -70,12 +70,12 @@ KXPObjectAssetPowerup::KXPObjectAssetPowerup(const std::shared_ptr<KXBaseModelOb
     }
     if (const std::shared_ptr<KXModelAnimation> idle = powerup->idleAnimation()) {
         // Plain construction: this reference is the powerup's.
-        m_idleAnimation = new KXPAnimationObject(idle, false);
+        m_idleAnimation = new KXPAnimationObject(idle, true);
         m_idleAnimation->setOpacityFactor(powerup->opacity(0, 0.0f));
         addChild(m_idleAnimation);
     }
     if (const std::shared_ptr<KXModelAnimation> start = powerup->startAnimation()) {
-        m_startAnimation = new KXPAnimationObject(start, false);
+        m_startAnimation = new KXPAnimationObject(start, true);
         if (!start->loop()) {
             m_startAnimation->completionCallback = [this]() { onStartAnimationFinished(); };
         }

@@ -163,7 +163,7 @@ KXPAnimationObject* KXPObjectAssetUnit::makeAnimation(const std::shared_ptr<KXMo
         return nullptr;
     }
     // Plain construction: this reference is the unit's.
-    auto* animation = new KXPAnimationObject(model, false);
+    auto* animation = new KXPAnimationObject(model, true);
     animation->setOpacityFactor(m_model ? m_model->opacity(0, 0.0f) : 1.0f);
     animation->setZOrder(m_model ? m_model->zDepth() : 0);
     return animation;

@@ -11,6 +11,11 @@ void KXPCurrentSceneName::setQuery(Query query)
     g_query = query;
 }
 
+bool KXPCurrentSceneName::hasQuery()
+{
+    return g_query != nullptr;
+}
+
 std::string KXPCurrentSceneName::get()
 {
     return g_query ? g_query() : std::string();

@@ -9,5 +9,6 @@ public:
     using Query = std::string (*)();
 
     static void setQuery(Query query);
+    static bool hasQuery();
     static std::string get();
 };

@@ -78,7 +78,7 @@ KXPObjectButtonUnlockCharacter* KXPObjectButtonUnlockCharacter::create()
 
 KXPAnimationObject* KXPObjectButtonUnlockCharacter::addIcon(const std::shared_ptr<KXModelAnimation>& animation)
 {
-    auto* icon = new KXPAnimationObject(animation, false);
+    auto* icon = new KXPAnimationObject(animation, true);
     icon->setVisible(false);
     const sg::SGSize size = getNormalImage() != nullptr ? getNormalImage()->getContentSize() : sg::SGSize();
     icon->setPosition(sg::SGPoint(size.width * 0.5f, size.height * 0.5f));

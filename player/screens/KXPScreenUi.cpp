@@ -89,6 +89,16 @@ void KXPScreenUi::setSelectorUnlockHook(SelectorUnlock unlock)
     selectorUnlockHook() = std::move(unlock);
 }
 
+bool KXPScreenUi::hasLoadingStepHook()
+{
+    return static_cast<bool>(loadingStepHook());
+}
+
+bool KXPScreenUi::hasSelectorUnlockHook()
+{
+    return static_cast<bool>(selectorUnlockHook());
+}
+
 KXPScreenUi* KXPScreenUi::create()
 {
     auto* screen = new KXPScreenUi();

@@ -37,6 +37,8 @@ public:
 
     static void setLoadingStepHook(LoadingStep step);
     static void setSelectorUnlockHook(SelectorUnlock unlock);
+    static bool hasLoadingStepHook();
+    static bool hasSelectorUnlockHook();
     // The launch image of a frame length along the orientation, and whether it may be turned.
     static std::string launchImageForLength(float length, bool* rotatable);
 

@@ -39,6 +39,7 @@ public:
     void setAlertPresenter(std::shared_ptr<KXAlertPresenter> presenter);
     // Null: none.
     void setShellHooks(std::shared_ptr<KXShellHooks> hooks);
+    bool hasShellHooks() const { return m_shellHooks != nullptr; }
     KXLinkLauncher* linkLauncher();
     KXShareSink* shareSink();
     KXGameCenter* gameCenter();

@@ -225,3 +225,8 @@ void KXBaseModelScreen::setRemoveAdsQuery(RemoveAdsQuery query)
 {
     g_removeAdsQuery = query;
 }
+
+bool KXBaseModelScreen::hasRemoveAdsQuery()
+{
+    return static_cast<bool>(g_removeAdsQuery);
+}

@@ -80,6 +80,7 @@ public:
 
     // The progress query of the banner rule (null: ads never removed).
     static void setRemoveAdsQuery(RemoveAdsQuery query);
+    static bool hasRemoveAdsQuery();
 
 protected:
     static const KXAttributeTable<KXBaseModelScreen>& attributeTable();

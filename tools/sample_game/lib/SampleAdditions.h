@@ -22,5 +22,8 @@ void addShop(Builder& b, SampleParts& parts);
 void addUnlocks(Builder& b, SampleParts& parts);
 // Light, mirror, flag, trail and particle effects.
 void addEffects(Builder& b, SampleParts& parts);
+// "World4", the arena: spawners, shooting, an animation of assets, the death camera and a lock
+// opened by the arena's HUD.
+void addArena(Builder& b, SampleParts& parts);
 
 } // namespace kxsample
