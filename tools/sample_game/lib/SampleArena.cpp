@@ -1,4 +1,7 @@
+#include <stdexcept>
 #include <string>
+
+#include "description/attributes/KXBaseAttributeColor.h"
 
 #include "tools/sample_game/lib/SampleAdditions.h"
 #include "tools/sample_game/lib/SamplePictures.h"
@@ -22,6 +25,7 @@ Model unit(Builder& b, const Model& section, const std::string& name, const Mode
     Model model = b.place(section, "KXModelObjectAssetUnit", name, x, y);
     Builder::refer(model, "Asset", asset);
     Builder::set(model, "Object Type", objectType);
+    Builder::set(model, "Movement Type", "kMovementLinear");
     return model;
 }
 
@@ -71,6 +75,7 @@ void addArena(Builder& b, SampleParts& parts)
     Model core = b.make("KXModelObjectAssetUnit", "Beacon Core Piece");
     Builder::refer(core, "Asset", coreAsset);
     Builder::set(core, "Object Type", "kDecorationObjectType");
+    Builder::set(core, "Movement Type", "kMovementLinear");
     Builder::child(beaconAnimation, core);
     Model sparks = b.make("KXModelObjectParticles", "Beacon Sparks");
     Builder::setPoint(sparks, "Position", 0, 40);
@@ -84,7 +89,14 @@ void addArena(Builder& b, SampleParts& parts)
     Builder::child(sparks, emitter);
     Builder::child(beaconAnimation, sparks);
     Model light = b.make("KXModelObjectLight", "Beacon Light");
-    Builder::set(light, "Radius", 6.0);
+    Builder::set(light, "Radius", 8.0);
+    Builder::set(light, "Cast Shadow", "0");
+    Builder::setPoint(light, "Position", 0, -80);
+    auto* colour = dynamic_cast<KXBaseAttributeColor*>(Builder::attributeOf(light, "Color"));
+    if (colour == nullptr) {
+        throw std::runtime_error("sample game: the light's \"Color\" is no colour");
+    }
+    colour->setValue(sg::sgColor4F{255.0f, 255.0f, 120.0f, 255.0f}, true);
     Builder::child(beaconAnimation, light);
     Model beaconAsset = b.make("KXModelAssetObstacle", "Beacon");
     Builder::refer(beaconAsset, "Collision Shape", b.box("Beacon Shape", 40, 40));
@@ -115,7 +127,7 @@ void addArena(Builder& b, SampleParts& parts)
     Model generator = unit(b, start, "Generator", walkerAsset, 1050, 118, "kEnemyObjectType");
     Builder::set(generator, "Collision Type", "kCharacterCollision");
     Builder::set(generator, "Destroy Type", "kDestroyCollision");
-    Builder::setPoint(generator, "Linear Velocity", -4, 0);
+    Builder::setPoint(generator, "Linear Velocity", -10, 0);
     spawner(b, generator, "kPermanentSpawning", 1.5);
     Model jumpSpawner = unit(b, start, "Jump Spawner", markerAsset, 400, 450, "kDecorationObjectType");
     spawner(b, jumpSpawner, "kJumpingSpawning", 0.1);
@@ -133,7 +145,7 @@ void addArena(Builder& b, SampleParts& parts)
 
     Model hud = b.make("KXModelScreen", "Arena HUD");
     Builder::set(hud, "Key", "Arena HUD");
-    parts.label(hud, "Arena Section", 40, 600, "kStartSceneName", "0");
+    parts.label(hud, "Arena Section", 160, 600, "kStartSceneName", "0");
     parts.pushButton(hud, "Shoot", kWidth - 140.0, 80, parts.greenButton, parts.greenPressed, "kCharacterShootButton");
     parts.pushButton(hud, "Jump", kWidth - 140.0, 200, parts.greenButton, parts.greenPressed, "kCharacterJumpButton");
     Model nextLock = b.place(hud, "KXModelObjectLockButton", "Arena Next Lock", kWidth / 2.0, 590, 30);
