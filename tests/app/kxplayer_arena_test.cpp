@@ -106,10 +106,12 @@ const char* const kScript =
     "# the Menu's Arena lock: opened free and followed\n"
     "300 touch-begin 1 200 420\n"
     "302 touch-end 1 200 420\n"
-    "# a jump places the marker\n"
-    "KXJUMP\n"
-    "# shooting held down\n"
-    "KXSHOOT\n";
+    "# the HUD's Jump places the marker\n"
+    "370 touch-begin 2 996 440\n"
+    "372 touch-end 2 996 440\n"
+    "# the HUD's Shoot held down for a second\n"
+    "380 touch-begin 3 996 560\n"
+    "440 touch-end 3 996 560\n";
 
 TEST(KxplayerArena, SpawnersShootingAssetsInAnimationsTheDeathCameraAndTheStartSectionWorkInTheRealPlayer)
 {
@@ -125,15 +127,13 @@ TEST(KxplayerArena, SpawnersShootingAssetsInAnimationsTheDeathCameraAndTheStartS
         store.setInteger("KXP_selectedCharacter", 1);
         ASSERT_TRUE(store.flush());
     }
-    std::string script = kScript;
-    script.replace(script.find("KXJUMP"), 6, "370 touch-begin 2 996 440\n372 touch-end 2 996 440");
-    script.replace(script.find("KXSHOOT"), 7, "380 touch-begin 3 996 560\n440 touch-end 3 996 560");
-    dir.write("arena.txt", script);
+    dir.write("arena.txt", kScript);
     const PlayerRun run = runPlayer(dir, dir.path(),
                                     {"--headless", "--frames", "700", "--input", dir.file("arena.txt"),
                                      "--screenshot", "360:start.png", "--screenshot", "450:shot.png",
-                                     "--screenshot", "550:late.png", "--screenshot", "600:flash.png", kSample});
+                                     "--screenshot", "680:flash.png", kSample});
     ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
     const std::string& log = run.out;
 
     // The arena's HUD names the start section, and its unlocker opened the next section's lock.

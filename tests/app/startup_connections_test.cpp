@@ -41,6 +41,7 @@ std::set<std::string> readmeConnections()
 TEST(StartupConnections, TheShellsStartUpInstallsEveryConnectionTheReadmeLists)
 {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("ALSOFT_DRIVERS", "null", 0);
     kxtest::TempDir game;
     setenv("XDG_CONFIG_HOME", game.file("config").c_str(), 1);
     setenv("XDG_DATA_HOME", game.file("share").c_str(), 1);
