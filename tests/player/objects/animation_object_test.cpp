@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include <box2d/box2d.h>
+
+#include "description/models/objects/KXModelObjectAssetPowerup.h"
 #include "description/models/objects/KXModelObjectAssetUnit.h"
 #include "description/models/objects/KXModelObjectImage.h"
 #include "description/models/objects/KXModelObjectLabel.h"
@@ -13,6 +16,7 @@
 #include "description/store/KXModelController.h"
 #include "player/objects/KXPAnimationObject.h"
 #include "player/objects/KXPObject.h"
+#include "player/objects/KXPObjectAsset.h"
 #include "player/objects/KXPObjectImage.h"
 #include "player/objects/KXPObjectText.h"
 #include "tests/player/objects/ObjectModels.h"
@@ -32,6 +36,24 @@ public:
     }
     void update(float dt) override { steps.push_back(dt); }
     std::vector<float> steps;
+};
+
+// An asset piece of a given type that records the body it is asked for.
+class BodyProbe : public KXPObjectAsset {
+public:
+    BodyProbe(const std::shared_ptr<KXBaseModelObject>& model, int type)
+        : KXPObjectAsset(model)
+    {
+        setType(type);
+        autorelease();
+    }
+    void createPhysicsBody(b2World* world, bool mayOmit) override
+    {
+        bodyWorld = world;
+        omissible = mayOmit;
+    }
+    b2World* bodyWorld = nullptr;
+    bool omissible = false;
 };
 
 class AnimationObjectTest : public ::testing::Test {
@@ -251,6 +273,43 @@ TEST_F(AnimationObjectTest, FrameCountIsThirtyPerSecond)
 {
     KXPAnimationObject object(animation(1.0f, 1.5f, true), true);
     EXPECT_EQ(object.frameCount(), 45u);
+}
+
+TEST_F(AnimationObjectTest, InAGameSceneAssetPiecesJoinItsWorldAndPowerupsStayAttached)
+{
+    KXPAnimationObject::setAssetFactory([](const std::shared_ptr<KXModelObject>& piece) -> KXPObject* {
+        const bool powerup = piece->typeId() == KXModelObjectAssetPowerup::staticType();
+        return new BodyProbe(piece, powerup ? KXPObjectTypePowerup : KXPObjectTypeUnit);
+    });
+    auto model = animation(1.0f, 1.0f, true);
+    piece<KXModelObjectAssetUnit>(model);
+    piece<KXModelObjectAssetPowerup>(model);
+    b2World world(b2Vec2(0.0f, -10.0f));
+    sg::SGNode* camera = new sg::SGNode();
+    camera->autorelease();
+
+    // No game scene: no layer and no body.
+    KXPAnimationObject outside(model, true);
+    auto* unit = static_cast<BodyProbe*>(outside.nodeForChild(0));
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(unit->bodyWorld, nullptr);
+    EXPECT_EQ(unit->worldLayer(), nullptr);
+
+    KXPAnimationObject::setSceneCameraSource([camera] { return camera; });
+    KXPAnimationObject::setSceneWorldSource([&world] { return &world; });
+    KXPAnimationObject inside(model, true);
+    unit = static_cast<BodyProbe*>(inside.nodeForChild(0));
+    auto* powerup = static_cast<BodyProbe*>(inside.nodeForChild(1));
+    ASSERT_NE(powerup, nullptr);
+    for (BodyProbe* probe : {unit, powerup}) {
+        EXPECT_EQ(probe->bodyWorld, &world) << "a body in the scene's world";
+        EXPECT_TRUE(probe->omissible) << "a still decoration may go without one";
+        EXPECT_EQ(probe->worldLayer(), camera);
+    }
+    EXPECT_FALSE(unit->isAttachedToParent());
+    EXPECT_TRUE(powerup->isAttachedToParent()) << "a powerup piece moves with its animation";
+    KXPAnimationObject::setSceneCameraSource(nullptr);
+    KXPAnimationObject::setSceneWorldSource(nullptr);
 }
 
 } // namespace
