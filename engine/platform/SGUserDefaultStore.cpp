@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -158,12 +159,20 @@ namespace {
 
 SGUserDefaultStore* g_standardStore = nullptr;
 
+// Registered once the standard store exists: a program that ends through exit() keeps what it set.
+void flushStandardStoreAtExit() {
+    if (g_standardStore != nullptr && g_standardStore->hasUnsavedChanges()) {
+        g_standardStore->flush();
+    }
+}
+
 } // namespace
 
 SGUserDefaultStore& SGUserDefaultStore::standardStore() {
     if (!g_standardStore) {
         g_standardStore = new SGUserDefaultStore(defaultPath());
         g_standardStore->load();
+        std::atexit(&flushStandardStoreAtExit);
     }
     return *g_standardStore;
 }

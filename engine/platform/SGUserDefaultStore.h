@@ -27,7 +27,8 @@ public:
     // A store backed by the file at the path; nothing is read until load().
     explicit SGUserDefaultStore(std::string path);
 
-    // The process-wide store at defaultPath(), made and loaded on first use.
+    // The process-wide store at defaultPath(), made and loaded on first use; values not yet on disk
+    // are written when the process ends through exit() or a return from main.
     static SGUserDefaultStore& standardStore();
     // The process-wide store when standardStore() has made it, else null (nothing is made).
     static SGUserDefaultStore* standardStoreIfMade();

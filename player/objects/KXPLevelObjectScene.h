@@ -20,8 +20,8 @@ public:
 
     virtual ~KXPLevelObjectScene() = default;
 
-    // The teleports directly on the game field of that group, in child order.
-    virtual std::vector<KXPObject*> teleportsOfGroup(int groupId) = 0;
+    // The teleports directly on the game field whose "Group ID" equals the value, in child order.
+    virtual std::vector<KXPObject*> teleportsOfGroup(float groupId) = 0;
     // The object re-made at the target teleport after the physics step.
     virtual void queueTeleport(KXPObject* object, KXPObject* teleport) = 0;
     // Follows the world node's port of that name (see KXPScreensController::switchScene).

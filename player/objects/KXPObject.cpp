@@ -43,7 +43,9 @@ void KXPObject::update(float dt)
     std::vector<KXPObject*> removed;
     for (unsigned int i = 0; i < getChildrenCount(); ++i) {
         auto* child = static_cast<sg::SGNode*>(m_children->objectAtIndex(i));
-        child->update(dt);
+        if (advancesChild(child)) {
+            child->update(dt);
+        }
         auto* object = dynamic_cast<KXPObject*>(child);
         if (object && object->getState() == KXPObjectStateRemoved) {
             // Held until removed: a later sibling's update may take it out of this node first.
@@ -56,6 +58,12 @@ void KXPObject::update(float dt)
         object->release();
     }
     setVisible(isInView());
+}
+
+bool KXPObject::advancesChild(const sg::SGNode* child) const
+{
+    (void)child;
+    return true;
 }
 
 void KXPObject::transformChanged()

@@ -107,6 +107,8 @@ public:
     static bool isCameraLayer(const sg::SGNode* node, const sg::SGNode* worldLayer);
 
 protected:
+    // Whether update advances this child; every child by default.
+    virtual bool advancesChild(const sg::SGNode* child) const;
     // The camera-rectangle test of isInView, without the child rule.
     bool boundingBoxInView();
 

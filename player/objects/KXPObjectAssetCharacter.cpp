@@ -563,8 +563,8 @@ void KXPObjectAssetCharacter::update(float dt)
         }
     }
 
-    const float angle = m_settings->gameplayAngleDirection();
-    const sg::SGPoint g(std::cos(angle), -std::sin(angle));
+    // The game direction is in degrees, as for the camera and the scene.
+    const sg::SGPoint g = m_settings->gameplayDirection();
     const sg::SGPoint speed = m_settings->moveSpeed();
     const float gameSpeed = m_settings->currentGameSpeed();
 

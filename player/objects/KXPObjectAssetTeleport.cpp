@@ -121,7 +121,7 @@ bool KXPObjectAssetTeleport::transport()
     const float radius = model->searchRadius();
     const sg::SGPoint here = getPosition();
     bool found = false;
-    for (KXPObject* target : scene->teleportsOfGroup(static_cast<int>(groupId()))) {
+    for (KXPObject* target : scene->teleportsOfGroup(groupId())) {
         if (target == this) {
             continue;
         }

@@ -241,13 +241,23 @@ void KXPObjectAssetUnit::prepareMovement()
 
 // --- frame ---
 
+bool KXPObjectAssetUnit::advancesChild(const sg::SGNode* child) const
+{
+    if (child == m_idleAnimation) {
+        return m_state == KXPObjectStateIdle;
+    }
+    if (child == m_defeatedAnimation) {
+        return m_state == KXPObjectStateDying;
+    }
+    return true;
+}
+
 void KXPObjectAssetUnit::update(float dt)
 {
     if (dt > 0.0f) {
         m_firedWithoutTime = false;
     }
-    // The object base advances whichever animation is a child: the idle one alive, the defeated
-    // one while dying.
+    // The object base advances the idle animation in state 0 and the defeated one in state 4.
     KXPObjectAsset::update(dt);
 
     // A body type changes only outside the world step; a locked world keeps the request.

@@ -117,6 +117,10 @@ public:
     // Called at the end of every cycle of the defeated animation: 4 goes on to 5.
     void onDefeatedAnimationFinished();
 
+protected:
+    // The idle animation advances in state 0 only, the defeated one in state 4 only.
+    bool advancesChild(const sg::SGNode* child) const override;
+
 private:
     struct PendingChange {
         float value = 0.0f;

@@ -1,6 +1,7 @@
 #include "player/objects/KXPObjectText.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "description/models/objects/KXBaseModelObjectLabel.h"
 #include "engine/actions/SGFadeTo.h"
@@ -140,6 +141,10 @@ std::string KXPObjectText::scoreText(const KXBaseModelObjectLabel& model)
     char buffer[64];
     if (scoreType == "kScoreDistance") {
         std::snprintf(buffer, sizeof buffer, "%.0f", value);
+        // A negative value that rounds to zero prints "0", not "-0".
+        if (std::strcmp(buffer, "-0") == 0) {
+            return "0";
+        }
     } else {
         // Out-of-range values saturate instead of overflowing the conversion.
         const double bound = 9.2e18;

@@ -23,7 +23,7 @@ public:
     {
     }
 
-    std::vector<KXPObject*> teleportsOfGroup(int groupId) override { return m_scene->teleportsOfGroup(groupId); }
+    std::vector<KXPObject*> teleportsOfGroup(float groupId) override { return m_scene->teleportsOfGroup(groupId); }
     void queueTeleport(KXPObject* object, KXPObject* teleport) override { m_scene->queueTeleport(object, teleport); }
     void switchScene(const std::string& name, bool pause, int restartOperation, int scoresOperation) override
     {

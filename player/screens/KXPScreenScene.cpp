@@ -943,7 +943,7 @@ KXPObject* KXPScreenScene::findActivePowerup(const std::string& kind, KXPObject*
     return nullptr;
 }
 
-std::vector<KXPObject*> KXPScreenScene::teleportsOfGroup(int groupId)
+std::vector<KXPObject*> KXPScreenScene::teleportsOfGroup(float groupId)
 {
     std::vector<KXPObject*> teleports;
     sg::SGArray* children = m_camera != nullptr ? m_camera->getChildren() : nullptr;
@@ -953,7 +953,7 @@ std::vector<KXPObject*> KXPScreenScene::teleportsOfGroup(int groupId)
             continue;
         }
         auto model = std::dynamic_pointer_cast<KXModelObjectTeleport>(object->model());
-        if (model && static_cast<int>(model->groupID()) == groupId) {
+        if (model && model->groupID() == groupId) {
             teleports.push_back(object);
         }
     }

@@ -195,7 +195,7 @@ public:
     bool isMagnetActive() const { return m_magnetActive; }
     void killAllEnemies();
     KXPObject* findActivePowerup(const std::string& kind, KXPObject* except);
-    std::vector<KXPObject*> teleportsOfGroup(int groupId);
+    std::vector<KXPObject*> teleportsOfGroup(float groupId);
     void queueTeleport(KXPObject* object, KXPObject* teleport);
     void placeSpawnedObject(KXPObject* object, sg::SGNode* spawner);
     // A new object of the model under the camera, placed on the target's transform when given;

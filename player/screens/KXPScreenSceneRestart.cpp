@@ -138,6 +138,11 @@ void KXPScreenScene::applyRestart(int operation)
     if (KXPScreen::currentScreen() == this) {
         KXSwitchStates::clear();
         m_gameOver = false;
+        if ((operation & kRestartInterface) != 0) {
+            // A pause asked for by the game-over screen's switch must not outlive the restart: the
+            // rebuilt world runs unpaused under the play interface.
+            m_pauseRequest = false;
+        }
         resetScene();
         showAds();
         if ((operation & kRestartInterface) != 0) {
@@ -261,8 +266,8 @@ void KXPScreenScene::resetScene()
             child->release();
         }
     }
-    // Creations still queued belonged to the field just cleared.
-    m_creationQueue.clear();
+    // Creations still queued belonged to the field just cleared: their records let go of their objects.
+    clearCreationQueue();
     if (m_backgroundLayers != nullptr) {
         for (unsigned int i = 0; i < m_backgroundLayers->count(); ++i) {
             static_cast<KXPObjectBackgroundLayer*>(m_backgroundLayers->objectAtIndex(i))->reset();

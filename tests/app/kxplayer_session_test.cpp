@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,9 @@
 #include "engine/platform/image/SGPNGImageDecoder.h"
 #include "tests/app/PlayerRun.h"
 #include "tests/support/TempDir.h"
+#include "tools/archive_writer/lib/ArchiveWriter.h"
+#include "tools/sample_game/lib/SampleBuilder.h"
+#include "tools/sample_game/lib/SampleGame.h"
 
 #ifndef KX_GAMES_DIR
 #error "KX_GAMES_DIR must name the folder the build writes the sample game to"
@@ -274,6 +279,82 @@ TEST_F(KxplayerSession, PlaysTheSampleThroughAWholeSessionAndASecondRunReadsTheB
                                           "[KXPAppDelegate] send game to pause", "[KXPSettingsController] - save"}))
         << second.out;
     EXPECT_EQ(storedBestDistance(stored("KXP_Scores"), "World1"), best);
+}
+
+} // namespace
+
+namespace {
+
+// How many pixels of the rectangle (from the top left, right and bottom edges excluded) differ
+// between two shots.
+int differingPixels(const Screenshot& a, const Screenshot& b, int x0, int y0, int x1, int y1) {
+    int count = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const Rgb p = a.at(x, y);
+            const Rgb q = b.at(x, y);
+            count += p.r != q.r || p.g != q.g || p.b != q.b ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// The sample with a start section as wide as the generation horizon (its last floor stretched to the
+// edge), written under the folder: a restart places that section and fills the horizon without
+// running a frame. Returns the game's folder.
+std::string writeWideStartGame(const kxtest::TempDir& dir) {
+    const std::vector<std::shared_ptr<KXModel>> models = kxsample::SampleGame::build();
+    for (const std::shared_ptr<KXModel>& model : models) {
+        if (std::string(model->className()) == "KXModelLevelSection" && model->name() == "Start") {
+            kxsample::Builder::set(model, "Width", 1400.0);
+            const kxsample::Model last = kxsample::Builder::childNamed(model, "Floor 5");
+            kxsample::Builder::setPoint(last, "Scale", 2.0, 1.0);
+        }
+    }
+    kxtools::ArchiveWriter writer;
+    writer.addModels(models);
+    const std::string data = dir.file("wide/data");
+    std::filesystem::create_directories(data);
+    writer.writeArchive(data + "/data.pkg");
+    kxsample::SampleGame::writeResources(data);
+    return dir.file("wide");
+}
+
+// The game-over screen comes through the HUD's "End" observer with the world paused under it; its
+// Restart (14) starts the world again from the beginning: the runner runs, the distance shown grows
+// and the Pause button opens the pause screen.
+TEST_F(KxplayerSession, RetryAfterGameOverRunsTheWorldAgainAndPauseStillWorks) {
+    const std::string game = writeWideStartGame(dir);
+    dir.write("retry.txt",
+              "300 touch-begin 1 568 320\n"
+              "302 touch-end 1 568 320\n"
+              "# the runner meets the foe; Restart on the game-over screen\n"
+              "700 touch-begin 4 568 340\n"
+              "702 touch-end 4 568 340\n"
+              "# Pause on the HUD\n"
+              "830 touch-begin 3 996 60\n"
+              "832 touch-end 3 996 60\n");
+    const PlayerRun run = runPlayer(dir, dir.path(),
+                                    {"--headless", "--frames", "850", "--input", dir.file("retry.txt"), "--screenshot",
+                                     "690:over.png", "--screenshot", "750:early.png", "--screenshot", "820:later.png",
+                                     "--screenshot", "848:paused.png", game});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string& log = run.out;
+    EXPECT_TRUE(linesInOrder(log, {"[KXPObjectEventObserver] Got Game OVER in observer", "Screen On Enter: GameOver",
+                                   "Screen On Exit: GameOver", "Screen On Enter: HUD", "Screen On Enter: Pause"}))
+        << log;
+
+    const Screenshot over(dir.file("over.png"));
+    const Screenshot early(dir.file("early.png"));
+    const Screenshot later(dir.file("later.png"));
+    const Screenshot paused(dir.file("paused.png"));
+    ASSERT_TRUE(over.ok() && early.ok() && later.ok() && paused.ok());
+    EXPECT_TRUE(near(over.at(650, 340), kGreenButton)) << "the game-over screen's Restart button";
+    EXPECT_TRUE(near(early.at(1050, 60), kBlueButton)) << "back on the HUD: its Pause button";
+    // The world under the HUD moves on, and the HUD's distance (top left) changes with it.
+    EXPECT_GT(differingPixels(early, later, 0, 120, 900, 640), 1000) << "the world stands still";
+    EXPECT_GT(differingPixels(early, later, 30, 20, 240, 60), 0) << "the distance shown stays the same";
+    EXPECT_TRUE(near(paused.at(568, 260), kGreenButton)) << "the pause screen's Back button";
 }
 
 } // namespace

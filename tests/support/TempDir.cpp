@@ -5,6 +5,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "engine/platform/SGUserDefaultStore.h"
+
 namespace kxtest {
 
 namespace fs = std::filesystem;
@@ -21,6 +23,13 @@ TempDir::TempDir() {
 }
 
 TempDir::~TempDir() {
+    // The process-wide user-default store writes unsaved values at exit: one kept in this folder
+    // forgets them, so that the folder is not made again after it is gone.
+    if (sg::SGUserDefaultStore* store = sg::SGUserDefaultStore::standardStoreIfMade()) {
+        if (store->path().rfind(m_path + "/", 0) == 0 && store->hasUnsavedChanges()) {
+            store->load();
+        }
+    }
     std::error_code ignored;
     fs::remove_all(m_path, ignored);
 }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -272,6 +273,42 @@ TEST_F(SGUserDefaultTest, KillingAMigrationLosesNoKey) {
         }
     }
     EXPECT_GT(migrated, 0) << "the kills came before any key moved";
+}
+
+// A program that sets a value and ends with exit() without flushing keeps it: the store writes
+// itself at process exit. One that only reads leaves no file behind.
+TEST_F(SGUserDefaultTest, ValuesSetBeforeExitAreKeptAndReadsWriteNothing) {
+    // A store made earlier in this process (tests run together) keeps its own path.
+    const bool madeBefore = SGUserDefaultStore::standardStoreIfMade() != nullptr;
+    const std::string path = madeBefore ? SGUserDefaultStore::standardStoreIfMade()->path() : storePath();
+    auto runChild = [](bool set) {
+        std::fflush(stdout);
+        const pid_t child = fork();
+        if (child == 0) {
+            SGUserDefault* defaults = SGUserDefault::sharedUserDefault();
+            if (set) {
+                defaults->setStringForKey("farewell", "kept");
+            } else {
+                defaults->getStringForKey("farewell");
+            }
+            std::exit(0);
+        }
+        int status = -1;
+        waitpid(child, &status, 0);
+        return child > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    };
+
+    ASSERT_TRUE(runChild(false));
+    if (!madeBefore) {
+        struct stat info;
+        EXPECT_NE(stat(path.c_str(), &info), 0) << "a run that set nothing wrote the store";
+    }
+    ASSERT_TRUE(runChild(true));
+    SGUserDefaultStore store(path);
+    ASSERT_TRUE(store.load());
+    std::string value;
+    EXPECT_TRUE(store.stringValue("farewell", value));
+    EXPECT_EQ(value, "kept");
 }
 
 TEST_F(SGUserDefaultTest, FlushReportsFailureToItsCaller) {

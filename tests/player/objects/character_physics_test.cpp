@@ -351,6 +351,33 @@ TEST_F(CharacterPhysicsTest, TurningTheImageKeepsTheCharacterFilter)
     EXPECT_FLOAT_EQ(hero->getScaleX(), -scale);
 }
 
+// The game direction is given in degrees, 0 along +x and 90 along -y: a forced move of one game
+// speed unit per frame goes that way.
+TEST_F(CharacterPhysicsTest, ForcedMovementFollowsTheGameDirectionInDegrees)
+{
+    setRunnerFlag("Direct Movement", true);
+    setRunnerFlag("Forced Movement", true);
+    KXPObjectAssetCharacter* hero = placeHero();
+    ASSERT_TRUE(hero);
+    settings->setCurrentGameSpeed(1.0f);
+    const struct {
+        float degrees;
+        float dx;
+        float dy;
+    } cases[] = {
+        {0.0f, 1.0f, 0.0f}, {90.0f, 0.0f, -1.0f}, {180.0f, -1.0f, 0.0f}, {270.0f, 0.0f, 1.0f},
+        {45.0f, 0.70710678f, -0.70710678f},
+    };
+    for (const auto& c : cases) {
+        settings->setGameplayAngleDirection(c.degrees);
+        const sg::SGPoint before = hero->moveTarget();
+        hero->update(character_test::kStep);
+        EXPECT_NEAR(hero->moveTarget().x - before.x, c.dx, 1e-3f) << c.degrees;
+        EXPECT_NEAR(hero->moveTarget().y - before.y, c.dy, 1e-3f) << c.degrees;
+    }
+    settings->setGameplayAngleDirection(0.0f);
+}
+
 // The mouse joint's stiffness comes from the body's mass when it is made: a new fixture of another
 // size must retune it, or the runner lags behind or overshoots its target.
 TEST_F(CharacterPhysicsTest, DirectMovementRetunesTheJointAfterAFixtureSwap)

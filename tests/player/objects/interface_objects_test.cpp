@@ -236,6 +236,7 @@ TEST_F(InterfaceObjectsTest, ScoreTextChoosesEntryFieldAndAmount)
     values.entries[""].distance = {1, 2, 3};
     values.entries[""].coins = {4, 5, 6};
     values.current.distance.current = 12.6;
+    values.current.distance.best = 1523.75;
     values.session = 30;
     const struct {
         const char* world;
@@ -246,6 +247,8 @@ TEST_F(InterfaceObjectsTest, ScoreTextChoosesEntryFieldAndAmount)
     } cases[] = {
         {"kGlobal", "kScorePoints", "", 5, "35"},        // the session sum over named entries
         {"kCurrentWorld", "kScoreDistance", "", 0, "13"}, // distances rounded
+        {"kCurrentWorld", "kScoreDistance", "kScoreBest", -1524, "0"}, // -0.25 rounds to 0, never "-0"
+        {"kCurrentWorld", "kScoreDistance", "kScoreBest", -1525, "-1"},
         {"Forest", "kScorePoints", "kScoreBest", 0, "40"},
         {"Forest", "kScorePoints", "kScoreTotal", -1, "89"},
         {"kGlobal", "kScoreDistance", "kScoreTotal", 0, "3"},

@@ -186,12 +186,12 @@ protected:
         const std::vector<KXPObjectAssetCharacter*> list = characters(scene);
         return list.size() == 1 ? list.front() : nullptr;
     }
-    // A teleport model of group 7 at the position.
+    // A teleport model of the group (7 unless given) at the position.
     Model teleportModel(const std::string& name, const sg::SGPoint& at, float radius, bool deleteInput, bool singleUse,
-                        bool exitOnly)
+                        bool exitOnly, double group = 7.0)
     {
         Model model = builder.make("KXModelObjectTeleport", name);
-        Builder::set(model, "Group ID", 7.0);
+        Builder::set(model, "Group ID", group);
         Builder::set(model, "Search Radius", static_cast<double>(radius));
         Builder::set(model, "Delete Input Object", deleteInput ? "1" : "0");
         Builder::set(model, "Single Use", singleUse ? "1" : "0");
@@ -529,6 +529,31 @@ TEST_F(LevelObjectsTest, TeleportSendsACopyToItsGroupWithinReach)
     EXPECT_FALSE(exit->isActive());
     EXPECT_EQ(onField<KXPObjectAssetTeleport>(scene, "Far In"), nullptr);
     EXPECT_EQ(KXPPhysicsGuard::violations(), 0u);
+}
+
+// Groups are told apart by their whole value: 1.2 and 1.7 are two groups.
+TEST_F(LevelObjectsTest, TeleportGroupsDifferingInTheirFractionStayApart)
+{
+    holdStill();
+    KXPScreenScene* scene = play("Portals");
+    ASSERT_NE(scene, nullptr);
+    KXPObjectAssetCharacter* hero = onlyHero(scene);
+    ASSERT_NE(hero, nullptr);
+    frames(30);
+    const sg::SGPoint at = hero->getPosition();
+    KXPObjectAssetTeleport* entry =
+        placeTeleport(scene, teleportModel("Group In", at, 600.0f, true, false, false, 1.2));
+    KXPObjectAssetTeleport* other = placeTeleport(
+        scene, teleportModel("Other Out", sg::SGPoint(at.x + 300.0f, at.y + 100.0f), 600.0f, true, false, true, 1.7));
+    ASSERT_TRUE(entry && other);
+    EXPECT_FLOAT_EQ(entry->groupId(), 1.2f);
+    frames(10);
+    EXPECT_EQ(entry->captured(), hero) << "no target of group 1.2 in reach";
+    EXPECT_EQ(characters(scene).size(), 1u);
+    EXPECT_TRUE(other->isActive());
+    const std::vector<KXPObject*> group = scene->teleportsOfGroup(entry->groupId());
+    ASSERT_EQ(group.size(), 1u);
+    EXPECT_EQ(group.front(), entry);
 }
 
 TEST_F(LevelObjectsTest, TeleportKeepingItsCharacterCopiesEveryFrameButBounded)

@@ -433,6 +433,24 @@ TEST_F(UnitTest, EnemyHitByABulletPlaysItsDefeatedAnimationThenGoes)
     EXPECT_EQ(KXPPhysicsGuard::violations(), 0u);
 }
 
+// The idle animation runs while the unit is idle (state 0) and holds still in states 1 to 3.
+TEST_F(UnitTest, IdleAnimationAdvancesInStateZeroOnly)
+{
+    KXPObjectAssetUnit* floor = makeUnit(copyOf("Floor 1"));
+    ASSERT_TRUE(floor && floor->idleAnimation());
+    for (const int state : {KXPObjectStateIdle, KXPObjectStateActive, KXPObjectStateShooting, KXPObjectStateJumping,
+                            KXPObjectStateIdle}) {
+        floor->setState(state);
+        const float before = floor->idleAnimation()->time();
+        floor->update(character_test::kStep);
+        if (state == KXPObjectStateIdle) {
+            EXPECT_GT(floor->idleAnimation()->time(), before) << state;
+        } else {
+            EXPECT_FLOAT_EQ(floor->idleAnimation()->time(), before) << state;
+        }
+    }
+}
+
 TEST_F(UnitTest, CollisionWakeUpIgnoresDistanceAndWakesOnTheRunner)
 {
     auto model = copyOf("Foe");

@@ -264,3 +264,38 @@ TEST_F(LevelSectionsTest, EmptyAndZeroSizedInputsNeverStallOrDivide)
     scene->activateNextCheckpoint();
     EXPECT_EQ(scene->findCheckpointPowerup(nullptr), nullptr);
 }
+
+// A restart while a long section is half made: the queued record lets go of its objects, which
+// then belong to no one but whoever still holds them.
+TEST_F(LevelSectionsTest, RestartWhileALongSectionIsHalfMadeLetsItsObjectsGo)
+{
+    KXPScreenScene* scene = present();
+    ASSERT_NE(scene, nullptr);
+    while (!scene->processObjectCreationQueue()) {
+    }
+    auto jumps = named<KXModelLevelSection>("Jumps");
+    auto floor = named<KXModelObjectAssetUnit>("Floor 1");
+    ASSERT_TRUE(jumps && floor);
+    auto longSection = std::static_pointer_cast<KXModelLevelSection>(jumps->clone(false, true));
+    for (int i = 0; i < 40; ++i) {
+        longSection->addChild(floor->clone(true, true), false);
+    }
+    scene->addLevelSection(longSection, 5000.0f);
+    ASSERT_FALSE(scene->processObjectCreationQueue());
+    ASSERT_EQ(scene->creationQueue().size(), 1u);
+    sg::SGArray* queued = scene->creationQueue().front().objects;
+    ASSERT_NE(queued, nullptr);
+    ASSERT_EQ(queued->count(), 20u);
+    sg::SGObject* made = queued->objectAtIndex(queued->count() - 1);
+    queued->retain();
+    made->retain();
+    // The frame's pool lets go of what it was given, as at the end of a frame.
+    sg::SGPoolManager::sharedPoolManager()->pop();
+
+    scene->resetScene();
+    EXPECT_TRUE(scene->creationQueue().empty());
+    EXPECT_EQ(queued->getReferenceCount() - queued->getAutoreleaseCount(), 1u) << "the queue still holds the record's objects";
+    queued->release();
+    EXPECT_EQ(made->getReferenceCount() - made->getAutoreleaseCount(), 1u) << "a queued object outlives the restart";
+    made->release();
+}
