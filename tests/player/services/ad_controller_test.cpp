@@ -70,10 +70,12 @@ protected:
         KXAdCustom::setBridge(bridge);
         Rewardee::rewards = 0;
     }
-    // The next case starts from no models and no settings (the adapters start afresh with its client).
+    // The next case starts from no models, no settings and ads not removed (the adapters start afresh
+    // with its client).
     void TearDown() override
     {
         runFrames(1);
+        KXPSettingsController::destroy();
         KXModelGeneralSettings::resetShared();
         KXModelController::shared()->clear();
         KXAdAdMob::setClient(nullptr);
