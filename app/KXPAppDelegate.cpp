@@ -1,7 +1,5 @@
 #include "app/KXPAppDelegate.h"
 
-#include <sys/time.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
@@ -20,6 +18,7 @@
 #include "engine/director/SGDirector.h"
 #include "engine/director/SGEGLView.h"
 #include "engine/labels/SGLabelBMFont.h"
+#include "engine/scheduling/SGTimeOfDay.h"
 #include "engine/sprites/SGSpriteFrameCache.h"
 #include "player/progress/KXPGameLoaded.h"
 #include "player/progress/KXPSettingsController.h"
@@ -44,9 +43,25 @@ std::shared_ptr<KXModelScreenScene> owningWorld(const KXModel& model)
     return nullptr;
 }
 
+bool g_hasFixedSeed = false;
+unsigned int g_fixedSeed = 0;
+
+double engineSeconds()
+{
+    sg::SGTimeValue now{};
+    sg::getTimeOfDay(&now);
+    return static_cast<double>(now.seconds) + static_cast<double>(now.microseconds) / 1000000.0;
+}
+
 } // namespace
 
 KXPAppDelegate::KXPAppDelegate() = default;
+
+void KXPAppDelegate::setFixedRandomSeed(unsigned int seed)
+{
+    g_hasFixedSeed = true;
+    g_fixedSeed = seed;
+}
 
 KXPAppDelegate::~KXPAppDelegate()
 {
@@ -62,7 +77,7 @@ KXPAppDelegate* KXPAppDelegate::shared()
 bool KXPAppDelegate::applicationDidFinishLaunching()
 {
     playerLog("[KXPAppDelegate] game loading: start");
-    std::srand(static_cast<unsigned int>(std::time(nullptr)));
+    std::srand(g_hasFixedSeed ? g_fixedSeed : static_cast<unsigned int>(std::time(nullptr)));
     sg::experimental::AudioEngine::ensureInitialized();
     KXServices::shared()->logMemory();
 
@@ -81,15 +96,11 @@ bool KXPAppDelegate::applicationDidFinishLaunching()
         }
     });
 
-    timeval before{};
-    gettimeofday(&before, nullptr);
+    const double before = engineSeconds();
     if (sg::SGScene* scene = KXPScreensController::shared()->currentScene()) {
         director->runWithScene(scene);
     }
-    timeval after{};
-    gettimeofday(&after, nullptr);
-    m_launchSeconds = static_cast<float>(static_cast<double>(after.tv_usec - before.tv_usec) / 1000000.0 +
-                                         static_cast<double>(after.tv_sec - before.tv_sec));
+    m_launchSeconds = static_cast<float>(engineSeconds() - before);
     playerLog("[KXPAppDelegate] loading time: %f", static_cast<double>(m_launchSeconds));
     KXPSettingsController::shared()->setSlowLoad(m_launchSeconds > kSlowLoadSeconds);
     return true;

@@ -23,9 +23,13 @@ public:
 
     // The registered application when it is a KXPAppDelegate; null otherwise.
     static KXPAppDelegate* shared();
+    // Makes later launches seed the random generator with this value (headless runs, so that the
+    // same input plays the same game); without it a launch seeds with the current time.
+    static void setFixedRandomSeed(unsigned int seed);
 
     // The launch: logs "[KXPAppDelegate] game loading: start", starts audio, adopts the shared GL
-    // view, sets up the screen, runs the loading screen and logs the time that took. Always true.
+    // view, sets up the screen, runs the loading screen and logs the time that took on the engine
+    // clock (0 under a fixed clock). Always true.
     bool applicationDidFinishLaunching() override;
     // Pauses a current game scene (marking its next interstitial as skipped unless already paused),
     // saves the progress, stops the director's animation and pauses every sound.

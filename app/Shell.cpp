@@ -14,10 +14,12 @@
 #include "app/CommandLineText.h"
 #include "app/FrameLoop.h"
 #include "app/InputScript.h"
+#include "app/KXPAppDelegate.h"
 #include "app/ShellServices.h"
 #include "description/store/PlayerLog.h"
 #include "engine/director/SGApplication.h"
 #include "engine/scheduling/SGTimeOfDay.h"
+#include "player/progress/KXPSettingsController.h"
 #include "engine/input/AccelerometerDispatcher.h"
 #include "engine/platform/SGFileUtilsPosix.h"
 #include "engine/platform/SGPNGWriter.h"
@@ -76,9 +78,17 @@ int Shell::run(const CommandLine& options) {
     playerLog("[kxplayer] game folder %s", gameDir.c_str());
     sg::SGFileUtilsPosix::setResourceRoot(gameDir);
 
-    // Headless, the start-up happens at time 0 of the fixed clock that the frames then step.
+    // Headless, the start-up happens at time 0 of the fixed clock that the frames then step, and
+    // the random generator starts from a fixed seed: the same input plays the same game.
     if (options.headless) {
         sg::setTimeOfDaySource([] { return std::int64_t{0}; });
+        KXPAppDelegate::setFixedRandomSeed(0u);
+        // Refill timers count the same fixed clock instead of the calendar.
+        KXPSettingsController::setClock([] {
+            sg::SGTimeValue now{};
+            sg::getTimeOfDay(&now);
+            return static_cast<std::int64_t>(now.seconds);
+        });
     }
     Shell shell(options.headless);
     if (!shell.start()) {

@@ -1,7 +1,5 @@
 #include "audio/engine/AudioEngine.h"
 
-#include <sys/time.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <new>
@@ -11,6 +9,7 @@
 #include "audio/engine/AudioEngineImpl.h"
 #include "audio/engine/AudioEngineThreadPool.h"
 #include "engine/platform/SGFileUtils.h"
+#include "engine/scheduling/SGTimeOfDay.h"
 
 namespace sg {
 namespace experimental {
@@ -38,11 +37,12 @@ std::unordered_map<std::string, std::vector<int>> s_idsByPath;
 std::unordered_map<int, AudioIdInfo> s_infoById;
 std::unordered_map<std::string, AudioLimitState> s_limitStates;
 
+// The engine clock: fixed steps in headless runs, so that limits behave the same every run.
 double wallClock()
 {
-    timeval now = {};
-    gettimeofday(&now, nullptr);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_usec) / 1000000.0;
+    sg::SGTimeValue now = {};
+    sg::getTimeOfDay(&now);
+    return static_cast<double>(now.seconds) + static_cast<double>(now.microseconds) / 1000000.0;
 }
 
 AudioIdInfo* infoOf(int audioId)

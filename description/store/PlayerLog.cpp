@@ -3,13 +3,30 @@
 #include <cstdarg>
 #include <cstdio>
 
-void playerLog(const char* format, ...) {
+#include "description/store/KXPLog.h"
+
+namespace {
+
+void logLine(const char* format, va_list arguments) {
     char message[255];
-    va_list arguments;
-    va_start(arguments, format);
     if (std::vsnprintf(message, sizeof message, format, arguments) < 0) {
         message[0] = '\0';
     }
-    va_end(arguments);
     std::printf("[DARidevi] - %s\n", message);
+}
+
+} // namespace
+
+void KXPLog(const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    logLine(format, arguments);
+    va_end(arguments);
+}
+
+void playerLog(const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    logLine(format, arguments);
+    va_end(arguments);
 }

@@ -106,6 +106,13 @@ void SGUserDefault::purgeSharedUserDefault() {
     g_shared = nullptr;
 }
 
+void SGUserDefault::forgetFolders() {
+    purgeSharedUserDefault();
+    SGUserDefaultStore::forgetStandardStore();
+    xmlPathStorage().clear();
+    g_pathFixed = false;
+}
+
 const std::string& SGUserDefault::getXMLFilePath() {
     fixXMLPath();
     return xmlPathStorage();

@@ -15,6 +15,9 @@ public:
     static SGUserDefault* sharedUserDefault();
     // Forgets the shared object; the path stays fixed.
     static void purgeSharedUserDefault();
+    // Forgets the shared object, the process-wide store (values not yet written are dropped) and the
+    // legacy file's path: the next use follows the user's folders of that time.
+    static void forgetFolders();
     // The legacy file's path: the Caches folder followed by "/UserDefault.xml".
     static const std::string& getXMLFilePath();
 

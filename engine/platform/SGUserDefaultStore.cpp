@@ -181,6 +181,12 @@ SGUserDefaultStore* SGUserDefaultStore::standardStoreIfMade() {
     return g_standardStore;
 }
 
+void SGUserDefaultStore::forgetStandardStore() {
+    SGUserDefaultStore* store = g_standardStore;
+    g_standardStore = nullptr;
+    delete store;
+}
+
 std::string SGUserDefaultStore::defaultPath() {
     return SGSystemPaths::configPath() + kFileName;
 }

@@ -32,6 +32,9 @@ public:
     static SGUserDefaultStore& standardStore();
     // The process-wide store when standardStore() has made it, else null (nothing is made).
     static SGUserDefaultStore* standardStoreIfMade();
+    // Drops the process-wide store without writing it; the next standardStore() reads the file at
+    // defaultPath() of that time (another user's folders within one process).
+    static void forgetStandardStore();
     // $XDG_CONFIG_HOME/kxplayer/UserDefaults.store (default ~/.config/kxplayer/UserDefaults.store).
     static std::string defaultPath();
 

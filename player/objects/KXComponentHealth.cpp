@@ -1,7 +1,6 @@
 #include "player/objects/KXComponentHealth.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <limits>
 
@@ -9,6 +8,7 @@
 #include "description/models/components/KXModelComponentHealth.h"
 #include "description/models/resources/KXModelAnimation.h"
 #include "description/models/resources/KXModelSound.h"
+#include "engine/scheduling/SGTimeOfDay.h"
 #include "player/objects/KXPAnimationObject.h"
 #include "player/objects/KXPObjectAsset.h"
 
@@ -21,10 +21,12 @@ constexpr int kWorldChannel = 1;
 // Objects in the dying state.
 constexpr int kDyingState = 4;
 
+// The engine clock (fixed steps in headless runs).
 std::int64_t steadyMicroseconds()
 {
-    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    sg::SGTimeValue now{};
+    sg::getTimeOfDay(&now);
+    return now.seconds * 1000000 + now.microseconds;
 }
 
 KXComponentHealth::Clock g_clock = nullptr;

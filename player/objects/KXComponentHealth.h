@@ -49,7 +49,7 @@ public:
     std::int64_t cooldownEnd() const { return m_cooldownEnd; }
     KXPAnimationObject* hurtAnimation() const { return m_hurtAnimation; }
 
-    // The clock of every health component; null restores the steady clock.
+    // The clock of every health component; null restores the engine clock.
     static void setClock(Clock clock);
     static std::int64_t now();
 

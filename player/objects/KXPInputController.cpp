@@ -12,6 +12,7 @@
 #include "engine/input/SGKeypadDispatcher.h"
 #include "player/objects/KXPObject.h"
 #include "player/objects/KXPInputKeyTarget.h"
+#include "player/progress/KXPChoices.h"
 
 namespace {
 
@@ -432,14 +433,14 @@ void KXPInputController::keyUp(int keyCode)
         screen->keyUp(keyCode);
     }
     switch (keyCode) {
-    case 4:
-    case 97:
+    case KXPScreenKeyBack:
+    case KXPScreenKeyGamepadB:
         keyBackClicked();
         return;
-    case 19:
-    case 20:
-    case 21:
-    case 22: {
+    case KXPScreenKeyPadUp:
+    case KXPScreenKeyPadDown:
+    case KXPScreenKeyPadLeft:
+    case KXPScreenKeyPadRight: {
         if (!shared()->isEnabled()) {
             return;
         }
@@ -447,15 +448,15 @@ void KXPInputController::keyUp(int keyCode)
         if (!screen) {
             return;
         }
-        const int direction = keyCode - 19 + 12;
+        const int direction = keyCode - KXPScreenKeyPadUp + 12;
         playerLog("[KXPInputController] - keyPressed: %d", direction);
         screen->moveHighlight(direction);
         return;
     }
-    case 23:
-    case 96:
-    case 99:
-    case 100: {
+    case KXPScreenKeyPadCentre:
+    case KXPScreenKeyGamepadA:
+    case KXPScreenKeyGamepadX:
+    case KXPScreenKeyGamepadY: {
         if (!shared()->isEnabled()) {
             return;
         }

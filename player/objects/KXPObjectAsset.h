@@ -38,7 +38,7 @@ enum KXPDestroyKind : int {
     kDestroyAllCollision = 3,
 };
 // wakeUpKind (set and used by the unit).
-enum KXPWakeUpKind : int { kNoWakeup = 0, kTimeBasedWakeup = 1, kCollisionBasedWakeup = 2 };
+enum KXPWakeupKind : int { kNoWakeup = 0, kTimeBasedWakeup = 1, kCollisionBasedWakeup = 2 };
 // sleepKind.
 enum KXPSleepKind : int { kNoSleep = 0, kDistanceBasedSleep = 1 };
 // objectType of units and logic triggers (0: none).

@@ -27,10 +27,8 @@ KXPObjectAssetPath::KXPObjectAssetPath(const std::shared_ptr<KXBaseModelObject>&
 {
     setType(KXPObjectTypeTriggerAsset);
     if (const std::shared_ptr<KXBaseModelObjectPath> path = pathModel()) {
-        const std::string& mode = path->playMode();
-        m_playMode = mode == "kPlayModeLoop" ? kPlayModeLoop : mode == "kPlayModePingPong" ? kPlayModePingPong : kPlayModeSingle;
-        const std::string& affected = path->affectedAsset();
-        m_affected = affected == "kCharacter" ? kAffectCharacter : affected == "kAssets" ? kAffectAssets : kAffectAll;
+        m_playMode = pathPlayModeFromText(path->playMode());
+        m_affected = pathAffectedAssetFromText(path->affectedAsset());
         m_objectAssetId = path->objectAssetId();
     }
     setActive(false);
@@ -141,9 +139,9 @@ bool KXPObjectAssetPath::qualifies(KXPObjectAsset* object) const
         return false;
     }
     switch (m_affected) {
-    case kAffectCharacter:
+    case KXPathAffectedAsset::kCharacter:
         return (object->getType() & KXPObjectTypeCharacter) != 0;
-    case kAffectAssets: {
+    case KXPathAffectedAsset::kAssets: {
         if ((object->getType() & KXPObjectTypeUnit) == 0) {
             return false;
         }
@@ -197,7 +195,7 @@ void KXPObjectAssetPath::steer()
     const float h = path->attractionForce() / 100.0f;
     const float s = path->speed();
     const float radius = path->searchRadius();
-    const bool flip = path->imageTransition() == "kFlip";
+    const bool flip = pathImageTransitionFromText(path->imageTransition()) == KXPathImageTransition::kFlip;
     const int count = static_cast<int>(path->points().size());
     std::vector<KXPObjectAsset*> noted;
 
@@ -249,12 +247,12 @@ void KXPObjectAssetPath::steer()
         const bool atEnd = (record.direction >= 1 && record.index >= count && record.index > 0) ||
                            (record.direction < 0 && record.index < 0);
         if (atEnd) {
-            if (m_playMode == kPlayModePingPong) {
+            if (m_playMode == KXPathPlayMode::kPlayModePingPong) {
                 record.direction = -record.direction;
                 if (path->imageDirection() && flip) {
                     object->setScaleX(-object->getScaleX());
                 }
-            } else if (m_playMode == kPlayModeLoop) {
+            } else if (m_playMode == KXPathPlayMode::kPlayModeLoop) {
                 record.index = 0;
                 record.target = pointAt(0);
                 const sg::SGPoint start = getPosition();

@@ -5,6 +5,7 @@
 
 #include <box2d/box2d.h>
 
+#include "description/models/KXModelChoices.h"
 #include "engine/math/SGRect.h"
 #include "player/objects/KXPObjectAsset.h"
 #include "player/objects/KXPPathCarried.h"
@@ -21,9 +22,6 @@ class KXBaseModelObjectPath;
 // the world step.
 class KXPObjectAssetPath : public KXPObjectAsset {
 public:
-    enum PlayMode : int { kPlayModeSingle = 0, kPlayModeLoop = 1, kPlayModePingPong = 2 };
-    enum Affected : int { kAffectAll = 0, kAffectCharacter = 1, kAffectAssets = 2 };
-
     // Arrival distance to a point, in points.
     static constexpr float kArrivalDistance = 20.0f;
     // Trigger asset (type 0x80); inactive.
@@ -67,8 +65,8 @@ public:
     void onCarriedRemoved(KXPObjectAsset* asset, KXPObjectAsset* other);
 
     const std::vector<KXPPathCarried>& carried() const { return m_carried; }
-    int playMode() const { return m_playMode; }
-    int affected() const { return m_affected; }
+    KXPathPlayMode playMode() const { return m_playMode; }
+    KXPathAffectedAsset affected() const { return m_affected; }
     bool releaseStraying() const { return m_releaseStraying; }
     int objectAssetId() const { return m_objectAssetId; }
     std::shared_ptr<KXBaseModelObjectPath> pathModel() const;
@@ -78,8 +76,8 @@ private:
     bool qualifies(KXPObjectAsset* object) const;
 
     std::vector<KXPPathCarried> m_carried;
-    int m_playMode = kPlayModeSingle;
-    int m_affected = kAffectAll;
+    KXPathPlayMode m_playMode = KXPathPlayMode::kPlayModeSingle;
+    KXPathAffectedAsset m_affected = KXPathAffectedAsset::kAll;
     bool m_releaseStraying = true;
     int m_objectAssetId = 0;
 };

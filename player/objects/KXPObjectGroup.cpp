@@ -4,6 +4,7 @@
 #include <climits>
 #include <vector>
 
+#include "description/models/KXModelChoices.h"
 #include "description/models/objects/KXBaseModelObjectGroup.h"
 #include "engine/base/SGArray.h"
 
@@ -51,8 +52,8 @@ void KXPObjectGroup::update(float)
         }
     }
     // "gAxisX" compares the y coordinate, any other direction the x coordinate.
-    const bool byY = group.sortDirection() == "gAxisX";
-    const bool largerFirst = group.sortOrder() == "gSortAsc";
+    const bool byY = groupSortDirectionFromText(group.sortDirection()) == KXGroupSortDirection::gAxisX;
+    const bool largerFirst = groupSortOrderFromText(group.sortOrder()) == KXGroupSortOrder::gSortAsc;
     std::stable_sort(members.begin(), members.end(), [byY, largerFirst](KXPObject* a, KXPObject* b) {
         const float ca = byY ? a->getPositionY() : a->getPositionX();
         const float cb = byY ? b->getPositionY() : b->getPositionX();

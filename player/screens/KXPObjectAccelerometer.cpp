@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "description/models/KXModelChoices.h"
 #include "description/models/KXModelGeneralSettings.h"
 #include "description/models/objects/KXModelObjectAccelerometer.h"
 #include "engine/director/SGDirector.h"
@@ -92,9 +93,10 @@ void KXPObjectAccelerometer::didAccelerate(sg::SGAcceleration* acceleration)
     const std::shared_ptr<KXModelGeneralSettings> settings = KXModelGeneralSettings::shared();
 
     if (model->movesCharacters()) {
-        if (model->activeAxes() == "kActiveAxeX") {
+        const KXAccelerometerSettings::ActiveAxes axes = KXAccelerometerSettings::activeAxesFromText(model->activeAxes());
+        if (axes == KXAccelerometerSettings::ActiveAxes::kActiveAxeX) {
             y = 0.0;
-        } else if (model->activeAxes() == "kActiveAxeY") {
+        } else if (axes == KXAccelerometerSettings::ActiveAxes::kActiveAxeY) {
             x = 0.0;
         }
         const double s = sensitivity();

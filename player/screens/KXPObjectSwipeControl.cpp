@@ -1,11 +1,10 @@
 #include "player/screens/KXPObjectSwipeControl.h"
 
-#include <chrono>
-
 #include "description/models/objects/KXModelObjectSwipeControl.h"
 #include "engine/director/SGDirector.h"
 #include "engine/input/SGTouch.h"
 #include "engine/input/SGTouchDispatcher.h"
+#include "engine/scheduling/SGTimeOfDay.h"
 #include "player/objects/KXObjectModelHolder.h"
 #include "player/objects/KXPInputActionCode.h"
 #include "player/objects/KXPInputController.h"
@@ -18,11 +17,12 @@ constexpr std::int64_t kMaxStrokeAge = 499999;
 // Travel (points) a stroke needs on one axis.
 constexpr float kSwipeDistance = 30.0f;
 
+// The engine clock (fixed steps in headless runs).
 std::int64_t systemClock()
 {
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
+    sg::SGTimeValue now{};
+    sg::getTimeOfDay(&now);
+    return now.seconds * 1000000 + now.microseconds;
 }
 
 KXPObjectSwipeControl::Clock g_clock = &systemClock;

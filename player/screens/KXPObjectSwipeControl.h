@@ -17,7 +17,7 @@ class KXModelObjectSwipeControl;
 // Main thread only.
 class KXPObjectSwipeControl : public sg::SGNode, public sg::SGTouchDelegate {
 public:
-    // Microseconds of the wall clock; replaceable for tests.
+    // Microseconds of the engine clock; replaceable for tests.
     using Clock = std::int64_t (*)();
 
     explicit KXPObjectSwipeControl(const std::shared_ptr<KXModelObjectSwipeControl>& model);
@@ -25,7 +25,7 @@ public:
 
     // An autoreleased swipe control of the model.
     static KXPObjectSwipeControl* create(const std::shared_ptr<KXModelObjectSwipeControl>& model);
-    // Replaces the clock of every swipe control; null restores the system clock.
+    // Replaces the clock of every swipe control; null restores the engine clock.
     static void setClock(Clock clock);
 
     // Stores the model; with one, the node sits at its position (state 0, time 0) and carries it in a

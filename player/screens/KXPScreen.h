@@ -42,6 +42,8 @@ public:
     using NodeBuilder = std::function<sg::SGNode*(const std::shared_ptr<KXModelObject>& model, KXPScreen* screen)>;
     // One entry of the node map: the model (held) and the node built for it (a child of the container).
     using NodeEntry = std::pair<std::shared_ptr<KXModelObject>, sg::SGNode*>;
+    // The nodes built for object models, in building order (one entry per model).
+    using KXModelNodeMap = std::vector<NodeEntry>;
 
     KXPScreen();
     // Releases the deferred action, the node map and the model; the nodes go with the container.
@@ -140,7 +142,7 @@ public:
     sg::SGNode* nodeContainer() const { return m_nodeContainer; }
     // The mute-button controller made with the screen (owned).
     KXSoundController* soundController() const { return m_soundController; }
-    const std::vector<NodeEntry>& nodeMap() const { return m_nodeMap; }
+    const KXModelNodeMap& nodeMap() const { return m_nodeMap; }
     const std::vector<sg::SGNode*>& nodeList() const { return m_nodeList; }
     // The node built for a model (by identity); null when none.
     sg::SGNode* nodeForModel(const KXModelObject* model) const;
@@ -153,7 +155,7 @@ protected:
     sg::SGNode* m_nodeContainer = nullptr;
     bool m_skipInterstitial = false;
     // Build order: the fixed order of every lookup that walks the map.
-    std::vector<NodeEntry> m_nodeMap;
+    KXModelNodeMap m_nodeMap;
     std::vector<sg::SGNode*> m_nodeList;
     int m_transitionState = 0;
     float m_transitionTime = 0.0f;

@@ -6,6 +6,7 @@
 
 #include "description/models/KXModelGeneralSettings.h"
 #include "description/store/PlayerLog.h"
+#include "player/progress/KXPChoices.h"
 #include "player/progress/KXPScoreStore.h"
 #include "player/services/KXAlertPresenter.h"
 #include "player/services/KXLinkPolicy.h"
@@ -155,27 +156,36 @@ bool KXServices::openFacebookPage(const char* webUrl, const char* pageId)
 
 bool KXServices::chosenScore(std::int32_t* value)
 {
-    const std::string& type = KXModelGeneralSettings::shared()->scoreType();
     const KXPScoreEntry& global = KXPScoreStore::global();
-    if (type == "Session Distance") {
+    switch (scoreFieldFromText(KXModelGeneralSettings::shared()->scoreType())) {
+    case KXPScoreField::kSessionDistance:
         *value = roundedDistance(KXPScoreStore::sessionDistance());
-    } else if (type == "Session Coins") {
+        break;
+    case KXPScoreField::kSessionCoins:
         *value = KXPScoreStore::sessionCoins();
-    } else if (type == "Session Points") {
+        break;
+    case KXPScoreField::kSessionPoints:
         *value = KXPScoreStore::sessionPoints();
-    } else if (type == "Best Distance") {
+        break;
+    case KXPScoreField::kBestDistance:
         *value = roundedDistance(global.distance.best);
-    } else if (type == "Best Coins") {
+        break;
+    case KXPScoreField::kBestCoins:
         *value = global.coins.best;
-    } else if (type == "Best Points") {
+        break;
+    case KXPScoreField::kBestPoints:
         *value = global.points.best;
-    } else if (type == "Total Distance") {
+        break;
+    case KXPScoreField::kTotalDistance:
         *value = roundedDistance(global.distance.total);
-    } else if (type == "Total Coins") {
+        break;
+    case KXPScoreField::kTotalCoins:
         *value = global.coins.total;
-    } else if (type == "Total Points") {
+        break;
+    case KXPScoreField::kTotalPoints:
         *value = global.points.total;
-    } else {
+        break;
+    case KXPScoreField::kNone:
         return false;
     }
     return true;

@@ -104,6 +104,7 @@ TEST(Shell, TheUsersQuitWritesUnsavedUserDefaults) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     kxtest::TempDir dir;
     setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
+    sg::SGUserDefault::forgetFolders();
     Shell shell(true);
     ASSERT_TRUE(shell.start()) << shell.startError();
     sg::SGUserDefault::sharedUserDefault()->setIntegerForKey("level", 5);
@@ -121,6 +122,7 @@ TEST(Shell, AnOrderlyEndAtTheFrameLimitWritesUnsavedUserDefaults) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     kxtest::TempDir dir;
     setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
+    sg::SGUserDefault::forgetFolders();
     sg::SGUserDefault::sharedUserDefault()->setIntegerForKey("level", 6);
     kx::CommandLine options;
     options.gameDir = dir.path();

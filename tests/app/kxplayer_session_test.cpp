@@ -4,10 +4,15 @@
 // The sample's window is 1136 x 640 pixels, one pixel per design point; touches and screenshot pixels
 // are counted from the top left.
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -279,6 +284,81 @@ TEST_F(KxplayerSession, PlaysTheSampleThroughAWholeSessionAndASecondRunReadsTheB
                                           "[KXPAppDelegate] send game to pause", "[KXPSettingsController] - save"}))
         << second.out;
     EXPECT_EQ(storedBestDistance(stored("KXP_Scores"), "World1"), best);
+}
+
+// Runs of the same input from the same (empty) stored progress, all at once, each with its own
+// progress and data folders under dir/runN; true when every run exited with status 0.
+bool runAtOnce(const kxtest::TempDir& dir, int runs, const std::vector<std::string>& arguments)
+{
+    std::vector<pid_t> children;
+    for (int n = 0; n < runs; ++n) {
+        const std::string home = dir.file("run" + std::to_string(n));
+        dir.write("run" + std::to_string(n) + "/.keep", "");
+        std::vector<std::string> all = {KXPLAYER_PATH};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        const pid_t child = fork();
+        if (child == 0) {
+            std::vector<char*> argv;
+            for (std::string& argument : all) {
+                argv.push_back(argument.data());
+            }
+            argv.push_back(nullptr);
+            const int out = open((home + "/stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int err = open((home + "/stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(home.c_str()) != 0) {
+                _exit(127);
+            }
+            setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+            setenv("XDG_DATA_HOME", (home + "/share").c_str(), 1);
+            setenv("SDL_VIDEODRIVER", "offscreen", 0);
+            setenv("ALSOFT_DRIVERS", "null", 0);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        children.push_back(child);
+    }
+    bool ok = true;
+    for (const pid_t child : children) {
+        int status = 0;
+        ok = child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0 && ok;
+    }
+    return ok;
+}
+
+TEST_F(KxplayerSession, TheSameInputFromTheSameProgressGivesTheSameScreenshotsAndLog)
+{
+    // Play, two jumps, the runner meets the foe and the game-over screen opens; level sections are
+    // picked at random along the way.
+    dir.write("repeat.txt",
+              "300 touch-begin 1 568 320\n"
+              "302 touch-end 1 568 320\n"
+              "340 touch-begin 2 996 560\n"
+              "342 touch-end 2 996 560\n"
+              "380 touch-begin 2 996 560\n"
+              "382 touch-end 2 996 560\n");
+    constexpr int kRuns = 3;
+    ASSERT_TRUE(runAtOnce(dir, kRuns,
+                          {"--headless", "--frames", "660", "--input", dir.file("repeat.txt"), "--screenshot",
+                           "420:play.png", "--screenshot", "660:over.png", kSample}));
+    // The memory figures are the process's own; everything else must match to the byte.
+    const std::regex memory(R"(\[ mem \] used [0-9.]+ free:[0-9.]+)");
+    auto logOf = [&](int n) {
+        return std::regex_replace(readWholeFile(dir.file("run" + std::to_string(n) + "/stdout.txt")), memory,
+                                  "[ mem ]");
+    };
+    const std::string first = logOf(0);
+    ASSERT_NE(first.find("Got Game OVER in observer"), std::string::npos) << first;
+    EXPECT_NE(first.find("[KXPAppDelegate] loading time: 0.000000"), std::string::npos) << first;
+    for (int n = 1; n < kRuns; ++n) {
+        const std::string run = "run" + std::to_string(n);
+        EXPECT_EQ(logOf(n), first) << run;
+        EXPECT_EQ(readWholeFile(dir.file(run + "/stderr.txt")), readWholeFile(dir.file("run0/stderr.txt"))) << run;
+        for (const char* shot : {"play.png", "over.png"}) {
+            const std::string bytes = readWholeFile(dir.file(run + "/" + shot));
+            EXPECT_FALSE(bytes.empty()) << run << " " << shot;
+            EXPECT_TRUE(bytes == readWholeFile(dir.file(std::string("run0/") + shot))) << run << " " << shot;
+        }
+    }
 }
 
 } // namespace

@@ -73,6 +73,13 @@ protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         sg::SGFileUtilsPosix::setResourceRoot(game.path());
+        // The file lookups of an earlier case point into its own (removed) game folder.
+        sg::SGFileUtils::releaseShared();
+    }
+    void TearDown() override {
+        sg::SGFileUtils::releaseShared();
+        KXModelGeneralSettings::resetShared();
+        KXModelController::shared()->clear();
     }
 
     kxtest::TempDir game;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "description/attributes/KXAttributeStringList.h"
+#include "description/models/KXModelChoices.h"
 #include "description/models/KXModelHelpers.h"
 #include "description/models/assets/KXModelAssetCharacter.h"
 #include "description/models/objects/KXModelObjectLockButton.h"
@@ -57,7 +58,7 @@ const std::string& KXBaseModelObjectUnlocker::object() const
 void KXBaseModelObjectUnlocker::unlockCharacter(KXUnlockServices& services) const
 {
     const std::string& name = object();
-    if (unlockType() != "kCharacterUnlock" || name.empty()) {
+    if (unlockTypeFromText(unlockType()) != KXUnlockType::kCharacterUnlock || name.empty()) {
         return;
     }
     const std::vector<std::shared_ptr<KXModelAssetCharacter>> characters =

@@ -1,6 +1,7 @@
 #include "description/models/objects/KXModelObjectAccelerometer.h"
 
 #include "description/attributes/KXAttributeStringList.h"
+#include "description/models/KXModelChoices.h"
 #include "description/models/KXModelHelpers.h"
 
 const KXAttributeTable<KXModelObjectAccelerometer>& KXModelObjectAccelerometer::attributeTable()
@@ -56,5 +57,5 @@ const std::string& KXModelObjectAccelerometer::activeAxes() const
 
 bool KXModelObjectAccelerometer::movesCharacters() const
 {
-    return controlType() == "kControlTypeMove";
+    return KXAccelerometerSettings::controlTypeFromText(controlType()) == KXAccelerometerSettings::ControlType::kControlTypeMove;
 }

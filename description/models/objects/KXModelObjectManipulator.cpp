@@ -2,6 +2,7 @@
 
 #include "description/attributes/KXAttributeFloat.h"
 #include "description/attributes/KXAttributeStringList.h"
+#include "description/models/KXModelChoices.h"
 #include "description/models/KXModelHelpers.h"
 
 const KXAttributeTable<KXModelObjectManipulator>& KXModelObjectManipulator::attributeTable()
@@ -37,5 +38,5 @@ const std::string& KXModelObjectManipulator::controlStyle() const
 
 bool KXModelObjectManipulator::isAbsoluteStyle() const
 {
-    return controlStyle() == "kControlStyleAbsolute";
+    return manipulatorControlStyleFromText(controlStyle()) == KXManipulatorControlStyle::kControlStyleAbsolute;
 }

@@ -44,13 +44,14 @@ void setText(const std::shared_ptr<KXModel>& model, const char* name, const std:
     attribute->setValue(value, true);
 }
 
-// Every test runs in its own process; the user-default store lives in a fresh folder.
+// The user-default store lives in a fresh folder for each test.
 class SettingsController : public ::testing::Test {
 protected:
     void SetUp() override
     {
         setenv("XDG_CONFIG_HOME", (dir.path() + "/config").c_str(), 1);
         setenv("XDG_CACHE_HOME", (dir.path() + "/cache").c_str(), 1);
+        sg::SGUserDefault::forgetFolders();
         KXModelController::shared()->clear();
         KXPSettingsController::setClock(testClock);
         g_now = 1700000000;
@@ -61,6 +62,7 @@ protected:
         KXPSettingsController::destroy();
         KXPSettingsController::setClock(nullptr);
         setGameLoaded(false);
+        sg::SGUserDefault::forgetFolders();
     }
 
     std::string storePath() const { return dir.path() + "/config/kxplayer/UserDefaults.store"; }

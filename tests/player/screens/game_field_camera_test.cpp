@@ -55,6 +55,13 @@ protected:
     }
     void TearDown() override
     {
+        // The case's scene leaves at a paused frame (no updates): its nodes call back into the case.
+        if (director && director->getRunningScene()) {
+            director->replaceScene(sg::SGScene::create());
+            director->pause();
+            director->mainLoop();
+            director->resume();
+        }
         KXPGameFieldCamera::setBannerVisibleTest(nullptr);
         KXPGameFieldCamera::setCharacterHandlers({});
         KXPObject::setCameraLayerTest(nullptr);

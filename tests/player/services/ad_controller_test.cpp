@@ -70,6 +70,18 @@ protected:
         KXAdCustom::setBridge(bridge);
         Rewardee::rewards = 0;
     }
+    // The next case starts from no models, no settings and ads not removed (the adapters start afresh
+    // with its client).
+    void TearDown() override
+    {
+        runFrames(1);
+        KXPSettingsController::destroy();
+        KXModelGeneralSettings::resetShared();
+        KXModelController::shared()->clear();
+        KXAdAdMob::setClient(nullptr);
+        KXAdAdMob::setMusicControl(nullptr);
+        KXAdCustom::setBridge(nullptr);
+    }
 
     // The screen's own ad step on entry: counts a showing and asks for an interstitial of the
     // screen's network once the count reaches the screen's frequency.

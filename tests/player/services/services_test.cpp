@@ -84,9 +84,27 @@ private:
     kxtest::TempDir m_dir;
 };
 
+// Each case starts from no models, no scores and the services' own link launcher, share sink, game
+// center and alert presenter.
+class Services : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        KXServices* services = KXServices::shared();
+        services->setLinkLauncher(nullptr);
+        services->setShareSink(nullptr);
+        services->setGameCenter(nullptr);
+        services->setAlertPresenter(nullptr);
+        services->setShellHooks(nullptr);
+        KXPScoreStore::clear();
+        KXModelGeneralSettings::resetShared();
+        KXModelController::shared()->clear();
+    }
+};
+
 } // namespace
 
-TEST(Services, LinksOnlyOpenOverHttpAndHttps)
+TEST_F(Services, LinksOnlyOpenOverHttpAndHttps)
 {
     auto launcher = std::make_shared<FakeLauncher>();
     KXServices* services = KXServices::shared();
@@ -160,7 +178,7 @@ TEST(Services, LinksOnlyOpenOverHttpAndHttps)
     EXPECT_EQ(launcher->opened, std::vector<std::string>{"https://example.org/review"});
 }
 
-TEST(Services, LeaderboardScoresRoundTripThroughTheDataFolder)
+TEST_F(Services, LeaderboardScoresRoundTripThroughTheDataFolder)
 {
     DataHome home;
     KXServices* services = KXServices::shared();
@@ -198,7 +216,7 @@ TEST(Services, LeaderboardScoresRoundTripThroughTheDataFolder)
               (std::map<std::string, std::vector<std::int64_t>>{{"x", {5, 1}}}));
 }
 
-TEST(Services, ShareWritesTheMessageAndTheScreenshotIntoANewFolder)
+TEST_F(Services, ShareWritesTheMessageAndTheScreenshotIntoANewFolder)
 {
     DataHome home;
     int snapshots = 0;
@@ -243,7 +261,7 @@ TEST(Services, ShareWritesTheMessageAndTheScreenshotIntoANewFolder)
     EXPECT_EQ(readFile(first + "/message.txt"), "I ran 42m, beat 42! %s%n");
 }
 
-TEST(Services, ChosenScoreFollowsTheScoreType)
+TEST_F(Services, ChosenScoreFollowsTheScoreType)
 {
     KXPScoreStore::entry("Level").distance.add(12.5f);
     KXPScoreStore::global().coins.add(30);
@@ -268,7 +286,7 @@ TEST(Services, ChosenScoreFollowsTheScoreType)
     EXPECT_EQ(value, 12);
 }
 
-TEST(Services, AlertAnswersReachOnlyTheLatestLiveTarget)
+TEST_F(Services, AlertAnswersReachOnlyTheLatestLiveTarget)
 {
     auto presenter = std::make_shared<FakePresenter>();
     KXServices* services = KXServices::shared();
@@ -307,7 +325,7 @@ TEST(Services, AlertAnswersReachOnlyTheLatestLiveTarget)
     third->release();
 }
 
-TEST(Services, MemoryLineReadsTheProcessStatm)
+TEST_F(Services, MemoryLineReadsTheProcessStatm)
 {
     const struct {
         const char* text;
@@ -339,7 +357,7 @@ TEST(Services, MemoryLineReadsTheProcessStatm)
         << out;
 }
 
-TEST(Services, ShellHearsLoadingAndScreens)
+TEST_F(Services, ShellHearsLoadingAndScreens)
 {
     kxtest::StdoutCapture capture;
     KXServices::shared()->loadingDidComplete();
@@ -352,7 +370,7 @@ TEST(Services, ShellHearsLoadingAndScreens)
                                 "[DARidevi] - review prompt requested\n");
 }
 
-TEST(Services, XdgOpenGetsTheLinkAsOneArgumentWithoutAShell)
+TEST_F(Services, XdgOpenGetsTheLinkAsOneArgumentWithoutAShell)
 {
     // A stand-in xdg-open first on the PATH records its arguments; no browser is started.
     kxtest::TempDir bin;

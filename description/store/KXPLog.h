@@ -1,0 +1,6 @@
+#pragma once
+
+// The runtime's logger: writes one line "[DARidevi] - <message>\n" to standard output. The message
+// is formatted with printf rules into 255 bytes, so text past its 254th character is cut.
+// (playerLog in PlayerLog.h is the same logger under its older name.)
+void KXPLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
