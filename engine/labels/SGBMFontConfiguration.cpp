@@ -158,6 +158,10 @@ const SGBMFontConfiguration::CharacterSet* SGBMFontConfiguration::parseConfigFil
             parseKerningLine(line);
         }
     }
+    if (m_atlasName.empty() && text.find("page id") == std::string::npos) {
+        // Labels of this font cannot be drawn; a refused page has said so already.
+        std::printf("cannot read %s: not a bitmap font, no page names its picture\n", fullPath.c_str());
+    }
     return &m_characterSet;
 }
 

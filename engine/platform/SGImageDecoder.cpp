@@ -34,9 +34,12 @@ bool SGImageDecoder::decodeAny(const std::uint8_t* bytes, std::size_t length, SG
             return fail(name + " of " + std::to_string(width) + " x " + std::to_string(height) + " pixels");
         }
         // A tiny file may claim a huge picture: refused before its pixels cost any time or memory.
-        if (width > maxSide || height > maxSide || static_cast<std::uint64_t>(width) * height > kMaxPixels) {
-            return fail(name + " of " + std::to_string(width) + " x " + std::to_string(height) +
-                        " pixels is larger than the largest texture (" + std::to_string(maxSide) + " pixels a side)");
+        const std::string size = name + " of " + std::to_string(width) + " x " + std::to_string(height) + " pixels";
+        if (width > maxSide || height > maxSide) {
+            return fail(size + " is larger than the largest texture (" + std::to_string(maxSide) + " pixels a side)");
+        }
+        if (static_cast<std::uint64_t>(width) * height > kMaxPixels) {
+            return fail(size + " is more than " + std::to_string(kMaxPixels) + " pixels");
         }
         if (backend->decode(bytes, length, out)) {
             return true;

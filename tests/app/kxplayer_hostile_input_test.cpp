@@ -153,6 +153,17 @@ TEST(KxplayerHostileInput, HostileGameFilesCostOnlyTheirPieceWithOneLineEach) {
              return spoiled;
          },
          "page \"" + escape + "\" refused, it leaves the font's folder"},
+        {"escaping-sheet-textures",
+         [&escape](const std::string& data) {
+             std::vector<std::string> spoiled = filesEndingWith(data + "/atlases", ".plist");
+             for (const std::string& sheet : spoiled) {
+                 const std::string text = kxtest::readWholeFile(sheet);
+                 std::ofstream(sheet, std::ios::binary | std::ios::trunc) << std::regex_replace(
+                     text, std::regex("(<key>textureFileName</key>\\s*<string>)[^<]*"), "$1" + escape);
+             }
+             return spoiled;
+         },
+         "texture \"" + escape + "\" refused, it leaves the sheet's folder"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -172,7 +183,7 @@ TEST(KxplayerHostileInput, HostileGameFilesCostOnlyTheirPieceWithOneLineEach) {
             named += lines;
         }
         EXPECT_GT(named, 0u) << run.out;
-        if (std::string(c.name) == "escaping-font-pages") {
+        if (std::string(c.name).rfind("escaping", 0) == 0) {
             EXPECT_NE(run.out.find(c.reason), std::string::npos) << run.out;
             continue;
         }
