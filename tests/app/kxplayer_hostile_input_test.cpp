@@ -81,10 +81,19 @@ std::map<std::string, std::string> refusals(const std::string& log) {
     return found;
 }
 
-std::size_t linesNaming(const std::string& log, const std::string& file) {
+// The lines that refuse the file: they name it and say "cannot read" or "refused".
+std::size_t refusalsOf(const std::string& log, const std::string& file) {
     std::size_t count = 0;
-    for (std::size_t at = log.find(file); at != std::string::npos; at = log.find(file, at + file.size())) {
-        ++count;
+    std::size_t start = 0;
+    while (start < log.size()) {
+        std::size_t end = log.find('\n', start);
+        end = end == std::string::npos ? log.size() : end;
+        const std::string line = log.substr(start, end - start);
+        if (line.find(file) != std::string::npos &&
+            (line.find("cannot read") != std::string::npos || line.find("refused") != std::string::npos)) {
+            ++count;
+        }
+        start = end + 1;
     }
     return count;
 }
@@ -178,7 +187,8 @@ TEST(KxplayerHostileInput, HostileGameFilesCostOnlyTheirPieceWithOneLineEach) {
         EXPECT_NE(run.out.find("Screen On Enter: Menu"), std::string::npos) << run.out;
         std::size_t named = 0;
         for (const std::string& file : spoiled) {
-            const std::size_t lines = linesNaming(run.out, file);
+            // As the player names it: from the game's folder on.
+            const std::size_t lines = refusalsOf(run.out, file.substr(game.size() + 1));
             EXPECT_LE(lines, 1u) << file << "\n" << run.out;
             named += lines;
         }
