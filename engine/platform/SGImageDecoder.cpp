@@ -30,11 +30,11 @@ bool SGImageDecoder::decodeAny(const std::uint8_t* bytes, std::size_t length, SG
         if (!backend->readSize(bytes, length, width, height)) {
             return fail("damaged " + name + " header");
         }
+        const std::string size = name + " of " + std::to_string(width) + " x " + std::to_string(height) + " pixels";
         if (width == 0 || height == 0) {
-            return fail(name + " of " + std::to_string(width) + " x " + std::to_string(height) + " pixels");
+            return fail(size);
         }
         // A tiny file may claim a huge picture: refused before its pixels cost any time or memory.
-        const std::string size = name + " of " + std::to_string(width) + " x " + std::to_string(height) + " pixels";
         if (width > maxSide || height > maxSide) {
             return fail(size + " is larger than the largest texture (" + std::to_string(maxSide) + " pixels a side)");
         }
