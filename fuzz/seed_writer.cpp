@@ -141,7 +141,9 @@ Seeds imageSeeds() {
     Seeds seeds;
     for (const std::string& image : {png, ImageWriter::png(5, 4, ImageWriter::PngKind::Grey8),
                                      ImageWriter::png(4, 3, ImageWriter::PngKind::Rgba16), jpeg,
-                                     ImageWriter::jpeg(8, 8, true), damaged(png, 7), damaged(jpeg, 11)}) {
+                                     ImageWriter::jpeg(8, 8, true), damaged(png, 7), damaged(jpeg, 11),
+                                     ImageWriter::withClaimedSize(png, 65296, 254),
+                                     ImageWriter::withClaimedSize(jpeg, 65296, 254)}) {
         seeds.push_back(std::string(1, '\0') + image);
     }
     // Mode 1 puts the PNG signature in front, mode 2 the JPEG start marker.

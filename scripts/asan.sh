@@ -7,6 +7,9 @@
 # Any ASan or UBSan report, or a leak in the project's own code, fails the test it comes from.
 # LeakSanitizer ignores only leaks whose stack goes through the system's GL stack or SDL
 # (kx-lsan.supp in the build folder); KX_ASAN_JOBS build and test jobs, all cores by default.
+# Mesa unloads its software driver before the process exits, so the frames of the driver's own
+# leaks have no module left to match; allocation stacks are therefore unwound in full
+# (fast_unwind_on_malloc=0), which reaches the SDL and GL dispatch frames below the driver.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${KX_ASAN_BUILD_DIR:-$root/build-asan}"
@@ -58,7 +61,7 @@ SUPP
 
 export SDL_VIDEODRIVER=offscreen
 export ALSOFT_DRIVERS=null
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1}"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1:fast_unwind_on_malloc=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export LSAN_OPTIONS="suppressions=$supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 cd "$build"

@@ -1,9 +1,36 @@
 #include "audio/decoding/AudioDecoder.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include <sndfile.h>
+
+#include "engine/platform/SGFileUtils.h"
 
 namespace sg {
 namespace experimental {
+
+namespace {
+
+// Why openRegularFile refused a path, as the log line gives it.
+std::string openFailure(int error)
+{
+    switch (error) {
+    case EINVAL:
+        return "not a regular file";
+    case EISDIR:
+        return "a folder, not a file";
+    case ENOENT:
+        return "no such file";
+    default:
+        return std::strerror(error);
+    }
+}
+
+} // namespace
 
 AudioDecoder::~AudioDecoder()
 {
@@ -13,13 +40,28 @@ AudioDecoder::~AudioDecoder()
 bool AudioDecoder::open(const std::string& path)
 {
     close();
+    // Opened without blocking and only as a regular file, so a FIFO or a device in place of a sound
+    // never stalls the thread that loads it; libsndfile reads through the descriptor.
+    m_fd = sg::SGFileUtils::openRegularFile(path.c_str());
+    if (m_fd < 0) {
+        m_error = SF_ERR_SYSTEM;
+        m_errorText = openFailure(errno);
+        std::printf("cannot read %s: %s\n", path.c_str(), m_errorText.c_str());
+        return false;
+    }
     SF_INFO info = {};
-    m_file = sf_open(path.c_str(), SFM_READ, &info);
+    m_file = sf_open_fd(m_fd, SFM_READ, &info, SF_FALSE);
     if (!m_file) {
         m_error = sf_error(nullptr);
+        m_errorText = std::string("not a sound libsndfile reads (") + sf_error_number(static_cast<int>(m_error)) + ")";
+        std::printf("cannot read %s: %s\n", path.c_str(), m_errorText.c_str());
+        ::close(m_fd);
+        m_fd = -1;
         return false;
     }
     m_error = 0;
+    m_errorText.clear();
+    m_format = info.format;
     m_channels = info.channels;
     m_sampleRate = info.samplerate;
     m_frames = info.frames >= 0 && info.frames != SF_COUNT_MAX ? static_cast<std::int64_t>(info.frames) : -1;
@@ -33,6 +75,10 @@ void AudioDecoder::close()
     if (m_file) {
         sf_close(m_file);
         m_file = nullptr;
+    }
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
     }
 }
 

@@ -17,11 +17,16 @@ public:
     AudioDecoder(const AudioDecoder&) = delete;
     AudioDecoder& operator=(const AudioDecoder&) = delete;
 
-    // Opens the file; false (with the library's error code in error()) when it is no audio file.
+    // Opens the file as a regular file only (a FIFO or a device is refused at once, never waited on);
+    // false when it cannot be opened or is no audio file, with the library's error code in error(),
+    // the reason in errorText() and one line "cannot read PATH: REASON" on standard output.
     bool open(const std::string& path);
     void close();
     bool isOpen() const { return m_file != nullptr; }
     long error() const { return m_error; }
+    const std::string& errorText() const { return m_errorText; }
+    // The library's format word (container, sample encoding and byte order) of the open file.
+    int format() const { return m_format; }
 
     int channels() const { return m_channels; }
     int sampleRate() const { return m_sampleRate; }
@@ -36,7 +41,11 @@ public:
 
 private:
     SNDFILE* m_file = nullptr;
+    // The descriptor libsndfile reads through; owned, closed after the library lets go of it.
+    int m_fd = -1;
     long m_error = 0;
+    std::string m_errorText;
+    int m_format = 0;
     int m_channels = 0;
     int m_sampleRate = 0;
     std::int64_t m_frames = -1;

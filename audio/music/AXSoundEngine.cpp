@@ -232,24 +232,22 @@ bool AXSoundEngine::loadPcmData(const std::string& path, std::vector<std::uint8_
         std::transform(extension.begin(), extension.end(), extension.begin(),
                        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     }
+    AudioDecoder decoder;
+    if (!decoder.open(path)) {
+        return false;
+    }
     if (extension.empty() || extension == "wav") {
-        SF_INFO info = {};
-        SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-        if (!file) {
-            return false;
-        }
-        const int subtype = info.format & SF_FORMAT_SUBMASK;
-        const bool accepted = (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAV &&
-                              (info.format & SF_FORMAT_ENDMASK) != SF_ENDIAN_BIG &&
+        const int info = decoder.format();
+        const int subtype = info & SF_FORMAT_SUBMASK;
+        const bool accepted = (info & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAV &&
+                              (info & SF_FORMAT_ENDMASK) != SF_ENDIAN_BIG &&
                               (subtype == SF_FORMAT_PCM_16 || subtype == SF_FORMAT_PCM_U8) &&
-                              (info.channels == 1 || info.channels == 2);
-        sf_close(file);
+                              (decoder.channels() == 1 || decoder.channels() == 2);
         if (!accepted) {
             return false;
         }
     }
-    AudioDecoder decoder;
-    if (!decoder.open(path) || decoder.channels() < 1 || decoder.channels() > 2 || decoder.frames() <= 0) {
+    if (decoder.channels() < 1 || decoder.channels() > 2 || decoder.frames() <= 0) {
         return false;
     }
     const int channels = decoder.channels();

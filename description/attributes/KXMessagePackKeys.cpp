@@ -1,6 +1,7 @@
 #include "description/attributes/KXMessagePackKeys.h"
 
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -67,7 +68,12 @@ int KXMessagePackKeys::keyIdNoThrow(const std::string& name)
 
 const std::string& KXMessagePackKeys::keyName(std::uint32_t id)
 {
-    return dictionary().idToName.at(id);
+    const KeyDictionary& d = dictionary();
+    const auto found = d.idToName.find(id);
+    if (found == d.idToName.end()) {
+        throw std::out_of_range("the key dictionary (Keys.pack) has no key with id " + std::to_string(id));
+    }
+    return found->second;
 }
 
 void KXMessagePackKeys::setKeys(const KXKeyTable& table)

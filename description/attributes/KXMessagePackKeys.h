@@ -20,7 +20,7 @@ public:
     // The installed id, else the fallback id of the four built-in names when no installed name
     // owns that id, else -1.
     static int keyIdNoThrow(const std::string& name);
-    // The name of an installed id; throws std::out_of_range for an id that is not installed.
+    // The name of an installed id; throws std::out_of_range naming the id for one that is not installed.
     static const std::string& keyName(std::uint32_t id);
     // Replaces the dictionary with the table (unless it is the dictionary's own) and rebuilds
     // the reverse table; when two names share an id the one met later in the walk wins.

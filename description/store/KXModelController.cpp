@@ -357,6 +357,11 @@ void KXModelController::loadStartup(const std::string& archivePath, const std::s
     } else {
         const std::string path = m_dataDirectory + "/Keys.pack";
         keys.reset(sg::SGFileUtils::sharedFileUtils()->getFileData(path.c_str(), "rb", &keysLength));
+        if (keys && keysLength == 0) {
+            // As an empty archive entry: no key dictionary at all.
+            playerLog("[KXModelController] cannot read %s: empty file", path.c_str());
+            keys.reset();
+        }
     }
     if (!keys) {
         playerLog("Failed to load keys");

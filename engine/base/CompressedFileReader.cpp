@@ -1,5 +1,7 @@
 #include "engine/base/CompressedFileReader.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -66,8 +68,14 @@ long CompressedFileReader::inflateGZipFile(const char* path, unsigned char** out
     if (!path) {
         return -1;
     }
-    gzFile file = gzopen(path, "rb");
+    // A regular file only, opened without blocking: a FIFO in its place is refused, never waited on.
+    const int fd = SGFileUtils::openRegularFile(path);
+    if (fd < 0) {
+        return -1;
+    }
+    gzFile file = gzdopen(fd, "rb");
     if (!file) {
+        ::close(fd);
         return -1;
     }
     std::size_t chunk = kGZipFirstChunk;

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -131,6 +132,7 @@ const SGBMFontConfiguration::CharacterSet* SGBMFontConfiguration::parseConfigFil
     const std::string fullPath = SGFileUtils::sharedFileUtils()->fullPathForFilename(fntFile);
     const SGString* contents = SGString::createWithContentsOfFile(fullPath.c_str());
     if (contents == nullptr) {
+        std::printf("cannot read %s: missing, not a regular file or unreadable\n", fullPath.c_str());
         return nullptr;
     }
     const std::string& text = contents->getString();
@@ -155,6 +157,10 @@ const SGBMFontConfiguration::CharacterSet* SGBMFontConfiguration::parseConfigFil
         } else if (beginsWith(line, "kerning first")) {
             parseKerningLine(line);
         }
+    }
+    if (m_atlasName.empty() && text.find("page id") == std::string::npos) {
+        // Labels of this font cannot be drawn; a refused page has said so already.
+        std::printf("cannot read %s: not a bitmap font, no page names its picture\n", fullPath.c_str());
     }
     return &m_characterSet;
 }
@@ -196,6 +202,11 @@ void SGBMFontConfiguration::parsePageLine(const std::string& line, const char* f
         return;
     }
     const std::string name = line.substr(open + 1, close - open - 1);
+    if (!SGFileUtils::staysInsideFolder(name)) {
+        std::printf("[SGBMFontConfiguration] %s: page \"%s\" refused, it leaves the font's folder\n", fntFile,
+                    name.c_str());
+        return;
+    }
     m_atlasName = SGFileUtils::sharedFileUtils()->fullPathFromRelativeFile(name.c_str(), fntFile);
 }
 

@@ -254,6 +254,30 @@ const char* SGFileUtils::fullPathFromRelativeFile(const char* filename, const ch
     return SGString::create(text)->getCString();
 }
 
+bool SGFileUtils::staysInsideFolder(const std::string& name) {
+    if (name.empty() || name[0] == '/' || name.find('\0') != std::string::npos) {
+        return false;
+    }
+    int depth = 0;
+    std::string::size_type start = 0;
+    while (start <= name.size()) {
+        std::string::size_type end = name.find('/', start);
+        if (end == std::string::npos) {
+            end = name.size();
+        }
+        const std::string part = name.substr(start, end - start);
+        if (part == "..") {
+            if (--depth < 0) {
+                return false;
+            }
+        } else if (!part.empty() && part != ".") {
+            ++depth;
+        }
+        start = end + 1;
+    }
+    return depth > 0;
+}
+
 void SGFileUtils::setSearchResolutionsOrder(const std::vector<std::string>& searchResolutionsOrder) {
     fullPathCache.clear();
     searchResolutionsOrderArray.clear();

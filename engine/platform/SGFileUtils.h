@@ -61,6 +61,10 @@ public:
     // The relative file's folder (up to its last "/") followed by the looked-up name. The text lives in
     // an autoreleased SGString, valid until the current pool drains.
     virtual const char* fullPathFromRelativeFile(const char* filename, const char* relativeFile);
+    // Whether a file name that one game file gives for another (a font's page, an atlas's texture)
+    // stays inside the naming file's folder: not empty, not absolute, and no ".." climbs above the
+    // folder. Only the text is judged; callers refuse a name that fails before joining it.
+    static bool staysInsideFolder(const std::string& name);
 
     // Empties the cache; every non-empty entry gets a trailing "/"; an empty entry is appended when none was given.
     virtual void setSearchResolutionsOrder(const std::vector<std::string>& searchResolutionsOrder);

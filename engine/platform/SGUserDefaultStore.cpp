@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +20,15 @@
 namespace sg {
 
 namespace {
+
+// The system's text for an error, lower-cased at the start ("no space left on device").
+std::string systemReason(int error) {
+    std::string text = std::strerror(error);
+    if (!text.empty()) {
+        text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+    }
+    return text;
+}
 
 const char kHeader[] = "KXUserDefaults 1\n";
 const char kFileName[] = "/UserDefaults.store";
@@ -222,13 +232,13 @@ bool SGUserDefaultStore::flush() {
     const std::string temporary = filePath + ".tmp";
     const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) {
-        std::printf("[SGUserDefaultStore] cannot write %s\n", filePath.c_str());
+        std::printf("[SGUserDefaultStore] cannot write %s: %s\n", filePath.c_str(), systemReason(errno).c_str());
         std::fflush(stdout);
         return false;
     }
     const std::string bytes = serialize(values);
     if (!finishAtomicWrite(fd, temporary, filePath, bytes.data(), bytes.size())) {
-        std::printf("[SGUserDefaultStore] cannot write %s\n", filePath.c_str());
+        std::printf("[SGUserDefaultStore] cannot write %s: %s\n", filePath.c_str(), systemReason(errno).c_str());
         std::fflush(stdout);
         return false;
     }

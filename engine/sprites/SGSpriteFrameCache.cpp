@@ -1,6 +1,7 @@
 #include "engine/sprites/SGSpriteFrameCache.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "engine/base/SGArray.h"
 #include "engine/base/SGDictionary.h"
@@ -125,12 +126,19 @@ void SGSpriteFrameCache::addSpriteFramesWithFile(const char* plist) {
     const std::string fullPath = fileUtils->fullPathForFilename(plist);
     SGDictionary* dictionary = SGDictionary::createWithContentsOfFileThreadSafe(fullPath.c_str());
     if (dictionary == nullptr) {
+        std::printf("cannot read %s: missing, not a regular file or not a property list\n", fullPath.c_str());
         return;
     }
     std::string texturePath;
     if (SGDictionary* metadata = dictionaryForKey(dictionary, "metadata")) {
         const char* textureFileName = textForKey(metadata, "textureFileName");
         if (textureFileName[0] != '\0') {
+            if (!SGFileUtils::staysInsideFolder(textureFileName)) {
+                std::printf("[SGSpriteFrameCache] %s: texture \"%s\" refused, it leaves the sheet's folder\n", plist,
+                            textureFileName);
+                dictionary->release();
+                return;
+            }
             texturePath = fileUtils->fullPathFromRelativeFile(textureFileName, plist);
         }
     }

@@ -1,10 +1,14 @@
 #include "engine/textures/SGImage.h"
 
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <new>
 #include <string>
 
+#include "engine/director/SGConfiguration.h"
 #include "engine/platform/SGDecodedImage.h"
 #include "engine/platform/SGFileUtils.h"
 #include "engine/platform/SGImageDecoder.h"
@@ -51,14 +55,33 @@ bool SGImage::initWithImageFile(const char* path, ImageFormat format) {
     const std::string fullPath = files->fullPathForFilename(path);
     std::size_t size = 0;
     unsigned char* bytes = files->getFileData(fullPath.c_str(), "rb", &size);
-    if (!bytes) {
-        return false;
-    }
+    std::string why;
     bool ok = false;
-    if (size > 0 && size <= static_cast<std::size_t>(std::numeric_limits<long>::max())) {
+    if (!bytes) {
+        struct stat info;
+        why = ::stat(fullPath.c_str(), &info) != 0 ? "no such file"
+              : !S_ISREG(info.st_mode)              ? "not a regular file"
+                                                    : "the file cannot be read";
+    } else if (size == 0) {
+        why = "empty file";
+    } else if (size > static_cast<std::size_t>(std::numeric_limits<long>::max())) {
+        why = "file too large";
+    } else if (format == kFmtWebp) {
+        why = "WebP pictures are not decoded";
+    } else if (format == kFmtRawData) {
         ok = initWithImageData(bytes, static_cast<long>(size), format, 0, 0, 8);
+        why = "raw data has no size";
+    } else {
+        ok = initWithPlatformData(bytes, size, &why);
+        if (!ok && why == SGImageDecoder::kNotAPicture && (format == kFmtPng || format == kFmtJpg)) {
+            why = format == kFmtPng ? "not a PNG" : "not a JPEG";
+        }
     }
     delete[] bytes;
+    if (!ok) {
+        // The one line that names the picture a piece of the game goes without.
+        std::printf("cannot read %s: %s\n", fullPath.c_str(), why.c_str());
+    }
     return ok;
 }
 
@@ -89,24 +112,35 @@ bool SGImage::initWithImageData(const void* bytes, long length, ImageFormat form
                     false);
         return true;
     }
-    return initWithPlatformData(static_cast<const unsigned char*>(bytes), static_cast<std::size_t>(length));
+    return initWithPlatformData(static_cast<const unsigned char*>(bytes), static_cast<std::size_t>(length), nullptr);
 }
 
-bool SGImage::initWithPlatformData(const unsigned char* bytes, std::size_t length) {
+bool SGImage::initWithPlatformData(const unsigned char* bytes, std::size_t length, std::string* why) {
+    // No side may exceed the largest texture the driver takes; before the driver is asked, the
+    // decoder's own limit holds.
+    const int maxTextureSize = SGConfiguration::sharedConfiguration()->getMaxTextureSize();
+    const std::uint32_t maxSide =
+        maxTextureSize > 0 ? static_cast<std::uint32_t>(maxTextureSize) : SGImageDecoder::kDefaultMaxSide;
     SGDecodedImage decoded;
-    if (!SGImageDecoder::decodeAny(bytes, length, decoded)) {
+    if (!SGImageDecoder::decodeAny(bytes, length, decoded, maxSide, why)) {
         return false;
     }
     if (decoded.width == 0 || decoded.height == 0 ||
         decoded.width > std::numeric_limits<unsigned short>::max() ||
         decoded.height > std::numeric_limits<unsigned short>::max() ||
         decoded.pixels.size() != static_cast<std::size_t>(decoded.width) * decoded.height * 4) {
+        if (why) {
+            *why = "picture too large";
+        }
         return false;
     }
     const bool withAlpha = alphaInfoHasAlpha(decoded.alphaInfo, kPlatformSystemVersion);
     const std::size_t size = decoded.pixels.size();
     unsigned char* bitmap = new (std::nothrow) unsigned char[size];
     if (!bitmap) {
+        if (why) {
+            *why = "out of memory";
+        }
         return false;
     }
     const std::uint8_t* source = decoded.pixels.data();

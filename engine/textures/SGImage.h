@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "engine/base/SGObject.h"
 #include "engine/platform/SGImageAlphaInfo.h"
@@ -30,7 +31,9 @@ public:
     ~SGImage() override;
 
     // Reads the whole file (through the file utilities, full path resolved) and decodes it with 8 bits
-    // per component; false when the file cannot be read, is empty or does not decode.
+    // per component; false when the file cannot be read, is empty or does not decode, with one line
+    // "cannot read PATH: REASON" on standard output. A picture with a side above the largest texture
+    // size is refused from its header, before it is decoded.
     bool initWithImageFile(const char* path, ImageFormat format = kFmtPng);
     // Raw data (kFmtRawData) copies width x height x 4 bytes and needs width and height not 0 and
     // at least that many bytes; kFmtWebp is refused; every other kind is decoded by the platform,
@@ -58,7 +61,8 @@ private:
     SGImage(const SGImage&) = delete;
     SGImage& operator=(const SGImage&) = delete;
 
-    bool initWithPlatformData(const unsigned char* bytes, std::size_t length);
+    // why (when given) receives the reason of a failure.
+    bool initWithPlatformData(const unsigned char* bytes, std::size_t length, std::string* why);
     void replaceData(unsigned char* newData, unsigned short newWidth, unsigned short newHeight, int bits,
                      bool premultiplied);
 

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -397,6 +398,7 @@ bool SGTexturePVR::initWithContentsOfFile(const char* path) {
         data = SGFileUtils::sharedFileUtils()->getFileData(path, "rb", &length);
     }
     if (data == nullptr || length == 0) {
+        std::printf("cannot read %s: missing, empty, not a regular file or a damaged compressed file\n", path);
         if (allocatedWithMalloc) {
             std::free(data);
         } else {
@@ -407,7 +409,21 @@ bool SGTexturePVR::initWithContentsOfFile(const char* path) {
 
     reset();
     const Capabilities capabilities = Capabilities::fromConfiguration();
-    const bool loaded = unpackPVRData(data, length, capabilities) && createGLTexture();
+    const int maxSide = SGConfiguration::sharedConfiguration()->getMaxTextureSize();
+    bool loaded = unpackPVRData(data, length, capabilities);
+    if (!loaded) {
+        std::printf("cannot read %s: damaged PVR data or a PVR format this driver does not take\n", path);
+    } else if (maxSide > 0 && (m_width > static_cast<std::uint32_t>(maxSide) ||
+                               m_height > static_cast<std::uint32_t>(maxSide))) {
+        // Refused from the header: no side may exceed the largest texture the driver takes.
+        std::printf("cannot read %s: PVR of %u x %u pixels is larger than the largest texture (%d pixels a side)\n",
+                    path, m_width, m_height, maxSide);
+        m_numberOfMipmaps = 0;
+        loaded = false;
+    } else if (!createGLTexture()) {
+        std::printf("cannot read %s: the driver refused the PVR texture\n", path);
+        loaded = false;
+    }
 
     if (allocatedWithMalloc) {
         std::free(data);

@@ -1,6 +1,7 @@
 // End-to-end runs of the real player on input that must neither stall nor exhaust it: FIFOs and
-// devices in place of game data or the input file, an input file that is too large, and control
-// bytes that must not reach the terminal raw.
+// devices in place of game data or the input file, an input file that is too large, control bytes
+// that must not reach the terminal raw, and copies of the sample game with hostile files (a FIFO for
+// each sound, pictures whose headers claim a huge size, font pages that leave the game's folder).
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -10,7 +11,10 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +27,11 @@
 #include "tests/app/PlayerRun.h"
 #include "tests/support/TempDir.h"
 #include "tools/archive_writer/lib/ArchiveWriter.h"
+#include "tools/fixtures/ImageWriter.h"
+
+#ifndef KX_GAMES_DIR
+#error "KX_GAMES_DIR must name the folder the build writes the sample game to"
+#endif
 
 
 namespace {
@@ -48,7 +57,151 @@ void makeFifo(const std::string& path) {
     ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << path;
 }
 
+const std::string kSample = std::string(KX_GAMES_DIR) + "/sample";
+
+// The files of the folder (not recursive) whose names end with the suffix.
+std::vector<std::string> filesEndingWith(const std::string& folder, const std::string& suffix) {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().string();
+        if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+            found.push_back(name);
+        }
+    }
+    return found;
+}
+
+// Each "cannot read FILE: REASON" line of the log, by file.
+std::map<std::string, std::string> refusals(const std::string& log) {
+    std::map<std::string, std::string> found;
+    const std::regex line("(?:^|\n)(?:\\[DARidevi\\] - )?(?:\\[\\w+\\] )?cannot read ([^\n]*?): ([^\n]*)");
+    for (std::sregex_iterator it(log.begin(), log.end(), line), end; it != end; ++it) {
+        found[(*it)[1]] = (*it)[2];
+    }
+    return found;
+}
+
+// The lines that refuse the file: they name it and say "cannot read" or "refused".
+std::size_t refusalsOf(const std::string& log, const std::string& file) {
+    std::size_t count = 0;
+    std::size_t start = 0;
+    while (start < log.size()) {
+        std::size_t end = log.find('\n', start);
+        end = end == std::string::npos ? log.size() : end;
+        const std::string line = log.substr(start, end - start);
+        if (line.find(file) != std::string::npos &&
+            (line.find("cannot read") != std::string::npos || line.find("refused") != std::string::npos)) {
+            ++count;
+        }
+        start = end + 1;
+    }
+    return count;
+}
+
 } // namespace
+
+// Each case spoils a copy of the sample game; the player still reaches the menu and plays, and says
+// in one line for each spoiled file which file it went without and why.
+TEST(KxplayerHostileInput, HostileGameFilesCostOnlyTheirPieceWithOneLineEach) {
+    if (!std::filesystem::exists(kSample + "/data/data.pkg")) {
+        GTEST_SKIP() << "the sample game is not written under " << kSample;
+    }
+    kxtest::TempDir dir;
+    setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
+    setenv("XDG_DATA_HOME", dir.file("share").c_str(), 1);
+    const std::string jpeg = kxfix::ImageWriter::jpeg(16, 16);
+    const std::string png = kxfix::ImageWriter::png(16, 16);
+    // The page name climbs out of fonts/, data/ and the game's folder, to a picture beside the game.
+    dir.write("outside/evil.png", png);
+    const std::string escape = "../../../outside/evil.png";
+
+    // Each case: what it does to the game's data folder, and the reason its refused files give.
+    const struct {
+        const char* name;
+        std::function<std::vector<std::string>(const std::string&)> spoil;
+        std::string reason;
+    } cases[] = {
+        {"fifo-sounds",
+         [](const std::string& data) {
+             std::vector<std::string> spoiled = filesEndingWith(data + "/sounds", ".mp3");
+             for (const std::string& sound : spoiled) {
+                 std::filesystem::remove(sound);
+                 makeFifo(sound);
+             }
+             return spoiled;
+         },
+         "not a regular file"},
+        {"jpeg-bombs",
+         [&jpeg](const std::string& data) {
+             std::vector<std::string> spoiled = filesEndingWith(data + "/atlases", ".png");
+             for (const std::string& picture : spoiled) {
+                 std::ofstream(picture, std::ios::binary | std::ios::trunc)
+                     << kxfix::ImageWriter::withClaimedSize(jpeg, 65296, 254);
+             }
+             return spoiled;
+         },
+         "JPEG of 65296 x 254 pixels is larger than the largest texture"},
+        {"png-bombs",
+         [&png](const std::string& data) {
+             std::vector<std::string> spoiled = filesEndingWith(data + "/atlases", ".png");
+             for (const std::string& picture : spoiled) {
+                 std::ofstream(picture, std::ios::binary | std::ios::trunc)
+                     << kxfix::ImageWriter::withClaimedSize(png, 254, 65296);
+             }
+             return spoiled;
+         },
+         "PNG of 254 x 65296 pixels is larger than the largest texture"},
+        {"escaping-font-pages",
+         [&escape](const std::string& data) {
+             std::vector<std::string> spoiled = filesEndingWith(data + "/fonts", ".fnt");
+             for (const std::string& font : spoiled) {
+                 const std::string text = kxtest::readWholeFile(font);
+                 std::ofstream(font, std::ios::binary | std::ios::trunc)
+                     << std::regex_replace(text, std::regex("file=\"[^\"]*\""), "file=\"" + escape + "\"");
+             }
+             return spoiled;
+         },
+         "page \"" + escape + "\" refused, it leaves the font's folder"},
+        {"escaping-sheet-textures",
+         [&escape](const std::string& data) {
+             std::vector<std::string> spoiled = filesEndingWith(data + "/atlases", ".plist");
+             for (const std::string& sheet : spoiled) {
+                 const std::string text = kxtest::readWholeFile(sheet);
+                 std::ofstream(sheet, std::ios::binary | std::ios::trunc) << std::regex_replace(
+                     text, std::regex("(<key>textureFileName</key>\\s*<string>)[^<]*"), "$1" + escape);
+             }
+             return spoiled;
+         },
+         "texture \"" + escape + "\" refused, it leaves the sheet's folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string game = dir.file(c.name);
+        std::filesystem::copy(kSample, game, std::filesystem::copy_options::recursive);
+        const std::vector<std::string> spoiled = c.spoil(game + "/data");
+        ASSERT_FALSE(spoiled.empty());
+
+        const PlayerRun run = runPlayer(dir, dir.path(), {"--headless", "--frames", "300", game},
+                                        std::chrono::seconds(60));
+        ASSERT_EQ(run.status, 0) << "(-1: hung and killed)\n" << run.err << run.out;
+        EXPECT_NE(run.out.find("Screen On Enter: Menu"), std::string::npos) << run.out;
+        std::size_t named = 0;
+        for (const std::string& file : spoiled) {
+            // As the player names it: from the game's folder on.
+            const std::size_t lines = refusalsOf(run.out, file.substr(game.size() + 1));
+            EXPECT_LE(lines, 1u) << file << "\n" << run.out;
+            named += lines;
+        }
+        EXPECT_GT(named, 0u) << run.out;
+        if (std::string(c.name).rfind("escaping", 0) == 0) {
+            EXPECT_NE(run.out.find(c.reason), std::string::npos) << run.out;
+            continue;
+        }
+        for (const auto& refusal : refusals(run.out)) {
+            EXPECT_EQ(refusal.second.rfind(c.reason, 0), 0u) << refusal.first << ": " << refusal.second;
+        }
+    }
+}
 
 TEST(KxplayerHostileInput, FifosInPlaceOfGameDataAreRefusedAndTheRunEnds) {
     kxtest::TempDir dir;

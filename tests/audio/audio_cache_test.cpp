@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <AL/al.h>
@@ -84,7 +86,10 @@ TEST_F(AudioCacheTest, FailedDecodesReportFalseAndDropPlayCallbacks)
     const std::string fake = dir.write("fake.mp3", "ID3 but nothing else");
     const std::string three = dir.file("three.wav");
     ASSERT_TRUE(writeTone(three, kWav, 3, 22050, 1000));
-    for (const std::string& path : {fake, three}) {
+    // A FIFO is refused on the decoding worker at once; opened as a file it would block it for good.
+    const std::string fifo = dir.file("fifo.wav");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fake, three, fifo}) {
         bool ok = true;
         AudioCache* cache = load(path, &ok);
         EXPECT_FALSE(ok) << path;

@@ -94,7 +94,32 @@ std::uint8_t* decodeJpeg(const std::uint8_t* bytes, std::size_t length, std::uin
     return pixels;
 }
 
+// Reads the markers up to the first scan; no pixel data is decoded.
+bool readJpegSize(const std::uint8_t* bytes, std::size_t length, std::uint32_t* width, std::uint32_t* height) {
+    jpeg_decompress_struct info;
+    ErrorManager errors;
+    info.err = jpeg_std_error(&errors.base);
+    errors.base.error_exit = onError;
+    errors.base.output_message = onMessage;
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, const_cast<unsigned char*>(bytes), static_cast<unsigned long>(length));
+    const bool ok = jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK;
+    *width = info.image_width;
+    *height = info.image_height;
+    jpeg_destroy_decompress(&info);
+    return ok;
+}
+
 } // namespace
+
+bool SGJPEGImageDecoder::readSize(const std::uint8_t* bytes, std::size_t length, std::uint32_t& width,
+                                  std::uint32_t& height) const {
+    return recognizes(bytes, length) && readJpegSize(bytes, length, &width, &height);
+}
 
 bool SGJPEGImageDecoder::recognizes(const std::uint8_t* bytes, std::size_t length) const {
     return bytes && length >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;

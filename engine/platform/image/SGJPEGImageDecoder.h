@@ -9,7 +9,10 @@ namespace sg {
 class SGJPEGImageDecoder : public SGImageDecoder {
 public:
     bool recognizes(const std::uint8_t* bytes, std::size_t length) const override;
+    bool readSize(const std::uint8_t* bytes, std::size_t length, std::uint32_t& width,
+                  std::uint32_t& height) const override;
     bool decode(const std::uint8_t* bytes, std::size_t length, SGDecodedImage& out) const override;
+    const char* formatName() const override { return "JPEG"; }
 };
 
 } // namespace sg

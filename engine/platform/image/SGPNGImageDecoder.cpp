@@ -115,6 +115,21 @@ bool SGPNGImageDecoder::recognizes(const std::uint8_t* bytes, std::size_t length
     return bytes && length >= sizeof kSignature && std::memcmp(bytes, kSignature, sizeof kSignature) == 0;
 }
 
+bool SGPNGImageDecoder::readSize(const std::uint8_t* bytes, std::size_t length, std::uint32_t& width,
+                                 std::uint32_t& height) const {
+    // The signature, then IHDR as the first chunk: length 13, type, width and height (big-endian).
+    if (!recognizes(bytes, length) || length < 24 || std::memcmp(bytes + 8, "\0\0\0\x0dIHDR", 8) != 0) {
+        return false;
+    }
+    const auto word = [bytes](std::size_t at) {
+        return (std::uint32_t(bytes[at]) << 24) | (std::uint32_t(bytes[at + 1]) << 16) |
+               (std::uint32_t(bytes[at + 2]) << 8) | std::uint32_t(bytes[at + 3]);
+    };
+    width = word(16);
+    height = word(20);
+    return true;
+}
+
 bool SGPNGImageDecoder::decode(const std::uint8_t* bytes, std::size_t length, SGDecodedImage& out) const {
     out = SGDecodedImage();
     if (!recognizes(bytes, length)) {

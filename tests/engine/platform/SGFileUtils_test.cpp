@@ -242,3 +242,27 @@ TEST_F(SGFileUtilsTest, ReadsOneZipEntryCaseSensitively) {
         EXPECT_EQ(size, 0u);
     }
 }
+
+TEST(SGFileUtils, NamesFromGameDataMustStayInsideTheirFolder) {
+    const struct {
+        const char* name;
+        bool inside;
+    } cases[] = {
+        {"page.png", true},
+        {"pages/a.png", true},
+        {"./a.png", true},
+        {"pages/../a.png", true},
+        {"a//b.png", true},
+        {"", false},
+        {".", false},
+        {"pages/..", false},
+        {"../a.png", false},
+        {"pages/../../a.png", false},
+        {"../../../../outside/evil.png", false},
+        {"/etc/passwd", false},
+        {"a/./../../b.png", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(sg::SGFileUtils::staysInsideFolder(c.name), c.inside) << c.name;
+    }
+}

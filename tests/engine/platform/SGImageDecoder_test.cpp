@@ -8,6 +8,7 @@
 
 #include "engine/platform/SGDecodedImage.h"
 #include "engine/platform/SGImageDecoder.h"
+#include "tools/fixtures/ImageWriter.h"
 
 namespace {
 
@@ -101,6 +102,40 @@ TEST(SGImageDecoder, DamagedSixteenBitFilesAreRefused) {
     Bytes flipped = whole;
     flipped[whole.size() - 20] ^= 0x40;  // inside the IDAT chunk: its CRC no longer matches
     EXPECT_FALSE(sg::SGImageDecoder::decodeAny(flipped.data(), flipped.size(), image));
+}
+
+// A small file may claim a huge picture; it is refused from its header with the claimed size and
+// the limit in the reason, and a picture within the limit still decodes.
+TEST(SGImageDecoder, HeadersClaimingMoreThanTheLargestSideAreRefusedBeforeDecoding) {
+    using kxfix::ImageWriter;
+    const std::string png = ImageWriter::png(16, 16);
+    const std::string jpeg = ImageWriter::jpeg(16, 16);
+    const struct {
+        std::string file;
+        std::uint32_t maxSide;
+        std::string why;
+    } cases[] = {
+        {ImageWriter::withClaimedSize(jpeg, 65296, 254), 16384,
+         "JPEG of 65296 x 254 pixels is larger than the largest texture (16384 pixels a side)"},
+        {ImageWriter::withClaimedSize(png, 254, 65296), 16384,
+         "PNG of 254 x 65296 pixels is larger than the largest texture (16384 pixels a side)"},
+        {ImageWriter::withClaimedSize(png, 9000, 9000), 16384,
+         "PNG of 9000 x 9000 pixels is more than 67108864 pixels"},
+        {png, 15, "PNG of 16 x 16 pixels is larger than the largest texture (15 pixels a side)"},
+        {jpeg, 16, ""},
+        {"GIF89a", 16384, "neither a PNG nor a JPEG picture"},
+        {png.substr(0, 20), 16384, "damaged PNG header"},
+        {png.substr(0, png.size() - 20), 16384, "damaged PNG data"},
+    };
+    for (const auto& c : cases) {
+        sg::SGDecodedImage image;
+        std::string why;
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(c.file.data());
+        EXPECT_EQ(sg::SGImageDecoder::decodeAny(bytes, c.file.size(), image, c.maxSide, &why), c.why.empty())
+            << c.why;
+        EXPECT_EQ(why, c.why);
+        EXPECT_EQ(image.pixels.empty(), !c.why.empty());
+    }
 }
 
 } // namespace
