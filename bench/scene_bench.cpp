@@ -1,5 +1,6 @@
-// One gameplay frame of the sample game's "World1" scene holding 1,000 live boxes (camera, world
-// step at 1/60, object updates with the deletion rule, game speed, distance, background), next to the
+// One gameplay frame of the sample game's "World1" scene holding 1,000 live boxes between two walls
+// (camera, world step at 1/60, object updates with the deletion rule, game speed, distance,
+// background), next to the
 // bare Box2D step of the same physics problem: a copy of the scene's world once it has run
 // kSceneWarmUp frames (its gravity, every body and fixture with their friction and restitution),
 // stepped as the scene steps. Each benchmark runs kCoWarmUp frames unmeasured after the copy, then
@@ -53,6 +54,20 @@ void ensureDirector()
     sg::SGDirector::sharedDirector()->setOpenGLView(view);
 }
 
+// Two walls on the floor left and right of the grid, inside the camera's view: without friction the
+// boxes would otherwise slide off the floor and be removed one by one, and the scene would never
+// settle.
+void addWalls(b2World& world)
+{
+    b2BodyDef definition;
+    b2Body* walls = world.CreateBody(&definition);
+    for (float x : {1.0f, 55.0f}) {
+        b2PolygonShape shape;
+        shape.SetAsBox(0.5f, 50.0f, b2Vec2(x, kGrid.floorY + 50.0f), 0.0f);
+        walls->CreateFixture(&shape, 0.0f);
+    }
+}
+
 // The game scene of World1 with the boxes under its camera; the camera does not scroll, so every box
 // stays live.
 class WorldScene {
@@ -71,6 +86,7 @@ public:
         gameplay->setCurrentGameSpeed(0.0f);
         gameplay->setVelocityScale(1.0f);
         kxbench::addFloor(*m_scene->world(), kGrid);
+        addWalls(*m_scene->world());
         auto asset = kxbench::boxAsset(kGrid);
         for (int i = 0; i < kObjects; ++i) {
             KXPObjectAsset* object = kxbench::boxObject(asset, kGrid, i);
@@ -91,6 +107,7 @@ public:
         KXModelController::shared()->clear();
     }
     void frame() { m_scene->update(kStep); }
+    int bodies() const { return m_scene->world()->GetBodyCount(); }
     // The bare copy of the scene's world as it stands, stepped as the scene steps its world.
     BareWorld bareCopy() const
     {
@@ -137,6 +154,9 @@ void BM_SceneOverhead(benchmark::State& state)
     BareWorld bare = scene.bareCopy();
     coWarmUp(bare, scene);
     kxbench::runOverhead(state, bare, scene, "scene_us");
+    // Equal counts: the scene removed no body while measured, both stepped the same bodies.
+    state.counters["bodies"] = bare.bodies();
+    state.counters["scene_bodies"] = scene.bodies();
 }
 BENCHMARK(BM_SceneOverhead)->Iterations(kWindow)->Unit(benchmark::kMicrosecond);
 
