@@ -98,10 +98,10 @@ ChildRun runSample(int frames) {
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 1136;
-constexpr int kSpritesEach = 2000;
-constexpr int kSpriteSize = 32;
+constexpr int kSpritesEach = 500;
+constexpr int kSpriteSize = 16;
 
-// In the child: a headless context, kSpritesEach plain and kSpritesEach batched 32-px sprites of one
+// In the child: a headless context, kSpritesEach plain and kSpritesEach batched 16-px sprites of one
 // 64 x 64 texture, all moving every frame; each frame is drawn by the director and presented (by the
 // context, or fenceless by SDL alone).
 [[noreturn]] void drawSpriteScene(int frames, bool fenced) {
