@@ -7,6 +7,7 @@
 #include <box2d/box2d.h>
 
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -92,10 +93,61 @@ public:
             frame();
         }
     }
-    void frame() { m_world.Step(kStep, 6, 6); }
+    // A copy of the world as it stands: its gravity, and every body with its type, placement,
+    // velocities, damping, flags and fixtures (shape, density, friction, restitution, filter, sensor
+    // flag), stepped by step seconds a frame. Joints, listeners and user data are not copied.
+    BareWorld(const b2World& source, float step)
+        : m_world(source.GetGravity()), m_step(step)
+    {
+        m_world.SetAllowSleeping(source.GetAllowSleeping());
+        m_world.SetWarmStarting(source.GetWarmStarting());
+        m_world.SetContinuousPhysics(source.GetContinuousPhysics());
+        m_world.SetSubStepping(source.GetSubStepping());
+        for (const b2Body* body = source.GetBodyList(); body != nullptr; body = body->GetNext()) {
+            b2BodyDef definition;
+            definition.type = body->GetType();
+            definition.position = body->GetPosition();
+            definition.angle = body->GetAngle();
+            definition.linearVelocity = body->GetLinearVelocity();
+            definition.angularVelocity = body->GetAngularVelocity();
+            definition.linearDamping = body->GetLinearDamping();
+            definition.angularDamping = body->GetAngularDamping();
+            definition.allowSleep = body->IsSleepingAllowed();
+            definition.awake = body->IsAwake();
+            definition.fixedRotation = body->IsFixedRotation();
+            definition.bullet = body->IsBullet();
+            definition.enabled = body->IsEnabled();
+            definition.gravityScale = body->GetGravityScale();
+            b2Body* copy = m_world.CreateBody(&definition);
+            for (const b2Fixture* fixture = body->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext()) {
+                b2FixtureDef shape;
+                shape.shape = fixture->GetShape();
+                shape.density = fixture->GetDensity();
+                shape.friction = fixture->GetFriction();
+                shape.restitution = fixture->GetRestitution();
+                shape.restitutionThreshold = fixture->GetRestitutionThreshold();
+                shape.isSensor = fixture->IsSensor();
+                shape.filter = fixture->GetFilterData();
+                copy->CreateFixture(&shape);
+            }
+            // The same mass even where the source set it by hand.
+            b2MassData mass;
+            body->GetMassData(&mass);
+            if (definition.type == b2_dynamicBody) {
+                copy->SetMassData(&mass);
+            }
+        }
+        m_joints = source.GetJointCount();
+    }
+    void frame() { m_world.Step(m_step, 6, 6); }
+    int bodies() const { return m_world.GetBodyCount(); }
+    // Joints of the copied world that the copy left out.
+    int jointsLeftOut() const { return m_joints; }
 
 private:
     b2World m_world;
+    float m_step = kStep;
+    int m_joints = 0;
 };
 
 // Frames of the scene as the benchmark loop, counting its boxes as items.
@@ -108,28 +160,47 @@ void runFrames(benchmark::State& state, Scene& scene)
     state.SetItemsProcessed(state.iterations() * kObjects);
 }
 
-// The bare world and the scene, one frame each per iteration; "ratio" is the scene frames' time over
-// the bare steps', "bare_us" and the counter named sceneCounter their times per frame.
+// CPU time the calling thread has used, in seconds: unlike wall time it does not count the time
+// other processes of a busy machine take.
+inline double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The bare world and the scene, one frame each per iteration. "ratio" is the scene frames' CPU time
+// over the bare steps' (the thread's CPU time), "wall_ratio" the same in wall time; "bare_us" and the
+// counter named sceneCounter are their CPU times per frame.
 template <class Scene>
 void runOverhead(benchmark::State& state, BareWorld& bare, Scene& scene, const std::string& sceneCounter)
 {
     using Clock = std::chrono::steady_clock;
     Clock::duration bareTime{};
     Clock::duration sceneTime{};
+    double bareCpu = 0.0;
+    double sceneCpu = 0.0;
     for (auto _ : state) {
+        const double c0 = threadCpuSeconds();
         const Clock::time_point t0 = Clock::now();
         bare.frame();
         const Clock::time_point t1 = Clock::now();
+        const double c1 = threadCpuSeconds();
         scene.frame();
         const Clock::time_point t2 = Clock::now();
+        const double c2 = threadCpuSeconds();
         bareTime += t1 - t0;
         sceneTime += t2 - t1;
+        bareCpu += c1 - c0;
+        sceneCpu += c2 - c1;
     }
     const double bareSeconds = std::chrono::duration<double>(bareTime).count();
     const double sceneSeconds = std::chrono::duration<double>(sceneTime).count();
-    state.counters["ratio"] = bareSeconds > 0.0 ? sceneSeconds / bareSeconds : 0.0;
-    state.counters["bare_us"] = benchmark::Counter(bareSeconds * 1e6 / static_cast<double>(state.iterations()));
-    state.counters[sceneCounter] = benchmark::Counter(sceneSeconds * 1e6 / static_cast<double>(state.iterations()));
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["ratio"] = bareCpu > 0.0 ? sceneCpu / bareCpu : 0.0;
+    state.counters["wall_ratio"] = bareSeconds > 0.0 ? sceneSeconds / bareSeconds : 0.0;
+    state.counters["bare_us"] = benchmark::Counter(bareCpu * 1e6 / frames);
+    state.counters[sceneCounter] = benchmark::Counter(sceneCpu * 1e6 / frames);
 }
 
 } // namespace kxbench

@@ -1,6 +1,7 @@
 #include "engine/gl/QuadDrawMerger.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -18,6 +19,10 @@ constexpr GLsizei kVertexStride = sizeof(QuadVertex);
 
 bool sameBlend(const sgBlendFunc& a, const sgBlendFunc& b) {
     return a.src == b.src && a.dst == b.dst;
+}
+
+const void* bufferOffset(std::uintptr_t offset) {
+    return reinterpret_cast<const void*>(offset);
 }
 
 bool hasWideIndices() {
@@ -41,21 +46,33 @@ TexturedQuad* QuadDrawMerger::appendQuad(SGGLProgram* program, GLuint texture, c
         m_flushing) {
         return nullptr;
     }
-    Mat4 projection;
-    matrixStackGet(MatrixModeProjection, &projection);
-    if (!m_quads.empty() && (program != m_program || texture != m_texture || !sameBlend(blend, m_blend) ||
-                             std::memcmp(projection.mat, m_projection.mat, sizeof(projection.mat)) != 0)) {
-        flush();
+    // The projection is read and compared only when the matrix stack may have changed it.
+    const unsigned long version = matrixStackProjectionVersion();
+    if (m_count != 0) {
+        bool sameProjection = version == m_projectionVersion;
+        if (!sameProjection) {
+            sameProjection = std::memcmp(matrixStackTop(MatrixModeProjection)->mat, m_projection.mat,
+                                         sizeof(m_projection.mat)) == 0;
+            if (sameProjection) {
+                m_projectionVersion = version;
+            }
+        }
+        if (program != m_program || texture != m_texture || !sameBlend(blend, m_blend) || !sameProjection) {
+            flush();
+        }
     }
-    if (m_quads.empty()) {
+    if (m_count == 0) {
         m_program = program;
         m_texture = texture;
         m_blend = blend;
-        m_projection = projection;
+        Mat4::assign(&m_projection, matrixStackTop(MatrixModeProjection));
+        m_projectionVersion = version;
         s_pending = true;
     }
-    m_quads.emplace_back();
-    return &m_quads.back();
+    if (m_count == m_quads.size()) {
+        m_quads.resize(m_quads.empty() ? 1024 : m_quads.size() * 2);
+    }
+    return &m_quads[m_count++];
 }
 
 void QuadDrawMerger::prepareIndices(std::uint32_t quads, bool wide) {
@@ -94,12 +111,12 @@ void QuadDrawMerger::prepareIndices(std::uint32_t quads, bool wide) {
 void QuadDrawMerger::flush() {
     // A run left from a context that is gone is dropped here rather than drawn.
     syncWithCurrentContext();
-    if (m_quads.empty() || m_flushing) {
+    if (m_count == 0 || m_flushing) {
         return;
     }
     m_flushing = true;
     s_pending = false;
-    const auto count = static_cast<std::uint32_t>(m_quads.size());
+    const std::uint32_t count = m_count;
 
     // The quads are in eye space already: identity modelview under the run's projection.
     m_program->use();
@@ -137,15 +154,15 @@ void QuadDrawMerger::flush() {
     const std::uint32_t perDraw = wide ? count : kMaxShortIndexQuads;
     for (std::uint32_t first = 0; first < count; first += perDraw) {
         const std::uint32_t quads = count - first < perDraw ? count - first : perDraw;
-        const auto* base = reinterpret_cast<const unsigned char*>(static_cast<std::size_t>(first) *
-                                                                  sizeof(TexturedQuad));
+        // Byte offsets into the bound buffer, made pointers only where GL takes them.
+        const std::uintptr_t base = static_cast<std::uintptr_t>(first) * sizeof(TexturedQuad);
         glVertexAttribPointer(kVertexAttribPosition, 3, GL_FLOAT, GL_FALSE, kVertexStride,
-                              base + offsetof(QuadVertex, x));
+                              bufferOffset(base + offsetof(QuadVertex, x)));
         glVertexAttribPointer(kVertexAttribColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, kVertexStride,
-                              base + offsetof(QuadVertex, color));
+                              bufferOffset(base + offsetof(QuadVertex, color)));
         if (textured) {
             glVertexAttribPointer(kVertexAttribTexCoords, 2, GL_FLOAT, GL_FALSE, kVertexStride,
-                                  base + offsetof(QuadVertex, u));
+                                  bufferOffset(base + offsetof(QuadVertex, u)));
         }
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                        nullptr);
@@ -154,13 +171,13 @@ void QuadDrawMerger::flush() {
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 
-    m_quads.clear();
+    m_count = 0;
     m_program = nullptr;
     m_flushing = false;
 }
 
 void QuadDrawMerger::forgetContext() {
-    m_quads.clear();
+    m_count = 0;
     m_program = nullptr;
     s_pending = false;
     m_flushing = false;

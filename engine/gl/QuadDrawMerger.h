@@ -34,8 +34,8 @@ public:
     TexturedQuad* appendQuad(SGGLProgram* program, GLuint texture, const sgBlendFunc& blend);
     // Draws the pending run, if any, and leaves no buffer bound.
     void flush();
-    bool hasPending() const { return !m_quads.empty(); }
-    std::uint32_t pendingQuads() const { return static_cast<std::uint32_t>(m_quads.size()); }
+    bool hasPending() const { return m_count != 0; }
+    std::uint32_t pendingQuads() const { return m_count; }
     // Drops the pending run and forgets the buffers without deleting them: their context is gone.
     void forgetContext();
     // Off: every caller draws alone (the pending run is drawn first). On by default.
@@ -54,11 +54,16 @@ private:
     // Makes sure the index buffer covers the quads with the given index type.
     void prepareIndices(std::uint32_t quads, bool wide);
 
+    // The run's quads are the first m_count; the vector only grows, so that appending writes no
+    // zeros first.
     std::vector<TexturedQuad> m_quads;
+    std::uint32_t m_count = 0;
     SGGLProgram* m_program = nullptr;
     GLuint m_texture = 0;
     sgBlendFunc m_blend{GL_ONE, GL_ZERO};
     Mat4 m_projection{};
+    // Matrix-stack projection version m_projection was last found equal to the current projection.
+    unsigned long m_projectionVersion = 0;
     GLuint m_vertexBuffer = 0;
     GLuint m_shortIndexBuffer = 0;
     std::uint32_t m_shortIndexQuads = 0;

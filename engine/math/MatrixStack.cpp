@@ -67,6 +67,14 @@ MatrixStack g_projectionStack;
 MatrixStack g_textureStack;
 MatrixStack* g_currentStack = nullptr;
 bool g_initialized = false;
+unsigned long g_projectionVersion = 0;
+
+// Called by every operation on the current stack that may change its top.
+void touchCurrent() {
+    if (g_currentStack == &g_projectionStack) {
+        ++g_projectionVersion;
+    }
+}
 
 void ensureCreated() {
     if (!g_initialized) {
@@ -94,6 +102,7 @@ void matrixStackInitialize() {
     }
     g_currentStack = &g_modelviewStack;
     g_initialized = true;
+    ++g_projectionVersion;
 }
 
 void matrixStackSelect(unsigned int mode) {
@@ -115,16 +124,19 @@ void matrixStackSelect(unsigned int mode) {
 
 void matrixStackPush() {
     ensureCreated();
+    touchCurrent();
     g_currentStack->push(g_currentStack->top);
 }
 
 void matrixStackPop() {
     expectCreated();
+    touchCurrent();
     g_currentStack->pop();
 }
 
 void matrixStackLoadIdentity() {
     ensureCreated();
+    touchCurrent();
     Mat4::identity(g_currentStack->top);
 }
 
@@ -134,6 +146,7 @@ void matrixStackMultiply(const Mat4* matrix) {
     if (!matrix) {
         return;
     }
+    touchCurrent();
     Mat4::multiply(g_currentStack->top, g_currentStack->top, matrix);
 }
 
@@ -141,6 +154,7 @@ void matrixStackTranslate(float x, float y, float z) {
     expectCreated();
     Mat4 move;
     Mat4::translation(&move, x, y, z);
+    touchCurrent();
     Mat4::multiply(g_currentStack->top, g_currentStack->top, &move);
 }
 
@@ -149,6 +163,7 @@ void matrixStackRotate(float angle, float x, float y, float z) {
     const Vec3 axis = {x, y, z};
     Mat4 rotation;
     Mat4::rotationAxisAngle(&rotation, &axis, degreesToRadians(angle));
+    touchCurrent();
     Mat4::multiply(g_currentStack->top, g_currentStack->top, &rotation);
 }
 
@@ -173,7 +188,26 @@ void matrixStackGet(unsigned int mode, Mat4* out) {
     }
 }
 
+const Mat4* matrixStackTop(unsigned int mode) {
+    ensureCreated();
+    switch (mode) {
+    case MatrixModeModelview:
+        return g_modelviewStack.top;
+    case MatrixModeProjection:
+        return g_projectionStack.top;
+    case MatrixModeTexture:
+        return g_textureStack.top;
+    default:
+        return nullptr;
+    }
+}
+
+unsigned long matrixStackProjectionVersion() {
+    return g_projectionVersion;
+}
+
 void matrixStackFreeAll() {
+    ++g_projectionVersion;
     g_modelviewStack.release();
     g_projectionStack.release();
     g_textureStack.release();

@@ -62,5 +62,11 @@ void matrixStackRotate(float angle, float x, float y, float z);
 void matrixStackGet(unsigned int mode, Mat4* out);
 // Frees the three stacks; the next creating operation starts again from single identities.
 void matrixStackFreeAll();
+// The top of the stack of that mode (null for any other mode), valid until the next stack operation.
+const Mat4* matrixStackTop(unsigned int mode);
+// Changes whenever an operation may have changed the projection top (any push, pop, load, multiply,
+// translate or rotate on the projection stack, and creating or freeing the stacks): equal versions
+// mean an equal projection.
+unsigned long matrixStackProjectionVersion();
 
 } // namespace sg

@@ -352,6 +352,9 @@ bool SGSprite::isDirty() {
 
 void SGSprite::setDirty(bool dirty) {
     m_dirty = dirty;
+    if (dirty && m_batchNode) {
+        m_batchNode->noteDirtySprite();
+    }
 }
 
 void SGSprite::updateBlendFunc() {
@@ -560,9 +563,8 @@ void SGSprite::draw() {
 }
 
 bool SGSprite::drawMerged() {
-    Mat4 mv;
-    matrixStackGet(MatrixModeModelview, &mv);
-    return appendMerged(mv.mat, SGAffineTransform{1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f}, 0.0f);
+    return appendMerged(matrixStackTop(MatrixModeModelview)->mat, SGAffineTransform{1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f},
+                        0.0f);
 }
 
 bool SGSprite::appendMerged(const float* m, const SGAffineTransform& t, float z) {
@@ -611,9 +613,7 @@ void SGSprite::visit() {
         return;
     }
     if (m_shaderProgram) {
-        Mat4 mv;
-        matrixStackGet(MatrixModeModelview, &mv);
-        if (!appendMerged(mv.mat, nodeToParentTransform(), m_vertexZ)) {
+        if (!appendMerged(matrixStackTop(MatrixModeModelview)->mat, nodeToParentTransform(), m_vertexZ)) {
             SGNode::visit();
             return;
         }

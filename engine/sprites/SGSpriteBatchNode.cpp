@@ -304,7 +304,9 @@ void SGSpriteBatchNode::draw() {
     enableServerState(m_glServerState);
     m_shaderProgram->use();
     m_shaderProgram->setUniformsForBuiltins();
-    if (m_children) {
+    // A clean sprite writes nothing: with no sprite marked dirty the walk would change nothing.
+    if (m_children && m_hasDirtySprites) {
+        m_hasDirtySprites = false;
         for (unsigned int i = 0; i < m_children->count(); ++i) {
             static_cast<SGNode*>(m_children->objectAtIndex(i))->updateTransform();
         }

@@ -52,6 +52,10 @@ public:
     void updateAtlasIndex(SGSprite* sprite, std::uint32_t* index);
     // Sets the reorder flag.
     void reorderBatch(bool reorder);
+    // A sprite of the batch was marked dirty: the next draw updates the children's transforms.
+    // Until then a draw leaves every sprite as it is.
+    void noteDirtySprite() { m_hasDirtySprites = true; }
+    bool hasDirtySprites() const { return m_hasDirtySprites; }
 
     using SGNode::addChild;
     // Sprites only; the node's addChild, then appendChild.
@@ -63,7 +67,8 @@ public:
     void sortAllChildren() override;
     // Sorts and draws the whole subtree at once; the children are never visited one by one.
     void visit() override;
-    // Writes the dirty quads, then one draw call; nothing while the atlas holds no quads.
+    // Writes the dirty quads (no walk over the children when no sprite was marked dirty), then one
+    // draw call; nothing while the atlas holds no quads.
     void draw() override;
 
     SGTextureAtlas* getTextureAtlas() const { return m_textureAtlas; }
@@ -73,6 +78,7 @@ protected:
     SGTextureAtlas* m_textureAtlas = nullptr;
     sgBlendFunc m_blendFunc{GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
     SGArray* m_descendants = nullptr;
+    bool m_hasDirtySprites = false;
 
 private:
     SGSpriteBatchNode(const SGSpriteBatchNode&) = delete;

@@ -66,8 +66,14 @@ void SGTextureAtlas::setTexture(SGTexture2D* texture) {
 }
 
 TexturedQuad* SGTextureAtlas::getQuads() {
-    m_dirty = true;
+    markAllChanged();
     return m_quads;
+}
+
+void SGTextureAtlas::markAllChanged() {
+    m_dirty = true;
+    m_changedFirst = 0;
+    m_changedEnd = 0xFFFFFFFFu;
 }
 
 void SGTextureAtlas::setQuads(TexturedQuad* quads) { m_quads = quads; }
@@ -120,7 +126,7 @@ bool SGTextureAtlas::initWithTexture(SGTexture2D* texture, std::uint32_t capacit
         deleteQuadBuffers(m_vertexArrayObject, m_buffers);
     }
     setupBuffers();
-    m_dirty = true;
+    markAllChanged();
     return true;
 }
 
@@ -144,7 +150,7 @@ void SGTextureAtlas::rebuildBuffers(SGObject* /*sender*/) {
     // The context that held the 32-bit indices is gone: they are made again at the next large draw.
     m_wideIndexBuffer = 0;
     m_wideIndexQuads = 0;
-    m_dirty = true;
+    markAllChanged();
 }
 
 void SGTextureAtlas::updateQuad(const TexturedQuad* quad, std::uint32_t index) {
@@ -157,6 +163,12 @@ void SGTextureAtlas::updateQuad(const TexturedQuad* quad, std::uint32_t index) {
     }
     m_quads[index] = *quad;
     m_dirty = true;
+    if (index < m_changedFirst) {
+        m_changedFirst = index;
+    }
+    if (index + 1 > m_changedEnd) {
+        m_changedEnd = index + 1;
+    }
 }
 
 void SGTextureAtlas::insertQuad(const TexturedQuad* quad, std::uint32_t index) {
@@ -171,7 +183,7 @@ void SGTextureAtlas::insertQuad(const TexturedQuad* quad, std::uint32_t index) {
         std::memmove(m_quads + index + 1, m_quads + index, sizeof(TexturedQuad) * moved);
     }
     m_quads[index] = *quad;
-    m_dirty = true;
+    markAllChanged();
 }
 
 void SGTextureAtlas::removeQuadAtIndex(std::uint32_t index) {
@@ -184,7 +196,7 @@ void SGTextureAtlas::removeQuadAtIndex(std::uint32_t index) {
         std::memmove(m_quads + index, m_quads + index + 1, sizeof(TexturedQuad) * moved);
     }
     --m_totalQuads;
-    m_dirty = true;
+    markAllChanged();
 }
 
 void SGTextureAtlas::removeAllQuads() { m_totalQuads = 0; }
@@ -251,7 +263,7 @@ bool SGTextureAtlas::resizeCapacity(std::uint32_t newCapacity) {
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     m_uploadedQuads = m_capacity;
-    m_dirty = true;
+    markAllChanged();
     return true;
 }
 
@@ -270,10 +282,22 @@ void SGTextureAtlas::drawNumberOfQuads(std::uint32_t count) {
     // The buffer may hold fewer quads than asked for since an earlier, smaller draw.
     if (m_dirty || count > m_uploadedQuads) {
         glBindBuffer(GL_ARRAY_BUFFER, m_buffers[0]);
-        // A fresh store filled in the same call: one copy of the quads, no zeroed store to map.
-        glBufferData(GL_ARRAY_BUFFER, bytes, m_quads, GL_DYNAMIC_DRAW);
+        // The store keeps every quad it holds current, also those past this draw's count.
+        const std::uint32_t end = m_changedEnd < m_uploadedQuads ? m_changedEnd : m_uploadedQuads;
+        const std::uint32_t changed = m_changedFirst < end ? end - m_changedFirst : 0;
+        if (count <= m_uploadedQuads && changed < count / 2) {
+            if (changed > 0) {
+                glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(sizeof(TexturedQuad) * m_changedFirst),
+                                static_cast<GLsizeiptr>(sizeof(TexturedQuad) * changed), m_quads + m_changedFirst);
+            }
+        } else {
+            // A fresh store filled in the same call: one copy of the quads, no zeroed store to map.
+            glBufferData(GL_ARRAY_BUFFER, bytes, m_quads, GL_DYNAMIC_DRAW);
+            m_uploadedQuads = count;
+        }
         glBindBuffer(GL_ARRAY_BUFFER, 0);
-        m_uploadedQuads = count;
+        m_changedFirst = 0xFFFFFFFFu;
+        m_changedEnd = 0;
         m_dirty = false;
     }
 

@@ -59,7 +59,9 @@ public:
     // Total += amount, never past the capacity (an excess is logged and dropped).
     void increaseTotalQuadsWith(std::uint32_t amount);
     void drawQuads();
-    // Draws the first count quads, at most the total; 0 issues no GL call.
+    // Draws the first count quads, at most the total; 0 issues no GL call. Uploads what changed
+    // first: a fresh buffer store of count quads, or, when the quads that changed are fewer than
+    // half of those the store already holds, just their range.
     void drawNumberOfQuads(std::uint32_t count);
     // Makes the buffers again (after the GL context came back) and marks the atlas dirty.
     void rebuildBuffers(SGObject* sender);
@@ -78,6 +80,8 @@ public:
 
 private:
     void setupBuffers();
+    // Marks every quad as changed (and the atlas dirty).
+    void markAllChanged();
     void fillIndices();
     void describeVertexAttributes();
     std::uint32_t cappedCapacity(std::uint32_t capacity) const;
@@ -94,6 +98,10 @@ private:
     TexturedQuad* m_quads;
     // Quads the vertex buffer holds since its last upload.
     std::uint32_t m_uploadedQuads;
+    // Quads changed since the last upload, [first, end); empty when first >= end. Single quad
+    // updates widen it; anything else (inserts, removals, getQuads) marks every quad.
+    std::uint32_t m_changedFirst = 0xFFFFFFFFu;
+    std::uint32_t m_changedEnd = 0;
     bool m_observing;
     bool m_allowsLargeCapacity = false;
     // Context generation the buffers were made in; from another one they are not deleted.

@@ -15,6 +15,7 @@ void* sdlProcAddress(const char* name) { return SDL_GL_GetProcAddress(name); }
 SGSDLGLContext::~SGSDLGLContext() {
     if (m_context != nullptr) {
         if (SDL_GL_GetCurrentContext() == m_context) {
+            m_frameFence.release();
             SDL_GL_MakeCurrent(m_window, nullptr);
         }
         SDL_GL_DeleteContext(m_context);
@@ -76,12 +77,16 @@ std::unique_ptr<SGSDLGLContext> SGSDLGLContext::create(int width, int height, bo
         return nullptr;
     }
     SGGLExtensions::load(&sdlProcAddress);
+    context->m_frameFence.load(&sdlProcAddress);
     return context;
 }
 
 bool SGSDLGLContext::makeCurrent() { return SDL_GL_MakeCurrent(m_window, m_context) == 0; }
 
-void SGSDLGLContext::swapBuffers() { SDL_GL_SwapWindow(m_window); }
+void SGSDLGLContext::swapBuffers() {
+    SDL_GL_SwapWindow(m_window);
+    m_frameFence.frameSubmitted();
+}
 
 int SGSDLGLContext::getWidthInPixels() const {
     int width = 0;

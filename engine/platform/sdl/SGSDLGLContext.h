@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/platform/SGFrameFence.h"
 #include "engine/platform/SGGLContext.h"
 
 struct SDL_Window;
@@ -20,6 +21,7 @@ public:
                                                   const char* title);
 
     bool makeCurrent() override;
+    // Presents, then waits until the frame before this one is drawn: at most one frame stays queued.
     void swapBuffers() override;
     int getWidthInPixels() const override;
     int getHeightInPixels() const override;
@@ -39,6 +41,7 @@ private:
     void* m_context = nullptr;
     bool m_headless = false;
     bool m_videoHeld = false;
+    SGFrameFence m_frameFence;
 };
 
 }  // namespace sg

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/platform/SGFrameFence.h"
 #include "engine/platform/SGGLContext.h"
 #include "engine/platform/SGGLExtensions.h"
 #include "engine/platform/SGPNGWriter.h"
@@ -238,6 +239,49 @@ TEST_F(GLContext, MapBufferWritesThroughWhenPresent) {
     EXPECT_EQ(sg::SGGLExtensions::unmapBuffer(GL_ARRAY_BUFFER), GL_TRUE);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     glDeleteBuffers(1, &buffer);
+}
+
+namespace {
+
+sg::SGGLContext* g_fenceContext = nullptr;
+
+void* everyEntryPoint(const char* name) { return g_fenceContext->getProcAddress(name); }
+
+void* noGLSyncObjects(const char* name) {
+    return std::strstr(name, "Sync") != nullptr ? nullptr : g_fenceContext->getProcAddress(name);
+}
+
+}  // namespace
+
+// The frame fence waits with what the driver offers (GL sync objects, else EGL fences, else a
+// finish); frames keep drawing through it, and presenting (which waits the same way) leaves no error.
+TEST_F(GLContext, FrameFenceWaitsWithWhatTheDriverOffers) {
+    g_fenceContext = context.get();
+    for (sg::SGFrameFence::ProcResolver resolver : {&everyEntryPoint, &noGLSyncObjects}) {
+        sg::SGFrameFence fence;
+        EXPECT_EQ(fence.kind(), sg::SGFrameFence::Kind::None);
+        fence.frameSubmitted();  // nothing loaded: nothing to wait for
+        fence.load(resolver);
+        EXPECT_NE(fence.kind(), sg::SGFrameFence::Kind::None);
+        if (resolver == &noGLSyncObjects) {
+            EXPECT_NE(fence.kind(), sg::SGFrameFence::Kind::GLSync);
+        }
+        for (int frame = 0; frame < 3; ++frame) {
+            paintHalves(kWidth, kHeight);
+            glFlush();
+            fence.frameSubmitted();
+            const std::vector<std::uint8_t> bottom = sg::SGGLContext::readPixels(1, 1, 1, 1);
+            ASSERT_EQ(bottom.size(), 4u);
+            EXPECT_EQ(bottom[0], 255);
+        }
+        fence.release();
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
+    for (int frame = 0; frame < 3; ++frame) {
+        paintHalves(kWidth, kHeight);
+        context->swapBuffers();
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST(GLContextCreation, NonPositiveSizeFailsWithReason) {

@@ -1,6 +1,8 @@
 // Plain sprites drawn through merged runs give the picture single draws give, in the same order.
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -8,6 +10,7 @@
 #include "engine/base/SGArray.h"
 #include "engine/director/DrawCallCounter.h"
 #include "engine/gl/QuadDrawMerger.h"
+#include "engine/math/MatrixStack.h"
 #include "engine/nodes/SGNode.h"
 #include "engine/platform/SGGLContext.h"
 #include "engine/sprites/SGSprite.h"
@@ -69,6 +72,26 @@ SGNode* buildScene(sg::SGTexture2D* quadrants, sg::SGTexture2D* stripes) {
     SGSprite* front = addSprite(root, quadrants, SGRect(8, 0, 8, 8), SGPoint(22, 26), 2);
     front->setOpacity(200);
     return root;
+}
+
+// A node that only runs a step on the matrix stacks when visited; autoreleased.
+class StackStep : public SGNode {
+public:
+    explicit StackStep(std::function<void()> step)
+        : m_step(std::move(step)) {
+        init();
+        autorelease();
+    }
+    void visit() override { m_step(); }
+
+private:
+    std::function<void()> m_step;
+};
+
+void onProjection(const std::function<void()>& step) {
+    sg::matrixStackSelect(sg::MatrixModeProjection);
+    step();
+    sg::matrixStackSelect(sg::MatrixModeModelview);
 }
 
 } // namespace
@@ -197,4 +220,40 @@ TEST_F(SpriteMergeTest, RunPastSixteenBitIndicesDrawsEverySprite) {
     const bool wide = extensions.find("GL_OES_element_index_uint") != std::string::npos;
     EXPECT_EQ(sg::drawCallCounter, wide ? 1u : 2u);
     EXPECT_TRUE(PixelProbe::is(32, 24, 0, 255, 0)) << "the last sprite of the run is drawn";
+}
+
+// A quad under another projection starts a new run drawn with that projection; a projection that
+// was pushed but is equal keeps the run.
+TEST_F(SpriteMergeTest, ProjectionChangeEndsTheRunAndAnEqualOneKeepsIt) {
+    sg::SGTexture2D* quadrants = kxtest::makeQuadrantTexture();
+    struct Case {
+        bool moved;
+        unsigned long calls;
+        int secondX;
+    };
+    for (const Case& c : {Case{false, 1u, 30}, Case{true, 2u, 46}}) {
+        clear();
+        SGNode* root = makeRoot();
+        addSprite(root, quadrants, SGRect(0, 0, 8, 8), SGPoint(10, 10), 0);
+        root->addChild(new StackStep([moved = c.moved] {
+                           onProjection([moved] {
+                               sg::matrixStackPush();
+                               if (moved) {
+                                   sg::matrixStackTranslate(16.0f, 0.0f, 0.0f);
+                               }
+                           });
+                       }),
+                       1);
+        addSprite(root, quadrants, SGRect(0, 0, 8, 8), SGPoint(30, 10), 2);
+        root->addChild(new StackStep([] { onProjection([] { sg::matrixStackPop(); }); }), 3);
+
+        sg::drawCallCounter = 0;
+        root->visit();
+        EXPECT_EQ(sg::drawCallCounter, c.calls) << "moved " << c.moved;
+        EXPECT_TRUE(PixelProbe::is(10, 10, 255, 0, 0)) << "moved " << c.moved;
+        EXPECT_TRUE(PixelProbe::is(c.secondX, 10, 255, 0, 0)) << "moved " << c.moved;
+        if (c.moved) {
+            EXPECT_TRUE(PixelProbe::is(30, 10, 0, 0, 0)) << "drawn under the moved projection";
+        }
+    }
 }

@@ -365,3 +365,63 @@ TEST_F(SpriteTest, LeavingTheBatchRestoresTheOwnQuad) {
     EXPECT_EQ(batch->getDescendants()->count(), 0u);
     EXPECT_EQ(batch->getTextureAtlas()->getTotalQuads(), 0u);
 }
+
+// Once every sprite is clean the batch leaves them alone; whatever changes afterwards (a move, a
+// child's move under a clean parent, a new texture rectangle, an opacity) still shows at the next
+// draw, and the unchanged sprites keep their place.
+TEST_F(SpriteTest, CleanBatchLeavesItsSpritesAloneAndLaterChangesStillDraw) {
+    sg::SGTexture2D* texture = kxtest::makeQuadrantTexture();
+    SGSpriteBatchNode* batch = SGSpriteBatchNode::createWithTexture(texture, 0);
+    SGSprite* red = spriteOf(texture, SGRect(0, 0, 8, 8));
+    SGSprite* green = spriteOf(texture, SGRect(8, 0, 8, 8));
+    SGSprite* blue = spriteOf(texture, SGRect(0, 8, 8, 8));
+    SGSprite* child = spriteOf(texture, SGRect(8, 8, 8, 8));
+    blue->addChild(child);
+    for (SGSprite* s : {red, green, blue, child}) {
+        s->setAnchorPoint(SGPoint(0, 0));
+    }
+    for (SGSprite* s : {red, green, blue}) {
+        batch->addChild(s);
+    }
+    red->setPosition(SGPoint(4, 4));
+    green->setPosition(SGPoint(16, 4));
+    blue->setPosition(SGPoint(28, 4));
+    child->setPosition(SGPoint(0, 20));  // inside blue: (28, 24)
+    batch->visit();
+    EXPECT_FALSE(batch->hasDirtySprites());
+    EXPECT_TRUE(pixelIs(32, 28, kWhite));
+
+    // A clean frame: nothing to update, the same picture.
+    glClear(GL_COLOR_BUFFER_BIT);
+    sg::drawCallCounter = 0;
+    batch->visit();
+    EXPECT_EQ(sg::drawCallCounter, 1u);
+    EXPECT_TRUE(pixelIs(6, 6, kRed));
+    EXPECT_TRUE(pixelIs(18, 6, kGreen));
+    EXPECT_TRUE(pixelIs(30, 6, kBlue));
+    EXPECT_TRUE(pixelIs(32, 28, kWhite));
+
+    // One sprite moves; a child moves under its clean parent.
+    green->setPosition(SGPoint(16, 36));
+    child->setPosition(SGPoint(-24, 20));  // (4, 24)
+    EXPECT_TRUE(batch->hasDirtySprites());
+    EXPECT_FALSE(blue->isDirty());
+    glClear(GL_COLOR_BUFFER_BIT);
+    batch->visit();
+    EXPECT_TRUE(pixelIs(18, 38, kGreen)) << "moved after a clean frame";
+    EXPECT_TRUE(pixelIs(18, 6, kBlack));
+    EXPECT_TRUE(pixelIs(6, 26, kWhite)) << "child moved under a clean parent";
+    EXPECT_TRUE(pixelIs(32, 28, kBlack));
+    EXPECT_TRUE(pixelIs(6, 6, kRed)) << "unchanged sprites keep their place";
+    EXPECT_TRUE(pixelIs(30, 6, kBlue));
+
+    // A new rectangle and an opacity after clean frames.
+    red->setTextureRect(SGRect(8, 0, 8, 8));
+    blue->setOpacity(0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    batch->visit();
+    EXPECT_TRUE(pixelIs(6, 6, kGreen)) << "texture rectangle changed";
+    EXPECT_TRUE(pixelIs(30, 6, kBlack)) << "fully transparent";
+    EXPECT_TRUE(pixelIs(6, 26, kWhite));
+    EXPECT_FALSE(batch->hasDirtySprites());
+}

@@ -1,5 +1,6 @@
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -259,6 +260,85 @@ void drawPNGThroughAtlas() {
 TEST_F(TextureAtlas, DrawsAPNGTextureThroughTheAtlas) {
     ASSERT_TRUE(sg::SGGLExtensions::hasVertexArrayObject());
     drawPNGThroughAtlas();
+}
+
+// Quad i of n: a vertical strip of the screen in clip space, of one colour.
+TexturedQuad stripQuad(int i, int n, sg::sgColor4B colour) {
+    const float left = -1.0f + 2.0f * static_cast<float>(i) / static_cast<float>(n);
+    const float right = left + 2.0f / static_cast<float>(n);
+    TexturedQuad quad{};
+    quad.tl = {left, 1, 0, colour, 0, 0};
+    quad.bl = {left, -1, 0, colour, 0, 1};
+    quad.tr = {right, 1, 0, colour, 1, 0};
+    quad.br = {right, -1, 0, colour, 1, 1};
+    return quad;
+}
+
+// Changed quads reach the buffer alone (a range) or with a fresh store; either way every quad the
+// buffer holds stays current, also one changed while a smaller draw left it out.
+TEST_F(TextureAtlas, UploadsKeepEveryHeldQuadCurrent) {
+    const std::vector<std::uint8_t> white(4 * 4, 255);
+    auto* plain = new sg::SGTexture2D();
+    ASSERT_TRUE(plain->initWithData(white.data(), sg::kTexturePixelFormatRGBA8888, 2, 2, sg::SGSize(2, 2)));
+    auto* atlas = new SGTextureAtlas();
+    ASSERT_TRUE(atlas->initWithTexture(plain, 8));
+    plain->release();
+    sg::SGGLProgram* program =
+        sg::SGShaderCache::sharedShaderCache()->programForKey(sg::BuiltinShaderKey::PositionTextureColor);
+    ASSERT_NE(program, nullptr);
+    program->use();
+    program->setUniformsForBuiltins();
+    sg::blendFunc(GL_ONE, GL_ZERO);
+
+    const sg::sgColor4B red{255, 0, 0, 255};
+    const sg::sgColor4B green{0, 255, 0, 255};
+    const sg::sgColor4B blue{0, 0, 255, 255};
+    for (int i = 0; i < 8; ++i) {
+        const TexturedQuad quad = stripQuad(i, 8, red);
+        atlas->updateQuad(&quad, static_cast<std::uint32_t>(i));
+    }
+    const int strip = kxtest::GLTestContext::kWidth / 8;
+    // Strips below drawn are red unless listed green or blue; the others are black.
+    auto expectStrips = [&](const std::vector<int>& greens, const std::vector<int>& blues, int drawn = 8) {
+        for (int i = 0; i < 8; ++i) {
+            const bool isGreen = std::find(greens.begin(), greens.end(), i) != greens.end();
+            const bool isBlue = std::find(blues.begin(), blues.end(), i) != blues.end();
+            const bool isRed = i < drawn && !isGreen && !isBlue;
+            expectPixel(i * strip + strip / 2, 10, isRed ? 255 : 0, isGreen ? 255 : 0, isBlue ? 255 : 0);
+        }
+    };
+    clearScreen();
+    atlas->drawQuads();
+    expectStrips({}, {});
+
+    // One quad of eight: only its range is sent.
+    const TexturedQuad second = stripQuad(2, 8, green);
+    atlas->updateQuad(&second, 2);
+    clearScreen();
+    atlas->drawQuads();
+    EXPECT_FALSE(atlas->isDirty());
+    expectStrips({2}, {});
+
+    // Changed past a smaller draw, then drawn whole without another change.
+    const TexturedQuad last = stripQuad(7, 8, blue);
+    atlas->updateQuad(&last, 7);
+    clearScreen();
+    atlas->drawNumberOfQuads(4);
+    expectStrips({2}, {}, 4);
+    clearScreen();
+    atlas->drawQuads();
+    expectStrips({2}, {7});
+
+    // Most quads changed: a fresh store of them all.
+    for (int i = 0; i < 6; ++i) {
+        const TexturedQuad quad = stripQuad(i, 8, blue);
+        atlas->updateQuad(&quad, static_cast<std::uint32_t>(i));
+    }
+    clearScreen();
+    atlas->drawQuads();
+    expectStrips({}, {0, 1, 2, 3, 4, 5, 7});
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    atlas->release();
 }
 
 void* noExtensions(const char* /*name*/) { return nullptr; }
