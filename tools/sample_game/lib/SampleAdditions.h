@@ -22,7 +22,7 @@ void addShop(Builder& b, SampleParts& parts);
 void addUnlocks(Builder& b, SampleParts& parts);
 // Light, mirror, flag, trail and particle effects.
 void addEffects(Builder& b, SampleParts& parts);
-// The reset-progress button of the menu and the buttons' keyboard keys.
+// The alerts' texts, the reset-progress button of the menu and the buttons' keyboard keys.
 void addKeys(Builder& b, SampleParts& parts);
 
 } // namespace kxsample

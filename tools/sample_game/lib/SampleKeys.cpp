@@ -13,12 +13,14 @@ void addKeys(Builder& b, SampleParts& parts)
 {
     using Model = SampleParts::Model;
 
-    // The reset-progress button, bottom left of the menu, also pressed by the R key; it asks first.
+    // The alerts' texts, and the reset-progress button, bottom left of the menu, also pressed by the
+    // R key; it asks first.
     Model settings = built().models.empty() ? nullptr : built().models.front();
     if (!settings || std::string(settings->className()) != "KXModelGeneralSettings") {
         throw std::runtime_error("sample game: the general settings must be built first");
     }
     b.set(settings, "Reset text", "Reset all progress?");
+    b.set(settings, "Not Enough Currency Text", "Not enough coins.");
     Model reset = b.place(parts.menu, "KXModelObjectButton", "Reset", 60, 60, 30);
     Builder::refer(reset, "Image", parts.smallButton);
     Builder::refer(reset, "Click Sound", parts.clickSound);
