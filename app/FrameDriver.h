@@ -18,8 +18,15 @@ public:
     // A scripted set of touches of one phase (kind is a touch kind), positions in pixels.
     virtual void deliverTouches(InputEvent::Kind phase, int count, const std::int32_t* ids,
                                 const float* xs, const float* ys) = 0;
-    // A scripted application-state change (kind is not a touch kind).
+    // A scripted application-state change (kind is an application-state kind).
     virtual void deliverApplicationState(InputEvent::Kind change) = 0;
+    // A scripted key going down or up (phase KeyDown or KeyUp) with its key code.
+    virtual void deliverKey(InputEvent::Kind phase, int code) {
+        (void)phase;
+        (void)code;
+    }
+    // A scripted answer for the next alert: button index 0 (Cancel) or 1 (OK).
+    virtual void deliverAlertAnswer(int buttonIndex) { (void)buttonIndex; }
     // Runs one engine frame; now is the engine clock in seconds.
     virtual void drawFrame(double now) = 0;
     // Writes the frame just drawn, before it is presented, to a PNG file; false with a one-line

@@ -52,6 +52,16 @@ std::int64_t FrameLoop::fixedClockMicroseconds(int frame) {
 void FrameLoop::deliverEvents(int frame, std::size_t& next) {
     while (next < m_events.size() && m_events[next].frame <= frame) {
         const InputEvent& first = m_events[next];
+        if (first.isKey()) {
+            m_driver.deliverKey(first.kind, first.code);
+            ++next;
+            continue;
+        }
+        if (first.kind == InputEvent::Kind::AlertAnswer) {
+            m_driver.deliverAlertAnswer(first.code);
+            ++next;
+            continue;
+        }
         if (!first.isTouch()) {
             m_driver.deliverApplicationState(first.kind);
             ++next;

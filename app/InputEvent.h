@@ -4,8 +4,9 @@
 
 namespace kx {
 
-// One scripted platform event: a touch in pixels from the view's top left, or an
-// application-state change, handed to the shell before the given frame is drawn.
+// One scripted platform event: a touch in pixels from the view's top left, an application-state
+// change, a key going down or up (by its key code), or the answer to an alert, handed to the shell
+// before the given frame is drawn.
 struct InputEvent {
     enum class Kind {
         TouchBegin,
@@ -15,7 +16,10 @@ struct InputEvent {
         ResignActive,
         BecomeActive,
         EnterBackground,
-        EnterForeground
+        EnterForeground,
+        KeyDown,
+        KeyUp,
+        AlertAnswer
     };
 
     // Drawn frame, counted from 1, before which the event arrives.
@@ -25,10 +29,13 @@ struct InputEvent {
     std::int32_t id = 0;
     float x = 0.0f;
     float y = 0.0f;
+    // The key code of a key event; the button index of an alert answer (0 Cancel, 1 OK).
+    std::int32_t code = 0;
     // Line of the script the event came from, for messages.
     int line = 0;
 
     bool isTouch() const { return kind <= Kind::TouchCancel; }
+    bool isKey() const { return kind == Kind::KeyDown || kind == Kind::KeyUp; }
 };
 
 } // namespace kx

@@ -28,7 +28,13 @@ constexpr KindName kKindNames[] = {
     {"become-active", InputEvent::Kind::BecomeActive},
     {"enter-background", InputEvent::Kind::EnterBackground},
     {"enter-foreground", InputEvent::Kind::EnterForeground},
+    {"key-down", InputEvent::Kind::KeyDown},
+    {"key-up", InputEvent::Kind::KeyUp},
+    {"alert-answer", InputEvent::Kind::AlertAnswer},
 };
+
+// Key codes come from a table of a few hundred; larger ones are surely a mistake.
+constexpr std::int32_t kMaxKeyCode = 1000;
 
 std::vector<std::string> splitFields(const std::string& line) {
     std::vector<std::string> fields;
@@ -112,6 +118,25 @@ bool InputScript::parse(const std::string& text, const std::string& name, std::s
         }
         event.kind = found->kind;
 
+        if (event.isKey()) {
+            if (fields.size() != 3) {
+                return fail(fields[1] + " needs FRAME " + fields[1] + " CODE");
+            }
+            if (!parseWhole(fields[2], event.code) || event.code < 0 || event.code > kMaxKeyCode) {
+                return fail("the key code must be a whole number from 0 to " + std::to_string(kMaxKeyCode) +
+                            ", not '" + fields[2] + "'");
+            }
+            events.push_back(event);
+            continue;
+        }
+        if (event.kind == InputEvent::Kind::AlertAnswer) {
+            if (fields.size() != 3 || (fields[2] != "OK" && fields[2] != "Cancel")) {
+                return fail("alert-answer needs FRAME alert-answer OK|Cancel");
+            }
+            event.code = fields[2] == "OK" ? 1 : 0;
+            events.push_back(event);
+            continue;
+        }
         const std::size_t expected = event.isTouch() ? 5 : 2;
         if (fields.size() != expected) {
             return fail(fields[1] + (event.isTouch() ? " needs FRAME " + fields[1] + " ID X Y"

@@ -11,7 +11,10 @@ namespace kx {
 // A scripted list of platform events, one per line:
 //   FRAME touch-begin|touch-move|touch-end|touch-cancel ID X Y
 //   FRAME resign-active|become-active|enter-background|enter-foreground
-// FRAME is a whole number from 1, ID a signed 32-bit integer, X and Y finite numbers (pixels).
+//   FRAME key-down|key-up CODE
+//   FRAME alert-answer OK|Cancel
+// FRAME is a whole number from 1, ID a signed 32-bit integer, X and Y finite numbers (pixels), CODE
+// a key code from 0 to 1000. An alert-answer line answers the next alert shown from its frame on.
 // Fields are separated by spaces or tabs; "#" starts a comment that runs to the end of the line;
 // blank lines are skipped. Events are kept in frame order, file order within a frame.
 class InputScript {

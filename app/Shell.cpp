@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,10 @@
 #include "app/FrameLoop.h"
 #include "app/InputScript.h"
 #include "app/KXPAppDelegate.h"
+#include "app/KeyMap.h"
+#include "app/KeyRouter.h"
+#include "app/ShellAlertPresenter.h"
+#include "app/sdl/SDLAlertDialog.h"
 #include "app/ShellServices.h"
 #include "description/store/PlayerLog.h"
 #include "engine/director/SGApplication.h"
@@ -24,6 +29,7 @@
 #include "engine/platform/SGFileUtilsPosix.h"
 #include "engine/platform/SGPNGWriter.h"
 #include "engine/platform/sdl/SGSDLGLContext.h"
+#include "player/services/KXServices.h"
 
 namespace kx {
 
@@ -91,6 +97,9 @@ int Shell::run(const CommandLine& options) {
         });
     }
     Shell shell(options.headless);
+    shell.setScriptedAlertAnswers(static_cast<int>(
+        std::count_if(script.events().begin(), script.events().end(),
+                      [](const InputEvent& event) { return event.kind == InputEvent::Kind::AlertAnswer; })));
     if (!shell.start()) {
         printError("cannot create the OpenGL ES 2.0 context: " + shell.startError());
         return 1;
@@ -118,18 +127,38 @@ int Shell::run(const CommandLine& options) {
 }
 
 Shell::Shell(bool headless)
-    : m_states(m_appDelegate), m_controller(kWindowWidth, kWindowHeight, headless) {}
+    : m_states(m_appDelegate), m_controller(kWindowWidth, kWindowHeight, headless), m_headless(headless) {
+    std::unique_ptr<AlertDialog> dialog;
+    if (!headless) {
+        dialog = std::make_unique<SDLAlertDialog>([this]() -> SDL_Window* {
+            sg::SGSDLGLContext* context = m_controller.context();
+            return context != nullptr ? context->getWindow() : nullptr;
+        });
+    }
+    m_alerts = std::make_shared<ShellAlertPresenter>(std::move(dialog));
+}
 
 Shell::~Shell() {
+    KXServices::shared()->setAlertPresenter(nullptr);
     ShellServices::uninstall();
 }
 
 bool Shell::start() {
     ShellServices::install();
+    KXServices::shared()->setAlertPresenter(m_alerts);
+    if (!m_headless) {
+        m_gamepads.start();
+    }
     return m_controller.viewDidLoad();
 }
 
+void Shell::setScriptedAlertAnswers(int count) {
+    m_alerts->setScriptedAnswers(count);
+}
+
 bool Shell::pollEvents() {
+    // An alert opened during the last frame is answered first: in a window its dialog blocks here.
+    m_alerts->update();
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
         if (!handleEvent(event)) {
@@ -183,6 +212,26 @@ bool Shell::handleEvent(const SDL_Event& event) {
             mouseTouch(InputEvent::Kind::TouchEnd, event.button.x, event.button.y);
         }
         break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        if (event.key.repeat == 0) {
+            const int code = KeyMap::codeForKey(event.key.keysym.sym);
+            if (code != KeyMap::kNone) {
+                key(event.type == SDL_KEYDOWN, code);
+            }
+        }
+        break;
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+        int code = KeyMap::kNone;
+        bool down = false;
+        if (m_gamepads.handle(event, code, down)) {
+            key(down, code);
+        }
+        break;
+    }
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
@@ -227,6 +276,9 @@ void Shell::cancelMouseTouch() {
 }
 
 void Shell::touch(InputEvent::Kind phase, const PlatformTouch& platformTouch) {
+    if (phase == InputEvent::Kind::TouchBegin && m_alerts->isOpen()) {
+        return;
+    }
     switch (phase) {
     case InputEvent::Kind::TouchBegin:
         m_controller.touchesBegan(&platformTouch, 1);
@@ -254,6 +306,9 @@ void Shell::deliverTouches(InputEvent::Kind phase, int count, const std::int32_t
         touches[i].y = ys[i];
     }
     const int size = static_cast<int>(touches.size());
+    if (phase == InputEvent::Kind::TouchBegin && m_alerts->isOpen()) {
+        return;
+    }
     switch (phase) {
     case InputEvent::Kind::TouchBegin:
         m_controller.touchesBegan(touches.data(), size);
@@ -289,6 +344,26 @@ void Shell::deliverApplicationState(InputEvent::Kind change) {
     default:
         break;
     }
+}
+
+void Shell::key(bool down, int code) {
+    // A key going down while an alert is open is the dialog's; a key going up always arrives.
+    if (down && m_alerts->isOpen()) {
+        return;
+    }
+    if (down) {
+        KeyRouter::keyDown(code);
+    } else {
+        KeyRouter::keyUp(code);
+    }
+}
+
+void Shell::deliverKey(InputEvent::Kind phase, int code) {
+    key(phase == InputEvent::Kind::KeyDown, code);
+}
+
+void Shell::deliverAlertAnswer(int buttonIndex) {
+    m_alerts->scriptedAnswer(buttonIndex);
 }
 
 void Shell::drawFrame(double now) {

@@ -1,24 +1,30 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "app/AppDelegate.h"
 #include "app/ApplicationStateTracker.h"
 #include "app/FrameDriver.h"
 #include "app/GameViewController.h"
+#include "app/sdl/SDLGamepads.h"
 
 union SDL_Event;
 
 namespace kx {
 
 class CommandLine;
+class ShellAlertPresenter;
 
 // The Linux shell over SDL: one window (or, headless, an offscreen surface) with the GL context,
 // whose events become application-state changes and touches, and whose frames the frame loop
 // drives. Window focus lost and gained are resign-active and become-active; minimised and restored
 // are entering the background and the foreground. The left mouse button is one touch; touch-screen
-// fingers are touches of their own. Main thread only.
+// fingers are touches of their own. Keyboard keys and game-controller buttons become key codes
+// (KeyMap) for the keypad handling (KeyRouter); held keys do not repeat. The runtime's alerts are
+// the window's modal dialogs, or headless answered by the input script (ShellAlertPresenter); while
+// one is open, no new touch or key reaches the game. Main thread only.
 class Shell : public FrameDriver {
 public:
     static constexpr int kWindowWidth = 1136;
@@ -44,6 +50,10 @@ public:
     void deliverTouches(InputEvent::Kind phase, int count, const std::int32_t* ids,
                         const float* xs, const float* ys) override;
     void deliverApplicationState(InputEvent::Kind change) override;
+    void deliverKey(InputEvent::Kind phase, int code) override;
+    void deliverAlertAnswer(int buttonIndex) override;
+    // The number of alert-answer lines of the input script.
+    void setScriptedAlertAnswers(int count);
     void drawFrame(double now) override;
     bool writeScreenshot(const std::string& path, std::string& error) override;
     void presentFrame() override;
@@ -57,10 +67,14 @@ private:
     // Ends the mouse touch as cancelled when the window loses it while the button is held.
     void cancelMouseTouch();
     void touch(InputEvent::Kind phase, const PlatformTouch& platformTouch);
+    void key(bool down, int code);
 
     AppDelegate m_appDelegate;
     ApplicationStateTracker m_states;
     GameViewController m_controller;
+    bool m_headless;
+    std::shared_ptr<ShellAlertPresenter> m_alerts;
+    SDLGamepads m_gamepads;
     bool m_mouseDown = false;
     PlatformTouch m_lastMouseTouch;
 };

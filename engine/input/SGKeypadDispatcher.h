@@ -8,8 +8,12 @@ class SGArray;
 class SGKeypadDelegate;
 struct RawPointerArray;
 
-// Keeps the keypad delegates in registration order. Nothing produces key events, so nothing locks
-// the dispatcher and the pending lists stay empty; key input is inert. Main thread only.
+// The messages a keypad delegate receives.
+enum class SGKeypadMessage { BackClicked, MenuClicked, KeyDown, KeyUp };
+
+// Keeps the keypad delegates in registration order and delivers the platform's keys to them. While a
+// message is delivered the dispatcher is locked: additions and removals made by the delegates wait
+// until the delivery ends, and a delegate removed meanwhile receives nothing more. Main thread only.
 class SGKeypadDispatcher : public SGObject {
 public:
     SGKeypadDispatcher();
@@ -19,6 +23,12 @@ public:
     void addDelegate(SGKeypadDelegate* delegate);
     // Removes the first handler of the delegate, releasing it; null or unknown does nothing.
     void removeDelegate(SGKeypadDelegate* delegate);
+
+    // Hands the message (with the key code for KeyDown and KeyUp) to every delegate registered when
+    // the delivery starts, in order. False when there was no delegate.
+    bool dispatchKeypadMessage(SGKeypadMessage message, int code = 0);
+    // Whether a handler of the delegate is registered (pending changes not counted).
+    bool hasDelegate(const SGKeypadDelegate* delegate) const;
 
     // The SGKeypadHandler registrations, in order.
     SGArray* getDelegates() const { return m_delegates; }

@@ -403,6 +403,9 @@ std::vector<KXPObjectButton*> KXPInputController::keyButtons(int keyCode)
 
 void KXPInputController::keyBackClicked()
 {
+    if (this != g_current) {
+        return; // replaced by a newer controller that hears the keys
+    }
     playerLog("key Back CLCIKED");
     if (!m_enabled) {
         return;
@@ -414,6 +417,9 @@ void KXPInputController::keyBackClicked()
 
 void KXPInputController::keyDown(int keyCode)
 {
+    if (this != g_current) {
+        return; // replaced by a newer controller that hears the keys
+    }
     playerLog("[KXPInputController] key Down clicked");
     if (!m_enabled) {
         return;
@@ -425,6 +431,9 @@ void KXPInputController::keyDown(int keyCode)
 
 void KXPInputController::keyUp(int keyCode)
 {
+    if (this != g_current) {
+        return; // replaced by a newer controller that hears the keys
+    }
     playerLog("[KXPInputController] key UP clicked");
     if (!m_enabled) {
         return;

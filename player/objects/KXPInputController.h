@@ -168,13 +168,15 @@ public:
     void removeMotorJointsOf(const std::vector<KXPObjectAsset*>& objects);
     const std::vector<KXPInputMotorJoint>& motorJoints() const { return m_motorJoints; }
 
-    // Buttons with a keyboard key (not retained); nothing reads the registry.
+    // Buttons with a keyboard key (not retained); the screens' key target presses them.
     static void registerKeyButton(int keyCode, KXPObjectButton* button);
     // Removes every occurrence of the button under that key.
     static void unregisterKeyButton(int keyCode, KXPObjectButton* button);
     static std::vector<KXPObjectButton*> keyButtons(int keyCode);
 
-    // Keypad delegate: logs, then nothing while disabled; otherwise passed to the current screen,
+    // Keypad delegate, heard only by the current controller (one that a newer controller replaced
+    // ignores keys, even while still registered with the dispatcher). Logs, then nothing while
+    // disabled; otherwise passed to the current screen,
     // the back key (4, 97), the pad directions (19-22) and the pad's press keys (23, 96, 99, 100)
     // mapped on key up.
     void keyBackClicked() override;

@@ -2,6 +2,7 @@
 
 #include "player/screens/KXPControlKinds.h"
 #include "player/screens/KXPObjectEventObserver.h"
+#include "player/screens/KXPScreenKeyTarget.h"
 #include "player/screens/KXPShopButtonKinds.h"
 #include "player/screens/KXPUnlockKinds.h"
 
@@ -14,6 +15,7 @@ void KXPScreen::registerObjectKinds()
         registerShopButtonKinds();
         KXPUnlockKinds::registerKinds();
         KXPObjectEventObserver::registerKind();
+        KXPScreenKeyTarget::install();
         return true;
     }();
     (void)registered;

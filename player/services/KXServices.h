@@ -20,7 +20,7 @@ using KXAlertCallback = void (sg::SGObject::*)(bool);
 // sharing a score, the game service (sign-in, score reports, leaderboard), a yes/no alert, the
 // memory log line and the shell's loading and screen hooks. The platform parts are replaceable;
 // by default links go to xdg-open (http and https only), shares to a folder, scores to a local
-// file, and alerts are logged and answered with Cancel. The alert target is not retained: its owner
+// file, and alerts (until the shell installs its dialogs) are logged and answered with Cancel. The alert target is not retained: its owner
 // forgets it when it goes (forgetTarget, or a KXServiceTargetGuard member), and only the answer to
 // the latest alert reaches it, once. One instance, made on first use. Main thread only.
 class KXServices {

@@ -35,6 +35,13 @@ public:
     void deliverApplicationState(Kind change) override {
         calls.push_back(std::to_string(frame) + ":state " + std::to_string(static_cast<int>(change)));
     }
+    void deliverKey(Kind phase, int code) override {
+        calls.push_back(std::to_string(frame) + (phase == Kind::KeyDown ? ":key-down " : ":key-up ") +
+                        std::to_string(code));
+    }
+    void deliverAlertAnswer(int buttonIndex) override {
+        calls.push_back(std::to_string(frame) + ":answer " + std::to_string(buttonIndex));
+    }
     void drawFrame(double now) override {
         calls.push_back(std::to_string(frame) + ":draw");
         drawTimes.push_back(now);
@@ -131,6 +138,33 @@ TEST(FrameLoop, ScriptedEventsArriveBeforeTheirFrameIsDrawnAndTouchesGroupByPhas
     FrameLoop loop(driver);
     loop.setFrameLimit(4);
     loop.setPaced(false);
+    loop.setInputEvents({
+        touch(2, Kind::TouchBegin, 1, 10, 20),
+        touch(2, Kind::TouchBegin, 2, 30, 40),
+        touch(2, Kind::TouchMove, 1, 11, 21),
+        state(2, Kind::ResignActive),
+        touch(2, Kind::TouchBegin, 3, 50, 60),
+        touch(3, Kind::TouchEnd, 1, 12, 22),
+        touch(4, Kind::TouchCancel, 2, 0, 0),
+        state(4, Kind::EnterBackground),
+        touch(9, Kind::TouchEnd, 3, 0, 0),
+    });
+    // Keys and alert answers keep their place among the frame's events.
+    InputEvent key;
+    key.frame = 3;
+    key.kind = Kind::KeyDown;
+    key.code = 23;
+    InputEvent answer = key;
+    answer.kind = Kind::AlertAnswer;
+    answer.code = 1;
+    loop.setInputEvents({touch(2, Kind::TouchBegin, 1, 10, 20), key, touch(3, Kind::TouchEnd, 1, 12, 22), answer,
+                         touch(3, Kind::TouchEnd, 2, 1, 1)});
+    EXPECT_EQ(loop.run(), 0);
+    EXPECT_EQ(driver.calls, (std::vector<std::string>{"1:draw", "1:present", "2:begin 1@(10,20)", "2:draw",
+                                                      "2:present", "3:key-down 23", "3:end 1@(12,22)", "3:answer 1",
+                                                      "3:end 2@(1,1)", "3:draw", "3:present", "4:draw", "4:present"}));
+    driver.calls.clear();
+    driver.frame = 0;
     loop.setInputEvents({
         touch(2, Kind::TouchBegin, 1, 10, 20),
         touch(2, Kind::TouchBegin, 2, 30, 40),

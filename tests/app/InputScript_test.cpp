@@ -50,6 +50,31 @@ TEST(InputScript, ReadsEveryEventKindWithCommentsAndBlankLines) {
     }
 }
 
+TEST(InputScript, ReadsKeyLinesAndAlertAnswers) {
+    InputScript script;
+    std::string error;
+    ASSERT_TRUE(script.parse("7 key-down 23\n"
+                             "8 key-up 0\n"
+                             "9 alert-answer OK\n"
+                             "9 alert-answer Cancel\n"
+                             "10 key-up 1000\n",
+                             "s", error))
+        << error;
+    const auto& events = script.events();
+    ASSERT_EQ(events.size(), 5u);
+    EXPECT_EQ(events[0].kind, Kind::KeyDown);
+    EXPECT_EQ(events[0].code, 23);
+    EXPECT_TRUE(events[0].isKey());
+    EXPECT_FALSE(events[0].isTouch());
+    EXPECT_EQ(events[1].kind, Kind::KeyUp);
+    EXPECT_EQ(events[1].code, 0);
+    EXPECT_EQ(events[2].kind, Kind::AlertAnswer);
+    EXPECT_EQ(events[2].code, 1);
+    EXPECT_FALSE(events[2].isKey());
+    EXPECT_EQ(events[3].code, 0);
+    EXPECT_EQ(events[4].code, 1000);
+}
+
 TEST(InputScript, KeepsFrameOrderAndFileOrderWithinAFrame) {
     InputScript script;
     std::string error;
@@ -101,6 +126,14 @@ TEST(InputScript, MalformedLinesAreRejectedWithFileAndLine) {
         {"1 touch-end 1 1e39 0\n", "two finite numbers"},
         {"1 touch-end 1 2px 3\n", "two finite numbers"},
         {"1 become-active\n2 become-active\n3 touch-begin\n", "s:3: touch-begin needs"},
+        {"1 key-down\n", "key-down needs FRAME key-down CODE"},
+        {"1 key-up 4 5\n", "key-up needs"},
+        {"1 key-up -1\n", "the key code must be a whole number from 0 to 1000, not '-1'"},
+        {"1 key-down 1001\n", "not '1001'"},
+        {"1 key-down A\n", "not 'A'"},
+        {"1 alert-answer\n", "alert-answer needs FRAME alert-answer OK|Cancel"},
+        {"1 alert-answer ok\n", "alert-answer needs"},
+        {"1 alert-answer OK now\n", "alert-answer needs"},
     };
     for (const MalformedCase& c : cases) {
         InputScript script;

@@ -435,6 +435,87 @@ TEST_F(KxplayerSession, RetryAfterGameOverRunsTheWorldAgainAndPauseStillWorks) {
     EXPECT_GT(differingPixels(early, later, 0, 120, 900, 640), 1000) << "the world stands still";
     EXPECT_GT(differingPixels(early, later, 30, 20, 240, 60), 0) << "the distance shown stays the same";
     EXPECT_TRUE(near(paused.at(568, 260), kGreenButton)) << "the pause screen's Back button";
+// The mean y (from the top) of the runner's body colour (40, 90, 220) in a screenshot; -1 when it
+// does not show.
+double runnerY(const Screenshot& shot) {
+    double sum = 0.0;
+    long count = 0;
+    for (int y = 0; y < 640; ++y) {
+        for (int x = 0; x < 1136; ++x) {
+            const Rgb pixel = shot.at(x, y);
+            if (pixel.r == 40 && pixel.g == 90 && pixel.b == 220) {
+                sum += y;
+                ++count;
+            }
+        }
+    }
+    return count > 0 ? sum / static_cast<double>(count) : -1.0;
+}
+
+// Keys only: Up highlights the menu's Play button and Enter presses it; in World1 Enter jumps,
+// Escape pauses and, again, goes back to the run, P (the Pause button's keyboard key) pauses again, and on the pause
+// screen Down twice and Enter lead to the menu. R there presses Reset (its keyboard key): the
+// alert is answered Cancel and the progress stays. A second run answers OK: the progress is gone.
+TEST_F(KxplayerSession, KeysPlayTheSampleAndTheResetAlertIsAnsweredByTheScript) {
+    dir.write("keys.txt",
+              "300 key-down 19\n301 key-up 19\n"
+              "310 key-down 23\n311 key-up 23\n"
+              "# a jump\n"
+              "360 key-down 23\n372 key-up 23\n"
+              "# Escape pauses, Escape again goes back to the run, P pauses\n"
+              "400 key-down 4\n401 key-up 4\n"
+              "420 key-down 4\n421 key-up 4\n"
+              "440 key-down 44\n441 key-up 44\n"
+              "# Down, Down, Enter: Menu\n"
+              "460 key-down 20\n461 key-up 20\n"
+              "470 key-down 20\n471 key-up 20\n"
+              "480 key-down 23\n481 key-up 23\n"
+              "# R on the menu, answered Cancel\n"
+              "520 key-down 46\n521 key-up 46\n"
+              "530 alert-answer Cancel\n");
+    const PlayerRun run = runPlayer(dir, dir.path(),
+                                    {"--headless", "--frames", "545", "--input", dir.file("keys.txt"), "--screenshot",
+                                     "360:ground.png", "--screenshot", "372:air.png", kSample});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(linesInOrder(run.out, {
+                                          "Screen On Enter: Menu",
+                                          "hlight button: 12",
+                                          "[KXPInputController] - keyPressed: 11",
+                                          "button activated",
+                                          "Screen On Enter: HUD",
+                                          "[KXPScreenScene] - key back clicked",
+                                          "Screen On Enter: Pause",
+                                          "[KXPScreenScene] - key back clicked",
+                                          "Screen On Enter: HUD",
+                                          "Screen On Enter: Pause",
+                                          "hlight button: 13",
+                                          "hlight button: 13",
+                                          "button activated",
+                                          "Screen On Enter: Menu",
+                                          "alert Warning: Reset all progress?",
+                                          "alert answered: Cancel",
+                                      }))
+        << run.out;
+    const Screenshot ground(dir.file("ground.png"));
+    const Screenshot air(dir.file("air.png"));
+    ASSERT_TRUE(ground.ok() && air.ok());
+    const double before = runnerY(ground);
+    ASSERT_GT(before, 0.0) << "the runner shows in World1";
+    EXPECT_LT(runnerY(air), before - 10.0) << "Enter made the runner jump";
+    const std::string best = storedBestDistance(stored("KXP_Scores"), "World1");
+    ASSERT_FALSE(best.empty()) << stored("KXP_Scores");
+
+    dir.write("reset.txt",
+              "300 key-down 46\n301 key-up 46\n"
+              "# the game waits for the answer\n"
+              "330 alert-answer OK\n");
+    const PlayerRun reset =
+        runPlayer(dir, dir.path(), {"--headless", "--frames", "340", "--input", dir.file("reset.txt"), kSample});
+    ASSERT_EQ(reset.status, 0) << reset.err;
+    EXPECT_TRUE(linesInOrder(reset.out, {"[KXPSettingsController] - load complete", "alert Warning: Reset all progress?",
+                                         "alert answered: OK", "[KXPSettingsController] - save"}))
+        << reset.out;
+    EXPECT_EQ(storedBestDistance(stored("KXP_Scores"), "World1"), "") << stored("KXP_Scores");
 }
 
 } // namespace

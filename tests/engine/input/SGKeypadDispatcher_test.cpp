@@ -90,3 +90,39 @@ TEST_F(KeypadDispatcherTest, NullAndUnknownDelegatesChangeNothing) {
     dispatcher->removeDelegate(&plain);
     EXPECT_EQ(dispatcher->getDelegates()->count(), 1u);
 }
+
+TEST_F(KeypadDispatcherTest, DeliversEachMessageToTheDelegatesInOrder) {
+    EXPECT_FALSE(dispatcher->dispatchKeypadMessage(SGKeypadMessage::KeyDown, 23));
+    dispatcher->addDelegate(a);
+    dispatcher->addDelegate(b);
+    EXPECT_TRUE(dispatcher->dispatchKeypadMessage(SGKeypadMessage::KeyDown, 23));
+    dispatcher->dispatchKeypadMessage(SGKeypadMessage::KeyUp, 4);
+    dispatcher->dispatchKeypadMessage(SGKeypadMessage::BackClicked);
+    dispatcher->dispatchKeypadMessage(SGKeypadMessage::MenuClicked);
+    EXPECT_EQ(journal, (std::vector<std::string>{"a:down23", "b:down23", "a:up4", "b:up4", "a:back", "b:back",
+                                                 "a:menu", "b:menu"}));
+    EXPECT_TRUE(dispatcher->hasDelegate(b));
+}
+
+TEST_F(KeypadDispatcherTest, ChangesMadeDuringADeliveryWaitForItsEnd) {
+    dispatcher->addDelegate(a);
+    dispatcher->addDelegate(b);
+    RecordingDelegate* c = new RecordingDelegate("c", &journal);
+    // a removes b (which then hears nothing more) and adds c (which hears only the next message).
+    a->onCall = [&] {
+        a->onCall = nullptr;
+        dispatcher->removeDelegate(b);
+        dispatcher->addDelegate(c);
+        EXPECT_EQ(dispatcher->getDelegates()->count(), 2u);
+    };
+    dispatcher->dispatchKeypadMessage(SGKeypadMessage::KeyUp, 19);
+    EXPECT_EQ(journal, (std::vector<std::string>{"a:up19"}));
+    EXPECT_FALSE(dispatcher->hasDelegate(b));
+    EXPECT_EQ(b->getReferenceCount(), 1u);
+
+    journal.clear();
+    dispatcher->dispatchKeypadMessage(SGKeypadMessage::KeyUp, 20);
+    EXPECT_EQ(journal, (std::vector<std::string>{"a:up20", "c:up20"}));
+    dispatcher->removeDelegate(c);
+    c->release();
+}

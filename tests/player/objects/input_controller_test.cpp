@@ -286,6 +286,21 @@ TEST_F(InputControllerTest, KeysReachTheCurrentScreen)
     controller->setEnabled(true);
     g_screen = nullptr;
     controller->keyUp(99);
+
+    // A controller replaced by a newer one ignores keys; the newer one hears them.
+    g_screen = &screen;
+    auto* newer = new KXPInputController();
+    screen.calls.clear();
+    controller->keyUp(23);
+    controller->keyDown(23);
+    controller->keyBackClicked();
+    EXPECT_TRUE(screen.calls.empty());
+    newer->keyUp(23);
+    EXPECT_EQ(screen.calls, (std::vector<std::string>{"up 23", "press"}));
+    KXPInputController::purge();
+    controller->release();
+    controller = nullptr;
+    g_screen = nullptr;
 }
 
 TEST_F(InputControllerTest, KeyButtonRegistryRemovesEveryOccurrence)

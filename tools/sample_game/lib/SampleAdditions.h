@@ -25,5 +25,7 @@ void addEffects(Builder& b, SampleParts& parts);
 // "World4", the arena: spawners, shooting, an animation of assets, the death camera and a lock
 // opened by the arena's HUD.
 void addArena(Builder& b, SampleParts& parts);
+// The alerts' texts, the reset-progress button of the menu and the buttons' keyboard keys.
+void addKeys(Builder& b, SampleParts& parts);
 
 } // namespace kxsample

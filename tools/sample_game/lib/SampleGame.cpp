@@ -486,6 +486,7 @@ std::vector<std::shared_ptr<KXModel>> SampleGame::build()
     addUnlocks(b, parts);
     addEffects(b, parts);
     addArena(b, parts);
+    addKeys(b, parts);
     addPictureAtlases(b);
 
     // Every other registered class once, in a muted section of its own, so that the description

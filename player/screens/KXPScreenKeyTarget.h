@@ -1,0 +1,22 @@
+#pragma once
+
+#include "player/objects/KXPInputKeyTarget.h"
+
+// The current screen as the input controller's key target. A screen that listens to the keypad
+// itself (the game scene, while on the stage) hears key down and up from the dispatcher, so they are
+// not passed to it a second time here; back, the highlight and its press always go to the screen.
+// Buttons whose "Keyboard Key" is the key are pressed on key down and released (activated) on key
+// up, when they are on the current screen, visible and enabled. Main thread only.
+class KXPScreenKeyTarget : public KXPInputKeyTarget {
+public:
+    // Installs the hook that answers the current screen through this target; once per process.
+    static void install();
+    // The target for the current screen (KXPScreen::currentScreen); null when there is none.
+    static KXPInputKeyTarget* current();
+
+    void keyBackClicked() override;
+    void keyDown(int keyCode) override;
+    void keyUp(int keyCode) override;
+    void moveHighlight(int direction) override;
+    void pressHighlightedButton() override;
+};
