@@ -21,7 +21,9 @@
 #include "engine/input/AccelerometerDispatcher.h"
 #include "engine/platform/SGFileUtilsPosix.h"
 #include "engine/platform/SGPNGWriter.h"
+#include "engine/platform/SGUserDefault.h"
 #include "engine/platform/sdl/SGSDLGLContext.h"
+#include "player/progress/KXPSettingsKeys.h"
 
 namespace kx {
 
@@ -81,6 +83,14 @@ int Shell::run(const CommandLine& options) {
         sg::setTimeOfDaySource([] { return std::int64_t{0}; });
     }
     Shell shell(options.headless);
+    // The fullscreen flag the game stored last time chooses how the window opens.
+    const bool fullscreen =
+        sg::SGUserDefault::sharedUserDefault()->getBoolForKey(KXPSettingsKeys::fullscreen);
+    if (fullscreen) {
+        playerLog("[kxplayer] stored fullscreen flag: on%s",
+                  options.headless ? " (headless: no window to switch)" : "");
+    }
+    shell.m_controller.setStartsFullscreen(fullscreen);
     if (!shell.start()) {
         printError("cannot create the OpenGL ES 2.0 context: " + shell.startError());
         return 1;
@@ -126,6 +136,12 @@ bool Shell::pollEvents() {
             return false;
         }
     }
+    // The exit button ends the player as closing the window does.
+    if (m_controller.isExitRequested()) {
+        playerLog("[kxplayer] exit requested by the game");
+        m_appDelegate.applicationWillTerminate();
+        return false;
+    }
     return true;
 }
 
@@ -149,6 +165,9 @@ bool Shell::handleEvent(const SDL_Event& event) {
             break;
         case SDL_WINDOWEVENT_RESTORED:
             m_states.enterForeground();
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            m_controller.viewDidResize();
             break;
         default:
             break;

@@ -17,10 +17,13 @@ class CommandLine;
 // The Linux shell over SDL: one window (or, headless, an offscreen surface) with the GL context,
 // whose events become application-state changes and touches, and whose frames the frame loop
 // drives. Window focus lost and gained are resign-active and become-active; minimised and restored
-// are entering the background and the foreground. The left mouse button is one touch; touch-screen
-// fingers are touches of their own. Main thread only.
+// are entering the background and the foreground; a new window size refits the game's design
+// resolution. The left mouse button is one touch; touch-screen fingers are touches of their own.
+// The window opens in the game's orientation, fullscreen when the game stored that flag; the
+// game's exit button ends the frame loop as closing the window does. Main thread only.
 class Shell : public FrameDriver {
 public:
+    // The window's size for a game that names no orientation.
     static constexpr int kWindowWidth = 1136;
     static constexpr int kWindowHeight = 640;
     static constexpr double kPausedFrameInterval = 0.25;

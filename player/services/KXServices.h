@@ -11,6 +11,7 @@ class KXGameCenter;
 class KXLinkLauncher;
 class KXShareSink;
 class KXShellHooks;
+class KXWindowHooks;
 
 // The answer to an alert: a member function of the target taking true for OK, false otherwise.
 using KXAlertCallback = void (sg::SGObject::*)(bool);
@@ -39,6 +40,8 @@ public:
     void setAlertPresenter(std::shared_ptr<KXAlertPresenter> presenter);
     // Null: none.
     void setShellHooks(std::shared_ptr<KXShellHooks> hooks);
+    // Null: none; the fullscreen and exit hooks then do nothing.
+    void setWindowHooks(std::shared_ptr<KXWindowHooks> hooks);
     KXLinkLauncher* linkLauncher();
     KXShareSink* shareSink();
     KXGameCenter* gameCenter();
@@ -71,9 +74,9 @@ public:
     void loadingDidComplete();
     void screenOnEnter(const char* name);
     void screenOnExit(const char* name);
-    // Hooks of the fullscreen and exit buttons: nothing on this platform.
-    void setFullscreen(bool /*fullscreen*/) {}
-    void exitGame() {}
+    // Hooks of the fullscreen/windowed and exit buttons, passed to the window hooks.
+    void setFullscreen(bool fullscreen);
+    void exitGame();
 
     KXServices(const KXServices&) = delete;
     KXServices& operator=(const KXServices&) = delete;
@@ -95,4 +98,5 @@ private:
     std::shared_ptr<KXGameCenter> m_gameCenter;
     std::shared_ptr<KXAlertPresenter> m_alertPresenter;
     std::shared_ptr<KXShellHooks> m_shellHooks;
+    std::shared_ptr<KXWindowHooks> m_windowHooks;
 };

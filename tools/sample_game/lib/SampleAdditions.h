@@ -22,5 +22,7 @@ void addShop(Builder& b, SampleParts& parts);
 void addUnlocks(Builder& b, SampleParts& parts);
 // Light, mirror, flag, trail and particle effects.
 void addEffects(Builder& b, SampleParts& parts);
+// Symbols on the small buttons, the menu's title, exit and fullscreen buttons.
+void addDesktop(Builder& b, SampleParts& parts);
 
 } // namespace kxsample

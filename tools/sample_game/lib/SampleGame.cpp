@@ -309,8 +309,8 @@ std::vector<std::shared_ptr<KXModel>> SampleGame::build()
         if (!action.empty()) {
             b.set(model, "Action", action);
         }
-        // The name on the button, above its images.
-        Model text = label(screen, name + " Text", x - 60, y, "kCustomVector", name);
+        // The name centred on the button, above its images.
+        Model text = label(screen, name + " Text", x, y, "kCustomVector", name);
         b.set(text, "Z Depth", "31");
         return model;
     };
@@ -485,6 +485,7 @@ std::vector<std::shared_ptr<KXModel>> SampleGame::build()
     addShop(b, parts);
     addUnlocks(b, parts);
     addEffects(b, parts);
+    addDesktop(b, parts);
     addPictureAtlases(b);
 
     // Every other registered class once, in a muted section of its own, so that the description
