@@ -137,16 +137,16 @@ TEST_F(KxplayerWindow, APortraitGameDrawsItsDesignInAPortraitView) {
 
 TEST_F(KxplayerWindow, ExitEndsTheRunOrderlyAndTheFullscreenChoiceIsKeptForTheNextStart) {
     // The menu's bottom corners, 60 points above the bottom: Exit on the left, the fullscreen and
-    // windowed switch on the right. Loading ends well before frame 280.
+    // windowed switch on the right. Loading ends well before frame 290.
     dir.write("first.txt",
-              "280 touch-begin 1 1056 580\n"
-              "282 touch-end 1 1056 580\n"
-              "300 touch-begin 2 80 580\n"
-              "302 touch-end 2 80 580\n");
+              "300 touch-begin 1 1056 580\n"
+              "302 touch-end 1 1056 580\n"
+              "320 touch-begin 2 80 580\n"
+              "322 touch-end 2 80 580\n");
     const PlayerRun first =
         runPlayer(dir, dir.path(),
                   {"--headless", "--frames", "400", "--input", dir.file("first.txt"), "--screenshot",
-                   "270:menu.png", "--screenshot", "290:switched.png", "--screenshot", "390:late.png", kSample});
+                   "290:menu.png", "--screenshot", "310:switched.png", "--screenshot", "390:late.png", kSample});
     ASSERT_EQ(first.status, 0) << first.err;
     EXPECT_EQ(first.err, "");
     const std::string& log = first.out;
@@ -179,12 +179,12 @@ TEST_F(KxplayerWindow, ExitEndsTheRunOrderlyAndTheFullscreenChoiceIsKeptForTheNe
 
     // The next start reads the flag before the window opens, and the windowed button shows.
     dir.write("second.txt",
-              "280 touch-begin 1 1056 580\n"
-              "282 touch-end 1 1056 580\n");
+              "300 touch-begin 1 1056 580\n"
+              "302 touch-end 1 1056 580\n");
     const PlayerRun second =
         runPlayer(dir, dir.path(),
-                  {"--headless", "--frames", "300", "--input", dir.file("second.txt"), "--screenshot",
-                   "270:second.png", kSample});
+                  {"--headless", "--frames", "310", "--input", dir.file("second.txt"), "--screenshot",
+                   "290:second.png", kSample});
     ASSERT_EQ(second.status, 0) << second.err;
     EXPECT_NE(second.out.find("[kxplayer] stored fullscreen flag: on (headless: no window to switch)\n"),
               std::string::npos)
