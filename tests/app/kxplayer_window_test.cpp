@@ -102,7 +102,7 @@ std::string writePortraitSample(const kxtest::TempDir& dir) {
     std::filesystem::copy(kSample + "/data", data, std::filesystem::copy_options::recursive);
     const std::vector<std::shared_ptr<KXModel>> models = kxsample::SampleGame::build();
     for (const std::shared_ptr<KXModel>& model : models) {
-        if (model->className() == "KXModelGeneralSettings") {
+        if (std::string(model->className()) == "KXModelGeneralSettings") {
             kxsample::Builder::set(model, "Orientation", "0");
             kxsample::Builder::set(model, "Screen Adjustment", "3");
         }

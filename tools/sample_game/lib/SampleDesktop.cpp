@@ -71,13 +71,13 @@ SampleCanvas page()
 SampleCanvas magnet()
 {
     SampleCanvas canvas = face();
-    canvas.fillCircle(36, 32, 18, kRed);
-    canvas.fillCircle(36, 32, 9, {240, 240, 240, 200});
-    canvas.fillRect(18, 8, 36, 24, {240, 240, 240, 200});
-    canvas.fillRect(18, 12, 9, 20, kRed);
-    canvas.fillRect(45, 12, 9, 20, kRed);
-    canvas.fillRect(18, 6, 9, 8, kSteel);
-    canvas.fillRect(45, 6, 9, 8, kSteel);
+    canvas.fillCircle(36, 24, 14, kRed);
+    canvas.fillCircle(36, 24, 6, {240, 240, 240, 200});
+    canvas.fillRect(22, 4, 28, 20, {240, 240, 240, 200});
+    canvas.fillRect(22, 10, 8, 14, kRed);
+    canvas.fillRect(42, 10, 8, 14, kRed);
+    canvas.fillRect(22, 4, 8, 6, kSteel);
+    canvas.fillRect(42, 4, 8, 6, kSteel);
     return canvas;
 }
 
