@@ -179,7 +179,7 @@ TEST_F(KxplayerSession, PlaysTheSampleThroughAWholeSessionAndASecondRunReadsTheB
     EXPECT_TRUE(linesInOrder(log, {
                                       "[KXPAppDelegate] game loading: start",
                                       "[KXPAppDelegate] device orientation: 1",
-                                      "[KXPAppDelegate] screen adjustment: 0",
+                                      "[KXPAppDelegate] screen adjustment: 3",
                                       "[KXPAppDelegate] screen size: 1136.000000 640.000000",
                                       "End loading XML",
                                       "loading complete",

@@ -69,9 +69,10 @@ std::vector<std::shared_ptr<KXModel>> SampleGame::build()
     Builder b;
     using Kind = SampleSounds::Kind;
 
-    // Settings: landscape at 1136 x 640.
+    // Settings: landscape at 1136 x 640; a window of another shape keeps the whole design in view.
     Model settings = b.make("KXModelGeneralSettings", "");
     b.set(settings, "Orientation", "1");
+    b.set(settings, "Screen Adjustment", "3");
     b.setSize(settings, "Design Size", kWidth, kHeight);
     b.set(settings, "Application Name", "Sample Runner");
     b.set(settings, "User ID", "kxplayer-sample");
