@@ -7,10 +7,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <memory>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/KXPAppDelegate.h"
+#include "description/models/KXModelGeneralSettings.h"
 #include "description/store/KXArchiveSettings.h"
 #include "description/store/KXModelController.h"
 #include "description/store/PlayerLog.h"
@@ -71,7 +74,22 @@ GameViewController* GameViewController::shared() {
 bool GameViewController::viewDidLoad() {
     m_sheduledForShareWidget = false;
 
-    m_context = sg::SGSDLGLContext::create(m_width, m_height, m_headless, "kxplayer");
+    // The start-up load reads no pictures, so it runs before the window exists; its general
+    // settings say which way round the window opens.
+    loadStartupModels();
+    int width = m_width;
+    int height = m_height;
+    const std::vector<std::shared_ptr<KXModelGeneralSettings>> settings =
+        KXModelController::shared()->getModels<KXModelGeneralSettings>();
+    if (!settings.empty()) {
+        viewSize(static_cast<int>(settings.front()->orientation()), width, height);
+    }
+
+    sg::SGSDLGLContext::WindowOptions options;
+    options.fitToDisplay = true;
+    options.resizable = true;
+    options.fullscreen = m_startsFullscreen;
+    m_context = sg::SGSDLGLContext::create(width, height, m_headless, "kxplayer", options);
     if (!m_context) {
         m_contextError = sg::SGGLContext::lastError();
         platformLog("Failed to create ES context");
@@ -79,8 +97,11 @@ bool GameViewController::viewDidLoad() {
     }
     m_contextError.clear();
     m_context->makeCurrent();
-
-    loadStartupModels();
+    // The GL view's frame is this drawable, however early the view was first asked for.
+    sg::SGEGLView::sharedOpenGLView()->setFrameSize(static_cast<float>(m_context->getWidthInPixels()),
+                                                    static_cast<float>(m_context->getHeightInPixels()));
+    playerLog("[GameViewController] view %d x %d%s", m_context->getWidthInPixels(),
+              m_context->getHeightInPixels(), m_startsFullscreen && !m_headless ? " fullscreen" : "");
     // The incremental load that follows gets the key text built anew; it is never logged.
     if (KXPAppDelegate* runtime = KXPAppDelegate::shared()) {
         runtime->setArchiveKey(KXArchiveSettings::keyText());
@@ -90,6 +111,56 @@ bool GameViewController::viewDidLoad() {
         application->run();
     }
     return true;
+}
+
+bool GameViewController::viewSize(int orientationSetting, int& width, int& height) {
+    const int longSide = static_cast<int>(KXPAppDelegate::kDesignLong);
+    const int shortSide = static_cast<int>(KXPAppDelegate::kDesignShort);
+    switch (orientationSetting) {
+    case 1:
+        width = longSide;
+        height = shortSide;
+        return true;
+    case 0:
+        width = shortSide;
+        height = longSide;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void GameViewController::viewDidResize() {
+    if (!m_context) {
+        return;
+    }
+    const int width = m_context->getWidthInPixels();
+    const int height = m_context->getHeightInPixels();
+    if (width <= 0 || height <= 0) {
+        return;
+    }
+    sg::SGEGLView* view = sg::SGEGLView::sharedOpenGLView();
+    const sg::SGSize& frame = view->getFrameSize();
+    if (frame.width == static_cast<float>(width) && frame.height == static_cast<float>(height)) {
+        return;
+    }
+    playerLog("[GameViewController] view resized to %d x %d", width, height);
+    view->setFrameSize(static_cast<float>(width), static_cast<float>(height));
+    if (KXPAppDelegate* runtime = KXPAppDelegate::shared()) {
+        runtime->fitScreen();
+    }
+}
+
+void GameViewController::setFullscreen(bool fullscreen) {
+    if (!m_context || m_context->isHeadless()) {
+        playerLog("[GameViewController] %s (headless: no window to switch)",
+                  fullscreen ? "fullscreen" : "windowed");
+        return;
+    }
+    playerLog("[GameViewController] %s", fullscreen ? "fullscreen" : "windowed");
+    if (!m_context->setFullscreen(fullscreen)) {
+        playerLog("[GameViewController] %s", sg::SGGLContext::lastError().c_str());
+    }
 }
 
 void GameViewController::loadStartupModels() {

@@ -24,20 +24,35 @@ public:
     static constexpr int kInterfaceOrientationMaskPortrait = 2;
     static constexpr int kInterfaceOrientationMaskLandscape = 24;
 
-    // A controller whose view is width x height pixels, in a window or, headless, offscreen.
+    // A controller whose view is width x height pixels, in a window or, headless, offscreen, when
+    // the game names no orientation; otherwise the game's design size in its orientation.
     GameViewController(int width, int height, bool headless);
     ~GameViewController();
 
     // The live controller, or null.
     static GameViewController* shared();
 
-    // The start-up: the GL context (24-bit depth, current); the model store cleared, switched to
-    // archive mode when "data/data.pkg" reads as non-empty data (else loose files under "data"),
-    // and its start-up load run with the archive key; last the shared application's run, which
-    // launches the runtime. Without a context it logs "Failed to create ES context" and stops
-    // there, returning false; contextError() tells why. A failed start-up load is logged and the
-    // store left empty; without any game data one line says so; both carry on without a game.
+    // The start-up: the model store cleared, switched to archive mode when "data/data.pkg" reads
+    // as non-empty data (else loose files under "data"), and its start-up load run with the archive
+    // key; then the GL context (24-bit depth, current) in a view sized by the start-up general
+    // settings (viewSize); last the shared application's run, which launches the runtime. Without a
+    // context it logs "Failed to create ES context" and stops there, returning false;
+    // contextError() tells why. A failed start-up load is logged and the store left empty; without
+    // any game data one line says so; both carry on without a game. A window (not headless) is
+    // resizable, fitted to the display, and opens fullscreen when setStartsFullscreen asked for it.
     bool viewDidLoad();
+    // The view's size for the general settings' "Orientation": 1136 x 640 landscape (1), 640 x
+    // 1136 portrait (0); false, leaving the size as it is, for any other value.
+    static bool viewSize(int orientationSetting, int& width, int& height);
+    void setStartsFullscreen(bool fullscreen) { m_startsFullscreen = fullscreen; }
+    // The drawable changed size (a resized or fullscreen window): the GL view takes the new frame
+    // size and the runtime fits its design resolution to it again.
+    void viewDidResize();
+    // Switches the window between desktop fullscreen and windowed; headless only logs.
+    void setFullscreen(bool fullscreen);
+    // The exit button's request: the shell ends the frame loop orderly at its next event poll.
+    void requestExit() { m_exitRequested = true; }
+    bool isExitRequested() const { return m_exitRequested; }
     // One engine frame: clear colour (0, 0, 0, 1) and depth, the director's viewport and main loop.
     void drawInRect();
     // Takes a pending share request: the frame drawn next is its picture, and the message and the
@@ -77,6 +92,8 @@ private:
     int m_width;
     int m_height;
     bool m_headless;
+    bool m_startsFullscreen = false;
+    bool m_exitRequested = false;
     bool m_sheduledForShareWidget = false;
     bool m_sharePresenting = false;
     std::string m_shareMessage;

@@ -139,15 +139,34 @@ void KXPAppDelegate::setupScreen()
     const int adjustment = static_cast<int>(settings->screenAdjustment());
     playerLog("[KXPAppDelegate] device orientation: %d", orientation);
     playerLog("[KXPAppDelegate] screen adjustment: %d", adjustment);
-    sg::SGDirector* director = sg::SGDirector::sharedDirector();
-    const sg::SGSize window = director->getWinSize();
+    const sg::SGSize window = sg::SGDirector::sharedDirector()->getWinSize();
     playerLog("[KXPAppDelegate] screen size: %f %f", static_cast<double>(window.width),
               static_cast<double>(window.height));
-    const auto policy = static_cast<sg::ScreenFitPolicy>(fitPolicyFor(adjustment, orientation, window.width, window.height));
-    sg::SGEGLViewProtocol* view = director->getOpenGLView();
+    applyDesignResolution(orientation, adjustment, window.width, window.height);
+}
+
+void KXPAppDelegate::fitScreen()
+{
+    if (KXModelController::shared()->getModels<KXModelGeneralSettings>().empty()) {
+        return;
+    }
+    sg::SGEGLViewProtocol* view = sg::SGDirector::sharedDirector()->getOpenGLView();
     if (view == nullptr) {
         return;
     }
+    const std::shared_ptr<KXModelGeneralSettings> settings = KXModelGeneralSettings::shared();
+    const sg::SGSize frame = view->getFrameSize();
+    applyDesignResolution(static_cast<int>(settings->orientation()), static_cast<int>(settings->screenAdjustment()),
+                          frame.width, frame.height);
+}
+
+void KXPAppDelegate::applyDesignResolution(int orientation, int adjustment, float width, float height)
+{
+    sg::SGEGLViewProtocol* view = sg::SGDirector::sharedDirector()->getOpenGLView();
+    if (view == nullptr) {
+        return;
+    }
+    const auto policy = static_cast<sg::ScreenFitPolicy>(fitPolicyFor(adjustment, orientation, width, height));
     if (orientation == 1) {
         view->setDesignResolutionSize(kDesignLong, kDesignShort, policy);
     } else if (orientation == 0) {

@@ -39,6 +39,9 @@ public:
 
     // Design resolution and fit policy from the general settings; nothing without general settings.
     void setupScreen();
+    // The same fit again, silently, for the GL view's current frame size (a resized window);
+    // nothing without general settings.
+    void fitScreen();
     // One loading step; the first clears the store. The step that ends the load empties the key,
     // finishes the load and replaces the loading screen with the first real screen. Steps asked for
     // after that do nothing.
@@ -58,6 +61,9 @@ public:
     float launchSeconds() const { return m_launchSeconds; }
 
 private:
+    // Sets the design resolution of the settings' orientation with the policy for a window of
+    // that size.
+    static void applyDesignResolution(int orientation, int adjustment, float width, float height);
     void finishLoading();
     void showFirstScreen();
     void wipeArchiveKey();

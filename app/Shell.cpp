@@ -28,8 +28,10 @@
 #include "engine/input/AccelerometerDispatcher.h"
 #include "engine/platform/SGFileUtilsPosix.h"
 #include "engine/platform/SGPNGWriter.h"
+#include "engine/platform/SGUserDefault.h"
 #include "engine/platform/sdl/SGSDLGLContext.h"
 #include "player/services/KXServices.h"
+#include "player/progress/KXPSettingsKeys.h"
 
 namespace kx {
 
@@ -100,6 +102,14 @@ int Shell::run(const CommandLine& options) {
     shell.setScriptedAlertAnswers(static_cast<int>(
         std::count_if(script.events().begin(), script.events().end(),
                       [](const InputEvent& event) { return event.kind == InputEvent::Kind::AlertAnswer; })));
+    // The fullscreen flag the game stored last time chooses how the window opens.
+    const bool fullscreen =
+        sg::SGUserDefault::sharedUserDefault()->getBoolForKey(KXPSettingsKeys::fullscreen);
+    if (fullscreen) {
+        playerLog("[kxplayer] stored fullscreen flag: on%s",
+                  options.headless ? " (headless: no window to switch)" : "");
+    }
+    shell.m_controller.setStartsFullscreen(fullscreen);
     if (!shell.start()) {
         printError("cannot create the OpenGL ES 2.0 context: " + shell.startError());
         return 1;
@@ -165,6 +175,12 @@ bool Shell::pollEvents() {
             return false;
         }
     }
+    // The exit button ends the player as closing the window does.
+    if (m_controller.isExitRequested()) {
+        playerLog("[kxplayer] exit requested by the game");
+        m_appDelegate.applicationWillTerminate();
+        return false;
+    }
     return true;
 }
 
@@ -188,6 +204,9 @@ bool Shell::handleEvent(const SDL_Event& event) {
             break;
         case SDL_WINDOWEVENT_RESTORED:
             m_states.enterForeground();
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            m_controller.viewDidResize();
             break;
         default:
             break;

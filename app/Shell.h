@@ -20,13 +20,16 @@ class ShellAlertPresenter;
 // The Linux shell over SDL: one window (or, headless, an offscreen surface) with the GL context,
 // whose events become application-state changes and touches, and whose frames the frame loop
 // drives. Window focus lost and gained are resign-active and become-active; minimised and restored
-// are entering the background and the foreground. The left mouse button is one touch; touch-screen
-// fingers are touches of their own. Keyboard keys and game-controller buttons become key codes
-// (KeyMap) for the keypad handling (KeyRouter); held keys do not repeat. The runtime's alerts are
-// the window's modal dialogs, or headless answered by the input script (ShellAlertPresenter); while
-// one is open, no new touch or key reaches the game. Main thread only.
+// are entering the background and the foreground; a new window size refits the game's design
+// resolution. The left mouse button is one touch; touch-screen fingers are touches of their own.
+// Keyboard keys and game-controller buttons become key codes (KeyMap) for the keypad handling
+// (KeyRouter); held keys do not repeat. The runtime's alerts are the window's modal dialogs, or
+// headless answered by the input script (ShellAlertPresenter); while one is open, no new touch or
+// key reaches the game. The window opens in the game's orientation, fullscreen when the game stored
+// that flag; the game's exit button ends the frame loop as closing the window does. Main thread only.
 class Shell : public FrameDriver {
 public:
+    // The window's size for a game that names no orientation.
     static constexpr int kWindowWidth = 1136;
     static constexpr int kWindowHeight = 640;
     static constexpr double kPausedFrameInterval = 0.25;
@@ -35,7 +38,8 @@ public:
 
     // Runs the player as the options say: reads the input file, enters the game folder, starts the
     // shell and drives frames. Errors print one line "kxplayer: ..." to stderr. Returns the exit
-    // status: 0 done, 1 a failure while running, 2 an unusable input file or game folder.
+    // status: 0 done (frame limit, window closed or the game's exit button), 1 a failure while
+    // running, 2 an unusable input file, screenshot folder or game folder at start-up.
     static int run(const CommandLine& options);
 
     explicit Shell(bool headless);

@@ -11,6 +11,8 @@
 #include "player/services/KXServices.h"
 #include "player/services/KXShareSink.h"
 #include "player/services/KXShellHooks.h"
+#include "player/services/KXWindowHooks.h"
+#include "player/progress/KXPSettingsController.h"
 
 namespace kx {
 
@@ -61,18 +63,36 @@ public:
     }
 };
 
+// The fullscreen flag reaches the stored progress at once, so the next start opens the same way.
+class WindowControl : public KXWindowHooks {
+public:
+    void setFullscreen(bool fullscreen) override {
+        if (GameViewController* controller = GameViewController::shared()) {
+            controller->setFullscreen(fullscreen);
+        }
+        KXPSettingsController::shared()->save();
+    }
+    void exitGame() override {
+        if (GameViewController* controller = GameViewController::shared()) {
+            controller->requestExit();
+        }
+    }
+};
+
 } // namespace
 
 void ShellServices::install() {
     KXAdCustom::setBridge(std::make_shared<AdIntegratorBridge>());
     KXServices::shared()->setShareSink(std::make_shared<ShareSheet>());
     KXServices::shared()->setShellHooks(std::make_shared<DelegateNotices>());
+    KXServices::shared()->setWindowHooks(std::make_shared<WindowControl>());
 }
 
 void ShellServices::uninstall() {
     KXAdCustom::setBridge(nullptr);
     KXServices::shared()->setShareSink(nullptr);
     KXServices::shared()->setShellHooks(nullptr);
+    KXServices::shared()->setWindowHooks(nullptr);
 }
 
 } // namespace kx

@@ -1,21 +1,31 @@
 #!/usr/bin/env bash
-# Configures and builds the project into build/ (or $KX_BUILD_DIR). Extra arguments go to cmake's configure step.
+# Configures and builds the project. Extra arguments go to cmake's configure step; KX_BUILD_TARGETS
+# (names separated by spaces) builds only those targets, everything by default.
+# Each configuration has a folder of its own, so that switching between them never rebuilds the
+# whole tree: build/ for the everyday one, build-ci/ for CI=true (warnings as errors, line tables
+# only, quick test code); $KX_BUILD_DIR replaces either.
 # A new build folder uses Ninja when it is installed; an existing one keeps the generator it has.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${KX_BUILD_DIR:-$root/build}"
-jobs="$(nproc 2>/dev/null || echo 2)"
+jobs="${KX_BUILD_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 werror=OFF
 ci=()
+default_build="$root/build"
 if [ "${CI:-}" = "true" ]; then
   werror=ON
+  default_build="$root/build-ci"
   # CI needs line tables for stack traces, not full debug information: about a quarter less compile
   # time; the tests' own code is compiled without optimisation, about a third less for those files.
   ci=(-DKX_LINE_TABLES_ONLY=ON -DKX_QUICK_TESTS=ON)
 fi
+build="${KX_BUILD_DIR:-$default_build}"
 generator=()
 if [ ! -f "$build/CMakeCache.txt" ] && command -v ninja >/dev/null 2>&1; then
   generator=(-G Ninja)
 fi
 cmake -S "$root" -B "$build" "${generator[@]}" -DKX_WERROR="$werror" "${ci[@]}" "$@" >/dev/null
-cmake --build "$build" -j "$jobs"
+targets=()
+for target in ${KX_BUILD_TARGETS:-}; do
+  targets+=(--target "$target")
+done
+cmake --build "$build" -j "$jobs" "${targets[@]}"

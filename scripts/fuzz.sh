@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang into build-fuzz/, writes their seed corpora with the fixture
+# Builds the libFuzzer targets with clang into build-fuzz/ (build-fuzz-ci/ when CI=true, or
+# $KX_FUZZ_BUILD_DIR), writes their seed corpora with the fixture
 # writers (kx-fuzz-seeds) and runs each target briefly from its seeds, with its dictionary when the
 # format has one (KX_FUZZ_SECONDS each, 20 by default; KX_FUZZ_JOBS build jobs, all cores by default;
 # KX_FUZZ_PARALLEL targets run at once, one per core up to 4 by default). A finding fails the script.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${KX_FUZZ_BUILD_DIR:-$root/build-fuzz}"
+# One folder per configuration: CI's line tables would otherwise rebuild every target.
+default_build="$root/build-fuzz"
+if [ "${CI:-}" = "true" ]; then
+  default_build="$root/build-fuzz-ci"
+fi
+build="${KX_FUZZ_BUILD_DIR:-$default_build}"
 seconds="${KX_FUZZ_SECONDS:-20}"
 cores="$(nproc 2>/dev/null || echo 2)"
 jobs="${KX_FUZZ_JOBS:-$cores}"

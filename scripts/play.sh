@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts kxplayer. Arguments go to kxplayer; without a game
-# folder among them it plays the sample game that the build writes.
+# Installs what is missing, builds only what playing needs (kxplayer and the sample game, no tests or
+# benchmarks) and starts build/app/kxplayer (build-ci/ when CI=true, or $KX_BUILD_DIR). Arguments
+# go to kxplayer; without a game folder among them it plays the sample game that the build writes.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${KX_BUILD_DIR:-$root/build}"
+default_build="$root/build"
+if [ "${CI:-}" = "true" ]; then
+  default_build="$root/build-ci"
+fi
+build="${KX_BUILD_DIR:-$default_build}"
 bash "$root/scripts/setup.sh"
-bash "$root/scripts/build.sh"
+KX_BUILD_TARGETS="kxplayer sample_game" bash "$root/scripts/build.sh"
 has_game=0
 expect_value=0
 for arg in "$@"; do

@@ -16,6 +16,7 @@
 #include "player/services/KXPlatformLog.h"
 #include "player/services/KXShareFolder.h"
 #include "player/services/KXShellHooks.h"
+#include "player/services/KXWindowHooks.h"
 #include "player/services/KXXdgOpenLauncher.h"
 
 namespace {
@@ -79,6 +80,25 @@ void KXServices::setAlertPresenter(std::shared_ptr<KXAlertPresenter> presenter)
 void KXServices::setShellHooks(std::shared_ptr<KXShellHooks> hooks)
 {
     m_shellHooks = std::move(hooks);
+}
+
+void KXServices::setWindowHooks(std::shared_ptr<KXWindowHooks> hooks)
+{
+    m_windowHooks = std::move(hooks);
+}
+
+void KXServices::setFullscreen(bool fullscreen)
+{
+    if (m_windowHooks) {
+        m_windowHooks->setFullscreen(fullscreen);
+    }
+}
+
+void KXServices::exitGame()
+{
+    if (m_windowHooks) {
+        m_windowHooks->exitGame();
+    }
 }
 
 KXLinkLauncher* KXServices::linkLauncher()

@@ -11,6 +11,7 @@ class KXGameCenter;
 class KXLinkLauncher;
 class KXShareSink;
 class KXShellHooks;
+class KXWindowHooks;
 
 // The answer to an alert: a member function of the target taking true for OK, false otherwise.
 using KXAlertCallback = void (sg::SGObject::*)(bool);
@@ -40,6 +41,8 @@ public:
     // Null: none.
     void setShellHooks(std::shared_ptr<KXShellHooks> hooks);
     bool hasShellHooks() const { return m_shellHooks != nullptr; }
+    // Null: none; the fullscreen and exit hooks then do nothing.
+    void setWindowHooks(std::shared_ptr<KXWindowHooks> hooks);
     KXLinkLauncher* linkLauncher();
     KXShareSink* shareSink();
     KXGameCenter* gameCenter();
@@ -72,9 +75,9 @@ public:
     void loadingDidComplete();
     void screenOnEnter(const char* name);
     void screenOnExit(const char* name);
-    // Hooks of the fullscreen and exit buttons: nothing on this platform.
-    void setFullscreen(bool /*fullscreen*/) {}
-    void exitGame() {}
+    // Hooks of the fullscreen/windowed and exit buttons, passed to the window hooks.
+    void setFullscreen(bool fullscreen);
+    void exitGame();
 
     KXServices(const KXServices&) = delete;
     KXServices& operator=(const KXServices&) = delete;
@@ -96,4 +99,5 @@ private:
     std::shared_ptr<KXGameCenter> m_gameCenter;
     std::shared_ptr<KXAlertPresenter> m_alertPresenter;
     std::shared_ptr<KXShellHooks> m_shellHooks;
+    std::shared_ptr<KXWindowHooks> m_windowHooks;
 };

@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -9,11 +10,19 @@
 #include "app/AppDelegate.h"
 #include "app/ApplicationStateTracker.h"
 #include "app/KXPAppDelegate.h"
+#include "app/GameViewController.h"
 #include "app/ShellServices.h"
+#include "description/models/KXModelGeneralSettings.h"
+#include "description/store/KXModelController.h"
+#include "engine/base/SGDictionary.h"
+#include "engine/base/SGString.h"
+#include "engine/director/SGDirector.h"
+#include "engine/director/SGEGLView.h"
 #include "engine/director/SGEGLViewProtocol.h"
 #include "player/services/KXAdBridge.h"
 #include "player/services/KXAdCustom.h"
 #include "player/services/KXServices.h"
+#include "player/services/KXWindowHooks.h"
 #include "engine/director/SGApplication.h"
 #include "engine/platform/SGUserDefault.h"
 #include "engine/platform/SGUserDefaultStore.h"
@@ -183,6 +192,46 @@ TEST(KXPAppDelegate, FitPolicyFollowsTheScreenAdjustmentAndTheWindowsRatio) {
     }
 }
 
+// The general settings' attribute from its text form.
+void setSetting(const std::shared_ptr<KXModelGeneralSettings>& settings, const char* key, const char* text) {
+    sg::SGDictionary* form = sg::SGDictionary::create();
+    form->setObject(sg::SGString::create(text), "value");
+    settings->attribute(key)->initWithDictionary(form);
+}
+
+TEST(KXPAppDelegate, AResizedViewIsFittedAgainByTheGamesPolicy) {
+    KXModelController* store = KXModelController::shared();
+    store->clear();
+    KXPAppDelegate application;
+    sg::SGEGLView* view = sg::SGEGLView::sharedOpenGLView();
+    sg::SGDirector* director = sg::SGDirector::sharedDirector();
+    director->setOpenGLView(view);
+    const std::shared_ptr<KXModelGeneralSettings> settings = KXModelGeneralSettings::shared();
+    store->addModel(settings);
+    setSetting(settings, "Orientation", "0");
+    setSetting(settings, "Screen Adjustment", "3");
+    struct Case {
+        float frameWidth, frameHeight;
+        int policy;
+        float designWidth, designHeight;
+    };
+    const Case cases[] = {
+        // Wider than the design: the height is kept and the width grows.
+        {640, 1000, sg::kScreenFitFixedHeight, 728, 1136},
+        // Taller: the width is kept and the height grows.
+        {640, 2272, sg::kScreenFitFixedWidth, 640, 2272},
+        {1280, 2272, sg::kScreenFitFixedWidth, 640, 1136},
+    };
+    for (const Case& c : cases) {
+        view->setFrameSize(c.frameWidth, c.frameHeight);
+        application.fitScreen();
+        EXPECT_EQ(view->getResolutionPolicy(), c.policy) << c.frameWidth << "x" << c.frameHeight;
+        EXPECT_FLOAT_EQ(director->getWinSize().width, c.designWidth) << c.frameWidth << "x" << c.frameHeight;
+        EXPECT_FLOAT_EQ(director->getWinSize().height, c.designHeight) << c.frameWidth << "x" << c.frameHeight;
+    }
+    store->clear();
+}
+
 TEST(KXPAppDelegate, IsTheSharedApplicationOnlyWhileRegistered) {
     EXPECT_EQ(KXPAppDelegate::shared(), nullptr);
     {
@@ -196,6 +245,36 @@ TEST(KXPAppDelegate, IsTheSharedApplicationOnlyWhileRegistered) {
     EXPECT_EQ(KXPAppDelegate::shared(), nullptr);
     RecordingApplication other;
     EXPECT_EQ(KXPAppDelegate::shared(), nullptr);
+}
+
+class RecordingWindow : public KXWindowHooks {
+public:
+    void setFullscreen(bool fullscreen) override { calls.push_back(fullscreen ? "fullscreen" : "windowed"); }
+    void exitGame() override { calls.push_back("exit"); }
+    std::vector<std::string> calls;
+};
+
+TEST(KXServices, TheFullscreenAndExitHooksReachTheWindowHooksOnlyWhenInstalled) {
+    KXServices* services = KXServices::shared();
+    services->setWindowHooks(nullptr);
+    services->setFullscreen(true);
+    services->exitGame();
+    const auto window = std::make_shared<RecordingWindow>();
+    services->setWindowHooks(window);
+    services->setFullscreen(true);
+    services->setFullscreen(false);
+    services->exitGame();
+    services->setWindowHooks(nullptr);
+    EXPECT_EQ(window->calls, (std::vector<std::string>{"fullscreen", "windowed", "exit"}));
+}
+
+TEST(ShellServices, ConnectTheExitButtonToTheViewControllersExitRequest) {
+    kx::ShellServices::install();
+    kx::GameViewController controller(64, 48, true);
+    EXPECT_FALSE(controller.isExitRequested());
+    KXServices::shared()->exitGame();
+    EXPECT_TRUE(controller.isExitRequested());
+    kx::ShellServices::uninstall();
 }
 
 TEST(ShellServices, ConnectTheCustomAdsAndTheNoticesToTheShellUntilTakenOut) {

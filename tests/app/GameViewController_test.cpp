@@ -82,6 +82,42 @@ TEST(GameViewController, OrientationAnswersFollowTheGeneralSettings) {
     }
 }
 
+TEST(GameViewController, TheViewTakesTheDesignSizeOfTheGamesOrientation) {
+    struct Case {
+        int setting;
+        bool known;
+        int width;
+        int height;
+    };
+    const Case cases[] = {{1, true, 1136, 640}, {0, true, 640, 1136}, {2, false, 64, 48}, {-1, false, 64, 48}};
+    for (const Case& c : cases) {
+        int width = 64;
+        int height = 48;
+        EXPECT_EQ(GameViewController::viewSize(c.setting, width, height), c.known) << c.setting;
+        EXPECT_EQ(width, c.width) << c.setting;
+        EXPECT_EQ(height, c.height) << c.setting;
+    }
+}
+
+TEST(GameViewController, AWindowIsScaledDownToFitTheDisplayKeepingItsRatio) {
+    struct Case {
+        int width, height, areaWidth, areaHeight, fittedWidth, fittedHeight;
+    };
+    const Case cases[] = {
+        {640, 1136, 1920, 1016, 572, 1016},   // a portrait game on a landscape desktop
+        {1136, 640, 1920, 1016, 1136, 640},   // fits already: never enlarged
+        {1136, 640, 1000, 1000, 1000, 563},   // limited by the width
+        {1136, 640, 0, 0, 1136, 640},         // no usable area known: unchanged
+    };
+    for (const Case& c : cases) {
+        int width = c.width;
+        int height = c.height;
+        sg::SGSDLGLContext::fitSize(width, height, c.areaWidth, c.areaHeight);
+        EXPECT_EQ(width, c.fittedWidth) << c.width << "x" << c.height << " in " << c.areaWidth << "x" << c.areaHeight;
+        EXPECT_EQ(height, c.fittedHeight) << c.width << "x" << c.height << " in " << c.areaWidth << "x" << c.areaHeight;
+    }
+}
+
 TEST(GameViewController, ForwardsEachTouchPhaseToTheGLViewWithStableIds) {
     RecordingTouchDelegate delegate;
     sg::SGEGLView::sharedOpenGLView()->setTouchDelegate(&delegate);
@@ -199,7 +235,11 @@ TEST(GameViewController, WithoutAContextStartUpLogsAndStops) {
     GameViewController controller(64, 48, true);
     kxtest::StdoutCapture capture;
     EXPECT_FALSE(controller.viewDidLoad());
-    EXPECT_EQ(capture.finish(), "Failed to create ES context\n");
+    // The start-up load comes first (here it finds no game); the failed context is the last line.
+    const std::string log = capture.finish();
+    const std::string line = "Failed to create ES context\n";
+    ASSERT_GE(log.size(), line.size()) << log;
+    EXPECT_EQ(log.substr(log.size() - line.size()), line) << log;
     EXPECT_EQ(controller.context(), nullptr);
     EXPECT_FALSE(controller.contextError().empty());
     EXPECT_EQ(application.launches, 0);

@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "engine/platform/SGGLExtensions.h"
@@ -9,6 +11,9 @@
 namespace sg {
 
 namespace {
+// Room left around a window fitted to the display, in screen units.
+constexpr int kWindowFrameMargin = 64;
+
 void* sdlProcAddress(const char* name) { return SDL_GL_GetProcAddress(name); }
 }  // namespace
 
@@ -30,8 +35,24 @@ SGSDLGLContext::~SGSDLGLContext() {
     }
 }
 
+void SGSDLGLContext::fitSize(int& width, int& height, int areaWidth, int areaHeight) {
+    if (width <= 0 || height <= 0 || areaWidth <= 0 || areaHeight <= 0) {
+        return;
+    }
+    const double scale = std::min({1.0, static_cast<double>(areaWidth) / width,
+                                   static_cast<double>(areaHeight) / height});
+    width = std::max(1, static_cast<int>(std::lround(width * scale)));
+    height = std::max(1, static_cast<int>(std::lround(height * scale)));
+}
+
 std::unique_ptr<SGSDLGLContext> SGSDLGLContext::create(int width, int height, bool headless,
                                                        const char* title) {
+    return create(width, height, headless, title, WindowOptions());
+}
+
+std::unique_ptr<SGSDLGLContext> SGSDLGLContext::create(int width, int height, bool headless,
+                                                       const char* title,
+                                                       const WindowOptions& options) {
     if (width <= 0 || height <= 0) {
         setLastError("invalid context size");
         return nullptr;
@@ -61,6 +82,21 @@ std::unique_ptr<SGSDLGLContext> SGSDLGLContext::create(int width, int height, bo
 
     Uint32 flags = SDL_WINDOW_OPENGL;
     flags |= headless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    if (!headless) {
+        if (options.fitToDisplay) {
+            // The window's frame and the desktop's panels take some of the usable area.
+            SDL_Rect usable{};
+            if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+                fitSize(width, height, usable.w - kWindowFrameMargin, usable.h - kWindowFrameMargin);
+            }
+        }
+        if (options.resizable) {
+            flags |= SDL_WINDOW_RESIZABLE;
+        }
+        if (options.fullscreen) {
+            flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        }
+    }
     context->m_window = SDL_CreateWindow(title != nullptr ? title : "", SDL_WINDOWPOS_UNDEFINED,
                                          SDL_WINDOWPOS_UNDEFINED, width, height, flags);
     if (context->m_window == nullptr) {
@@ -104,6 +140,17 @@ int SGSDLGLContext::getHeightInPixels() const {
 
 void* SGSDLGLContext::getProcAddress(const char* name) const {
     return SDL_GL_GetProcAddress(name);
+}
+
+bool SGSDLGLContext::setFullscreen(bool fullscreen) {
+    if (m_headless) {
+        return true;
+    }
+    if (SDL_SetWindowFullscreen(m_window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        setLastError(std::string("SDL fullscreen: ") + SDL_GetError());
+        return false;
+    }
+    return true;
 }
 
 bool SGSDLGLContext::isHeadless() const { return m_headless; }

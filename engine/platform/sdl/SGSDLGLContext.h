@@ -14,11 +14,31 @@ namespace sg {
 // window stays hidden. Owns its window and context and holds SDL's video subsystem while alive.
 class SGSDLGLContext : public SGGLContext {
 public:
+    // How a window (never a headless surface) opens.
+    struct WindowOptions {
+        // The size is scaled down, keeping its ratio, until the window fits the display's usable area.
+        bool fitToDisplay = false;
+        bool resizable = false;
+        // Fullscreen at the desktop's resolution.
+        bool fullscreen = false;
+    };
+
     ~SGSDLGLContext() override;
 
     // Null on failure; the reason goes to SGGLContext::lastError().
     static std::unique_ptr<SGSDLGLContext> create(int width, int height, bool headless,
+                                                  const char* title, const WindowOptions& options);
+    // A fixed-size window that opens windowed.
+    static std::unique_ptr<SGSDLGLContext> create(int width, int height, bool headless,
                                                   const char* title);
+
+    // The largest size of width:height that fits in a usable area of areaWidth x areaHeight,
+    // never larger than width x height itself; at least 1 x 1.
+    static void fitSize(int& width, int& height, int areaWidth, int areaHeight);
+
+    // Desktop fullscreen or back to the window; false (with SGGLContext::lastError()) when SDL
+    // refuses. Headless surfaces stay as they are and answer true.
+    bool setFullscreen(bool fullscreen);
 
     bool makeCurrent() override;
     // Presents, then waits until the frame before this one is drawn: at most one frame stays queued.

@@ -27,5 +27,7 @@ void addEffects(Builder& b, SampleParts& parts);
 void addArena(Builder& b, SampleParts& parts);
 // The alerts' texts, the reset-progress button of the menu and the buttons' keyboard keys.
 void addKeys(Builder& b, SampleParts& parts);
+// Symbols on the small buttons, the menu's title, exit and fullscreen buttons.
+void addDesktop(Builder& b, SampleParts& parts);
 
 } // namespace kxsample

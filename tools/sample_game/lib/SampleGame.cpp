@@ -69,9 +69,10 @@ std::vector<std::shared_ptr<KXModel>> SampleGame::build()
     Builder b;
     using Kind = SampleSounds::Kind;
 
-    // Settings: landscape at 1136 x 640.
+    // Settings: landscape at 1136 x 640; a window of another shape keeps the whole design in view.
     Model settings = b.make("KXModelGeneralSettings", "");
     b.set(settings, "Orientation", "1");
+    b.set(settings, "Screen Adjustment", "3");
     b.setSize(settings, "Design Size", kWidth, kHeight);
     b.set(settings, "Application Name", "Sample Runner");
     b.set(settings, "User ID", "kxplayer-sample");
@@ -309,8 +310,8 @@ std::vector<std::shared_ptr<KXModel>> SampleGame::build()
         if (!action.empty()) {
             b.set(model, "Action", action);
         }
-        // The name on the button, above its images.
-        Model text = label(screen, name + " Text", x - 60, y, "kCustomVector", name);
+        // The name centred on the button, above its images.
+        Model text = label(screen, name + " Text", x, y, "kCustomVector", name);
         b.set(text, "Z Depth", "31");
         return model;
     };
@@ -487,6 +488,7 @@ std::vector<std::shared_ptr<KXModel>> SampleGame::build()
     addEffects(b, parts);
     addArena(b, parts);
     addKeys(b, parts);
+    addDesktop(b, parts);
     addPictureAtlases(b);
 
     // Every other registered class once, in a muted section of its own, so that the description

@@ -77,7 +77,7 @@ void addUnlocks(Builder& b, SampleParts& parts)
     Builder::set(lock, "Auto Follow", "1");
     Builder::refer(lock, "Click Sound", parts.clickSound);
     // On the button, above its images.
-    Builder::set(parts.label(parts.menu, "World Lock Text", kWidth / 2.0 - 60, 120, "kCustomVector", "WORLD 3  5"),
+    Builder::set(parts.label(parts.menu, "World Lock Text", kWidth / 2.0, 120, "kCustomVector", "WORLD 3  5"),
                  "Z Depth", "31");
 
     // The HUD's switch keeps its place and its default action.

@@ -1,0 +1,151 @@
+#include <string>
+
+#include "tools/sample_game/lib/SampleAdditions.h"
+#include "tools/sample_game/lib/SampleCanvas.h"
+#include "tools/sample_game/lib/SamplePictures.h"
+
+namespace kxsample {
+
+namespace {
+
+using Colour = SampleCanvas::Colour;
+
+constexpr Colour kInk{40, 40, 40, 255};
+constexpr Colour kRed{200, 40, 40, 255};
+constexpr Colour kSteel{170, 170, 180, 255};
+
+// The small button's face (72 x 72) with a symbol drawn over it.
+SampleCanvas face()
+{
+    return block(72, 72, {240, 240, 240, 200}, {60, 60, 60, 255});
+}
+
+// A loudspeaker: the box, the cone widening to the right and two sound waves.
+SampleCanvas speaker()
+{
+    SampleCanvas canvas = face();
+    canvas.fillRect(14, 28, 10, 16, kInk);
+    for (int i = 0; i < 14; ++i) {
+        canvas.fillRect(24 + i, 28 - i, 1, 16 + 2 * i, kInk);
+    }
+    canvas.fillRect(44, 30, 4, 12, kInk);
+    canvas.fillRect(52, 24, 4, 24, kInk);
+    return canvas;
+}
+
+// A quaver: a note head, its stem and its flag.
+SampleCanvas note()
+{
+    SampleCanvas canvas = face();
+    canvas.fillCircle(28, 50, 9, kInk);
+    canvas.fillRect(33, 14, 4, 36, kInk);
+    canvas.fillRect(33, 14, 16, 4, kInk);
+    canvas.fillRect(45, 14, 4, 14, kInk);
+    return canvas;
+}
+
+// A globe: a ring with its equator and meridian, for the website link.
+SampleCanvas globe()
+{
+    SampleCanvas canvas = face();
+    canvas.fillCircle(36, 36, 22, {40, 100, 200, 255});
+    canvas.fillCircle(36, 36, 18, {240, 240, 240, 255});
+    canvas.fillRect(14, 34, 44, 4, {40, 100, 200, 255});
+    canvas.fillRect(34, 14, 4, 44, {40, 100, 200, 255});
+    return canvas;
+}
+
+// A page with lines of text, for the social-page link.
+SampleCanvas page()
+{
+    SampleCanvas canvas = face();
+    canvas.fillRect(20, 12, 32, 48, {60, 90, 160, 255});
+    canvas.fillRect(23, 15, 26, 42, {255, 255, 255, 255});
+    for (int y = 22; y < 54; y += 8) {
+        canvas.fillRect(27, y, 18, 3, {60, 90, 160, 255});
+    }
+    return canvas;
+}
+
+// A horseshoe magnet: a red U with steel tips, in the upper part (the count sits below it).
+SampleCanvas magnet()
+{
+    SampleCanvas canvas = face();
+    canvas.fillCircle(36, 24, 14, kRed);
+    canvas.fillCircle(36, 24, 6, {240, 240, 240, 200});
+    canvas.fillRect(22, 4, 28, 20, {240, 240, 240, 200});
+    canvas.fillRect(22, 10, 8, 14, kRed);
+    canvas.fillRect(42, 10, 8, 14, kRed);
+    canvas.fillRect(22, 4, 8, 6, kSteel);
+    canvas.fillRect(42, 4, 8, 6, kSteel);
+    return canvas;
+}
+
+// A door with an arrow leaving it, for the exit button.
+SampleCanvas exitSign()
+{
+    SampleCanvas canvas = face();
+    canvas.fillRect(14, 12, 26, 48, kInk);
+    canvas.fillRect(18, 16, 18, 40, {240, 240, 240, 255});
+    canvas.fillRect(30, 34, 28, 4, kRed);
+    for (int i = 0; i < 8; ++i) {
+        canvas.fillRect(50 + i, 28 + i, 1, 16 - 2 * i, kRed);
+    }
+    return canvas;
+}
+
+// Four corners pointing outwards (fullscreen) or a small window with its title bar (windowed).
+SampleCanvas corners()
+{
+    SampleCanvas canvas = face();
+    const int at[4][2] = {{12, 12}, {46, 12}, {12, 46}, {46, 46}};
+    for (const auto& corner : at) {
+        canvas.fillRect(corner[0], corner[1], 14, 4, kInk);
+        canvas.fillRect(corner[0] + (corner[0] < 36 ? 0 : 10), corner[1] - (corner[1] < 36 ? 0 : 10), 4, 14, kInk);
+    }
+    return canvas;
+}
+
+SampleCanvas windowSign()
+{
+    SampleCanvas canvas = face();
+    canvas.fillRect(16, 20, 40, 32, kInk);
+    canvas.fillRect(19, 28, 34, 21, {240, 240, 240, 255});
+    return canvas;
+}
+
+} // namespace
+
+// What a newcomer needs on a desktop: symbols on the small buttons (sound effects, music, the two
+// links and the HUD's magnet), a title on the menu's title plate, the HUD's counters growing to the
+// right from the screen's edge, and on the menu's bottom corners an exit button and a
+// fullscreen/windowed switch (one of the two shows at a time).
+void addDesktop(Builder& b, SampleParts& parts)
+{
+    Builder::refer(Builder::childNamed(parts.menu, "Effects"), "Sound is ON", b.picture("Symbol Speaker", speaker()));
+    Builder::refer(Builder::childNamed(parts.menu, "Music"), "Sound is ON", b.picture("Symbol Note", note()));
+    Builder::refer(Builder::childNamed(parts.menu, "Website"), "Image", b.picture("Symbol Globe", globe()));
+    Builder::refer(Builder::childNamed(parts.menu, "Page"), "Image", b.picture("Symbol Page", page()));
+    Builder::refer(Builder::childNamed(parts.hud, "HUD Magnet"), "Image", b.picture("Symbol Magnet", magnet()));
+
+    Model title = parts.label(parts.menu, "Title Text", kWidth / 2.0, 480, "kCustomVector", "SAMPLE RUNNER");
+    Builder::set(title, "Z Depth", "21");
+
+    for (const char* name : {"Distance", "Coins"}) {
+        Builder::set(Builder::childNamed(parts.hud, name), "Alignment", "kSGTextAlignmentLeft");
+    }
+
+    auto smallButton = [&](const std::string& name, double x, const std::string& action, const Model& image) {
+        Model button = b.place(parts.menu, "KXModelObjectButton", name, x, 60, 30);
+        Builder::refer(button, "Image", image);
+        Builder::refer(button, "Click Sound", parts.clickSound);
+        Builder::set(button, "Action", action);
+        return button;
+    };
+    smallButton("Exit", 80, "kExitButton", b.picture("Symbol Exit", exitSign()));
+    const Model screenSign = b.picture("Symbol Fullscreen", corners());
+    smallButton("Fullscreen", kWidth - 80.0, "kFullscreen", screenSign);
+    smallButton("Windowed", kWidth - 80.0, "kWindowed", b.picture("Symbol Windowed", windowSign()));
+}
+
+} // namespace kxsample
