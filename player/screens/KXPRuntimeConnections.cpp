@@ -46,47 +46,6 @@ KXPScreenScene* gameSceneOf(sg::SGNode* node)
     return scene != nullptr ? scene : currentGameScene();
 }
 
-// The current screen behind the input controller's key handling; holds no screen of its own.
-class CurrentScreenKeys : public KXPInputKeyTarget {
-public:
-    void keyBackClicked() override
-    {
-        if (KXPScreen* screen = KXPScreen::currentScreen()) {
-            screen->keyBackClicked();
-        }
-    }
-    void keyDown(int keyCode) override
-    {
-        if (KXPScreen* screen = KXPScreen::currentScreen()) {
-            screen->keyDown(keyCode);
-        }
-    }
-    void keyUp(int keyCode) override
-    {
-        if (KXPScreen* screen = KXPScreen::currentScreen()) {
-            screen->keyUp(keyCode);
-        }
-    }
-    void moveHighlight(int direction) override
-    {
-        if (KXPScreen* screen = KXPScreen::currentScreen()) {
-            screen->moveHighlight(direction);
-        }
-    }
-    void pressHighlightedButton() override
-    {
-        if (KXPScreen* screen = KXPScreen::currentScreen()) {
-            screen->pressHighlightedButton();
-        }
-    }
-};
-
-KXPInputKeyTarget* currentScreenKeys()
-{
-    static CurrentScreenKeys keys;
-    return KXPScreen::currentScreen() != nullptr ? &keys : nullptr;
-}
-
 // The interface values with the start section the screens controller keeps.
 class ScreensInterfaceValues : public KXPInterfaceValues {
 public:
@@ -173,7 +132,6 @@ void install()
     installAnimationSources();
     KXPObject::setCameraLayerTest(&KXPGameFieldCamera::isCamera);
     KXPInputController::setSenderModelIdHook(&KXObjectModelHolder::modelIdOf);
-    KXPInputController::setKeyTargetHook(&currentScreenKeys);
     KXPInterfaceValues::setShared(&screensValues());
 }
 
