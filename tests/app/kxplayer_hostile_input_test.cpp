@@ -215,6 +215,9 @@ TEST(KxplayerHostileInput, FifosInPlaceOfGameDataAreRefusedAndTheRunEnds) {
     writer.writeFiles(dir.file("model/data"));
     std::filesystem::remove(dir.file("model/data/KXModelFont.0.attributes.pack"));
     makeFifo(dir.file("model/data/KXModelFont.0.attributes.pack"));
+    // Loose files whose key dictionary is empty: as no dictionary, not a failed lookup later.
+    writer.writeFiles(dir.file("empty-keys/data"));
+    std::filesystem::resize_file(dir.file("empty-keys/data/Keys.pack"), 0);
 
     const struct {
         const char* game;
@@ -223,6 +226,7 @@ TEST(KxplayerHostileInput, FifosInPlaceOfGameDataAreRefusedAndTheRunEnds) {
         {"archive", "Failed to load keys"},
         {"keys", "Failed to load keys"},
         {"model", "[KXModelController] load data - fail"},
+        {"empty-keys", "cannot read data/Keys.pack: empty file\n[DARidevi] - Failed to load keys\n"},
     };
     for (const auto& c : cases) {
         const PlayerRun run = runPlayer(dir, dir.path(), {"--headless", "--frames", "2", dir.file(c.game)},

@@ -89,7 +89,9 @@ TEST(SGUserDefaultStore, FlushReplacesTheFileAndIgnoresAStaleTemporary) {
     SGUserDefaultStore unwritable(dir.write("file", "") + "/UserDefaults.store");
     kxtest::StdoutCapture capture;
     EXPECT_FALSE(unwritable.flush());
-    EXPECT_NE(capture.finish().find("cannot write"), std::string::npos);
+    // The line names the system's reason: here a file stands where the folder should be.
+    EXPECT_NE(capture.finish().find("cannot write " + dir.file("file") + "/UserDefaults.store: not a directory\n"),
+              std::string::npos);
 }
 
 TEST(SGUserDefaultStore, KillingAWriterLeavesAWholeStore) {
