@@ -102,7 +102,7 @@ private:
     Log* m_log;
 };
 
-// The shared director with a clock the test moves by hand (microseconds).
+// A new shared director with a clock the test moves by hand (microseconds).
 class DirectorTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -114,6 +114,8 @@ protected:
     void TearDown() override {
         director->getScheduler()->unscheduleUpdateForTarget(updates);
         updates->release();
+        // The next case gets a new director: no scenes left on the stack, animation running.
+        director->release();
         sg::setTimeOfDaySource(nullptr);
     }
     void frame(int64_t advanceMicroseconds = 16667) {
@@ -467,6 +469,8 @@ TEST(DirectorProjection, DesignOriginOffsetShiftsDrawingAndTouches) {
 }
 
 TEST(DirectorProjection, EmptyWindowLeavesIdentity) {
+    // A new director, with no window size yet.
+    SGDirector::sharedDirector()->release();
     SGDirector* director = SGDirector::sharedDirector();
     for (SGDirector::Projection kind : {SGDirector::kProjection2D, SGDirector::kProjection3D}) {
         director->setProjection(kind);

@@ -35,6 +35,13 @@ void expectMatEq(const Mat4& actual, const Mat4& expected, float tolerance = 1e-
     }
 }
 
+// Each case starts before the process-wide stacks exist.
+class MatrixStackOps : public ::testing::Test {
+protected:
+    void SetUp() override { matrixStackFreeAll(); }
+    void TearDown() override { matrixStackFreeAll(); }
+};
+
 } // namespace
 
 TEST(MatrixStackStruct, GrowsByFiftyAtThirtyAndEightyWithoutLosingData) {
@@ -73,13 +80,13 @@ TEST(MatrixStackStruct, GrowsByFiftyAtThirtyAndEightyWithoutLosingData) {
     EXPECT_EQ(stack.storage, nullptr);
 }
 
-TEST(MatrixStackOps, FirstGetOfEveryModeIsTheIdentity) {
+TEST_F(MatrixStackOps, FirstGetOfEveryModeIsTheIdentity) {
     expectMatEq(top(MatrixModeProjection), identityMatrix(), 0.0f);
     expectMatEq(top(MatrixModeModelview), identityMatrix(), 0.0f);
     expectMatEq(top(MatrixModeTexture), identityMatrix(), 0.0f);
 }
 
-TEST(MatrixStackOps, GetWithAnUnknownModeLeavesTheOutputAlone) {
+TEST_F(MatrixStackOps, GetWithAnUnknownModeLeavesTheOutputAlone) {
     Mat4 out;
     for (float& e : out.mat) {
         e = 3.0f;
@@ -90,7 +97,7 @@ TEST(MatrixStackOps, GetWithAnUnknownModeLeavesTheOutputAlone) {
     }
 }
 
-TEST(MatrixStackOps, ThirtyOnePushesPopBackInReverseOrder) {
+TEST_F(MatrixStackOps, ThirtyOnePushesPopBackInReverseOrder) {
     matrixStackSelect(MatrixModeModelview);
     for (int i = 1; i <= 31; ++i) {
         matrixStackPush();
@@ -104,7 +111,7 @@ TEST(MatrixStackOps, ThirtyOnePushesPopBackInReverseOrder) {
     expectMatEq(top(MatrixModeModelview), identityMatrix(), 0.0f);
 }
 
-TEST(MatrixStackOps, SelectChoosesTheStackAndIgnoresUnknownModes) {
+TEST_F(MatrixStackOps, SelectChoosesTheStackAndIgnoresUnknownModes) {
     matrixStackSelect(MatrixModeProjection);
     matrixStackSelect(5891);
     matrixStackTranslate(0.0f, 5.0f, 0.0f);
@@ -117,7 +124,7 @@ TEST(MatrixStackOps, SelectChoosesTheStackAndIgnoresUnknownModes) {
     expectMatEq(top(MatrixModeProjection), translationMatrix(0.0f, 5.0f, 0.0f), 0.0f);
 }
 
-TEST(MatrixStackOps, OperationsPostMultiplyTheTop) {
+TEST_F(MatrixStackOps, OperationsPostMultiplyTheTop) {
     matrixStackSelect(MatrixModeModelview);
     matrixStackLoadIdentity();
     matrixStackTranslate(10.0f, 0.0f, 0.0f);
@@ -139,7 +146,7 @@ TEST(MatrixStackOps, OperationsPostMultiplyTheTop) {
     expectMatEq(top(MatrixModeModelview), identityMatrix(), 0.0f);
 }
 
-TEST(MatrixStackOps, PushCopiesSoLaterChangesAffectOnlyTheCopy) {
+TEST_F(MatrixStackOps, PushCopiesSoLaterChangesAffectOnlyTheCopy) {
     matrixStackSelect(MatrixModeProjection);
     matrixStackTranslate(3.0f, 0.0f, 0.0f);
     matrixStackPush();
@@ -149,7 +156,7 @@ TEST(MatrixStackOps, PushCopiesSoLaterChangesAffectOnlyTheCopy) {
     expectMatEq(top(MatrixModeProjection), translationMatrix(3.0f, 0.0f, 0.0f), 0.0f);
 }
 
-TEST(MatrixStackOps, FreeAllStartsAgainFromSingleIdentities) {
+TEST_F(MatrixStackOps, FreeAllStartsAgainFromSingleIdentities) {
     matrixStackSelect(MatrixModeTexture);
     matrixStackTranslate(1.0f, 2.0f, 3.0f);
     matrixStackPush();
@@ -163,7 +170,7 @@ TEST(MatrixStackOps, FreeAllStartsAgainFromSingleIdentities) {
     expectMatEq(top(MatrixModeTexture), identityMatrix(), 0.0f);
 }
 
-TEST(MatrixStackOps, PoppingTheBottomKeepsAnIdentity) {
+TEST_F(MatrixStackOps, PoppingTheBottomKeepsAnIdentity) {
     matrixStackSelect(MatrixModeModelview);
     matrixStackTranslate(7.0f, 0.0f, 0.0f);
     EXPECT_DEBUG_DEATH(matrixStackPop(), "bottom matrix");
@@ -178,7 +185,7 @@ TEST(MatrixStackOps, PoppingTheBottomKeepsAnIdentity) {
 #endif
 }
 
-TEST(MatrixStackOps, PopOrTranslateBeforeCreationIsACallerError) {
+TEST_F(MatrixStackOps, PopOrTranslateBeforeCreationIsACallerError) {
     EXPECT_DEBUG_DEATH(matrixStackTranslate(1.0f, 0.0f, 0.0f), "before any select or push");
 #ifdef NDEBUG
     expectMatEq(top(MatrixModeModelview), translationMatrix(1.0f, 0.0f, 0.0f), 0.0f);

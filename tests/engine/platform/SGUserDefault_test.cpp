@@ -25,14 +25,16 @@ using sg::SGUserDefaultStore;
 
 namespace {
 
-// Points the XDG folders into a fresh temporary folder; every test runs in its own process, so the
-// shared object, the fixed legacy path and the standard store all start from here.
+// Points the XDG folders into a fresh temporary folder; the shared object, the fixed legacy path and
+// the standard store are forgotten, so they all start from here.
 class SGUserDefaultTest : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("XDG_CONFIG_HOME", (dir.path() + "/config").c_str(), 1);
         setenv("XDG_CACHE_HOME", (dir.path() + "/cache").c_str(), 1);
+        SGUserDefault::forgetFolders();
     }
+    void TearDown() override { SGUserDefault::forgetFolders(); }
 
     std::string legacyPath() const { return dir.path() + "/cache/kxplayer/UserDefault.xml"; }
     std::string storePath() const { return dir.path() + "/config/kxplayer/UserDefaults.store"; }
