@@ -14,6 +14,7 @@
 #include "engine/platform/SGUserDefaultStore.h"
 #include "engine/platform/image/SGPNGImageDecoder.h"
 #include "tests/app/PlayerRun.h"
+#include "tests/app/PlayerScreenshot.h"
 #include "tests/support/TempDir.h"
 
 #ifndef KX_GAMES_DIR
@@ -28,62 +29,9 @@ using kxtest::runPlayer;
 
 const std::string kSample = std::string(KX_GAMES_DIR) + "/sample";
 
-struct Rgb {
-    int r;
-    int g;
-    int b;
-};
-
-bool near(const Rgb& a, const Rgb& b, int tolerance = 12)
-{
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
-}
-
-class Screenshot {
-public:
-    explicit Screenshot(const std::string& path)
-    {
-        const std::string png = readWholeFile(path);
-        sg::SGPNGImageDecoder decoder;
-        m_ok = !png.empty() && decoder.decode(reinterpret_cast<const std::uint8_t*>(png.data()), png.size(), m_image) &&
-               m_image.width == 1136u && m_image.height == 640u;
-    }
-    bool ok() const { return m_ok; }
-    Rgb at(int x, int y) const
-    {
-        const std::size_t i = (static_cast<std::size_t>(y) * m_image.width + static_cast<std::size_t>(x)) * 4u;
-        return {m_image.pixels[i], m_image.pixels[i + 1], m_image.pixels[i + 2]};
-    }
-    // Pixels of that colour in the rectangle [x0, x1) x [y0, y1).
-    int count(int x0, int y0, int x1, int y1, const Rgb& colour, int tolerance = 12) const
-    {
-        int n = 0;
-        for (int y = y0; y < y1; ++y) {
-            for (int x = x0; x < x1; ++x) {
-                n += near(at(x, y), colour, tolerance) ? 1 : 0;
-            }
-        }
-        return n;
-    }
-    // Columns of the rectangle holding at least one pixel far from the colour.
-    int columnsOtherThan(int x0, int y0, int x1, int y1, const Rgb& colour) const
-    {
-        int n = 0;
-        for (int x = x0; x < x1; ++x) {
-            for (int y = y0; y < y1; ++y) {
-                if (!near(at(x, y), colour, 40)) {
-                    ++n;
-                    break;
-                }
-            }
-        }
-        return n;
-    }
-
-private:
-    sg::SGDecodedImage m_image;
-    bool m_ok = false;
-};
+using kxtest::near;
+using kxtest::Rgb;
+using Screenshot = kxtest::SampleShot;
 
 std::size_t countOf(const std::string& text, const std::string& part)
 {
@@ -140,7 +88,7 @@ TEST(KxplayerArena, SpawnersShootingAssetsInAnimationsTheDeathCameraAndTheStartS
     const Screenshot start(dir.file("start.png"));
     ASSERT_TRUE(start.ok());
     EXPECT_GT(start.columnsOtherThan(40, 25, 320, 60, start.at(30, 90)), 150) << "the label shows \"Arena Start\", not \"0\"";
-    EXPECT_TRUE(near(start.at(568, 30), kGreenButton)) << "the next section's lock shows its open picture";
+    EXPECT_TRUE(near(start.at(568, 30), kGreenButton, 12)) << "the next section's lock shows its open picture";
     sg::SGUserDefaultStore store(sg::SGUserDefaultStore::defaultPath());
     store.load();
     std::string locks;

@@ -23,6 +23,7 @@
 #include "engine/platform/SGUserDefaultStore.h"
 #include "engine/platform/image/SGPNGImageDecoder.h"
 #include "tests/app/PlayerRun.h"
+#include "tests/app/PlayerScreenshot.h"
 #include "tests/support/TempDir.h"
 #include "tools/archive_writer/lib/ArchiveWriter.h"
 #include "tools/sample_game/lib/SampleBuilder.h"
@@ -62,41 +63,9 @@ const char* const kSession =
     "700 enter-background\n"
     "760 become-active\n";
 
-struct Rgb {
-    int r;
-    int g;
-    int b;
-};
-
-::testing::AssertionResult near(const Rgb& actual, const Rgb& expected) {
-    auto close = [](int a, int b) { return a - b <= 3 && b - a <= 3; };
-    if (close(actual.r, expected.r) && close(actual.g, expected.g) && close(actual.b, expected.b)) {
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure() << "(" << actual.r << ", " << actual.g << ", " << actual.b << ") instead of ("
-                                         << expected.r << ", " << expected.g << ", " << expected.b << ")";
-}
-
-class Screenshot {
-public:
-    explicit Screenshot(const std::string& path) {
-        const std::string png = readWholeFile(path);
-        const auto* bytes = reinterpret_cast<const std::uint8_t*>(png.data());
-        sg::SGPNGImageDecoder decoder;
-        m_ok = !png.empty() && decoder.decode(bytes, png.size(), m_image) && m_image.width == 1136u &&
-               m_image.height == 640u && m_image.pixels.size() == 1136u * 640u * 4u;
-    }
-    bool ok() const { return m_ok; }
-    // The pixel at (x, y) from the top left.
-    Rgb at(int x, int y) const {
-        const std::size_t i = (static_cast<std::size_t>(y) * m_image.width + static_cast<std::size_t>(x)) * 4u;
-        return {m_image.pixels[i], m_image.pixels[i + 1], m_image.pixels[i + 2]};
-    }
-
-private:
-    sg::SGDecodedImage m_image;
-    bool m_ok = false;
-};
+using kxtest::near;
+using kxtest::Rgb;
+using Screenshot = kxtest::SampleShot;
 
 const Rgb kBlack{0, 0, 0};
 const Rgb kBarFill{191, 191, 191};
@@ -435,6 +404,8 @@ TEST_F(KxplayerSession, RetryAfterGameOverRunsTheWorldAgainAndPauseStillWorks) {
     EXPECT_GT(differingPixels(early, later, 0, 120, 900, 640), 1000) << "the world stands still";
     EXPECT_GT(differingPixels(early, later, 30, 20, 240, 60), 0) << "the distance shown stays the same";
     EXPECT_TRUE(near(paused.at(568, 260), kGreenButton)) << "the pause screen's Back button";
+}
+
 // The mean y (from the top) of the runner's body colour (40, 90, 220) in a screenshot; -1 when it
 // does not show.
 double runnerY(const Screenshot& shot) {

@@ -17,6 +17,7 @@
 #include "engine/platform/SGUserDefaultStore.h"
 #include "engine/platform/image/SGPNGImageDecoder.h"
 #include "tests/app/PlayerRun.h"
+#include "tests/app/PlayerScreenshot.h"
 #include "tests/support/TempDir.h"
 #include "tools/archive_writer/lib/ArchiveWriter.h"
 #include "tools/sample_game/lib/SampleBuilder.h"
@@ -34,41 +35,13 @@ using kxtest::runPlayer;
 
 const std::string kSample = std::string(KX_GAMES_DIR) + "/sample";
 
-struct Rgb {
-    int r;
-    int g;
-    int b;
-};
-
-bool near(const Rgb& a, const Rgb& b) {
-    auto close = [](int x, int y) { return x - y <= 3 && y - x <= 3; };
-    return close(a.r, b.r) && close(a.g, b.g) && close(a.b, b.b);
-}
+using kxtest::near;
+using kxtest::Rgb;
+using kxtest::Screenshot;
 
 bool dark(const Rgb& c) {
     return c.r < 80 && c.g < 80 && c.b < 80;
 }
-
-class Screenshot {
-public:
-    explicit Screenshot(const std::string& path) {
-        const std::string png = readWholeFile(path);
-        sg::SGPNGImageDecoder decoder;
-        m_ok = !png.empty() &&
-               decoder.decode(reinterpret_cast<const std::uint8_t*>(png.data()), png.size(), m_image);
-    }
-    bool ok() const { return m_ok; }
-    unsigned width() const { return m_image.width; }
-    unsigned height() const { return m_image.height; }
-    Rgb at(int x, int y) const {
-        const std::size_t i = (static_cast<std::size_t>(y) * m_image.width + static_cast<std::size_t>(x)) * 4u;
-        return {m_image.pixels[i], m_image.pixels[i + 1], m_image.pixels[i + 2]};
-    }
-
-private:
-    sg::SGDecodedImage m_image;
-    bool m_ok = false;
-};
 
 const Rgb kGreenButton{60, 170, 80};
 const Rgb kLogo{255, 200, 60};

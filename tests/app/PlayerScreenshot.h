@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/platform/SGDecodedImage.h"
+#include "engine/platform/image/SGPNGImageDecoder.h"
+#include "tests/app/PlayerRun.h"
+
+namespace kxtest {
+
+// A pixel's colour, 0 to 255 a channel.
+struct Rgb {
+    int r;
+    int g;
+    int b;
+};
+
+// Every channel within the tolerance; a failure names both colours.
+inline ::testing::AssertionResult near(const Rgb& actual, const Rgb& expected, int tolerance = 3) {
+    if (std::abs(actual.r - expected.r) <= tolerance && std::abs(actual.g - expected.g) <= tolerance &&
+        std::abs(actual.b - expected.b) <= tolerance) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "(" << actual.r << ", " << actual.g << ", " << actual.b << ") instead of ("
+                                         << expected.r << ", " << expected.g << ", " << expected.b << ")";
+}
+
+// A screenshot the player wrote, read back; pixels are counted from the top left.
+class Screenshot {
+public:
+    // ok() only when the file decodes and, with a width and height given, has that size.
+    explicit Screenshot(const std::string& path, unsigned width = 0u, unsigned height = 0u) {
+        const std::string png = readWholeFile(path);
+        sg::SGPNGImageDecoder decoder;
+        m_ok = !png.empty() &&
+               decoder.decode(reinterpret_cast<const std::uint8_t*>(png.data()), png.size(), m_image) &&
+               m_image.pixels.size() == static_cast<std::size_t>(m_image.width) * m_image.height * 4u &&
+               (width == 0u || m_image.width == width) && (height == 0u || m_image.height == height);
+    }
+    bool ok() const { return m_ok; }
+    unsigned width() const { return m_image.width; }
+    unsigned height() const { return m_image.height; }
+    // The pixel at (x, y); only for a screenshot that is ok() and a point inside it.
+    Rgb at(int x, int y) const {
+        const std::size_t i = (static_cast<std::size_t>(y) * m_image.width + static_cast<std::size_t>(x)) * 4u;
+        return {m_image.pixels[i], m_image.pixels[i + 1], m_image.pixels[i + 2]};
+    }
+    // Pixels of that colour in the rectangle [x0, x1) x [y0, y1).
+    int count(int x0, int y0, int x1, int y1, const Rgb& colour, int tolerance = 12) const {
+        int n = 0;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                n += near(at(x, y), colour, tolerance) ? 1 : 0;
+            }
+        }
+        return n;
+    }
+    // Columns of the rectangle holding at least one pixel far from the colour.
+    int columnsOtherThan(int x0, int y0, int x1, int y1, const Rgb& colour) const {
+        int n = 0;
+        for (int x = x0; x < x1; ++x) {
+            for (int y = y0; y < y1; ++y) {
+                if (!near(at(x, y), colour, 40)) {
+                    ++n;
+                    break;
+                }
+            }
+        }
+        return n;
+    }
+
+private:
+    sg::SGDecodedImage m_image;
+    bool m_ok = false;
+};
+
+// A screenshot of the sample's landscape window, 1136 x 640.
+class SampleShot : public Screenshot {
+public:
+    explicit SampleShot(const std::string& path) : Screenshot(path, 1136u, 640u) {}
+};
+
+} // namespace kxtest
