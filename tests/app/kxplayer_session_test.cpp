@@ -403,7 +403,7 @@ TEST_F(KxplayerSession, RetryAfterGameOverRunsTheWorldAgainAndPauseStillWorks) {
     // The world under the HUD moves on, and the HUD's distance (top left) changes with it.
     EXPECT_GT(differingPixels(early, later, 0, 120, 900, 640), 1000) << "the world stands still";
     EXPECT_GT(differingPixels(early, later, 30, 20, 240, 60), 0) << "the distance shown stays the same";
-    EXPECT_TRUE(near(paused.at(568, 260), kGreenButton)) << "the pause screen's Back button";
+    EXPECT_TRUE(near(paused.at(650, 260), kGreenButton)) << "the pause screen's Back button";
 }
 
 // The mean y (from the top) of the runner's body colour (40, 90, 220) in a screenshot; -1 when it
