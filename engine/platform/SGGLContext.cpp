@@ -18,11 +18,7 @@ std::uint64_t SGGLContext::s_generation = 0;
 std::unique_ptr<SGGLContext> SGGLContext::create(int width, int height, bool headless,
                                                  const char* title) {
     setLastError("");
-    std::unique_ptr<SGGLContext> context = SGSDLGLContext::create(width, height, headless, title);
-    if (context) {
-        advanceGeneration();
-    }
-    return context;
+    return SGSDLGLContext::create(width, height, headless, title);
 }
 
 const std::string& SGGLContext::lastError() { return lastErrorText(); }

@@ -2,7 +2,7 @@
 // it at its start section; the arena's HUD shows that section's name and its unlocker opens the lock
 // of the next section; the chosen green runner shoots the target down, a jump places a marker, the
 // generator sends walkers that kill the runner, and the death flashes and shakes the camera; the
-// beacon's animation shows its unit, light and sparks. Pixels are counted from the top left.
+// beacon's animation shows its unit, sparks and light. Pixels are counted from the top left.
 
 #include <cstdint>
 #include <cstdlib>
@@ -106,6 +106,19 @@ TEST(KxplayerArena, SpawnersShootingAssetsInAnimationsTheDeathCameraAndTheStartS
         }
     }
     EXPECT_GT(sparks, 20) << "grey and white sparks over the blue sky";
+    // Its light glows pale yellow round (568, 250), fading out within 160 points, behind the unit.
+    int glow = 0;
+    for (int y = 225; y < 275; ++y) {
+        for (int x = 540; x < 596; ++x) {
+            const Rgb p = start.at(x, y);
+            glow += p.r > 235 && p.g > 235 && p.b < 170 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(glow, 2500) << "the light's centre: the blue sky lit yellow";
+    // The sky's gradient runs downwards: each row is compared with the plain sky at x 300.
+    EXPECT_GT(start.at(568, 330).r, start.at(300, 330).r + 40) << "the glow fades downwards";
+    EXPECT_TRUE(near(start.at(568, 420), start.at(300, 420), 4)) << "below the light's reach the plain sky";
+    EXPECT_TRUE(near(start.at(400, 250), start.at(300, 250), 4)) << "left of the light's reach the plain sky";
 
     // Before the jump no marker; the target stands; walkers the generator sent are on their way.
     EXPECT_EQ(start.count(384, 174, 416, 206, kMarker), 0);

@@ -114,6 +114,8 @@ std::unique_ptr<SGSDLGLContext> SGSDLGLContext::create(int width, int height, bo
     }
     SGGLExtensions::load(&sdlProcAddress);
     context->m_frameFence.load(&sdlProcAddress);
+    // Every new context starts a generation, whichever entry point made it.
+    advanceGeneration();
     return context;
 }
 

@@ -18,6 +18,7 @@
 #include "engine/platform/SGGLContext.h"
 #include "engine/platform/SGGLExtensions.h"
 #include "engine/platform/SGPNGWriter.h"
+#include "engine/platform/sdl/SGSDLGLContext.h"
 #include "tests/engine/GLTestContext.h"
 #include "tests/support/TempDir.h"
 
@@ -288,4 +289,26 @@ TEST(GLContextCreation, NonPositiveSizeFailsWithReason) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     EXPECT_EQ(sg::SGGLContext::create(0, 10, true), nullptr);
     EXPECT_FALSE(sg::SGGLContext::lastError().empty());
+}
+
+// The player's shell makes its context through the backend with window options: every entry point
+// must start a generation, or code that waits for a context never loads its GL resources.
+TEST(GLContextCreation, EveryEntryPointStartsAGenerationAndDeletingEndsIt) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    const std::uint64_t before = sg::SGGLContext::generation();
+    {
+        std::unique_ptr<sg::SGGLContext> plain = sg::SGGLContext::create(32, 32, true);
+        ASSERT_NE(plain, nullptr) << sg::SGGLContext::lastError();
+        EXPECT_EQ(sg::SGGLContext::generation(), before + 1);
+    }
+    EXPECT_EQ(sg::SGGLContext::generation(), before + 2);
+    {
+        std::unique_ptr<sg::SGSDLGLContext> shell =
+            sg::SGSDLGLContext::create(32, 32, true, "shell", sg::SGSDLGLContext::WindowOptions());
+        ASSERT_NE(shell, nullptr) << sg::SGGLContext::lastError();
+        EXPECT_EQ(sg::SGGLContext::generation(), before + 3);
+    }
+    EXPECT_EQ(sg::SGGLContext::generation(), before + 4);
+    EXPECT_EQ(sg::SGGLContext::create(0, 10, true), nullptr);
+    EXPECT_EQ(sg::SGGLContext::generation(), before + 4) << "a context never made starts nothing";
 }

@@ -48,7 +48,8 @@ void spawner(Builder& b, const Model& model, const std::string& action, double r
 // - "Generator", a permanent spawner at x 1050 sending a purple "Walker" left along the floor every
 //   1.5 s (it shows nothing itself); a walker that reaches the hero kills it;
 // - "Jump Spawner" at (400, 450), which places a cyan marker there each time the jump action is pressed;
-// - "Beacon" at (568, 470), a decoration whose animation carries a magenta unit, sparks and a light.
+// - "Beacon" at (568, 470), a decoration whose animation carries a magenta unit, sparks above it and,
+//   behind it, a pale yellow light 80 points below its centre reaching 160 points each way.
 // The arena's HUD ("Arena HUD") shows the start section's name (top left), "Shoot" and "Jump" buttons
 // (lower right) and the "Arena Next Lock" (top middle), which its unlocker opens with "kUnlockNext".
 void addArena(Builder& b, SampleParts& parts)
@@ -92,6 +93,8 @@ void addArena(Builder& b, SampleParts& parts)
     Builder::set(light, "Radius", 8.0);
     Builder::set(light, "Cast Shadow", "0");
     Builder::setPoint(light, "Position", 0, -80);
+    // Behind the core: the glow frames the unit instead of tinting it.
+    Builder::set(light, "Z Depth", "-1");
     auto* colour = dynamic_cast<KXBaseAttributeColor*>(Builder::attributeOf(light, "Color"));
     if (colour == nullptr) {
         throw std::runtime_error("sample game: the light's \"Color\" is no colour");
