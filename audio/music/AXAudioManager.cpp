@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "audio/music/AXAsynchInitialiser.h"
 #include "audio/music/AXLongAudioSource.h"
 #include "audio/music/AXNotificationCenter.h"
 #include "audio/session/AudioSession.h"
@@ -90,7 +91,7 @@ void AXAudioManager::initAsynchronously(int mode)
         s_initThread.join();
     }
     sg::SGScheduler* scheduler = sg::SGDirector::sharedDirector()->getScheduler();
-    s_initThread = std::thread([scheduler] { AXAudioManager::sharedManagerPostingTo(scheduler); });
+    s_initThread = std::thread([initialiser = AXAsynchInitialiser(scheduler)] { initialiser.main(); });
 }
 
 void AXAudioManager::end()

@@ -99,6 +99,7 @@ private:
     // sharedManager; a manager made here posts its notification through the scheduler when one is
     // given, else at once.
     static AXAudioManager* sharedManagerPostingTo(sg::SGScheduler* scheduler);
+    friend class AXAsynchInitialiser;
 
     std::unique_ptr<AXSoundEngine> m_soundEngine;
     AXLongAudioSource* m_backgroundMusic = nullptr;

@@ -84,6 +84,22 @@ KXLabelAction labelActionFromText(const std::string& text)
     return fromText(text, kNames, KXLabelAction::kOther);
 }
 
+KXLabelScoreSelection KXLabelScoreSelection::fromTexts(const std::string& world, const std::string& scoreType,
+                                                       const std::string& amount)
+{
+    static const char* const kWorlds[] = {"kCurrentWorld", "kGlobal"};
+    static const char* const kTypes[] = {"kScoreDistance", "kScorePoints"};
+    static const char* const kAmounts[] = {"kScoreBest", "kScoreTotal"};
+    KXLabelScoreSelection selection;
+    selection.world = fromText(world, kWorlds, World::kNamedWorld);
+    if (selection.world == World::kNamedWorld) {
+        selection.worldName = world;
+    }
+    selection.scoreType = fromText(scoreType, kTypes, ScoreType::kCoins);
+    selection.amount = fromText(amount, kAmounts, Amount::kCurrent);
+    return selection;
+}
+
 KXAdNetworkName adNetworkNameFromText(const std::string& text)
 {
     static const char* const kNames[] = {"kNoAds", "kAdMob", "kChartboost", "kVungle", "kInMobi", "kRevMob", "kFacebook", "kAppLovin", "kLeadBolt", "kHeyzap", "kCustom"};

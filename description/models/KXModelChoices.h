@@ -92,6 +92,25 @@ enum class KXLabelAction {
 };
 KXLabelAction labelActionFromText(const std::string& text);
 
+// The score a "kScoreVector" label shows, from its "World", "Score Type" and "Amount".
+struct KXLabelScoreSelection {
+    // "kCurrentWorld": the current scene's entry; "kGlobal": the global entry; any other text: the
+    // entry of the scene of that name (worldName).
+    enum class World { kCurrentWorld, kGlobal, kNamedWorld };
+    // Any other text than distance or points counts coins.
+    enum class ScoreType { kScoreDistance, kScorePoints, kCoins };
+    // Any other text than best or total is the current value.
+    enum class Amount { kScoreBest, kScoreTotal, kCurrent };
+
+    World world = World::kCurrentWorld;
+    std::string worldName;
+    ScoreType scoreType = ScoreType::kCoins;
+    Amount amount = Amount::kCurrent;
+
+    static KXLabelScoreSelection fromTexts(const std::string& world, const std::string& scoreType,
+                                           const std::string& amount);
+};
+
 // Ad network names; any other text has no adapter.
 enum class KXAdNetworkName {
     kNoAds,

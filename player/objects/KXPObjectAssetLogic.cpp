@@ -14,22 +14,20 @@ namespace {
 constexpr float kVelocityToBody = KXPObjectAsset::kMetresPerPoint * 32.0f;
 constexpr float kRotationToBody = 0.03125f;
 
-bool knownOperation(const std::string& operation)
-{
-    return operation == KXPObjectAssetUnit::kOperationAdd || operation == KXPObjectAssetUnit::kOperationMultiply ||
-           operation == KXPObjectAssetUnit::kOperationReplace;
-}
-
 // Whether the operation with that modifier changes anything: adding 0 and multiplying by 1 do not.
-bool changes(const std::string& operation, float modifier)
+bool changes(KXLogicAffectOperation operation, float modifier)
 {
-    if (operation == KXPObjectAssetUnit::kOperationAdd) {
+    switch (operation) {
+    case KXLogicAffectOperation::kAdd:
         return modifier != 0.0f;
-    }
-    if (operation == KXPObjectAssetUnit::kOperationMultiply) {
+    case KXLogicAffectOperation::kMultiply:
         return modifier != 1.0f;
+    case KXLogicAffectOperation::kReplace:
+        return true;
+    case KXLogicAffectOperation::kNone:
+        break;
     }
-    return operation == KXPObjectAssetUnit::kOperationReplace;
+    return false;
 }
 
 void wakeWhenMoving(b2Body* body, const b2Vec2& velocity)
@@ -83,16 +81,17 @@ void KXPObjectAssetLogic::createPhysicsBody(b2World* world, bool mayOmit)
     makeBodyFloatingSensor();
 }
 
-float KXPObjectAssetLogic::applyOperation(const std::string& operation, float value, float modifier)
+float KXPObjectAssetLogic::applyOperation(KXLogicAffectOperation operation, float value, float modifier)
 {
-    if (operation == KXPObjectAssetUnit::kOperationAdd) {
+    switch (operation) {
+    case KXLogicAffectOperation::kAdd:
         return value + modifier;
-    }
-    if (operation == KXPObjectAssetUnit::kOperationMultiply) {
+    case KXLogicAffectOperation::kMultiply:
         return value * modifier;
-    }
-    if (operation == KXPObjectAssetUnit::kOperationReplace) {
+    case KXLogicAffectOperation::kReplace:
         return modifier;
+    case KXLogicAffectOperation::kNone:
+        break;
     }
     return value;
 }
@@ -109,8 +108,8 @@ void KXPObjectAssetLogic::beginContact(KXPObjectAsset* other, b2Contact* contact
     if (!asset || asset->id() != logic->affectedAssetId()) {
         return;
     }
-    const std::string op = logic->affectOperation();
-    if (!knownOperation(op)) {
+    const KXLogicAffectOperation op = logicAffectOperationFromText(logic->affectOperation());
+    if (op == KXLogicAffectOperation::kNone) {
         return;
     }
     b2Body* body = other->getBody();
@@ -157,9 +156,9 @@ void KXPObjectAssetLogic::beginContact(KXPObjectAsset* other, b2Contact* contact
         } else if (!isStatic && changes(op, a)) {
             const float w = body->GetAngularVelocity();
             float result = w;
-            if (op == KXPObjectAssetUnit::kOperationAdd) {
+            if (op == KXLogicAffectOperation::kAdd) {
                 result = w + a * kRotationToBody;
-            } else if (op == KXPObjectAssetUnit::kOperationMultiply) {
+            } else if (op == KXLogicAffectOperation::kMultiply) {
                 result = w * a;
             } else {
                 result = a * kRotationToBody;
@@ -181,10 +180,10 @@ void KXPObjectAssetLogic::beginContact(KXPObjectAsset* other, b2Contact* contact
         const sg::SGPoint shift = logic->worldSpace() ? sg::SGPoint(0.0f, 0.0f)
                                                       : sg::SGPoint(getPositionX() - placed.x, getPositionY() - placed.y);
         if (logic->hasPositionModifierX() && changes(op, p.x)) {
-            unit->setPendingPositionX(op, op == KXPObjectAssetUnit::kOperationReplace ? shift.x + p.x : p.x);
+            unit->setPendingPositionX(op, op == KXLogicAffectOperation::kReplace ? shift.x + p.x : p.x);
         }
         if (logic->hasPositionModifierY() && changes(op, p.y)) {
-            unit->setPendingPositionY(op, op == KXPObjectAssetUnit::kOperationReplace ? shift.y + p.y : p.y);
+            unit->setPendingPositionY(op, op == KXLogicAffectOperation::kReplace ? shift.y + p.y : p.y);
         }
         if (logic->hasRotationModifier() && changes(op, logic->rotationModifier())) {
             unit->setPendingRotation(op, logic->rotationModifier());

@@ -5,6 +5,7 @@
 
 #include <box2d/box2d.h>
 
+#include "description/models/KXModelChoices.h"
 #include "player/objects/KXPObjectAsset.h"
 
 class KXBaseModelObjectLogic;
@@ -35,5 +36,5 @@ public:
     std::shared_ptr<KXBaseModelObjectLogic> logicModel() const;
 
     // value op modifier for the three operations; an unknown operation keeps value.
-    static float applyOperation(const std::string& operation, float value, float modifier);
+    static float applyOperation(KXLogicAffectOperation operation, float value, float modifier);
 };

@@ -88,11 +88,12 @@ KXPObjectAssetPowerup::KXPObjectAssetPowerup(const std::shared_ptr<KXBaseModelOb
     if (powerup->rewardPoints() >= 1 && powerup->showPointsReward()) {
         m_pointsLabel = makeLabel();
     }
-    const std::string placement = powerup->animationPlacement();
-    m_characterConstrained = placement == kCharacterConstraint;
-    m_screenConstrained = placement == kScreenConstraint;
-    const std::string type = powerup->powerupType();
-    m_exclusive = type != kPowerupCoin && type != kPowerupNone;
+    const KXPPowerupConstraint placement = powerupConstraintFromText(powerup->animationPlacement());
+    m_characterConstrained = placement == KXPPowerupConstraint::kPowerupCharacterConstraint;
+    m_screenConstrained = placement == KXPPowerupConstraint::kPowerupScreenConstraint;
+    m_kind = powerupKindFromText(powerup->powerupType());
+    m_behaviour = powerupBehaviourFromText(powerup->animationBehaviour());
+    m_exclusive = m_kind != KXPPowerupKind::kPowerupCoin && m_kind != KXPPowerupKind::kPowerupNone;
     m_remainingDuration = powerup->duration();
 }
 
@@ -402,8 +403,7 @@ void KXPObjectAssetPowerup::activatePowerup()
         m_idleAnimation->stop();
         leaveParent(m_idleAnimation);
     }
-    const std::string behaviour = powerup ? powerup->animationBehaviour() : std::string();
-    if (behaviour == kReplaceBehaviour) {
+    if (m_behaviour == KXPPowerupBehaviour::kReplaceBehaviour) {
         if (m_idleAnimation) {
             m_idleAnimation->stop();
             leaveParent(m_idleAnimation);
@@ -412,7 +412,8 @@ void KXPObjectAssetPowerup::activatePowerup()
             (m_collector->getType() & KXPObjectTypeCharacter)) {
             m_collector->pushDisplayState(KXPDisplayPriorityPowerup, m_startAnimation, nullptr);
         }
-    } else if (behaviour == kOverlayBehaviour && startShown && m_characterConstrained && m_collector) {
+    } else if (m_behaviour == KXPPowerupBehaviour::kOverlayBehaviour && startShown && m_characterConstrained &&
+               m_collector) {
         m_collector->attachObject(m_startAnimation);
     }
 
@@ -460,36 +461,37 @@ void KXPObjectAssetPowerup::activatePowerup()
 
 void KXPObjectAssetPowerup::applyEffect(KXPPowerupScene* game)
 {
-    const std::string type = powerupType();
-    if (type == kPowerupMagnet) {
+    using Kind = KXPPowerupKind;
+    const Kind type = m_kind;
+    if (type == Kind::kPowerupMagnet) {
         if (game) {
             game->setMagnetActive(true);
         }
-    } else if (type == kPowerupStrike || type == kPowerupInvincibility) {
+    } else if (type == Kind::kPowerupStrike || type == Kind::kPowerupInvincibility) {
         const bool landscape = KXModelGeneralSettings::shared()->orientation() == KXModelGeneralSettings::OrientationLandscape;
         for (KXPObjectAssetCharacter* character : controlledCharacters()) {
             character->addActivePowerup(this);
-            if (type == kPowerupStrike) {
+            if (type == Kind::kPowerupStrike) {
                 character->setVelocity(landscape ? kStrikeSpeed : 0.0f, landscape ? 0.0f : kStrikeSpeed);
             }
         }
-    } else if (type == kPowerupKillAllEnemies) {
+    } else if (type == Kind::kPowerupKillAllEnemies) {
         if (game) {
             game->killAllEnemies();
         }
-    } else if (type == kPowerupCheckpoint) {
+    } else if (type == Kind::kPowerupCheckpoint) {
         if (game) {
             game->storeCheckpoint(worldLayerPosition(), m_sectionId);
         }
-    } else if (type == kPowerupRestartCheckpoint) {
+    } else if (type == Kind::kPowerupRestartCheckpoint) {
         if (game) {
             game->scheduleGameRestart(kRestartInterface);
         }
-    } else if (type == kPowerupNextCheckpoint) {
+    } else if (type == Kind::kPowerupNextCheckpoint) {
         if (game) {
             m_nextCheckpointPending = true;
         }
-    } else if (type == kPowerupGameplay) {
+    } else if (type == Kind::kPowerupGameplay) {
         const std::shared_ptr<KXModelObjectAssetPowerup> powerup = powerupModel();
         const std::shared_ptr<KXModelAssetPowerup> asset = powerup ? powerup->assetPowerup() : nullptr;
         if (asset && m_settings) {
@@ -504,7 +506,7 @@ void KXPObjectAssetPowerup::applyEffect(KXPPowerupScene* game)
                 m_collector->update(0.0f);
             }
         }
-    } else if (type == kPowerupEndGame) {
+    } else if (type == Kind::kPowerupEndGame) {
         if (game) {
             m_endGamePending = true;
         }
@@ -542,16 +544,17 @@ void KXPObjectAssetPowerup::deactivatePowerup()
 
 void KXPObjectAssetPowerup::undoEffect(KXPPowerupScene* game)
 {
-    const std::string type = powerupType();
-    if (type == kPowerupMagnet) {
+    using Kind = KXPPowerupKind;
+    const Kind type = m_kind;
+    if (type == Kind::kPowerupMagnet) {
         if (game) {
             game->setMagnetActive(false);
         }
-    } else if (type == kPowerupStrike || type == kPowerupInvincibility) {
+    } else if (type == Kind::kPowerupStrike || type == Kind::kPowerupInvincibility) {
         for (KXPObjectAssetCharacter* character : controlledCharacters()) {
             character->removeActivePowerup(this);
         }
-    } else if (type == kPowerupGameplay) {
+    } else if (type == Kind::kPowerupGameplay) {
         const std::shared_ptr<KXModelObjectAssetPowerup> powerup = powerupModel();
         if (powerup && powerup->assetPowerup() && m_settings) {
             m_settings->restore();
@@ -572,12 +575,10 @@ void KXPObjectAssetPowerup::takeBackStartAnimation()
     if (!m_startAnimation || !m_collector) {
         return;
     }
-    const std::shared_ptr<KXModelObjectAssetPowerup> powerup = powerupModel();
-    const std::string behaviour = powerup ? powerup->animationBehaviour() : std::string();
-    if (behaviour == kReplaceBehaviour && m_characterConstrained) {
+    if (m_behaviour == KXPPowerupBehaviour::kReplaceBehaviour && m_characterConstrained) {
         m_collector->popDisplayState(KXPDisplayPriorityPowerup, m_startAnimation, nullptr);
         m_startAnimation->setVisible(false);
-    } else if (behaviour == kOverlayBehaviour) {
+    } else if (m_behaviour == KXPPowerupBehaviour::kOverlayBehaviour) {
         m_collector->detachObject(m_startAnimation);
     }
 }

@@ -8,6 +8,7 @@
 #include "engine/math/SGRect.h"
 #include "player/objects/KXPObjectAsset.h"
 #include "player/objects/KXPPowerupScene.h"
+#include "player/progress/KXPChoices.h"
 
 class KXModelAssetPowerup;
 class KXModelObjectAssetPowerup;
@@ -40,24 +41,6 @@ public:
     // The game scene above a node (walking up its parents), or null. Installed by the screens layer.
     using SceneSource = std::function<std::shared_ptr<KXPPowerupScene>(sg::SGNode* from)>;
 
-    // "Powerup Type" values.
-    static constexpr const char* kPowerupNone = "kPowerupNone";
-    static constexpr const char* kPowerupCoin = "kPowerupCoin";
-    static constexpr const char* kPowerupMagnet = "kPowerupMagnet";
-    static constexpr const char* kPowerupStrike = "kPowerupStrike";
-    static constexpr const char* kPowerupInvincibility = "kPowerupInvincibility";
-    static constexpr const char* kPowerupKillAllEnemies = "kPowerupKillAllEnemies";
-    static constexpr const char* kPowerupCheckpoint = "kPowerupCheckpoint";
-    static constexpr const char* kPowerupRestartCheckpoint = "kPowerupRestartCheckpoint";
-    static constexpr const char* kPowerupNextCheckpoint = "kPowerupNextCheckpoint";
-    static constexpr const char* kPowerupGameplay = "kPowerupGameplay";
-    static constexpr const char* kPowerupEndGame = "kPowerupEndGame";
-    // "Animation Placement" values; any other text places the start animation on the powerup.
-    static constexpr const char* kCharacterConstraint = "kPowerupCharacterConstraint";
-    static constexpr const char* kScreenConstraint = "kPowerupScreenConstraint";
-    // "Animation Behaviour" values.
-    static constexpr const char* kReplaceBehaviour = "kReplaceBehaviour";
-    static constexpr const char* kOverlayBehaviour = "kOverlayBehaviour";
     // Restart bit of "kPowerupRestartCheckpoint" and "kPowerupNextCheckpoint": interface back at "UI".
     static constexpr int kRestartInterface = 8;
     // Reward labels rise and fade over this many seconds.
@@ -181,6 +164,9 @@ private:
     bool m_endGamePending = false;
     float m_remainingDuration = 0.0f;
     bool m_exclusive = false;
+    // "Powerup Type" and "Animation Behaviour", read when the powerup is made.
+    KXPPowerupKind m_kind = KXPPowerupKind::kOther;
+    KXPPowerupBehaviour m_behaviour = KXPPowerupBehaviour::kOther;
     bool m_activated = false;
     // Not retained; cleared by the collector's on-removed listener.
     KXPObjectAsset* m_collector = nullptr;

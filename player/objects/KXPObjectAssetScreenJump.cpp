@@ -2,6 +2,7 @@
 
 #include "description/models/objects/KXModelObjectScreenJump.h"
 #include "player/objects/KXPLevelObjectScene.h"
+#include "player/progress/KXPChoices.h"
 
 namespace {
 
@@ -40,11 +41,13 @@ std::shared_ptr<KXModelObjectScreenJump> KXPObjectAssetScreenJump::screenJumpMod
 
 int KXPObjectAssetScreenJump::restartOperation(const std::string& function)
 {
-    if (function == "kStartKeepScores") {
+    switch (startOptionFromText(function)) {
+    case KXPStartOption::kStartKeepScores:
         return kRestartPerGame;
-    }
-    if (function == "kStartCheckpointJump") {
+    case KXPStartOption::kStartCheckpointJump:
         return 0;
+    case KXPStartOption::kStartFull:
+        break;
     }
     return kRestartPerGame | kRestartScores;
 }

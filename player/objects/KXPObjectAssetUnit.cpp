@@ -90,8 +90,20 @@ KXPObjectAssetUnit::KXPObjectAssetUnit(const std::shared_ptr<KXBaseModelObject>&
     m_moveVector = sg::SGPoint(vx, vy);
     m_linearMovement = linear;
 
-    const std::string objectType = unit->objectType();
-    m_objectType = choice(objectType, {"", "kPlatformObjectType", "kEnemyObjectType", "kDecorationObjectType"});
+    switch (unitObjectTypeFromText(unit->objectType())) {
+    case KXUnitObjectType::kPlatformObjectType:
+        m_objectType = kPlatformObjectType;
+        break;
+    case KXUnitObjectType::kEnemyObjectType:
+        m_objectType = kEnemyObjectType;
+        break;
+    case KXUnitObjectType::kDecorationObjectType:
+        m_objectType = kDecorationObjectType;
+        break;
+    default:
+        m_objectType = 0;
+        break;
+    }
     m_collisionKind = choice(unit->collisionType(), {"kNoCollision", "kCharacterCollision"});
     m_destroyKind = choice(unit->destroyType(),
                            {"kDestroyNo", "kDestroyCollision", "kDestroyEnemyCollision", "kDestroyAllCollision"});
@@ -282,14 +294,15 @@ void KXPObjectAssetUnit::update(float dt)
 
 float KXPObjectAssetUnit::applyChange(float component, const PendingChange& change)
 {
-    if (change.operation == kOperationAdd) {
+    switch (change.operation) {
+    case KXLogicAffectOperation::kAdd:
         return component + change.value;
-    }
-    if (change.operation == kOperationMultiply) {
+    case KXLogicAffectOperation::kMultiply:
         return component * change.value;
-    }
-    if (change.operation == kOperationReplace) {
+    case KXLogicAffectOperation::kReplace:
         return change.value;
+    case KXLogicAffectOperation::kNone:
+        break;
     }
     return component;
 }
@@ -320,19 +333,19 @@ void KXPObjectAssetUnit::applyPendingChanges()
     }
 }
 
-void KXPObjectAssetUnit::setPendingPositionX(const std::string& operation, float value)
+void KXPObjectAssetUnit::setPendingPositionX(KXLogicAffectOperation operation, float value)
 {
     m_pendingX.operation = operation;
     m_pendingX.value = value;
 }
 
-void KXPObjectAssetUnit::setPendingPositionY(const std::string& operation, float value)
+void KXPObjectAssetUnit::setPendingPositionY(KXLogicAffectOperation operation, float value)
 {
     m_pendingY.operation = operation;
     m_pendingY.value = value;
 }
 
-void KXPObjectAssetUnit::setPendingRotation(const std::string& operation, float value)
+void KXPObjectAssetUnit::setPendingRotation(KXLogicAffectOperation operation, float value)
 {
     m_pendingRotation.operation = operation;
     m_pendingRotation.value = value;

@@ -8,6 +8,7 @@
 
 #include <box2d/box2d.h>
 
+#include "description/models/KXModelChoices.h"
 #include "engine/math/SGRect.h"
 #include "player/objects/KXPObjectAsset.h"
 
@@ -40,10 +41,10 @@ public:
     };
 
     // Logic-trigger operations of a queued change.
-    static constexpr const char* kOperationNone = "kNone";
-    static constexpr const char* kOperationAdd = "kAdd";
-    static constexpr const char* kOperationMultiply = "kMultiply";
-    static constexpr const char* kOperationReplace = "kReplace";
+    static constexpr KXLogicAffectOperation kOperationNone = KXLogicAffectOperation::kNone;
+    static constexpr KXLogicAffectOperation kOperationAdd = KXLogicAffectOperation::kAdd;
+    static constexpr KXLogicAffectOperation kOperationMultiply = KXLogicAffectOperation::kMultiply;
+    static constexpr KXLogicAffectOperation kOperationReplace = KXLogicAffectOperation::kReplace;
 
     // Animations, kinds, sampled velocities and the wake-up sound from the model (see the class note).
     explicit KXPObjectAssetUnit(const std::shared_ptr<KXBaseModelObject>& model);
@@ -102,9 +103,9 @@ public:
 
     // --- logic-trigger changes, applied at the next update ---
 
-    void setPendingPositionX(const std::string& operation, float value);
-    void setPendingPositionY(const std::string& operation, float value);
-    void setPendingRotation(const std::string& operation, float value);
+    void setPendingPositionX(KXLogicAffectOperation operation, float value);
+    void setPendingPositionY(KXLogicAffectOperation operation, float value);
+    void setPendingRotation(KXLogicAffectOperation operation, float value);
 
     // --- queries ---
 
@@ -124,7 +125,7 @@ protected:
 private:
     struct PendingChange {
         float value = 0.0f;
-        std::string operation = kOperationNone;
+        KXLogicAffectOperation operation = kOperationNone;
     };
 
     KXPAnimationObject* makeAnimation(const std::shared_ptr<KXModelAnimation>& model);

@@ -12,21 +12,31 @@
 
 namespace {
 
-const KXPInterfaceValues::Figures& figuresOf(const KXPInterfaceValues::Entry& entry, const std::string& scoreType)
+const KXPInterfaceValues::Figures& figuresOf(const KXPInterfaceValues::Entry& entry,
+                                            KXLabelScoreSelection::ScoreType scoreType)
 {
-    if (scoreType == "kScoreDistance") {
+    switch (scoreType) {
+    case KXLabelScoreSelection::ScoreType::kScoreDistance:
         return entry.distance;
-    }
-    if (scoreType == "kScorePoints") {
+    case KXLabelScoreSelection::ScoreType::kScorePoints:
         return entry.points;
+    case KXLabelScoreSelection::ScoreType::kCoins:
+        break;
     }
     return entry.coins;
+}
+
+KXLabelScoreSelection scoreSelectionOf(const KXBaseModelObjectLabel& model)
+{
+    return KXLabelScoreSelection::fromTexts(model.world(), model.scoreType(), model.amount());
 }
 
 } // namespace
 
 KXPObjectText::KXPObjectText(const std::shared_ptr<KXBaseModelObjectLabel>& model)
     : KXPObject(model)
+    , m_action(labelActionFromText(model->action()))
+    , m_scoreSelection(scoreSelectionOf(*model))
 {
     setType(KXPObjectTypeText);
     if (sg::SGLabelBMFont* label = model->createLabelNode(KXPInterfaceValues::shared()->startSectionId())) {
@@ -79,7 +89,7 @@ void KXPObjectText::update(float dt)
         node->setOpacity(kxpOpacityByte(model.opacity(m_animationState, m_clock) * m_opacityFactor));
     }
     std::string text;
-    if (boundText(model, text)) {
+    if (boundText(m_action, m_scoreSelection, model.scoreModifier(), text)) {
         node->setString(text.c_str());
     }
 }
@@ -96,51 +106,61 @@ void KXPObjectText::setAnimationState(int state)
 
 bool KXPObjectText::boundText(const KXBaseModelObjectLabel& model, std::string& text)
 {
-    const std::string& action = model.action();
+    return boundText(labelActionFromText(model.action()), scoreSelectionOf(model), model.scoreModifier(), text);
+}
+
+bool KXPObjectText::boundText(KXLabelAction action, const KXLabelScoreSelection& selection, double scoreModifier,
+                              std::string& text)
+{
     KXPInterfaceValues* values = KXPInterfaceValues::shared();
-    if (action == "kScoreVector") {
-        text = scoreText(model);
+    switch (action) {
+    case KXLabelAction::kScoreVector:
+        text = scoreText(selection, scoreModifier);
         return true;
-    }
-    if (action == "kLoadingCounter") {
+    case KXLabelAction::kLoadingCounter:
         text = std::to_string(values->loadingProgress());
         return true;
-    }
-    if (action == "kUnlockedCharactersCount") {
+    case KXLabelAction::kUnlockedCharactersCount:
         text = std::to_string(values->unlockedCharacterCount());
         return true;
-    }
-    if (action == "kAllCharactersCount") {
+    case KXLabelAction::kAllCharactersCount:
         text = std::to_string(values->characterCount());
         return true;
+    case KXLabelAction::kCustomVector:
+    case KXLabelAction::kStartSceneName:
+    case KXLabelAction::kOther:
+        break;
     }
     return false;
 }
 
 std::string KXPObjectText::scoreText(const KXBaseModelObjectLabel& model)
 {
+    return scoreText(scoreSelectionOf(model), model.scoreModifier());
+}
+
+std::string KXPObjectText::scoreText(const KXLabelScoreSelection& selection, double scoreModifier)
+{
+    using Selection = KXLabelScoreSelection;
     KXPInterfaceValues* values = KXPInterfaceValues::shared();
-    const std::string& world = model.world();
-    const std::string& scoreType = model.scoreType();
-    const std::string& amount = model.amount();
-    const bool global = world == "kGlobal";
-    const KXPInterfaceValues::Entry entry = world == "kCurrentWorld" ? values->currentEntry()
-                                                                      : values->entry(global ? std::string() : world);
-    const KXPInterfaceValues::Figures& figures = figuresOf(entry, scoreType);
+    const bool global = selection.world == Selection::World::kGlobal;
+    const KXPInterfaceValues::Entry entry = selection.world == Selection::World::kCurrentWorld
+                                                ? values->currentEntry()
+                                                : values->entry(global ? std::string() : selection.worldName);
+    const KXPInterfaceValues::Figures& figures = figuresOf(entry, selection.scoreType);
     double value = figures.current;
-    if (amount == "kScoreBest") {
+    if (selection.amount == Selection::Amount::kScoreBest) {
         value = figures.best;
-    } else if (amount == "kScoreTotal") {
+    } else if (selection.amount == Selection::Amount::kScoreTotal) {
         value = figures.total;
     } else if (global) {
-        value = scoreType == "kScoreDistance" ? values->sessionDistance()
-              : scoreType == "kScorePoints"   ? values->sessionPoints()
-                                              : values->sessionCoins();
+        value = selection.scoreType == Selection::ScoreType::kScoreDistance ? values->sessionDistance()
+              : selection.scoreType == Selection::ScoreType::kScorePoints   ? values->sessionPoints()
+                                                                            : values->sessionCoins();
     }
-    value += model.scoreModifier();
+    value += scoreModifier;
     char buffer[64];
-    if (scoreType == "kScoreDistance") {
-        std::snprintf(buffer, sizeof buffer, "%.0f", value);
+    if (selection.scoreType == Selection::ScoreType::kScoreDistance) {        std::snprintf(buffer, sizeof buffer, "%.0f", value);
         // A negative value that rounds to zero prints "0", not "-0".
         if (std::strcmp(buffer, "-0") == 0) {
             return "0";

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "description/models/KXModelChoices.h"
 #include "player/objects/KXPObject.h"
 
 namespace sg {
@@ -34,8 +35,11 @@ public:
     // The text a "kScoreVector" label shows: the value chosen by "World", "Score Type" and "Amount",
     // plus "Score Modifier"; distances rounded with no decimals, points and coins as integers.
     static std::string scoreText(const KXBaseModelObjectLabel& model);
+    static std::string scoreText(const KXLabelScoreSelection& selection, double scoreModifier);
     // The text bound by "Action", or false when the label keeps the text it was built with.
     static bool boundText(const KXBaseModelObjectLabel& model, std::string& text);
+    static bool boundText(KXLabelAction action, const KXLabelScoreSelection& selection, double scoreModifier,
+                          std::string& text);
 
     float clock() const { return m_clock; }
     bool isAutohidden() const { return m_autohidden; }
@@ -49,4 +53,7 @@ private:
     float m_clock = 0.0f;
     bool m_autohidden = false;
     int m_animationState = 0;
+    // "Action" and the score choice, read once from the model.
+    KXLabelAction m_action;
+    KXLabelScoreSelection m_scoreSelection;
 };

@@ -9,6 +9,7 @@
 #include "description/models/screens/KXModelScreen.h"
 #include "description/store/KXModelController.h"
 #include "player/progress/KXLockStates.h"
+#include "player/progress/KXPChoices.h"
 #include "player/progress/KXPScoreStore.h"
 #include "player/progress/KXPSettingsController.h"
 #include "player/screens/KXPScreen.h"
@@ -178,7 +179,8 @@ void KXPObjectButtonPurchase::completePurchase()
         if (purchase->type() == "kPurchasePowerup") {
             KXPScreen* current = KXPScreen::currentScreen();
             const bool inPlay = current != nullptr && current->asScreenScene() != nullptr;
-            if (inPlay || !m_powerupAsset || m_powerupAsset->powerupType() == "kPowerupCoin") {
+            if (inPlay || !m_powerupAsset ||
+                powerupKindFromText(m_powerupAsset->powerupType()) == KXPPowerupKind::kPowerupCoin) {
                 if (current != nullptr) {
                     current->usePowerup(m_powerupAsset, true);
                 }

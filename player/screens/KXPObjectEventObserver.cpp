@@ -40,6 +40,7 @@ void KXPObjectEventObserver::registerKind()
 void KXPObjectEventObserver::setModel(const std::shared_ptr<KXModelObjectEventObserver>& model)
 {
     m_model = model;
+    m_eventType = m_model ? eventObserverEventTypeFromText(m_model->eventType()) : KXEventObserverEventType::kNone;
     m_timeout = m_model ? static_cast<float>(m_model->time()) / 1000.0f : 0.0f;
 }
 
@@ -99,18 +100,23 @@ void KXPObjectEventObserver::update(float dt)
     retain();
     autorelease();
 
-    const std::string& event = m_model->eventType();
+    using Event = KXEventObserverEventType;
+    const Event event = m_eventType;
     const float limit = m_model->limitNumber();
     const int snapshot = KXPScreensController::ScoresSnapshot;
     const bool firstUpdate = m_firstUpdate;
 
-    if (event == "kGameOver") {
+    switch (event) {
+    case Event::kGameOver: {
         KXPScreenScene* scene = controller->currentSceneLayer();
         if (scene != nullptr && scene->isGameOver() && m_requestedOn != screen->getId()) {
             playerLog("[KXPObjectEventObserver] Got Game OVER in observer");
             requestSwitch(screen, KXPScreensController::ScoresRollback);
         }
-    } else if (event == "kSecondPlay" || event == "kRequestReview") {
+        return;
+    }
+    case Event::kSecondPlay:
+    case Event::kRequestReview: {
         if (!firstUpdate) {
             return;
         }
@@ -118,7 +124,7 @@ void KXPObjectEventObserver::update(float dt)
         KXPSettingsController* settings = KXPSettingsController::shared();
         const std::string key = screen->model() ? screen->model()->key() : std::string();
         const int count = settings->screenPlayedCount(key);
-        if (event == "kSecondPlay") {
+        if (event == Event::kSecondPlay) {
             if (m_model->isSecondPlayDue(count)) {
                 requestSwitch(screen, snapshot);
             }
@@ -126,7 +132,9 @@ void KXPObjectEventObserver::update(float dt)
             KXServices::shared()->requestReview();
         }
         settings->incrementScreenPlayedCount(key);
-    } else if (event == "kLastScene") {
+        return;
+    }
+    case Event::kLastScene: {
         if (!firstUpdate) {
             return;
         }
@@ -136,59 +144,65 @@ void KXPObjectEventObserver::update(float dt)
             playerLog("[KXPObjectEventObserver] Got \"Last Scene\" event in observer");
             requestSwitch(screen, snapshot);
         }
-    } else if (event == "kTimeout") {
+        return;
+    }
+    case Event::kTimeout:
         m_timeout -= dt;
         if (m_timeout <= 0.0f) {
             requestSwitch(screen, snapshot);
         }
-    } else {
-        // Score limits: compared as floats.
-        struct Limit {
-            const char* event;
-            const char* what;
-        };
-        static const Limit kLimits[] = {
-            {"kScoreSessionDistance", "session distance"}, {"kScoreSessionPoints", "session points"},
-            {"kScoreSessionCoins", "session coins"},       {"kScoreTotalDistance", "total distance"},
-            {"kScoreTotalPoints", "total points"},         {"kScoreTotalCoins", "total coins"},
-            {"kScoreBestDistance", "best distance"},       {"kScoreBestPoints", "best points"},
-            {"kScoreBestCoins", "best coins"},
-        };
-        const Limit* found = nullptr;
-        for (const Limit& entry : kLimits) {
-            if (event == entry.event) {
-                found = &entry;
-            }
-        }
-        if (found == nullptr) {
-            return;
-        }
-        const KXPScoreEntry& current = KXPScoreStore::current();
-        const KXPScoreEntry& global = KXPScoreStore::global();
-        float value = 0.0f;
-        const std::string name(found->event);
-        if (name == "kScoreSessionDistance") {
-            value = current.distance.current;
-        } else if (name == "kScoreSessionPoints") {
-            value = static_cast<float>(current.points.current);
-        } else if (name == "kScoreSessionCoins") {
-            value = static_cast<float>(global.coins.current);
-        } else if (name == "kScoreTotalDistance") {
-            value = current.distance.total;
-        } else if (name == "kScoreTotalPoints") {
-            value = static_cast<float>(current.points.total);
-        } else if (name == "kScoreTotalCoins") {
-            value = static_cast<float>(global.coins.total);
-        } else if (name == "kScoreBestDistance") {
-            value = current.distance.best;
-        } else if (name == "kScoreBestPoints") {
-            value = static_cast<float>(current.points.best);
-        } else {
-            value = static_cast<float>(global.coins.best);
-        }
-        if (value >= limit && m_requestedOn != screen->getId()) {
-            playerLog("[KXPObjectEventObserver] an event observer got %s limit", found->what);
-            requestSwitch(screen, snapshot);
-        }
+        return;
+    case Event::kNone:
+        return;
+    default:
+        break;
+    }
+
+    // Score limits: compared as floats.
+    const KXPScoreEntry& current = KXPScoreStore::current();
+    const KXPScoreEntry& global = KXPScoreStore::global();
+    float value = 0.0f;
+    const char* what = "";
+    switch (event) {
+    case Event::kScoreSessionDistance:
+        value = current.distance.current;
+        what = "session distance";
+        break;
+    case Event::kScoreSessionPoints:
+        value = static_cast<float>(current.points.current);
+        what = "session points";
+        break;
+    case Event::kScoreSessionCoins:
+        value = static_cast<float>(global.coins.current);
+        what = "session coins";
+        break;
+    case Event::kScoreTotalDistance:
+        value = current.distance.total;
+        what = "total distance";
+        break;
+    case Event::kScoreTotalPoints:
+        value = static_cast<float>(current.points.total);
+        what = "total points";
+        break;
+    case Event::kScoreTotalCoins:
+        value = static_cast<float>(global.coins.total);
+        what = "total coins";
+        break;
+    case Event::kScoreBestDistance:
+        value = current.distance.best;
+        what = "best distance";
+        break;
+    case Event::kScoreBestPoints:
+        value = static_cast<float>(current.points.best);
+        what = "best points";
+        break;
+    default:
+        value = static_cast<float>(global.coins.best);
+        what = "best coins";
+        break;
+    }
+    if (value >= limit && m_requestedOn != screen->getId()) {
+        playerLog("[KXPObjectEventObserver] an event observer got %s limit", what);
+        requestSwitch(screen, snapshot);
     }
 }

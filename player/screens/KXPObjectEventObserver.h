@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "description/models/KXModelChoices.h"
 #include "engine/nodes/SGNode.h"
 
 class KXModelObjectEventObserver;
@@ -37,6 +38,8 @@ private:
     static bool isLastSection(int sectionId);
 
     std::shared_ptr<KXModelObjectEventObserver> m_model;
+    // The model's "Event Type", read when the model is set.
+    KXEventObserverEventType m_eventType = KXEventObserverEventType::kNone;
     bool m_firstUpdate = true;
     float m_timeout = 0.0f;
     // Engine id of the interface screen whose showing took a request (ids are never reused); 0 none.

@@ -29,6 +29,7 @@
 #include "player/objects/KXPObjectImage.h"
 #include "player/objects/KXPObjectLoadingBar.h"
 #include "player/objects/KXPObjectText.h"
+#include "player/progress/KXPChoices.h"
 #include "player/progress/KXPScoreStore.h"
 #include "player/progress/KXPSettingsController.h"
 #include "player/objects/KXObjectModelHolder.h"
@@ -659,7 +660,7 @@ void KXPScreen::playScreenMusic()
 void KXPScreen::usePowerup(const std::shared_ptr<KXModelAssetPowerup>& powerup, bool aboveCharacter)
 {
     (void)aboveCharacter;
-    if (!powerup || powerup->powerupType() != "kPowerupCoin") {
+    if (!powerup || powerupKindFromText(powerup->powerupType()) != KXPPowerupKind::kPowerupCoin) {
         return;
     }
     const int coins = powerup->rewardCoins();

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "description/models/KXModelChoices.h"
 #include "description/models/KXModelGeneralSettings.h"
 #include "description/models/assets/KXModelAssetCharacter.h"
 #include "description/models/objects/KXModelObjectButtonPurchase.h"
@@ -47,29 +48,50 @@ void KXAdController::forgetTarget(const sg::SGObject* target)
 
 KXAdObject* KXAdController::bannerAdapter(const std::string& name)
 {
-    if (name == "kAdMob") return KXAdAdMob::shared();
-    if (name == "kInMobi") return KXAdInMobi::shared();
-    if (name == "kRevMob") return KXAdRevMob::shared();
-    if (name == "kFacebook") return KXAdFacebook::shared();
-    if (name == "kAppLovin") return KXAdAppLovin::shared();
-    if (name == "kLeadBolt") return KXAdLeadBolt::shared();
-    if (name == "kHeyzap") return KXAdHeyzap::shared();
-    if (name == "kCustom") return KXAdCustom::shared();
-    return nullptr;
+    switch (adNetworkNameFromText(name)) {
+    case KXAdNetworkName::kAdMob:
+        return KXAdAdMob::shared();
+    case KXAdNetworkName::kInMobi:
+        return KXAdInMobi::shared();
+    case KXAdNetworkName::kRevMob:
+        return KXAdRevMob::shared();
+    case KXAdNetworkName::kFacebook:
+        return KXAdFacebook::shared();
+    case KXAdNetworkName::kAppLovin:
+        return KXAdAppLovin::shared();
+    case KXAdNetworkName::kLeadBolt:
+        return KXAdLeadBolt::shared();
+    case KXAdNetworkName::kHeyzap:
+        return KXAdHeyzap::shared();
+    case KXAdNetworkName::kCustom:
+        return KXAdCustom::shared();
+    default:
+        return nullptr;
+    }
 }
 
 KXAdObject* KXAdController::interstitialAdapter(const std::string& name)
 {
-    if (name == "kChartboost") return KXAdChartboost::shared();
-    if (name == "kVungle") return KXAdVungle::shared();
-    return bannerAdapter(name);
+    switch (adNetworkNameFromText(name)) {
+    case KXAdNetworkName::kChartboost:
+        return KXAdChartboost::shared();
+    case KXAdNetworkName::kVungle:
+        return KXAdVungle::shared();
+    default:
+        return bannerAdapter(name);
+    }
 }
 
 KXAdObject* KXAdController::rewardedAdapter(const std::string& name)
 {
-    if (name == "kHeyzap") return KXAdHeyzap::shared();
-    if (name == "kCustom") return KXAdCustom::shared();
-    return nullptr;
+    switch (adNetworkNameFromText(name)) {
+    case KXAdNetworkName::kHeyzap:
+        return KXAdHeyzap::shared();
+    case KXAdNetworkName::kCustom:
+        return KXAdCustom::shared();
+    default:
+        return nullptr;
+    }
 }
 
 void KXAdController::initNetworks()
@@ -85,25 +107,28 @@ void KXAdController::initNetworks()
         return;
     }
     for (const std::shared_ptr<KXModelScreen>& screen : screens) {
-        const std::string& b = screen->adBanner();
-        const std::string& i = screen->adInterstitial();
-        if (b == "kCustom" || i == "kCustom") KXAdCustom::shared()->initialize();
-        if (i == "kChartboost") KXAdChartboost::shared()->initialize();
-        if (i == "kVungle") KXAdVungle::shared()->initialize();
-        if (b == "kInMobi" || i == "kInMobi") KXAdInMobi::shared()->initialize();
-        if (b == "kAdMob" || i == "kAdMob") KXAdAdMob::shared()->initialize();
-        if (i == "kRevMob" || b == "kRevMob") KXAdRevMob::shared()->initialize();
-        if (i == "kFacebook" || b == "kFacebook") KXAdFacebook::shared()->initialize();
-        if (i == "kAppLovin" || b == "kAppLovin") KXAdAppLovin::shared()->initialize();
-        if (i == "kLeadBolt") KXAdLeadBolt::shared()->initialize();
+        using Net = KXAdNetworkName;
+        const Net b = adNetworkNameFromText(screen->adBanner());
+        const Net i = adNetworkNameFromText(screen->adInterstitial());
+        if (b == Net::kCustom || i == Net::kCustom) KXAdCustom::shared()->initialize();
+        if (i == Net::kChartboost) KXAdChartboost::shared()->initialize();
+        if (i == Net::kVungle) KXAdVungle::shared()->initialize();
+        if (b == Net::kInMobi || i == Net::kInMobi) KXAdInMobi::shared()->initialize();
+        if (b == Net::kAdMob || i == Net::kAdMob) KXAdAdMob::shared()->initialize();
+        if (i == Net::kRevMob || b == Net::kRevMob) KXAdRevMob::shared()->initialize();
+        if (i == Net::kFacebook || b == Net::kFacebook) KXAdFacebook::shared()->initialize();
+        if (i == Net::kAppLovin || b == Net::kAppLovin) KXAdAppLovin::shared()->initialize();
+        if (i == Net::kLeadBolt) KXAdLeadBolt::shared()->initialize();
     }
     for (const std::shared_ptr<KXModelObjectButtonPurchase>& button : store->getModels<KXModelObjectButtonPurchase>()) {
-        if (button->purchaseMethod() == "kRewardedVideos" && button->adNetwork() == "kCustom") {
+        if (button->purchaseMethod() == "kRewardedVideos" &&
+            adNetworkNameFromText(button->adNetwork()) == KXAdNetworkName::kCustom) {
             KXAdCustom::shared()->initialize();
         }
     }
     for (const std::shared_ptr<KXModelAssetCharacter>& character : store->getModels<KXModelAssetCharacter>()) {
-        if (character->purchaseMethod() == "kRewardedVideos" && character->adNetwork() == "kCustom") {
+        if (character->purchaseMethod() == "kRewardedVideos" &&
+            adNetworkNameFromText(character->adNetwork()) == KXAdNetworkName::kCustom) {
             KXAdCustom::shared()->initialize();
         }
     }

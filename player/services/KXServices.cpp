@@ -14,6 +14,7 @@
 #include "player/services/KXLogAlertPresenter.h"
 #include "player/services/KXMemoryStats.h"
 #include "player/services/KXPlatformLog.h"
+#include "player/services/KXServicesDelegate.h"
 #include "player/services/KXShareFolder.h"
 #include "player/services/KXShellHooks.h"
 #include "player/services/KXWindowHooks.h"
@@ -299,7 +300,8 @@ void KXServices::showLeaderboard()
     if (!m_gameCenterAuthenticated) {
         authenticateGameCenter();
     }
-    gameCenter()->showLeaderboard(stored, []() {});
+    auto delegate = std::make_shared<KXServicesDelegate>();
+    gameCenter()->showLeaderboard(stored, [delegate]() { delegate->leaderboardViewControllerDidFinish(); });
 }
 
 void KXServices::showAlert(const char* message, sg::SGObject* target, KXAlertCallback callback)
@@ -307,9 +309,9 @@ void KXServices::showAlert(const char* message, sg::SGObject* target, KXAlertCal
     m_alertTarget = target;
     m_alertCallback = callback;
     const std::uint64_t alert = ++m_alert;
-    alertPresenter()->show("Warning", message ? message : "", "Cancel", "OK", [alert](int buttonIndex) {
-        KXServices::shared()->alertAnswered(alert, buttonIndex);
-    });
+    auto delegate = std::make_shared<KXServicesDelegate>(alert);
+    alertPresenter()->show("Warning", message ? message : "", "Cancel", "OK",
+                           [delegate](int buttonIndex) { delegate->alertViewClickedButtonAtIndex(buttonIndex); });
 }
 
 void KXServices::alertAnswered(std::uint64_t alert, int buttonIndex)

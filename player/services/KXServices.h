@@ -88,6 +88,7 @@ private:
     // The per-store value; null when the store or the value is missing or empty.
     static const char* storeValue(const char* value);
     void alertAnswered(std::uint64_t alert, int buttonIndex);
+    friend class KXServicesDelegate;
 
     bool m_gameCenterAuthenticated = false;
     sg::SGObject* m_alertTarget = nullptr;

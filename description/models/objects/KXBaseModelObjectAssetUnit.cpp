@@ -3,6 +3,7 @@
 #include "description/attributes/KXAttributeFloat.h"
 #include "description/attributes/KXAttributePoint.h"
 #include "description/attributes/KXAttributeStringList.h"
+#include "description/models/KXModelChoices.h"
 #include "description/models/KXModelHelpers.h"
 #include "description/models/assets/KXModelAssetObstacle.h"
 #include "description/models/components/KXModelComponentSpawner.h"
@@ -59,25 +60,31 @@ void KXBaseModelObjectAssetUnit::attributeChanged(KXBaseAttribute* attribute, KX
 
 void KXBaseModelObjectAssetUnit::applyObjectTypePreset()
 {
-    const std::string type = objectType();
-    if (type == "kDecorationObjectType") {
+    const KXUnitObjectType type = unitObjectTypeFromText(objectType());
+    switch (type) {
+    case KXUnitObjectType::kDecorationObjectType:
         setCollisionType("kNoCollision");
         setDestroyType("kDestroyNo");
         setMovementType("kMovementLinear");
-    } else if (type == "kPlatformObjectType") {
+        break;
+    case KXUnitObjectType::kPlatformObjectType:
         setCollisionType("kCharacterCollision");
         setDestroyType("kDestroyNo");
         setMovementType("kMovementLinear");
-    } else if (type == "kPhysicsObjectType") {
+        break;
+    case KXUnitObjectType::kPhysicsObjectType:
         setMovementType("kMovementPhysics");
         setCollisionType("kCharacterCollision");
         setDestroyType("kDestroyNo");
-    } else if (type == "kEnemyObjectType") {
+        break;
+    case KXUnitObjectType::kEnemyObjectType:
         setCollisionType("kCharacterCollision");
         setDestroyType("kDestroyCollision");
         setMovementType("kMovementLinear");
-    } else if (type == "kBulletObjectType" || type == "kBulletCharacterObjectType") {
-        const bool enemyBullet = type == "kBulletObjectType";
+        break;
+    case KXUnitObjectType::kBulletObjectType:
+    case KXUnitObjectType::kBulletCharacterObjectType: {
+        const bool enemyBullet = type == KXUnitObjectType::kBulletObjectType;
         setCollisionType("kNoCollision");
         setDestroyType(enemyBullet ? "kDestroyCollision" : "kDestroyEnemyCollision");
         setMovementType("kMovementLinear");
@@ -85,10 +92,15 @@ void KXBaseModelObjectAssetUnit::applyObjectTypePreset()
         if (m_angularVelocity != nullptr) {
             m_angularVelocity->setValue(0.0f, false);
         }
-    } else if (type == "kWheelObjectType") {
+        break;
+    }
+    case KXUnitObjectType::kWheelObjectType:
         setCollisionType("kCharacterCollision");
         setDestroyType("kDestroyNo");
         setMovementType("kMovementPhysics");
+        break;
+    case KXUnitObjectType::kOther:
+        break;
     }
 }
 

@@ -9,6 +9,7 @@
 #include "description/attributes/KXAttributeString.h"
 #include "description/attributes/KXAttributeStringList.h"
 #include "description/attributes/KXNumericCast.h"
+#include "description/models/KXModelChoices.h"
 #include "description/models/KXModelHelpers.h"
 #include "description/models/resources/KXModelSound.h"
 #include "description/models/screens/KXModelScreen.h"
@@ -188,7 +189,7 @@ bool KXBaseModelScreen::shouldShowBanner()
     if (m_bannerCounter < adBannerFreq()) {
         return false;
     }
-    if (adBanner() == "kNoAds") {
+    if (adNetworkNameFromText(adBanner()) == KXAdNetworkName::kNoAds) {
         return false;
     }
     playerLog("[KXBaseModelScreen] banner will show for: %s", key().c_str());
