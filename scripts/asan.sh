@@ -61,6 +61,9 @@ SUPP
 
 export SDL_VIDEODRIVER=offscreen
 export ALSOFT_DRIVERS=null
+# The JIT driver registers its code's unwind tables under a lock that the full unwinding on malloc
+# takes again, which can hang a run; the plain software driver compiles nothing.
+export GALLIUM_DRIVER="${GALLIUM_DRIVER:-softpipe}"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1:fast_unwind_on_malloc=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export LSAN_OPTIONS="suppressions=$supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
