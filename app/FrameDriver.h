@@ -20,10 +20,10 @@ public:
                                 const float* xs, const float* ys) = 0;
     // A scripted application-state change (kind is an application-state kind).
     virtual void deliverApplicationState(InputEvent::Kind change) = 0;
-    // A scripted key going down or up (phase KeyDown or KeyUp) with its key code.
-    virtual void deliverKey(InputEvent::Kind phase, int code) {
+    // A scripted key going down or up (phase KeyDown or KeyUp) with its key codes.
+    virtual void deliverKey(InputEvent::Kind phase, const KeyCodes& codes) {
         (void)phase;
-        (void)code;
+        (void)codes;
     }
     // A scripted answer for the next alert: button index 0 (Cancel) or 1 (OK).
     virtual void deliverAlertAnswer(int buttonIndex) { (void)buttonIndex; }

@@ -53,7 +53,7 @@ void FrameLoop::deliverEvents(int frame, std::size_t& next) {
     while (next < m_events.size() && m_events[next].frame <= frame) {
         const InputEvent& first = m_events[next];
         if (first.isKey()) {
-            m_driver.deliverKey(first.kind, first.code);
+            m_driver.deliverKey(first.kind, first.keys);
             ++next;
             continue;
         }

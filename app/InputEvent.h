@@ -2,10 +2,12 @@
 
 #include <cstdint>
 
+#include "app/KeyCodes.h"
+
 namespace kx {
 
 // One scripted platform event: a touch in pixels from the view's top left, an application-state
-// change, a key going down or up (by its key code), or the answer to an alert, handed to the shell
+// change, a key going down or up (by its key codes), or the answer to an alert, handed to the shell
 // before the given frame is drawn.
 struct InputEvent {
     enum class Kind {
@@ -29,8 +31,10 @@ struct InputEvent {
     std::int32_t id = 0;
     float x = 0.0f;
     float y = 0.0f;
-    // The key code of a key event; the button index of an alert answer (0 Cancel, 1 OK).
+    // The button index of an alert answer (0 Cancel, 1 OK).
     std::int32_t code = 0;
+    // The codes of a key event.
+    KeyCodes keys;
     // Line of the script the event came from, for messages.
     int line = 0;
 

@@ -8,6 +8,7 @@
 #include <limits>
 #include <unistd.h>
 
+#include "app/KeyMap.h"
 #include "engine/platform/SGFileUtils.h"
 
 namespace kx {
@@ -52,6 +53,14 @@ std::vector<std::string> splitFields(const std::string& line) {
         start = end;
     }
     return fields;
+}
+
+// A field of digits, with a sign perhaps: a key code rather than a key name.
+bool isNumber(const std::string& text) {
+    const std::size_t start = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    return start < text.size() &&
+           std::all_of(text.begin() + static_cast<std::ptrdiff_t>(start), text.end(),
+                       [](char c) { return c >= '0' && c <= '9'; });
 }
 
 template <typename T>
@@ -119,12 +128,33 @@ bool InputScript::parse(const std::string& text, const std::string& name, std::s
         event.kind = found->kind;
 
         if (event.isKey()) {
-            if (fields.size() != 3) {
-                return fail(fields[1] + " needs FRAME " + fields[1] + " CODE");
+            if (fields.size() < 3) {
+                return fail(fields[1] + " needs FRAME " + fields[1] + " KEY");
             }
-            if (!parseWhole(fields[2], event.code) || event.code < 0 || event.code > kMaxKeyCode) {
-                return fail("the key code must be a whole number from 0 to " + std::to_string(kMaxKeyCode) +
-                            ", not '" + fields[2] + "'");
+            if (fields.size() == 3 && isNumber(fields[2])) {
+                // A number is an engine key code alone, as a game controller sends it.
+                std::int32_t code = 0;
+                if (!parseWhole(fields[2], code) || code < 0 || code > kMaxKeyCode) {
+                    return fail("the key code must be a whole number from 0 to " + std::to_string(kMaxKeyCode) +
+                                ", not '" + fields[2] + "'");
+                }
+                event.keys.engine = code;
+                event.keys.binding = code;
+                events.push_back(event);
+                continue;
+            }
+            // A key name, possibly of several words ("Keypad Enter"), as SDL names keys.
+            std::string keyName = fields[2];
+            for (std::size_t i = 3; i < fields.size(); ++i) {
+                keyName += " " + fields[i];
+            }
+            const SDL_Keycode key = KeyMap::keyFromName(keyName);
+            if (key == SDLK_UNKNOWN) {
+                return fail("unknown key '" + keyName + "'");
+            }
+            event.keys = KeyMap::codesForKey(key);
+            if (!event.keys.any()) {
+                return fail("the key '" + keyName + "' reaches nothing in the player");
             }
             events.push_back(event);
             continue;

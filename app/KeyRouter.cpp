@@ -8,12 +8,31 @@
 
 namespace kx {
 
-void KeyRouter::keyDown(int code) {
-    deliver(true, code);
+void KeyRouter::keyDown(const KeyCodes& codes) {
+    if (codes.engine != KeyCodes::kNone) {
+        deliver(true, codes.engine);
+    }
+    if (codes.binding != KeyCodes::kNone) {
+        deliverBinding(true, codes.binding);
+    }
 }
 
-void KeyRouter::keyUp(int code) {
-    deliver(false, code);
+void KeyRouter::keyUp(const KeyCodes& codes) {
+    if (codes.binding != KeyCodes::kNone) {
+        deliverBinding(false, codes.binding);
+    }
+    if (codes.engine != KeyCodes::kNone) {
+        deliver(false, codes.engine);
+    }
+}
+
+void KeyRouter::deliverBinding(bool down, int code) {
+    KXPInputController* controller = KXPInputController::shared();
+    if (down) {
+        controller->keyButtonDown(code);
+    } else {
+        controller->keyButtonUp(code);
+    }
 }
 
 void KeyRouter::deliver(bool down, int code) {

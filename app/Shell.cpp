@@ -234,9 +234,9 @@ bool Shell::handleEvent(const SDL_Event& event) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
         if (event.key.repeat == 0) {
-            const int code = KeyMap::codeForKey(event.key.keysym.sym);
-            if (code != KeyMap::kNone) {
-                key(event.type == SDL_KEYDOWN, code);
+            const KeyCodes codes = KeyMap::codesForKey(event.key.keysym.sym);
+            if (codes.any()) {
+                key(event.type == SDL_KEYDOWN, codes);
             }
         }
         break;
@@ -244,10 +244,10 @@ bool Shell::handleEvent(const SDL_Event& event) {
     case SDL_CONTROLLERDEVICEREMOVED:
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP: {
-        int code = KeyMap::kNone;
+        KeyCodes codes;
         bool down = false;
-        if (m_gamepads.handle(event, code, down)) {
-            key(down, code);
+        if (m_gamepads.handle(event, codes, down)) {
+            key(down, codes);
         }
         break;
     }
@@ -365,20 +365,20 @@ void Shell::deliverApplicationState(InputEvent::Kind change) {
     }
 }
 
-void Shell::key(bool down, int code) {
+void Shell::key(bool down, const KeyCodes& codes) {
     // A key going down while an alert is open is the dialog's; a key going up always arrives.
     if (down && m_alerts->isOpen()) {
         return;
     }
     if (down) {
-        KeyRouter::keyDown(code);
+        KeyRouter::keyDown(codes);
     } else {
-        KeyRouter::keyUp(code);
+        KeyRouter::keyUp(codes);
     }
 }
 
-void Shell::deliverKey(InputEvent::Kind phase, int code) {
-    key(phase == InputEvent::Kind::KeyDown, code);
+void Shell::deliverKey(InputEvent::Kind phase, const KeyCodes& codes) {
+    key(phase == InputEvent::Kind::KeyDown, codes);
 }
 
 void Shell::deliverAlertAnswer(int buttonIndex) {

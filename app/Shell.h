@@ -22,8 +22,8 @@ class ShellAlertPresenter;
 // drives. Window focus lost and gained are resign-active and become-active; minimised and restored
 // are entering the background and the foreground; a new window size refits the game's design
 // resolution. The left mouse button is one touch; touch-screen fingers are touches of their own.
-// Keyboard keys and game-controller buttons become key codes (KeyMap) for the keypad handling
-// (KeyRouter); held keys do not repeat. The runtime's alerts are the window's modal dialogs, or
+// Keyboard keys and game-controller buttons become key codes (KeyMap) for the keypad handling and
+// the buttons' keyboard keys (KeyRouter); held keys do not repeat. The runtime's alerts are the window's modal dialogs, or
 // headless answered by the input script (ShellAlertPresenter); while one is open, no new touch or
 // key reaches the game. The window opens in the game's orientation, fullscreen when the game stored
 // that flag; the game's exit button ends the frame loop as closing the window does. Main thread only.
@@ -54,7 +54,7 @@ public:
     void deliverTouches(InputEvent::Kind phase, int count, const std::int32_t* ids,
                         const float* xs, const float* ys) override;
     void deliverApplicationState(InputEvent::Kind change) override;
-    void deliverKey(InputEvent::Kind phase, int code) override;
+    void deliverKey(InputEvent::Kind phase, const KeyCodes& codes) override;
     void deliverAlertAnswer(int buttonIndex) override;
     // The number of alert-answer lines of the input script.
     void setScriptedAlertAnswers(int count);
@@ -71,7 +71,7 @@ private:
     // Ends the mouse touch as cancelled when the window loses it while the button is held.
     void cancelMouseTouch();
     void touch(InputEvent::Kind phase, const PlatformTouch& platformTouch);
-    void key(bool down, int code);
+    void key(bool down, const KeyCodes& codes);
 
     AppDelegate m_appDelegate;
     ApplicationStateTracker m_states;

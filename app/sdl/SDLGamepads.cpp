@@ -26,7 +26,7 @@ bool SDLGamepads::start() {
     return true;
 }
 
-bool SDLGamepads::handle(const SDL_Event& event, int& code, bool& down) {
+bool SDLGamepads::handle(const SDL_Event& event, KeyCodes& codes, bool& down) {
     switch (event.type) {
     case SDL_CONTROLLERDEVICEADDED: {
         // The event names the device by its index; it is known by its instance id afterwards.
@@ -56,9 +56,9 @@ bool SDLGamepads::handle(const SDL_Event& event, int& code, bool& down) {
     }
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP:
-        code = KeyMap::codeForControllerButton(static_cast<SDL_GameControllerButton>(event.cbutton.button));
+        codes = KeyMap::codesForControllerButton(static_cast<SDL_GameControllerButton>(event.cbutton.button));
         down = event.type == SDL_CONTROLLERBUTTONDOWN;
-        return code != KeyMap::kNone && m_open.count(event.cbutton.which) != 0;
+        return codes.any() && m_open.count(event.cbutton.which) != 0;
     default:
         return false;
     }

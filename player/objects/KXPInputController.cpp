@@ -482,6 +482,26 @@ void KXPInputController::keyUp(int keyCode)
     }
 }
 
+void KXPInputController::keyButtonDown(int bindingCode)
+{
+    if (this != g_current || !m_enabled) {
+        return;
+    }
+    if (KXPInputKeyTarget* screen = currentKeyTarget()) {
+        screen->pressKeyButtons(bindingCode);
+    }
+}
+
+void KXPInputController::keyButtonUp(int bindingCode)
+{
+    if (this != g_current || !m_enabled) {
+        return;
+    }
+    if (KXPInputKeyTarget* screen = currentKeyTarget()) {
+        screen->releaseKeyButtons(bindingCode);
+    }
+}
+
 void KXPInputController::setKeyTargetHook(KeyTargetHook hook)
 {
     g_keyTargetHook = hook;

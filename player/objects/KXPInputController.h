@@ -168,7 +168,8 @@ public:
     void removeMotorJointsOf(const std::vector<KXPObjectAsset*>& objects);
     const std::vector<KXPInputMotorJoint>& motorJoints() const { return m_motorJoints; }
 
-    // Buttons with a keyboard key (not retained); the screens' key target presses them.
+    // Buttons with a keyboard key (not retained), under the key's code in the numbering of the
+    // game's key bindings; the screens' key target presses them (keyButtonDown, keyButtonUp).
     static void registerKeyButton(int keyCode, KXPObjectButton* button);
     // Removes every occurrence of the button under that key.
     static void unregisterKeyButton(int keyCode, KXPObjectButton* button);
@@ -182,6 +183,12 @@ public:
     void keyBackClicked() override;
     void keyDown(int keyCode) override;
     void keyUp(int keyCode) override;
+    // A key in the numbering of the game's key bindings went down or up: the current screen presses
+    // or releases the buttons registered under it. Heard only by the current controller, and
+    // nothing while disabled. The platform calls these beside the keypad delegate, which hears the
+    // same key's keypad code.
+    void keyButtonDown(int bindingCode);
+    void keyButtonUp(int bindingCode);
 
     static void setKeyTargetHook(KeyTargetHook hook);
     static void setSenderModelIdHook(SenderModelIdHook hook);

@@ -12,4 +12,8 @@ public:
     // Moves the highlight among the screen's buttons (12 up, 13 down, 14 left, 15 right).
     virtual void moveHighlight(int direction) { (void)direction; }
     virtual void pressHighlightedButton() {}
+    // Presses, or releases and activates, the shown buttons whose "Keyboard Key" is the code (in
+    // the numbering of the game's key bindings).
+    virtual void pressKeyButtons(int bindingCode) { (void)bindingCode; }
+    virtual void releaseKeyButtons(int bindingCode) { (void)bindingCode; }
 };

@@ -75,12 +75,6 @@ void KXPScreenKeyTarget::keyDown(int keyCode)
     if (!listensToKeypad(screen)) {
         screen->keyDown(keyCode);
     }
-    for (KXPObjectButton* button : keyButtonsOn(screen, keyCode)) {
-        if (!button->isSelected()) {
-            button->selected();
-        }
-        button->release();
-    }
     screen->release();
 }
 
@@ -94,7 +88,33 @@ void KXPScreenKeyTarget::keyUp(int keyCode)
     if (!listensToKeypad(screen)) {
         screen->keyUp(keyCode);
     }
-    for (KXPObjectButton* button : keyButtonsOn(screen, keyCode)) {
+    screen->release();
+}
+
+void KXPScreenKeyTarget::pressKeyButtons(int bindingCode)
+{
+    KXPScreen* screen = KXPScreen::currentScreen();
+    if (screen == nullptr) {
+        return;
+    }
+    screen->retain();
+    for (KXPObjectButton* button : keyButtonsOn(screen, bindingCode)) {
+        if (!button->isSelected()) {
+            button->selected();
+        }
+        button->release();
+    }
+    screen->release();
+}
+
+void KXPScreenKeyTarget::releaseKeyButtons(int bindingCode)
+{
+    KXPScreen* screen = KXPScreen::currentScreen();
+    if (screen == nullptr) {
+        return;
+    }
+    screen->retain();
+    for (KXPObjectButton* button : keyButtonsOn(screen, bindingCode)) {
         // Only a button the key pressed is activated: a key held since before the screen came does
         // not press its buttons.
         if (button->isSelected() && button->isEnabled()) {

@@ -35,9 +35,9 @@ public:
     void deliverApplicationState(Kind change) override {
         calls.push_back(std::to_string(frame) + ":state " + std::to_string(static_cast<int>(change)));
     }
-    void deliverKey(Kind phase, int code) override {
+    void deliverKey(Kind phase, const kx::KeyCodes& codes) override {
         calls.push_back(std::to_string(frame) + (phase == Kind::KeyDown ? ":key-down " : ":key-up ") +
-                        std::to_string(code));
+                        std::to_string(codes.engine) + "/" + std::to_string(codes.binding));
     }
     void deliverAlertAnswer(int buttonIndex) override {
         calls.push_back(std::to_string(frame) + ":answer " + std::to_string(buttonIndex));
@@ -153,7 +153,8 @@ TEST(FrameLoop, ScriptedEventsArriveBeforeTheirFrameIsDrawnAndTouchesGroupByPhas
     InputEvent key;
     key.frame = 3;
     key.kind = Kind::KeyDown;
-    key.code = 23;
+    key.keys.engine = 23;
+    key.keys.binding = 0x1000004;
     InputEvent answer = key;
     answer.kind = Kind::AlertAnswer;
     answer.code = 1;
@@ -161,7 +162,7 @@ TEST(FrameLoop, ScriptedEventsArriveBeforeTheirFrameIsDrawnAndTouchesGroupByPhas
                          touch(3, Kind::TouchEnd, 2, 1, 1)});
     EXPECT_EQ(loop.run(), 0);
     EXPECT_EQ(driver.calls, (std::vector<std::string>{"1:draw", "1:present", "2:begin 1@(10,20)", "2:draw",
-                                                      "2:present", "3:key-down 23", "3:end 1@(12,22)", "3:answer 1",
+                                                      "2:present", "3:key-down 23/16777220", "3:end 1@(12,22)", "3:answer 1",
                                                       "3:end 2@(1,1)", "3:draw", "3:present", "4:draw", "4:present"}));
     driver.calls.clear();
     driver.frame = 0;

@@ -63,16 +63,57 @@ TEST(InputScript, ReadsKeyLinesAndAlertAnswers) {
     const auto& events = script.events();
     ASSERT_EQ(events.size(), 5u);
     EXPECT_EQ(events[0].kind, Kind::KeyDown);
-    EXPECT_EQ(events[0].code, 23);
+    EXPECT_EQ(events[0].keys.engine, 23);
     EXPECT_TRUE(events[0].isKey());
     EXPECT_FALSE(events[0].isTouch());
     EXPECT_EQ(events[1].kind, Kind::KeyUp);
-    EXPECT_EQ(events[1].code, 0);
+    EXPECT_EQ(events[1].keys.engine, 0);
     EXPECT_EQ(events[2].kind, Kind::AlertAnswer);
     EXPECT_EQ(events[2].code, 1);
     EXPECT_FALSE(events[2].isKey());
     EXPECT_EQ(events[3].code, 0);
-    EXPECT_EQ(events[4].code, 1000);
+    EXPECT_EQ(events[4].keys.engine, 1000);
+}
+
+// A named key takes the codes a real key event of that key takes; a number is an engine code, as a
+// game controller sends it, and stands for the binding code too.
+TEST(InputScript, KeysAreNamedAsSDLNamesThemOrGivenAsEngineCodes) {
+    const struct {
+        const char* key;
+        int engine;
+        int binding;
+    } cases[] = {
+        {"X", 52, 88},
+        {"x", 52, 88},
+        {"D", 32, 68},
+        {"Space", 23, 32},
+        {"space", 23, 32},
+        {"Return", 23, 0x1000004},
+        {"Keypad Enter", 23, 0x1000005},
+        {"Up", 19, 0x1000013},
+        {"Escape", 4, 0x1000000},
+        {"Backspace", 4, 0x1000003},
+        {",", kx::KeyCodes::kNone, 44},
+        {"F1", kx::KeyCodes::kNone, 0x1000030},
+        {"Tab", kx::KeyCodes::kNone, 0x1000001},
+        {"23", 23, 23},
+        {"32", 32, 32},
+        {"0", 0, 0},
+    };
+    for (const auto& c : cases) {
+        InputScript script;
+        std::string error;
+        ASSERT_TRUE(script.parse("3 key-down " + std::string(c.key) + "  # a key\n4 key-up " + c.key + "\n", "s",
+                                 error))
+            << c.key << ": " << error;
+        ASSERT_EQ(script.events().size(), 2u) << c.key;
+        for (const InputEvent& event : script.events()) {
+            EXPECT_EQ(event.keys.engine, c.engine) << c.key;
+            EXPECT_EQ(event.keys.binding, c.binding) << c.key;
+        }
+        EXPECT_EQ(script.events()[0].kind, Kind::KeyDown);
+        EXPECT_EQ(script.events()[1].kind, Kind::KeyUp);
+    }
 }
 
 TEST(InputScript, KeepsFrameOrderAndFileOrderWithinAFrame) {
@@ -126,11 +167,15 @@ TEST(InputScript, MalformedLinesAreRejectedWithFileAndLine) {
         {"1 touch-end 1 1e39 0\n", "two finite numbers"},
         {"1 touch-end 1 2px 3\n", "two finite numbers"},
         {"1 become-active\n2 become-active\n3 touch-begin\n", "s:3: touch-begin needs"},
-        {"1 key-down\n", "key-down needs FRAME key-down CODE"},
-        {"1 key-up 4 5\n", "key-up needs"},
+        {"1 key-down\n", "key-down needs FRAME key-down KEY"},
+        {"1 key-up 4 5\n", "unknown key '4 5'"},
         {"1 key-up -1\n", "the key code must be a whole number from 0 to 1000, not '-1'"},
         {"1 key-down 1001\n", "not '1001'"},
-        {"1 key-down A\n", "not 'A'"},
+        {"1 key-down 99999999999\n", "not '99999999999'"},
+        {"1 become-active\n2 key-down Jump\n", "s:2: unknown key 'Jump'"},
+        {"1 key-up Page  Up\n", "s:1: unknown key 'Page Up'"},
+        {"1 key-down Volume Up\n", "s:1: unknown key 'Volume Up'"},
+        {"1 key-down VolumeUp\n", "s:1: the key 'VolumeUp' reaches nothing in the player"},
         {"1 alert-answer\n", "alert-answer needs FRAME alert-answer OK|Cancel"},
         {"1 alert-answer ok\n", "alert-answer needs"},
         {"1 alert-answer OK now\n", "alert-answer needs"},

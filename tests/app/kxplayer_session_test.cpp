@@ -423,26 +423,26 @@ double runnerY(const Screenshot& shot) {
     return count > 0 ? sum / static_cast<double>(count) : -1.0;
 }
 
-// Keys only: Up highlights the menu's Play button and Enter presses it; in World1 Enter jumps,
+// Keys only: Up highlights the menu's Play button and Enter presses it; in World1 Space jumps,
 // Escape pauses and, again, goes back to the run, P (the Pause button's keyboard key) pauses again, and on the pause
 // screen Down twice and Enter lead to the menu. R there presses Reset (its keyboard key): the
 // alert is answered Cancel and the progress stays. A second run answers OK: the progress is gone.
 TEST_F(KxplayerSession, KeysPlayTheSampleAndTheResetAlertIsAnsweredByTheScript) {
     dir.write("keys.txt",
-              "300 key-down 19\n301 key-up 19\n"
-              "310 key-down 23\n311 key-up 23\n"
+              "300 key-down Up\n301 key-up Up\n"
+              "310 key-down Return\n311 key-up Return\n"
               "# a jump\n"
-              "360 key-down 23\n372 key-up 23\n"
-              "# Escape pauses, Escape again goes back to the run, P pauses\n"
-              "400 key-down 4\n401 key-up 4\n"
+              "360 key-down Space\n372 key-up Space\n"
+              "# Escape pauses, back again (its engine code, 4) goes back to the run, P pauses\n"
+              "400 key-down Escape\n401 key-up Escape\n"
               "420 key-down 4\n421 key-up 4\n"
-              "440 key-down 44\n441 key-up 44\n"
-              "# Down, Down, Enter: Menu\n"
-              "460 key-down 20\n461 key-up 20\n"
+              "440 key-down P\n441 key-up P\n"
+              "# Down, Down (the pad's engine code, 20), Enter: Menu\n"
+              "460 key-down Down\n461 key-up Down\n"
               "470 key-down 20\n471 key-up 20\n"
-              "480 key-down 23\n481 key-up 23\n"
+              "480 key-down Return\n481 key-up Return\n"
               "# R on the menu, answered Cancel\n"
-              "520 key-down 46\n521 key-up 46\n"
+              "520 key-down R\n521 key-up R\n"
               "530 alert-answer Cancel\n");
     const PlayerRun run = runPlayer(dir, dir.path(),
                                     {"--headless", "--frames", "545", "--input", dir.file("keys.txt"), "--screenshot",
@@ -472,12 +472,12 @@ TEST_F(KxplayerSession, KeysPlayTheSampleAndTheResetAlertIsAnsweredByTheScript) 
     ASSERT_TRUE(ground.ok() && air.ok());
     const double before = runnerY(ground);
     ASSERT_GT(before, 0.0) << "the runner shows in World1";
-    EXPECT_LT(runnerY(air), before - 10.0) << "Enter made the runner jump";
+    EXPECT_LT(runnerY(air), before - 10.0) << "Space made the runner jump";
     const std::string best = storedBestDistance(stored("KXP_Scores"), "World1");
     ASSERT_FALSE(best.empty()) << stored("KXP_Scores");
 
     dir.write("reset.txt",
-              "300 key-down 46\n301 key-up 46\n"
+              "300 key-down r\n301 key-up r\n"
               "# the game waits for the answer\n"
               "330 alert-answer OK\n");
     const PlayerRun reset =

@@ -247,6 +247,8 @@ public:
     void keyUp(int code) override { calls.push_back("up " + std::to_string(code)); }
     void moveHighlight(int direction) override { calls.push_back("highlight " + std::to_string(direction)); }
     void pressHighlightedButton() override { calls.push_back("press"); }
+    void pressKeyButtons(int code) override { calls.push_back("press key " + std::to_string(code)); }
+    void releaseKeyButtons(int code) override { calls.push_back("release key " + std::to_string(code)); }
     std::vector<std::string> calls;
 };
 
@@ -277,10 +279,18 @@ TEST_F(InputControllerTest, KeysReachTheCurrentScreen)
     screen.calls.clear();
     controller->keyDown(19);
     EXPECT_EQ(screen.calls, (std::vector<std::string>{"down 19"}));
+    // Binding codes press and release the screen's keyed buttons and nothing else: 4 is no back
+    // key there.
+    screen.calls.clear();
+    controller->keyButtonDown(88);
+    controller->keyButtonUp(4);
+    EXPECT_EQ(screen.calls, (std::vector<std::string>{"press key 88", "release key 4"}));
     controller->setEnabled(false);
     screen.calls.clear();
     controller->keyUp(4);
     controller->keyBackClicked();
+    controller->keyButtonDown(88);
+    controller->keyButtonUp(88);
     EXPECT_TRUE(screen.calls.empty());
     // No current screen: nothing happens.
     controller->setEnabled(true);
@@ -294,6 +304,7 @@ TEST_F(InputControllerTest, KeysReachTheCurrentScreen)
     controller->keyUp(23);
     controller->keyDown(23);
     controller->keyBackClicked();
+    controller->keyButtonDown(32);
     EXPECT_TRUE(screen.calls.empty());
     newer->keyUp(23);
     EXPECT_EQ(screen.calls, (std::vector<std::string>{"up 23", "press"}));

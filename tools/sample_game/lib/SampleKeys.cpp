@@ -5,9 +5,10 @@
 
 namespace kxsample {
 
-// "Keyboard Key" codes of the sample's buttons.
-constexpr int kKeyP = 44;
-constexpr int kKeyR = 46;
+// "Keyboard Key" codes of the sample's buttons, in the numbering of the game's key bindings: a
+// letter is its upper-case character.
+constexpr int kKeyP = 'P';
+constexpr int kKeyR = 'R';
 
 void addKeys(Builder& b, SampleParts& parts)
 {
