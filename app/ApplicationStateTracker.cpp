@@ -1,8 +1,15 @@
 #include "app/ApplicationStateTracker.h"
 
 #include "app/AppDelegate.h"
+#include "audio/session/AudioSession.h"
 
 namespace kx {
+
+namespace {
+
+using sg::experimental::AudioSession;
+
+} // namespace
 
 ApplicationStateTracker::ApplicationStateTracker(AppDelegate& delegate) : m_delegate(delegate) {}
 
@@ -10,6 +17,9 @@ void ApplicationStateTracker::resignActive() {
     if (m_active) {
         m_active = false;
         m_delegate.applicationWillResignActive();
+        AudioSession& session = AudioSession::shared();
+        session.applicationWillResignActive();
+        session.setApplicationState(AudioSession::ApplicationState::Inactive);
     }
 }
 
@@ -17,7 +27,10 @@ void ApplicationStateTracker::becomeActive() {
     enterForeground();
     if (!m_active) {
         m_active = true;
+        AudioSession& session = AudioSession::shared();
+        session.setApplicationState(AudioSession::ApplicationState::Active);
         m_delegate.applicationDidBecomeActive();
+        session.applicationDidBecomeActive();
     }
 }
 
@@ -25,6 +38,7 @@ void ApplicationStateTracker::enterBackground() {
     resignActive();
     if (!m_background) {
         m_background = true;
+        AudioSession::shared().setApplicationState(AudioSession::ApplicationState::Background);
         m_delegate.applicationDidEnterBackground();
     }
 }
@@ -32,6 +46,7 @@ void ApplicationStateTracker::enterBackground() {
 void ApplicationStateTracker::enterForeground() {
     if (m_background) {
         m_background = false;
+        AudioSession::shared().setApplicationState(AudioSession::ApplicationState::Inactive);
         m_delegate.applicationWillEnterForeground();
     }
 }

@@ -7,7 +7,9 @@ class AppDelegate;
 // Keeps the application's state (active or not, in the background or not) and turns requested
 // changes into the delegate's calls in the platform's order: entering the background resigns
 // active first, becoming active returns to the foreground first. A change to the state the
-// application is already in calls nothing. Starts active in the foreground.
+// application is already in calls nothing. Starts active in the foreground. Like the platform, it
+// also keeps the audio session's application state and tells the session when the application
+// resigns and becomes active (after the delegate), so that the session's observers act.
 class ApplicationStateTracker {
 public:
     explicit ApplicationStateTracker(AppDelegate& delegate);

@@ -57,8 +57,9 @@ std::string CommandLine::usage() {
            "  --frames N              exit with status 0 after N drawn frames\n"
            "  --screenshot N:FILE.png write drawn frame N (counted from 1) to FILE.png;\n"
            "                          may be given more than once\n"
-           "  --input FILE            play the touches and application-state changes listed in\n"
-           "                          FILE at their frames (see README.md, \"Running kxplayer\")\n"
+           "  --input FILE            play the touches, keys, application-state changes and alert\n"
+           "                          answers listed in FILE at their frames (see README.md,\n"
+           "                          \"Running kxplayer\")\n"
            "  --help                  print this help and exit\n"
            "  --version               print the version and exit\n";
 }

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "audio/engine/AudioEngine.h"
+#include "audio/facade/SimpleAudioEngine.h"
 #include "description/models/KXModelGeneralSettings.h"
 #include "description/models/components/KXModelComponentHealth.h"
 #include "description/models/objects/KXModelObjectButton.h"
@@ -280,6 +281,13 @@ void KXPAppDelegate::applicationDidEnterBackground()
     KXPSettingsController::shared()->save();
     sg::SGDirector::sharedDirector()->stopAnimation();
     sg::experimental::AudioEngine::pauseAll();
+    // A suspended application is silent: the music pauses too. Music paused by someone else (an
+    // interstitial) or stopped is left as it is.
+    sgaudio::SimpleAudioEngine* music = sgaudio::SimpleAudioEngine::sharedEngine();
+    m_musicPausedInBackground = music->isBackgroundMusicPlaying();
+    if (m_musicPausedInBackground) {
+        music->pauseBackgroundMusic();
+    }
 }
 
 void KXPAppDelegate::applicationWillEnterForeground()
@@ -289,6 +297,13 @@ void KXPAppDelegate::applicationWillEnterForeground()
     sg::SGDirector::sharedDirector()->startAnimation();
     if (!settings->isMuteEffects()) {
         sg::experimental::AudioEngine::resumeAll();
+    }
+    // Only the music the background paused comes back, and not while music is muted.
+    if (m_musicPausedInBackground) {
+        m_musicPausedInBackground = false;
+        if (!settings->isMuteBackground()) {
+            sgaudio::SimpleAudioEngine::sharedEngine()->resumeBackgroundMusic();
+        }
     }
 }
 

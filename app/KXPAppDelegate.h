@@ -32,9 +32,10 @@ public:
     // clock (0 under a fixed clock). Always true.
     bool applicationDidFinishLaunching() override;
     // Pauses a current game scene (marking its next interstitial as skipped unless already paused),
-    // saves the progress, stops the director's animation and pauses every sound.
+    // saves the progress, stops the director's animation, pauses every sound and a playing music.
     void applicationDidEnterBackground() override;
-    // Loads the progress again, starts the animation and resumes the sounds unless effects are muted.
+    // Loads the progress again, starts the animation, resumes the sounds unless effects are muted and
+    // the music the background paused unless music is muted.
     void applicationWillEnterForeground() override;
 
     // Design resolution and fit policy from the general settings; nothing without general settings.
@@ -72,4 +73,5 @@ private:
     bool m_firstLoadStep = true;
     bool m_loaded = false;
     float m_launchSeconds = 0.0f;
+    bool m_musicPausedInBackground = false;
 };

@@ -21,6 +21,7 @@
 #include "app/ShellAlertPresenter.h"
 #include "app/sdl/SDLAlertDialog.h"
 #include "app/ShellServices.h"
+#include "audio/session/AudioSession.h"
 #include "description/store/PlayerLog.h"
 #include "engine/director/SGApplication.h"
 #include "engine/scheduling/SGTimeOfDay.h"
@@ -130,9 +131,7 @@ int Shell::run(const CommandLine& options) {
         printError(loop.error());
     }
     // Every orderly end, not only the user's quit, keeps the values the game set.
-    if (AppDelegate* delegate = AppDelegate::shared()) {
-        delegate->applicationWillTerminate();
-    }
+    shell.end();
     return status;
 }
 
@@ -149,11 +148,15 @@ Shell::Shell(bool headless)
 }
 
 Shell::~Shell() {
+    sg::experimental::AudioSession::setLogSink(nullptr);
     KXServices::shared()->setAlertPresenter(nullptr);
     ShellServices::uninstall();
 }
 
 bool Shell::start() {
+    // The audio session's notes go to the player's log.
+    sg::experimental::AudioSession::setLogSink(
+        [](const std::string& line) { playerLog("%s", line.c_str()); });
     ShellServices::install();
     KXServices::shared()->setAlertPresenter(m_alerts);
     if (!m_headless) {
@@ -164,6 +167,16 @@ bool Shell::start() {
 
 void Shell::setScriptedAlertAnswers(int count) {
     m_alerts->setScriptedAnswers(count);
+}
+
+void Shell::end() {
+    cancelMouseTouch();
+    m_states.enterBackground();
+    if (!m_terminated) {
+        m_terminated = true;
+        sg::experimental::AudioSession::shared().applicationWillTerminate();
+    }
+    m_appDelegate.applicationWillTerminate();
 }
 
 bool Shell::pollEvents() {
@@ -178,7 +191,7 @@ bool Shell::pollEvents() {
     // The exit button ends the player as closing the window does.
     if (m_controller.isExitRequested()) {
         playerLog("[kxplayer] exit requested by the game");
-        m_appDelegate.applicationWillTerminate();
+        end();
         return false;
     }
     return true;
@@ -187,7 +200,8 @@ bool Shell::pollEvents() {
 bool Shell::handleEvent(const SDL_Event& event) {
     switch (event.type) {
     case SDL_QUIT:
-        m_appDelegate.applicationWillTerminate();
+        // Closing the window, and SIGTERM or SIGINT (which SDL turns into this event).
+        end();
         return false;
     case SDL_WINDOWEVENT:
         switch (event.window.event) {

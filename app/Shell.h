@@ -26,7 +26,9 @@ class ShellAlertPresenter;
 // the buttons' keyboard keys (KeyRouter); held keys do not repeat. The runtime's alerts are the window's modal dialogs, or
 // headless answered by the input script (ShellAlertPresenter); while one is open, no new touch or
 // key reaches the game. The window opens in the game's orientation, fullscreen when the game stored
-// that flag; the game's exit button ends the frame loop as closing the window does. Main thread only.
+// that flag; the game's exit button ends the frame loop as closing the window does. Every orderly
+// end (the window closed, SIGTERM or SIGINT, the exit button, the frame limit) first sends the game
+// to the background, which pauses and saves it, and then terminates. Main thread only.
 class Shell : public FrameDriver {
 public:
     // The window's size for a game that names no orientation.
@@ -49,6 +51,10 @@ public:
     // false when no GL context could be made.
     bool start();
     const std::string& startError() const { return m_controller.contextError(); }
+
+    // The end of a run: the background step (pause and save) unless already in the background, then
+    // termination (the user defaults not yet on disk are written). Safe to call more than once.
+    void end();
 
     bool pollEvents() override;
     void deliverTouches(InputEvent::Kind phase, int count, const std::int32_t* ids,
@@ -80,6 +86,7 @@ private:
     std::shared_ptr<ShellAlertPresenter> m_alerts;
     SDLGamepads m_gamepads;
     bool m_mouseDown = false;
+    bool m_terminated = false;
     PlatformTouch m_lastMouseTouch;
 };
 

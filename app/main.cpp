@@ -17,6 +17,9 @@ KXPAppDelegate g_application;
 } // namespace
 
 int main(int argc, char** argv) {
+    // Every line of output leaves as it is written, also into a file or a pipe: a crash loses none
+    // and a reader following the output sees each line at once.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const kx::CommandLine options = kx::CommandLine::parse(argc, argv);
     switch (options.action) {
     case kx::CommandLine::Action::Help:

@@ -1,5 +1,6 @@
 #pragma once
 
 // Writes one line "[DARidevi] - <message>\n" to standard output. The message is formatted with
-// printf rules into 255 bytes, so text past its 254th character is cut.
+// printf rules into 255 bytes, so text past its 254th character is cut. The line is written out at
+// once, whole, even when standard output is a file or a pipe.
 void playerLog(const char* format, ...) __attribute__((format(printf, 1, 2)));

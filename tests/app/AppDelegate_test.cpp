@@ -12,6 +12,10 @@
 #include "app/KXPAppDelegate.h"
 #include "app/GameViewController.h"
 #include "app/ShellServices.h"
+#include "audio/engine/AudioEngine.h"
+#include "audio/facade/SimpleAudioEngine.h"
+#include "audio/music/SimpleAudioEngine.h"
+#include "audio/session/AudioSession.h"
 #include "description/models/KXModelGeneralSettings.h"
 #include "description/store/KXModelController.h"
 #include "engine/base/SGDictionary.h"
@@ -19,6 +23,8 @@
 #include "engine/director/SGDirector.h"
 #include "engine/director/SGEGLView.h"
 #include "engine/director/SGEGLViewProtocol.h"
+#include "player/progress/KXPSettingsController.h"
+#include "player/progress/KXPSettingsKeys.h"
 #include "player/services/KXAdBridge.h"
 #include "player/services/KXAdCustom.h"
 #include "player/services/KXServices.h"
@@ -26,6 +32,7 @@
 #include "engine/director/SGApplication.h"
 #include "engine/platform/SGUserDefault.h"
 #include "engine/platform/SGUserDefaultStore.h"
+#include "tests/audio/AudioTestSupport.h"
 #include "tests/support/StdoutCapture.h"
 #include "tests/support/TempDir.h"
 
@@ -92,6 +99,35 @@ TEST(ApplicationStateTracker, KeepsThePlatformOrderAndDropsRepeatedChanges) {
     EXPECT_FALSE(states.isActive());
     EXPECT_FALSE(states.isInBackground());
     EXPECT_EQ(delegate.calls, (std::vector<std::string>{"resign", "background", "foreground"}));
+}
+
+TEST(ApplicationStateTracker, KeepsTheAudioSessionsStateAndTellsItAfterTheDelegate) {
+    using sg::experimental::AudioSession;
+    using sg::experimental::AudioSessionEvent;
+    using State = AudioSession::ApplicationState;
+    AudioSession& session = AudioSession::shared();
+    RecordingDelegate delegate;
+    ApplicationStateTracker states(delegate);
+    // Each notification notes the delegate's calls so far and the session's state.
+    const int token = session.addObserver([&](const AudioSessionEvent& event) {
+        const std::string name = event.kind == AudioSessionEvent::WillResignActive ? "session resign" : "session active";
+        delegate.calls.push_back(name + " after " + delegate.calls.back());
+    });
+    std::vector<State> seen;
+
+    states.resignActive();
+    seen.push_back(session.applicationState());
+    states.enterBackground();
+    seen.push_back(session.applicationState());
+    states.enterForeground();
+    seen.push_back(session.applicationState());
+    states.becomeActive();
+    seen.push_back(session.applicationState());
+    session.removeObserver(token);
+
+    EXPECT_EQ(delegate.calls, (std::vector<std::string>{"resign", "session resign after resign", "background",
+                                                        "foreground", "active", "session active after active"}));
+    EXPECT_EQ(seen, (std::vector<State>{State::Inactive, State::Background, State::Inactive, State::Active}));
 }
 
 TEST(AppDelegate, BackgroundAndForegroundReachTheSharedApplication) {
@@ -245,6 +281,50 @@ TEST(KXPAppDelegate, IsTheSharedApplicationOnlyWhileRegistered) {
     EXPECT_EQ(KXPAppDelegate::shared(), nullptr);
     RecordingApplication other;
     EXPECT_EQ(KXPAppDelegate::shared(), nullptr);
+}
+
+TEST(KXPAppDelegate, TheBackgroundPausesAPlayingMusicAndTheForegroundResumesItUnlessMusicIsMuted) {
+    kxtest::TempDir dir;
+    setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
+    sg::SGUserDefault::forgetFolders();
+    const std::string path = dir.file("music.mp3");
+    ASSERT_TRUE(audiotest::writeTone(path, audiotest::kMp3, 1, 22050, 22050 * 2));
+    sg::SGDirector::sharedDirector()->setOpenGLView(sg::SGEGLView::sharedOpenGLView());
+    sgaudio::SimpleAudioEngine* music = sgaudio::SimpleAudioEngine::sharedEngine();
+    struct Case {
+        const char* name;
+        bool muted;         // music muted while in the background
+        bool pausedBefore;  // paused by someone else (an interstitial) before the background
+        bool playsAfter;
+    };
+    const Case cases[] = {
+        {"playing", false, false, true},
+        {"muted", true, false, false},
+        {"paused before", false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KXPAppDelegate application;
+        KXPSettingsController* settings = KXPSettingsController::shared();
+        music->playBackgroundMusic(path.c_str(), true);
+        ASSERT_TRUE(music->isBackgroundMusicPlaying());
+        if (c.pausedBefore) {
+            music->pauseBackgroundMusic();
+        }
+        kxtest::StdoutCapture quiet;
+        application.applicationDidEnterBackground();
+        EXPECT_FALSE(music->isBackgroundMusicPlaying());
+        // The foreground loads the stored progress again, the music's mute flag with it.
+        sg::SGUserDefault::sharedUserDefault()->setBoolForKey(KXPSettingsKeys::muteBackground, c.muted);
+        application.applicationWillEnterForeground();
+        quiet.finish();
+        EXPECT_EQ(settings->isMuteBackground(), c.muted);
+        EXPECT_EQ(music->isBackgroundMusicPlaying(), c.playsAfter);
+        music->stopBackgroundMusic(true);
+        KXPSettingsController::destroy();
+    }
+    ::SimpleAudioEngine::end();
+    sg::experimental::AudioEngine::end();
 }
 
 class RecordingWindow : public KXWindowHooks {

@@ -10,11 +10,13 @@
 #include "app/CommandLine.h"
 #include "app/FrameLoop.h"
 #include "app/Shell.h"
+#include "audio/session/AudioSession.h"
 #include "engine/director/SGApplication.h"
 #include "engine/director/SGDirector.h"
 #include "engine/platform/SGUserDefault.h"
 #include "engine/platform/SGUserDefaultStore.h"
 #include "engine/scheduling/SGTimeOfDay.h"
+#include "player/services/KXServices.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -130,6 +132,64 @@ TEST(Shell, AnOrderlyEndAtTheFrameLimitWritesUnsavedUserDefaults) {
     options.frames = 2;
     ASSERT_EQ(Shell::run(options), 0);
     EXPECT_EQ(storedInteger("level"), 6);
+}
+
+TEST(Shell, EveryWayOutPassesThroughTheBackgroundAndTellsTheAudioSession) {
+    using sg::experimental::AudioSession;
+    using sg::experimental::AudioSessionEvent;
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    struct Case {
+        const char* name;
+        // Asks for the end after the shell started; false when the frame limit ends the run.
+        bool (*ask)();
+    };
+    const Case cases[] = {
+        {"window closed (also SIGTERM and SIGINT, which SDL turns into a quit)",
+         [] {
+             SDL_Event quit{};
+             quit.type = SDL_QUIT;
+             return SDL_PushEvent(&quit) == 1;
+         }},
+        {"exit button",
+         [] {
+             KXServices::shared()->exitGame();
+             return true;
+         }},
+        {"frame limit", [] { return false; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kxtest::TempDir dir;
+        setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
+        sg::SGUserDefault::forgetFolders();
+        RecordingApplication application;
+        std::vector<std::string> session;
+        const int token = AudioSession::shared().addObserver([&session](const AudioSessionEvent& event) {
+            session.push_back(event.kind == AudioSessionEvent::WillResignActive  ? "resign"
+                              : event.kind == AudioSessionEvent::DidBecomeActive ? "active"
+                              : event.kind == AudioSessionEvent::WillTerminate   ? "terminate"
+                                                                                 : "interruption");
+        });
+        {
+            Shell shell(true);
+            ASSERT_TRUE(shell.start()) << shell.startError();
+            sg::SGUserDefault::sharedUserDefault()->setIntegerForKey("level", 7);
+            const bool asked = c.ask();
+            FrameLoop loop(shell);
+            loop.setPaced(false);
+            loop.setFrameLimit(asked ? 0 : 3);
+            ASSERT_EQ(loop.run(), 0);
+            // What Shell::run does after the loop, whatever ended it; a second end changes nothing.
+            shell.end();
+            shell.end();
+        }
+        AudioSession::shared().removeObserver(token);
+        EXPECT_EQ(application.calls, (std::vector<std::string>{"launch", "background"}));
+        EXPECT_EQ(session, (std::vector<std::string>{"resign", "terminate"}));
+        EXPECT_EQ(AudioSession::shared().applicationState(), AudioSession::ApplicationState::Background);
+        EXPECT_EQ(storedInteger("level"), 7);
+        AudioSession::shared().setApplicationState(AudioSession::ApplicationState::Active);
+    }
 }
 
 } // namespace

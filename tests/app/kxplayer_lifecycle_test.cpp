@@ -1,0 +1,413 @@
+// The real player's way through the application's life on the sample game: every way out saves what
+// changed since the last save, the music falls silent in the background (measured in OpenAL Soft's
+// wave output) and comes back after, and a crash keeps every log line written before it.
+// Window pixels are counted from the top left; the sample's window is 1136 x 640.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "description/store/KXModel.h"
+#include "engine/platform/SGUserDefaultStore.h"
+#include "tests/app/PlayerRun.h"
+#include "tests/support/TempDir.h"
+#include "tools/sample_game/lib/SampleGame.h"
+
+#ifndef KX_GAMES_DIR
+#error "KX_GAMES_DIR must name the folder the build writes the sample game to"
+#endif
+
+namespace {
+
+using kxtest::readWholeFile;
+using Clock = std::chrono::steady_clock;
+
+const std::string kSample = std::string(KX_GAMES_DIR) + "/sample";
+
+// The menu's exit button (a door, bottom left).
+const char* const kExitAt330 = "330 touch-begin 2 80 580\n332 touch-end 2 80 580\n";
+
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
+// The player started headless in the folder, its output going to out.txt and err.txt there; no core
+// file is written when it crashes.
+class PlayerProcess {
+public:
+    PlayerProcess(const kxtest::TempDir& dir, const std::vector<std::string>& arguments, const Environment& environment)
+        : m_dir(dir) {
+        std::vector<std::string> all = {KXPLAYER_PATH};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& argument : all) {
+            argv.push_back(argument.data());
+        }
+        argv.push_back(nullptr);
+        const std::string outPath = dir.file("out.txt");
+        const std::string errPath = dir.file("err.txt");
+        m_pid = fork();
+        if (m_pid == 0) {
+            const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(dir.path().c_str()) != 0) {
+                _exit(127);
+            }
+            const rlimit noCore{0, 0};
+            setrlimit(RLIMIT_CORE, &noCore);
+            setenv("SDL_VIDEODRIVER", "offscreen", 0);
+            for (const auto& entry : environment) {
+                setenv(entry.first.c_str(), entry.second.c_str(), 1);
+            }
+            setenv("ALSOFT_DRIVERS", "null", 0);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+    }
+    ~PlayerProcess() {
+        if (m_pid > 0 && !m_done) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, &m_status, 0);
+        }
+    }
+    PlayerProcess(const PlayerProcess&) = delete;
+    PlayerProcess& operator=(const PlayerProcess&) = delete;
+
+    bool started() const { return m_pid > 0; }
+
+    // Waits until the file exists while the player runs; false when the player ended or the time
+    // ran out first.
+    bool waitForFile(const std::string& path, std::chrono::seconds limit) {
+        const auto deadline = Clock::now() + limit;
+        struct stat info;
+        while (Clock::now() < deadline) {
+            if (stat(path.c_str(), &info) == 0) {
+                return true;
+            }
+            if (waitpid(m_pid, &m_status, WNOHANG) == m_pid) {
+                m_done = true;
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
+    void signal(int number) { kill(m_pid, number); }
+
+    // The wait status, or -1 when the player had to be killed after the limit.
+    int wait(std::chrono::seconds limit) {
+        const auto deadline = Clock::now() + limit;
+        while (!m_done && Clock::now() < deadline) {
+            if (waitpid(m_pid, &m_status, WNOHANG) == m_pid) {
+                m_done = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (!m_done) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, &m_status, 0);
+            m_done = true;
+            return -1;
+        }
+        return m_status;
+    }
+
+    std::string out() const { return readWholeFile(m_dir.file("out.txt")); }
+    std::string err() const { return readWholeFile(m_dir.file("err.txt")); }
+
+private:
+    const kxtest::TempDir& m_dir;
+    pid_t m_pid = -1;
+    int m_status = 0;
+    bool m_done = false;
+};
+
+bool exitedWith(int status, int code) {
+    return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == code;
+}
+
+class KxplayerLifecycle : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (readWholeFile(kSample + "/data/data.pkg").empty()) {
+            GTEST_SKIP() << "the sample game is not written under " << kSample;
+        }
+    }
+};
+
+// The progress below the config folder, through the store's own reader.
+sg::SGUserDefaultStore progressIn(const std::string& configHome) {
+    const char* saved = std::getenv("XDG_CONFIG_HOME");
+    const std::string previous = saved ? saved : "";
+    setenv("XDG_CONFIG_HOME", configHome.c_str(), 1);
+    sg::SGUserDefaultStore store(sg::SGUserDefaultStore::defaultPath());
+    if (saved) {
+        setenv("XDG_CONFIG_HOME", previous.c_str(), 1);
+    } else {
+        unsetenv("XDG_CONFIG_HOME");
+    }
+    return store;
+}
+
+std::string storedText(const sg::SGUserDefaultStore& store, const std::string& key) {
+    std::string value;
+    return store.stringValue(key, value) ? value : std::string("(absent)");
+}
+
+// The id of the sample's magnet, the one item its shop refills.
+std::uint32_t magnetId() {
+    for (const std::shared_ptr<KXModel>& model : kxsample::SampleGame::build()) {
+        if (std::string(model->className()) == "KXModelAssetPowerup" && model->name() == "Magnet") {
+            return model->id();
+        }
+    }
+    return 0;
+}
+
+TEST_F(KxplayerLifecycle, EveryWayOutSavesWhatChangedSinceTheLastSave) {
+    const std::uint32_t magnet = magnetId();
+    ASSERT_NE(magnet, 0u);
+    const std::string id = std::to_string(magnet);
+    struct Case {
+        const char* name;
+        std::string script;
+        int signal;  // 0: the run ends by itself
+        std::vector<std::string> arguments;
+        const char* logged;  // a line the way out logs, or null
+    };
+    const Case cases[] = {
+        {"frame limit", "", 0, {"--frames", "360"}, nullptr},
+        {"exit button", kExitAt330, 0, {"--frames", "2000"}, "[kxplayer] exit requested by the game\n"},
+        // Paced runs without a frame limit, signalled once frame 340 is drawn.
+        {"SIGTERM", "", SIGTERM, {"--screenshot", "340:drawn.png"}, nullptr},
+        {"SIGINT", "", SIGINT, {"--screenshot", "340:drawn.png"}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kxtest::TempDir dir;
+        // An earlier run left one magnet and its refill, long due: the refill timer's first tick after
+        // the load brings the second magnet, and nothing in the game saves that.
+        {
+            sg::SGUserDefaultStore store = progressIn(dir.file("config"));
+            store.setInteger("KXP_Inventory_count", 1);
+            store.setString("KXP_Inventory_0", id + ":1");
+            store.setInteger("KXP_RefillPowerup_count", 1);
+            store.setString("KXP_RefillPowerup_0", id + ":2:60:-1000");
+            ASSERT_TRUE(store.flush());
+        }
+        dir.write("script.txt", c.script);
+        std::vector<std::string> arguments = {"--headless", "--input", dir.file("script.txt")};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        arguments.push_back(kSample);
+        PlayerProcess player(dir, arguments, {{"XDG_CONFIG_HOME", dir.file("config")}, {"XDG_DATA_HOME", dir.file("share")}});
+        ASSERT_TRUE(player.started());
+        if (c.signal != 0) {
+            ASSERT_TRUE(player.waitForFile(dir.file("drawn.png"), std::chrono::seconds(90))) << player.out();
+            player.signal(c.signal);
+        }
+        const int status = player.wait(std::chrono::seconds(90));
+        const std::string log = player.out();
+        EXPECT_TRUE(exitedWith(status, 0)) << "wait status " << status << "\n" << player.err();
+        EXPECT_EQ(player.err(), "");
+        EXPECT_NE(log.find("[DARidevi] - load invenotory: KXP_Inventory_0 = " + id + ":1\n"), std::string::npos)
+            << log;
+        if (c.logged != nullptr) {
+            EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+        }
+        // The refilled magnet was written by the background step on the way out.
+        sg::SGUserDefaultStore store = progressIn(dir.file("config"));
+        ASSERT_TRUE(store.load());
+        EXPECT_EQ(storedText(store, "KXP_Inventory_0"), id + ":2") << log;
+        int refills = -1;
+        EXPECT_TRUE(store.integerValue("KXP_RefillPowerup_count", refills));
+        EXPECT_EQ(refills, 0);
+    }
+}
+
+TEST_F(KxplayerLifecycle, ACrashKeepsEveryLineLoggedBeforeIt) {
+    kxtest::TempDir dir;
+    // Play on the menu: the run's heads-up display is entered at frame 302.
+    dir.write("script.txt", "300 touch-begin 1 568 320\n302 touch-end 1 568 320\n");
+    PlayerProcess player(dir, {"--headless", "--input", dir.file("script.txt"), "--screenshot", "330:drawn.png", kSample},
+                         {{"XDG_CONFIG_HOME", dir.file("config")}, {"XDG_DATA_HOME", dir.file("share")}});
+    ASSERT_TRUE(player.started());
+    ASSERT_TRUE(player.waitForFile(dir.file("drawn.png"), std::chrono::seconds(90))) << player.out();
+    player.signal(SIGABRT);
+    const int status = player.wait(std::chrono::seconds(30));
+    ASSERT_NE(status, -1);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), SIGABRT);
+
+    const std::string log = player.out();
+    // The lines of the start, of the loading and of the tap before the crash, each one whole.
+    for (const char* line : {"[DARidevi] - [kxplayer] starting ", "[DARidevi] - End loading XML\n",
+                             "[DARidevi] - Screen On Enter: Menu", "[DARidevi] - Screen On Enter: HUD"}) {
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    }
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), '\n');
+}
+
+// One window of a wave file's samples, as RMS of full scale.
+struct WaveLevels {
+    bool ok = false;
+    std::string error;
+    double windowSeconds = 0.1;
+    std::vector<double> rms;
+};
+
+std::uint32_t le32(const std::string& bytes, std::size_t at) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at])) |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 8 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 2])) << 16 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 3])) << 24;
+}
+
+std::uint16_t le16(const std::string& bytes, std::size_t at) {
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
+                                      static_cast<unsigned char>(bytes[at + 1]) << 8);
+}
+
+// Levels of 16-bit PCM in a RIFF wave file, windows of 0.1 s. The data chunk runs to the end of the
+// file: a writer that has not closed the file has not filled in its size yet.
+WaveLevels waveLevels(const std::string& path) {
+    WaveLevels levels;
+    const std::string bytes = readWholeFile(path);
+    if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0) {
+        levels.error = "not a wave file (" + std::to_string(bytes.size()) + " bytes)";
+        return levels;
+    }
+    std::size_t at = 12;
+    unsigned channels = 0;
+    unsigned rate = 0;
+    unsigned bits = 0;
+    std::size_t data = 0;
+    while (at + 8 <= bytes.size()) {
+        const std::string id = bytes.substr(at, 4);
+        const std::uint32_t size = le32(bytes, at + 4);
+        if (id == "fmt " && at + 8 + 16 <= bytes.size()) {
+            channels = le16(bytes, at + 10);
+            rate = le32(bytes, at + 12);
+            bits = le16(bytes, at + 22);
+        } else if (id == "data") {
+            data = at + 8;
+            break;
+        }
+        at += 8 + size + (size & 1u);
+    }
+    if (data == 0 || channels == 0 || rate == 0 || bits != 16) {
+        levels.error = "no 16-bit data (" + std::to_string(bits) + " bits, " + std::to_string(channels) + " channels)";
+        return levels;
+    }
+    const std::size_t frameBytes = channels * 2u;
+    const std::size_t windowFrames = rate / 10u;
+    const std::size_t frames = (bytes.size() - data) / frameBytes;
+    for (std::size_t start = 0; start + windowFrames <= frames; start += windowFrames) {
+        double sum = 0.0;
+        for (std::size_t frame = start; frame < start + windowFrames; ++frame) {
+            for (unsigned channel = 0; channel < channels; ++channel) {
+                const auto sample = static_cast<std::int16_t>(le16(bytes, data + frame * frameBytes + channel * 2u));
+                const double value = sample / 32768.0;
+                sum += value * value;
+            }
+        }
+        levels.rms.push_back(std::sqrt(sum / static_cast<double>(windowFrames * channels)));
+    }
+    levels.ok = true;
+    return levels;
+}
+
+TEST_F(KxplayerLifecycle, TheMusicIsSilentInTheBackgroundAndPlaysAgainAfter) {
+    kxtest::TempDir dir;
+    const std::string wave = dir.file("out.wav");
+    dir.write("alsoft.conf", "[general]\ndrivers = wave\nchannels = stereo\nsample-type = int16\nfrequency = 44100\n"
+                             "[wave]\nfile = " + wave + "\n");
+    // Paced frames: the menu's music plays from the end of the loading; about 6.7 s in, the player
+    // goes to the background for 12 frames of 1/4 s (3 s), then back for 180 frames (3 s), and the
+    // exit button ends the run.
+    dir.write("script.txt", "400 enter-background\n"
+                            "412 become-active\n"
+                            "592 touch-begin 2 80 580\n594 touch-end 2 80 580\n");
+    PlayerProcess player(dir, {"--headless", "--input", dir.file("script.txt"), kSample},
+                         {{"XDG_CONFIG_HOME", dir.file("config")},
+                          {"XDG_DATA_HOME", dir.file("share")},
+                          {"ALSOFT_DRIVERS", "wave"},
+                          {"ALSOFT_CONF", dir.file("alsoft.conf")}});
+    ASSERT_TRUE(player.started());
+    const int status = player.wait(std::chrono::seconds(120));
+    ASSERT_TRUE(exitedWith(status, 0)) << "wait status " << status << "\n" << player.err() << player.out();
+    const std::string log = player.out();
+    ASSERT_NE(log.find("[DARidevi] - [kxplayer] exit requested by the game\n"), std::string::npos) << log;
+    // The audio engine's session handler saw the application resign and become active.
+    const std::size_t resigned = log.find("[DARidevi] - UIApplicationWillResignActiveNotification\n");
+    EXPECT_NE(resigned, std::string::npos) << log;
+    EXPECT_NE(log.find("[DARidevi] - UIApplicationDidBecomeActiveNotification\n", resigned), std::string::npos) << log;
+
+    const WaveLevels levels = waveLevels(wave);
+    ASSERT_TRUE(levels.ok) << levels.error;
+    // The wave writer runs in real time from the device's opening, so the background is found in
+    // the levels rather than at a fixed place: the longest run of silent windows after the music
+    // first sounds, followed by music again (the silence after the exit button runs to the end).
+    const double kSilent = 0.002;
+    const double kSounding = 0.02;
+    std::size_t first = 0;
+    while (first < levels.rms.size() && levels.rms[first] < kSounding) {
+        ++first;
+    }
+    ASSERT_LT(first, levels.rms.size()) << "the music never sounded";
+    std::size_t bestStart = 0;
+    std::size_t bestLength = 0;
+    for (std::size_t i = first; i < levels.rms.size();) {
+        if (levels.rms[i] >= kSilent) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < levels.rms.size() && levels.rms[end] < kSilent) {
+            ++end;
+        }
+        if (end < levels.rms.size() && end - i > bestLength) {
+            bestStart = i;
+            bestLength = end - i;
+        }
+        i = end;
+    }
+    // The music's notes never leave 0.1 s of silence; the background left about 3 s.
+    EXPECT_GE(bestLength, 20u) << "longest silence " << bestLength * levels.windowSeconds << " s";
+    EXPECT_LE(bestLength, 100u) << "longest silence " << bestLength * levels.windowSeconds << " s";
+
+    auto meanLevel = [&](std::size_t from, std::size_t to) {
+        double sum = 0.0;
+        for (std::size_t i = from; i < to; ++i) {
+            sum += levels.rms[i];
+        }
+        return to > from ? sum / static_cast<double>(to - from) : 0.0;
+    };
+    // A second of music before the silence and a second after it, at comparable levels.
+    ASSERT_GE(bestStart, first + 10u);
+    ASSERT_GE(levels.rms.size(), bestStart + bestLength + 10u) << "nothing after the silence";
+    const double before = meanLevel(bestStart - 10u, bestStart);
+    const double after = meanLevel(bestStart + bestLength, bestStart + bestLength + 10u);
+    EXPECT_GT(before, kSounding);
+    EXPECT_GT(after, kSounding);
+    EXPECT_GT(after, before * 0.5);
+    EXPECT_LT(after, before * 2.0);
+}
+
+} // namespace
