@@ -86,16 +86,9 @@ bool KXPAppDelegate::applicationDidFinishLaunching()
     director->setOpenGLView(sg::SGEGLView::sharedOpenGLView());
     KXPSettingsController::destroy();
     setupScreen();
-    // Every hook, factory and shared source the runtime objects read, before any screen is built.
-    KXPRuntimeConnections::install();
-
-    // The loading screen asks for one step per drawn frame; the hook reaches whichever application
-    // object is registered then.
-    KXPScreenUi::setLoadingStepHook([] {
-        if (KXPAppDelegate* application = KXPAppDelegate::shared()) {
-            application->loadGame();
-        }
-    });
+    // Every hook, factory and shared source the runtime objects read, before any screen is built;
+    // the loading screen asks for one step of this application per drawn frame.
+    KXPRuntimeConnections::install(&KXPAppDelegate::loadingStep);
 
     const double before = engineSeconds();
     if (sg::SGScene* scene = KXPScreensController::shared()->currentScene()) {
@@ -105,6 +98,13 @@ bool KXPAppDelegate::applicationDidFinishLaunching()
     playerLog("[KXPAppDelegate] loading time: %f", static_cast<double>(m_launchSeconds));
     KXPSettingsController::shared()->setSlowLoad(m_launchSeconds > kSlowLoadSeconds);
     return true;
+}
+
+void KXPAppDelegate::loadingStep()
+{
+    if (KXPAppDelegate* application = KXPAppDelegate::shared()) {
+        application->loadGame();
+    }
 }
 
 int KXPAppDelegate::fitPolicyFor(int screenAdjustment, int orientation, float width, float height)

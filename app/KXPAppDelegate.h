@@ -47,6 +47,8 @@ public:
     // finishes the load and replaces the loading screen with the first real screen. Steps asked for
     // after that do nothing.
     void loadGame();
+    // The loading screen's step: loadGame of the registered application; nothing without one.
+    static void loadingStep();
 
     // The fit policy of a "Screen Adjustment" for a window of that size (see setupScreen).
     static int fitPolicyFor(int screenAdjustment, int orientation, float width, float height);

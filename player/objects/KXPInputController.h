@@ -198,6 +198,14 @@ public:
     // removed, shoot released) at whichever controller is current when they run; the application's
     // start-up and every new controller install them.
     static void installObjectHooks();
+    // Those hooks, each reaching the current controller: whether a character lives (true without a
+    // controller), the tracked point ((0, 0) without one), a new character joining the shared
+    // controller, a character leaving, and the shoot action released (nothing without one).
+    static bool currentHasActiveCharacter();
+    static sg::SGPoint currentTrackedPoint();
+    static void addCreatedCharacter(KXPObjectAsset* asset);
+    static void removeGoneCharacter(KXPObjectAssetCharacter* character);
+    static void releaseCurrentShoot();
 
 private:
     KXPInputController(const KXPInputController&) = delete;

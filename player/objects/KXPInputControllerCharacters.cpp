@@ -31,31 +31,46 @@ KXPObjectAssetCharacter* characterAt(sg::SGArray* array, unsigned int index)
 
 void KXPInputController::installObjectHooks()
 {
-    KXPObjectAsset::setActiveCharacterTest([]() {
-        KXPInputController* controller = current();
-        return controller ? controller->hasActiveCharacter() : true;
-    });
-    KXPObjectAsset::setTrackedPointSource([]() {
-        KXPInputController* controller = current();
-        return controller ? controller->trackedPoint() : sg::SGPoint(0.0f, 0.0f);
-    });
-    KXPObjectAsset::setCharacterCreatedHook([](KXPObjectAsset* asset) {
-        if (auto* character = dynamic_cast<KXPObjectAssetCharacter*>(asset)) {
-            shared()->addCharacter(character);
-        }
-    });
+    KXPObjectAsset::setActiveCharacterTest(&currentHasActiveCharacter);
+    KXPObjectAsset::setTrackedPointSource(&currentTrackedPoint);
+    KXPObjectAsset::setCharacterCreatedHook(&addCreatedCharacter);
     KXPObjectAssetCharacter::Hooks hooks = KXPObjectAssetCharacter::hooks();
-    hooks.removed = [](KXPObjectAssetCharacter* character) {
-        if (KXPInputController* controller = current()) {
-            controller->removeCharacter(character);
-        }
-    };
-    hooks.releaseShoot = []() {
-        if (KXPInputController* controller = current()) {
-            controller->actionReleased(KXPInputActionShoot, nullptr);
-        }
-    };
+    hooks.removed = &removeGoneCharacter;
+    hooks.releaseShoot = &releaseCurrentShoot;
     KXPObjectAssetCharacter::setHooks(hooks);
+}
+
+bool KXPInputController::currentHasActiveCharacter()
+{
+    KXPInputController* controller = current();
+    return controller ? controller->hasActiveCharacter() : true;
+}
+
+sg::SGPoint KXPInputController::currentTrackedPoint()
+{
+    KXPInputController* controller = current();
+    return controller ? controller->trackedPoint() : sg::SGPoint(0.0f, 0.0f);
+}
+
+void KXPInputController::addCreatedCharacter(KXPObjectAsset* asset)
+{
+    if (auto* character = dynamic_cast<KXPObjectAssetCharacter*>(asset)) {
+        shared()->addCharacter(character);
+    }
+}
+
+void KXPInputController::removeGoneCharacter(KXPObjectAssetCharacter* character)
+{
+    if (KXPInputController* controller = current()) {
+        controller->removeCharacter(character);
+    }
+}
+
+void KXPInputController::releaseCurrentShoot()
+{
+    if (KXPInputController* controller = current()) {
+        controller->actionReleased(KXPInputActionShoot, nullptr);
+    }
 }
 
 std::vector<KXPObjectAssetCharacter*> KXPInputController::characterList() const

@@ -4,7 +4,7 @@
 
 namespace {
 
-KXPLevelObjectScene::Source& source()
+KXPLevelObjectScene::Source& sourceStorage()
 {
     static KXPLevelObjectScene::Source instance;
     return instance;
@@ -14,15 +14,20 @@ KXPLevelObjectScene::Source& source()
 
 void KXPLevelObjectScene::setSource(Source from)
 {
-    source() = std::move(from);
+    sourceStorage() = std::move(from);
 }
 
 std::shared_ptr<KXPLevelObjectScene> KXPLevelObjectScene::above(sg::SGNode* node)
 {
-    return source() ? source()(node) : nullptr;
+    return sourceStorage() ? sourceStorage()(node) : nullptr;
 }
 
 bool KXPLevelObjectScene::hasSource()
 {
-    return static_cast<bool>(source());
+    return static_cast<bool>(sourceStorage());
+}
+
+const KXPLevelObjectScene::Source& KXPLevelObjectScene::source()
+{
+    return sourceStorage();
 }

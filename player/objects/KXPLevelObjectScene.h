@@ -29,6 +29,7 @@ public:
 
     static void setSource(Source source);
     static bool hasSource();
+    static const Source& source();
     // The game scene above the node through the installed source; null without one.
     static std::shared_ptr<KXPLevelObjectScene> above(sg::SGNode* node);
 };

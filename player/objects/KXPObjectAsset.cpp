@@ -976,6 +976,26 @@ bool KXPObjectAsset::hasAssetClass(KXTypeId modelClass)
     return hooks().makers.count(modelClass) != 0;
 }
 
+KXPObjectAsset* KXPObjectAsset::makeWithRegisteredMaker(const std::shared_ptr<KXBaseModelObject>& model)
+{
+    return model ? makeRegistered(model->typeId(), model) : nullptr;
+}
+
+const std::function<bool()>& KXPObjectAsset::activeCharacterTest()
+{
+    return hooks().activeCharacter;
+}
+
+const std::function<sg::SGPoint()>& KXPObjectAsset::trackedPointSource()
+{
+    return hooks().trackedPoint;
+}
+
+const std::function<void(KXPObjectAsset*)>& KXPObjectAsset::characterCreatedHook()
+{
+    return hooks().characterCreated;
+}
+
 bool KXPObjectAsset::controllerHooksInstalled()
 {
     return hooks().activeCharacter && hooks().trackedPoint && hooks().characterCreated;

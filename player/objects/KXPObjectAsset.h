@@ -296,6 +296,12 @@ public:
     static void setCharacterCreatedHook(std::function<void(KXPObjectAsset*)> hook);
     // Whether a maker is registered for that exact model class.
     static bool hasAssetClass(KXTypeId modelClass);
+    // What the registered maker of the model's exact class builds, without createAsset's own rules
+    // (instances, a unit's obstacle, the chosen character, a powerup's chance); null without a maker.
+    static KXPObjectAsset* makeWithRegisteredMaker(const std::shared_ptr<KXBaseModelObject>& model);
+    static const std::function<bool()>& activeCharacterTest();
+    static const std::function<sg::SGPoint()>& trackedPointSource();
+    static const std::function<void(KXPObjectAsset*)>& characterCreatedHook();
     // Whether the controller's hooks (living character, tracked point, character made) are installed.
     static bool controllerHooksInstalled();
     // Every hook and registered maker back to none (tests); counts one more hooks generation.

@@ -37,7 +37,7 @@ std::unordered_set<const KXPObject*>& liveMirrors()
 }
 
 // Told of every mirror that goes (the game scene drops it from its list); may be empty.
-std::function<void(KXPObject*)>& goneHook()
+std::function<void(KXPObject*)>& goneHookStorage()
 {
     static std::function<void(KXPObject*)> hook;
     return hook;
@@ -57,8 +57,8 @@ KXPObjectAssetMirror::KXPObjectAssetMirror(const std::shared_ptr<KXBaseModelObje
 KXPObjectAssetMirror::~KXPObjectAssetMirror()
 {
     liveMirrors().erase(this);
-    if (goneHook()) {
-        goneHook()(this);
+    if (goneHookStorage()) {
+        goneHookStorage()(this);
     }
     if (m_renderTexture) {
         m_renderTexture->release();
@@ -68,12 +68,17 @@ KXPObjectAssetMirror::~KXPObjectAssetMirror()
 
 void KXPObjectAssetMirror::setGoneHook(std::function<void(KXPObject*)> hook)
 {
-    goneHook() = std::move(hook);
+    goneHookStorage() = std::move(hook);
 }
 
 bool KXPObjectAssetMirror::hasGoneHook()
 {
-    return static_cast<bool>(goneHook());
+    return static_cast<bool>(goneHookStorage());
+}
+
+const std::function<void(KXPObject*)>& KXPObjectAssetMirror::goneHook()
+{
+    return goneHookStorage();
 }
 
 KXPObjectAssetMirror* KXPObjectAssetMirror::create(const std::shared_ptr<KXBaseModelObject>& model)

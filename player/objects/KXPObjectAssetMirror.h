@@ -50,6 +50,7 @@ public:
     // Called with every mirror as it is destroyed (the game scene forgets it); empty for none.
     static void setGoneHook(std::function<void(KXPObject*)> hook);
     static bool hasGoneHook();
+    static const std::function<void(KXPObject*)>& goneHook();
 
     // Texture side in points for a scale: trunc(scale x 100) within 1..4096; 0 for a scale that is
     // not positive or not finite (no texture at all).

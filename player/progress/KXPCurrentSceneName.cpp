@@ -16,6 +16,11 @@ bool KXPCurrentSceneName::hasQuery()
     return g_query != nullptr;
 }
 
+KXPCurrentSceneName::Query KXPCurrentSceneName::query()
+{
+    return g_query;
+}
+
 std::string KXPCurrentSceneName::get()
 {
     return g_query ? g_query() : std::string();

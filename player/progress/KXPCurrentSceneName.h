@@ -10,5 +10,7 @@ public:
 
     static void setQuery(Query query);
     static bool hasQuery();
+    // The installed query; null for none.
+    static Query query();
     static std::string get();
 };

@@ -55,17 +55,12 @@ void pushCharacters(const sg::SGPoint& offset)
     KXPInputController::shared()->pushCharacters(offset);
 }
 
-bool isCameraNode(const sg::SGNode* node)
-{
-    return KXPGameFieldCamera::isCamera(node);
-}
-
 } // namespace
 
 KXPGameFieldCamera::KXPGameFieldCamera() : m_gameplay(KXPGameplaySettings::shared())
 {
     // Runtime objects measure their depth against the camera layer.
-    KXPObject::setCameraLayerTest(&isCameraNode);
+    KXPObject::setCameraLayerTest(&KXPGameFieldCamera::isCamera);
 }
 
 KXPGameFieldCamera::~KXPGameFieldCamera() = default;

@@ -45,10 +45,13 @@ void registerLevelObjects()
     KXPObjectAssetPath::registerAssetClass();
     KXPObjectAssetTeleport::registerAssetClass();
     KXPObjectAssetScreenJump::registerAssetClass();
-    KXPLevelObjectScene::setSource([](sg::SGNode* from) -> std::shared_ptr<KXPLevelObjectScene> {
-        KXPScreenScene* scene = KXPScreenScene::sceneAbove(from);
-        return scene != nullptr ? std::make_shared<SceneLink>(scene) : nullptr;
-    });
+    KXPLevelObjectScene::setSource(&sceneOf);
+}
+
+std::shared_ptr<KXPLevelObjectScene> sceneOf(sg::SGNode* from)
+{
+    KXPScreenScene* scene = KXPScreenScene::sceneAbove(from);
+    return scene != nullptr ? std::make_shared<SceneLink>(scene) : nullptr;
 }
 
 } // namespace KXPLevelObjectSceneLink

@@ -49,10 +49,13 @@ namespace KXPPowerupSceneLink {
 void registerPowerups()
 {
     KXPObjectAssetPowerup::registerAssetClass();
-    KXPObjectAssetPowerup::setSceneSource([](sg::SGNode* from) -> std::shared_ptr<KXPPowerupScene> {
-        KXPScreenScene* scene = KXPScreenScene::sceneAbove(from);
-        return scene != nullptr ? std::make_shared<SceneLink>(scene) : nullptr;
-    });
+    KXPObjectAssetPowerup::setSceneSource(&sceneOf);
+}
+
+std::shared_ptr<KXPPowerupScene> sceneOf(sg::SGNode* from)
+{
+    KXPScreenScene* scene = KXPScreenScene::sceneAbove(from);
+    return scene != nullptr ? std::make_shared<SceneLink>(scene) : nullptr;
 }
 
 } // namespace KXPPowerupSceneLink

@@ -127,15 +127,18 @@ void KXPScreenScene::registerAssetClasses()
     KXPObjectAssetParticles::registerAssetClass();
     KXPObjectAssetLight::registerAssetClass();
     KXPObjectAssetMirror::registerAssetClass();
-    KXPObjectAssetMirror::setGoneHook([](KXPObject* mirror) {
-        sg::SGScene* running = sg::SGDirector::sharedDirector()->getRunningScene();
-        if (auto* scene = running ? dynamic_cast<KXPScreenScene*>(running->getChildByTag(0)) : nullptr) {
-            scene->removeMirror(mirror);
-        }
-    });
+    KXPObjectAssetMirror::setGoneHook(&KXPScreenScene::forgetGoneMirror);
     // Logic triggers, gatekeepers, paths, teleports and screen jumps.
     KXPLevelObjectSceneLink::registerLevelObjects();
     KXPPowerupSceneLink::registerPowerups();
+}
+
+void KXPScreenScene::forgetGoneMirror(KXPObject* mirror)
+{
+    sg::SGScene* running = sg::SGDirector::sharedDirector()->getRunningScene();
+    if (auto* scene = running ? dynamic_cast<KXPScreenScene*>(running->getChildByTag(0)) : nullptr) {
+        scene->removeMirror(mirror);
+    }
 }
 
 KXPScreenScene* KXPScreenScene::sceneAbove(sg::SGNode* node)

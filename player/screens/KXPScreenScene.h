@@ -75,6 +75,8 @@ public:
     // Registers the runtime classes of characters, units, level objects, powerups and visual effects with
     // the asset factory; once per hooks generation (KXPObjectAsset::resetHooks starts a new one).
     static void registerAssetClasses();
+    // The mirrors' gone hook: the running game scene (if any) forgets the mirror.
+    static void forgetGoneMirror(KXPObject* mirror);
     // The nearest game scene among the node's ancestors; null for a node outside every game scene.
     static KXPScreenScene* sceneAbove(sg::SGNode* node);
     static KXPScreenScene* create();

@@ -34,13 +34,13 @@
 
 namespace {
 
-KXPScreenUi::LoadingStep& loadingStepHook()
+KXPScreenUi::LoadingStep& loadingStepStorage()
 {
     static KXPScreenUi::LoadingStep step;
     return step;
 }
 
-KXPScreenUi::SelectorUnlock& selectorUnlockHook()
+KXPScreenUi::SelectorUnlock& selectorUnlockStorage()
 {
     static KXPScreenUi::SelectorUnlock unlock;
     return unlock;
@@ -81,22 +81,32 @@ KXPScreenUi::~KXPScreenUi()
 
 void KXPScreenUi::setLoadingStepHook(LoadingStep step)
 {
-    loadingStepHook() = std::move(step);
+    loadingStepStorage() = std::move(step);
 }
 
 void KXPScreenUi::setSelectorUnlockHook(SelectorUnlock unlock)
 {
-    selectorUnlockHook() = std::move(unlock);
+    selectorUnlockStorage() = std::move(unlock);
 }
 
 bool KXPScreenUi::hasLoadingStepHook()
 {
-    return static_cast<bool>(loadingStepHook());
+    return static_cast<bool>(loadingStepStorage());
 }
 
 bool KXPScreenUi::hasSelectorUnlockHook()
 {
-    return static_cast<bool>(selectorUnlockHook());
+    return static_cast<bool>(selectorUnlockStorage());
+}
+
+const KXPScreenUi::LoadingStep& KXPScreenUi::loadingStepHook()
+{
+    return loadingStepStorage();
+}
+
+const KXPScreenUi::SelectorUnlock& KXPScreenUi::selectorUnlockHook()
+{
+    return selectorUnlockStorage();
 }
 
 KXPScreenUi* KXPScreenUi::create()
@@ -335,8 +345,8 @@ void KXPScreenUi::draw()
     }
     const int before = m_loadingFrames++;
     if (before >= 9) {
-        if (loadingStepHook()) {
-            loadingStepHook()();
+        if (loadingStepStorage()) {
+            loadingStepStorage()();
         }
     }
 }
@@ -827,8 +837,8 @@ void KXPScreenUi::unlockRandomCharacter()
     }
     const int character = candidates[static_cast<std::size_t>(std::rand()) % candidates.size()];
     sg::SGNode* selector = findCharacterSelector();
-    if (selector != nullptr && selectorUnlockHook()) {
-        selectorUnlockHook()(selector, character);
+    if (selector != nullptr && selectorUnlockStorage()) {
+        selectorUnlockStorage()(selector, character);
     } else {
         const auto characters = KXModelController::shared()->getModels<KXModelAssetCharacter>();
         const float price = characters[static_cast<std::size_t>(character)]->price();

@@ -39,6 +39,8 @@ public:
     static void setSelectorUnlockHook(SelectorUnlock unlock);
     static bool hasLoadingStepHook();
     static bool hasSelectorUnlockHook();
+    static const LoadingStep& loadingStepHook();
+    static const SelectorUnlock& selectorUnlockHook();
     // The launch image of a frame length along the orientation, and whether it may be turned.
     static std::string launchImageForLength(float length, bool* rotatable);
 

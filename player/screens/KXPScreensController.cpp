@@ -28,11 +28,6 @@ namespace {
 
 const char* const kStartScreenKey = "KXPScreenStart";
 
-std::string currentSceneNameQuery()
-{
-    return KXPScreensController::shared()->sceneName();
-}
-
 // The "Key" of the screen of a node; empty without a node or a screen.
 template <class Node>
 std::string screenKeyOf(const std::shared_ptr<Node>& node)
@@ -51,6 +46,11 @@ void missingCall(const char* name)
 }
 
 } // namespace
+
+std::string KXPScreensController::sharedSceneName()
+{
+    return shared()->sceneName();
+}
 
 KXPScreensController* KXPScreensController::shared()
 {
@@ -128,7 +128,7 @@ KXPScreensController::KXPScreensController()
 {
     m_interfaceStack.push_back(kStartScreenKey);
     m_currentInterface = 0;
-    KXPCurrentSceneName::setQuery(&currentSceneNameQuery);
+    KXPCurrentSceneName::setQuery(&KXPScreensController::sharedSceneName);
     KXPScreenScene::setNavigation(&m_navigation);
 }
 

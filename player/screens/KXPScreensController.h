@@ -116,6 +116,11 @@ public:
     int navigate(const std::string& sceneKey, const std::string& interfaceKey, int scoresOperation);
     void setCurrentScene(const std::string& sceneKey);
 
+    // The shared controller's sceneName(): the progress stores' current-scene query.
+    static std::string sharedSceneName();
+    // The screen graph the game scenes reach (installed by the constructor).
+    KXPSceneNavigation* navigation() { return &m_navigation; }
+
     int startSectionId() const { return m_startSectionId; }
     void setStartSectionId(int id) { m_startSectionId = id; }
     // The next level section of the same world after the section with that id; 0 for none.

@@ -53,10 +53,13 @@ void KXPUnlockKinds::registerKinds()
                                        return KXPObjectCharacterSelector::create(
                                            std::dynamic_pointer_cast<KXModelObjectCharacterSelector>(model), screen);
                                    });
-    KXPScreenUi::setSelectorUnlockHook([](sg::SGNode* node, int character) {
-        if (auto* selector = dynamic_cast<KXPObjectCharacterSelector*>(node)) {
-            selector->setCurrentIndex(character);
-            selector->unlock(character);
-        }
-    });
+    KXPScreenUi::setSelectorUnlockHook(&KXPUnlockKinds::unlockSelector);
+}
+
+void KXPUnlockKinds::unlockSelector(sg::SGNode* node, int character)
+{
+    if (auto* selector = dynamic_cast<KXPObjectCharacterSelector*>(node)) {
+        selector->setCurrentIndex(character);
+        selector->unlock(character);
+    }
 }

@@ -231,3 +231,8 @@ bool KXBaseModelScreen::hasRemoveAdsQuery()
 {
     return static_cast<bool>(g_removeAdsQuery);
 }
+
+KXBaseModelScreen::RemoveAdsQuery KXBaseModelScreen::removeAdsQuery()
+{
+    return g_removeAdsQuery;
+}

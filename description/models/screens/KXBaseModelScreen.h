@@ -81,6 +81,8 @@ public:
     // The progress query of the banner rule (null: ads never removed).
     static void setRemoveAdsQuery(RemoveAdsQuery query);
     static bool hasRemoveAdsQuery();
+    // The installed query; null for none.
+    static RemoveAdsQuery removeAdsQuery();
 
 protected:
     static const KXAttributeTable<KXBaseModelScreen>& attributeTable();
