@@ -27,6 +27,21 @@ bool parsePositive(const std::string& text, int& value) {
     return true;
 }
 
+// "WxH" (a lower-case x) with both sides from 1 to CommandLine::kMaxSide.
+bool parseSize(const std::string& text, int& width, int& height) {
+    const std::string::size_type x = text.find('x');
+    int w = 0;
+    int h = 0;
+    if (x == std::string::npos || !parsePositive(text.substr(0, x), w) ||
+        !parsePositive(text.substr(x + 1), h) || w > CommandLine::kMaxSide ||
+        h > CommandLine::kMaxSide) {
+        return false;
+    }
+    width = w;
+    height = h;
+    return true;
+}
+
 bool endsWithPng(const std::string& path) {
     if (path.size() <= 4) {
         return false;
@@ -60,6 +75,8 @@ std::string CommandLine::usage() {
            "  --input FILE            play the touches, keys, application-state changes and alert\n"
            "                          answers listed in FILE at their frames (see README.md,\n"
            "                          \"Running kxplayer\")\n"
+           "  --size WxH              open the view W x H pixels wide and high (headless: draw at\n"
+           "                          that size) instead of the game's own size\n"
            "  --help                  print this help and exit\n"
            "  --version               print the version and exit\n";
 }
@@ -69,11 +86,13 @@ CommandLine CommandLine::parse(int argc, const char* const* argv) {
     bool gameDirGiven = false;
     bool inputGiven = false;
     bool framesGiven = false;
+    bool sizeGiven = false;
 
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i] ? argv[i] : "";
         const bool takesValue =
-            argument == "--frames" || argument == "--screenshot" || argument == "--input";
+            argument == "--frames" || argument == "--screenshot" || argument == "--input" ||
+            argument == "--size";
         if (takesValue && i + 1 >= argc) {
             return failure(argument + " needs a value (see --help)");
         }
@@ -121,6 +140,16 @@ CommandLine CommandLine::parse(int argc, const char* const* argv) {
                 return failure("--input needs a file name");
             }
             inputGiven = true;
+        } else if (argument == "--size") {
+            const std::string value = argv[++i];
+            if (sizeGiven) {
+                return failure("--size is given more than once");
+            }
+            if (!parseSize(value, result.width, result.height)) {
+                return failure("--size needs WxH with whole numbers from 1 to " +
+                               std::to_string(kMaxSide) + ", not '" + value + "'");
+            }
+            sizeGiven = true;
         } else if (!argument.empty() && argument[0] == '-') {
             return failure("unknown option '" + argument + "' (see --help)");
         } else {

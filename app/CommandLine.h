@@ -8,7 +8,8 @@
 namespace kx {
 
 // The options of the kxplayer command line, parsed without touching SDL or GL:
-//   kxplayer [--headless] [--frames N] [--screenshot N:FILE.png]... [--input FILE] [GAME_DIR]
+//   kxplayer [--headless] [--frames N] [--screenshot N:FILE.png]... [--input FILE] [--size WxH]
+//            [GAME_DIR]
 //   kxplayer --help | --version
 // Arguments are read left to right; the first error or the first --help/--version decides.
 class CommandLine {
@@ -34,6 +35,11 @@ public:
     std::vector<ScreenshotRequest> screenshots;
     // Scripted input file; empty when none.
     std::string inputFile;
+    // The view's first size in pixels (--size WxH, each side 1 to kMaxSide); 0 x 0 when not given:
+    // the game's orientation decides.
+    int width = 0;
+    int height = 0;
+    static constexpr int kMaxSide = 16384;
 };
 
 } // namespace kx

@@ -84,6 +84,10 @@ bool GameViewController::viewDidLoad() {
     if (!settings.empty()) {
         viewSize(static_cast<int>(settings.front()->orientation()), width, height);
     }
+    if (m_initialWidth > 0 && m_initialHeight > 0) {
+        width = m_initialWidth;
+        height = m_initialHeight;
+    }
 
     sg::SGSDLGLContext::WindowOptions options;
     options.fitToDisplay = true;

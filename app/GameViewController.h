@@ -45,6 +45,12 @@ public:
     // 1136 portrait (0); false, leaving the size as it is, for any other value.
     static bool viewSize(int orientationSetting, int& width, int& height);
     void setStartsFullscreen(bool fullscreen) { m_startsFullscreen = fullscreen; }
+    // The view's first size in pixels in place of the game's own (a window is still fitted to the
+    // display); a side of 0 or less keeps the game's size.
+    void setInitialSize(int width, int height) {
+        m_initialWidth = width;
+        m_initialHeight = height;
+    }
     // The drawable changed size (a resized or fullscreen window): the GL view takes the new frame
     // size and the runtime fits its design resolution to it again.
     void viewDidResize();
@@ -93,6 +99,8 @@ private:
     int m_height;
     bool m_headless;
     bool m_startsFullscreen = false;
+    int m_initialWidth = 0;
+    int m_initialHeight = 0;
     bool m_exitRequested = false;
     bool m_sheduledForShareWidget = false;
     bool m_sharePresenting = false;

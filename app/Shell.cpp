@@ -111,6 +111,7 @@ int Shell::run(const CommandLine& options) {
                   options.headless ? " (headless: no window to switch)" : "");
     }
     shell.m_controller.setStartsFullscreen(fullscreen);
+    shell.m_controller.setInitialSize(options.width, options.height);
     if (!shell.start()) {
         printError("cannot create the OpenGL ES 2.0 context: " + shell.startError());
         return 1;

@@ -27,13 +27,15 @@ TEST(CommandLine, NoArgumentsPlaysTheCurrentFolderInAWindowUntilQuit) {
     EXPECT_EQ(options.frames, 0);
     EXPECT_TRUE(options.screenshots.empty());
     EXPECT_TRUE(options.inputFile.empty());
+    EXPECT_EQ(options.width, 0) << "the game's own size";
+    EXPECT_EQ(options.height, 0);
 }
 
 TEST(CommandLine, EveryOptionTogether) {
     kxtest::TempDir dir;
     const CommandLine options =
         parse({"--headless", "--frames", "30", "--screenshot", "2:a.png", "--input", "in.txt",
-               "--screenshot", "30:shots/b:c.PNG", dir.path()});
+               "--screenshot", "30:shots/b:c.PNG", "--size", "16384x1", dir.path()});
     ASSERT_EQ(options.action, CommandLine::Action::Run) << options.error;
     EXPECT_TRUE(options.headless);
     EXPECT_EQ(options.frames, 30);
@@ -45,6 +47,8 @@ TEST(CommandLine, EveryOptionTogether) {
     EXPECT_EQ(options.screenshots[1].path, "shots/b:c.PNG");
     EXPECT_EQ(options.inputFile, "in.txt");
     EXPECT_EQ(options.gameDir, dir.path());
+    EXPECT_EQ(options.width, 16384);
+    EXPECT_EQ(options.height, 1);
 }
 
 TEST(CommandLine, HelpAndVersionWinOverWhatFollows) {
@@ -54,7 +58,7 @@ TEST(CommandLine, HelpAndVersionWinOverWhatFollows) {
     EXPECT_EQ(parse({"--version", "/no/such/folder"}).action, CommandLine::Action::Version);
     const std::string usage = CommandLine::usage();
     for (const char* option : {"--headless", "--frames N", "--screenshot N:FILE.png",
-                               "--input FILE", "--help", "--version", "[GAME_DIR]"}) {
+                               "--input FILE", "--size WxH", "--help", "--version", "[GAME_DIR]"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
 }
@@ -90,6 +94,15 @@ TEST(CommandLine, ErrorsGiveOneLineNamingTheProblem) {
         {{"--input"}, "--input needs a value"},
         {{"--input", ""}, "--input needs a file name"},
         {{"--input", "a", "--input", "b"}, "--input is given more than once"},
+        {{"--size"}, "--size needs a value"},
+        {{"--size", "800"}, "not '800'"},
+        {{"--size", "800X600"}, "not '800X600'"},
+        {{"--size", "0x600"}, "not '0x600'"},
+        {{"--size", "800x"}, "not '800x'"},
+        {{"--size", "x600"}, "not 'x600'"},
+        {{"--size", "800x-6"}, "not '800x-6'"},
+        {{"--size", "16385x600"}, "from 1 to 16384"},
+        {{"--size", "8x6", "--size", "8x6"}, "--size is given more than once"},
         {{"/no/such/folder"}, "game folder '/no/such/folder' does not exist"},
         {{""}, "game folder '' does not exist"},
         {{file}, "is not a folder"},

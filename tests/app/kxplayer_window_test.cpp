@@ -104,8 +104,8 @@ TEST_F(KxplayerWindow, APortraitGameDrawsItsDesignInAPortraitView) {
     // plate at (568, 480) stand where the landscape menu put them, cut by the narrower view.
     EXPECT_TRUE(near(shot.at(625, 1136 - 320), kGreenButton));
     EXPECT_TRUE(near(shot.at(420, 1136 - 480 - 40), kLogo));
-    // Above the landscape design's top edge nothing is drawn.
-    EXPECT_TRUE(near(shot.at(320, 100), Rgb{0, 0, 0}));
+    // Above the landscape design's top edge the menu's backdrop shows the plain top of its sky.
+    EXPECT_TRUE(near(shot.at(320, 100), Rgb{90, 160, 230}));
 }
 
 TEST_F(KxplayerWindow, ExitEndsTheRunOrderlyAndTheFullscreenChoiceIsKeptForTheNextStart) {

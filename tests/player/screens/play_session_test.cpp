@@ -186,12 +186,12 @@ TEST_F(PlaySessionTest, FromTheStartScreenThroughAPlayOfWorldOneToGameOverAndRes
     EXPECT_EQ(controller->interfaceStack(), std::vector<std::string>({"Menu"}));
     EXPECT_EQ(controller->sceneName(), "");
 
-    // The menu as drawn: the title and the green "Play" button over an empty background.
+    // The menu as drawn: the title and the green "Play" button over the sky of its backdrop.
     screenshot();
     EXPECT_TRUE(PixelProbe::is(kWidth / 2 + 140, 480 - 30, 255, 200, 60)) << "the title";
     EXPECT_TRUE(PixelProbe::is(kWidth / 2 + 85, 320 - 25, 60, 170, 80)) << "the Play button";
     EXPECT_TRUE(PixelProbe::is(kWidth / 2 + 85, 220 - 25, 60, 110, 200)) << "the Shop button";
-    EXPECT_TRUE(PixelProbe::blank(kWidth / 2, 30)) << "nothing under the buttons";
+    EXPECT_TRUE(PixelProbe::is(kWidth / 2, 30, 194, 226, 253)) << "only the sky under the buttons";
 
     // --- "Play" -> World1 with its HUD ---
     tap(kWidth / 2.0f, 320.0f);

@@ -136,7 +136,7 @@ TEST_F(ScreenTest, MenuIsBuiltFromItsModelWithOneMenuLayerPerButton)
     draw();
     EXPECT_FALSE(PixelProbe::blank(568, 320)) << "the Play button";
     EXPECT_FALSE(PixelProbe::blank(568, 220)) << "the Shop button";
-    EXPECT_TRUE(PixelProbe::blank(568, 40));
+    EXPECT_TRUE(PixelProbe::is(568, 40, 193, 225, 253)) << "only the sky of the backdrop below them";
 }
 
 TEST_F(ScreenTest, TappedButtonActsAfterTheCloseAnimationAndTheClosingScreenRefusesButtons)

@@ -110,7 +110,7 @@ void addArena(Builder& b, SampleParts& parts)
     Builder::set(world, "Game Speed Min", 0.0);
     Builder::set(world, "Game Speed Max", 0.0);
     Builder::set(world, "Speed Increase", 0.0);
-    b.place(world, "KXModelObjectBackground", "Arena Sky", kWidth / 2.0, 0, -10);
+    b.place(world, "KXModelObjectBackground", "Arena Sky", kWidth / 2.0, kHeight / 2.0, -10);
     Builder::refer(world->children().back(), "Image", parts.skyImage);
 
     Model start = b.make("KXModelLevelSection", "Arena Start");
@@ -170,7 +170,7 @@ void addArena(Builder& b, SampleParts& parts)
     Builder::set(lock, "Destination", "kSceneDestination");
     Builder::set(lock, "Scene", std::to_string(start->id()));
     Builder::set(lock, "Auto Follow", "1");
-    Builder::set(parts.label(parts.menu, "Arena Text", 140, 220, "kCustomVector", "ARENA"), "Z Depth", "31");
+    Builder::set(parts.label(parts.menu, "Arena Text", 200, 220, "kCustomVector", "ARENA"), "Z Depth", "31");
 
     Model worldNode = b.make("KXNodeScene", "World4");
     Builder::child(worldNode, world);

@@ -13,6 +13,7 @@ using Colour = SampleCanvas::Colour;
 constexpr Colour kInk{40, 40, 40, 255};
 constexpr Colour kRed{200, 40, 40, 255};
 constexpr Colour kSteel{170, 170, 180, 255};
+constexpr double kResetX = 240.0;
 
 // The small button's face (72 x 72) with a symbol drawn over it.
 SampleCanvas face()
@@ -119,7 +120,8 @@ SampleCanvas windowSign()
 // What a newcomer needs on a desktop: symbols on the small buttons (sound effects, music, the two
 // links and the HUD's magnet), a title on the menu's title plate, the HUD's counters growing to the
 // right from the screen's edge, and on the menu's bottom corners an exit button and a
-// fullscreen/windowed switch (one of the two shows at a time).
+// fullscreen/windowed switch (one of the two shows at a time), with the reset button beside the exit;
+// behind it all, a sky that fills windows of any shape.
 void addDesktop(Builder& b, SampleParts& parts)
 {
     Builder::refer(Builder::childNamed(parts.menu, "Effects"), "Sound is ON", b.picture("Symbol Speaker", speaker()));
@@ -143,6 +145,19 @@ void addDesktop(Builder& b, SampleParts& parts)
         return button;
     };
     smallButton("Exit", 80, "kExitButton", b.picture("Symbol Exit", exitSign()));
+    // The reset button (made with its key binding) gets a plate wide enough for its text and stands
+    // right of the exit door, apart from it: the door spans x 44 to 116, the plate 145 to 335.
+    Model reset = Builder::childNamed(parts.menu, "Reset");
+    Builder::setPoint(reset, "Position", kResetX, 60);
+    Builder::refer(reset, "Image", b.picture("Button Reset", block(190, 72, {170, 60, 50, 255}, {255, 255, 255, 255})));
+    Builder::setPoint(Builder::childNamed(parts.menu, "Reset Text"), "Position", kResetX, 60);
+
+    // Behind the menu, the worlds' sky (three design heights tall) stretched to four design widths:
+    // the spare room of a window of another shape shows sky too.
+    Model backdrop = b.place(parts.menu, "KXModelObjectImage", "Backdrop", kWidth / 2.0, kHeight / 2.0, -10);
+    Builder::refer(backdrop, "Image", parts.skyImage);
+    Builder::setPoint(backdrop, "Scale", 4.0, 1.0);
+    Builder::set(backdrop, "Stick To Edge", "0");
     const Model screenSign = b.picture("Symbol Fullscreen", corners());
     smallButton("Fullscreen", kWidth - 80.0, "kFullscreen", screenSign);
     smallButton("Windowed", kWidth - 80.0, "kWindowed", b.picture("Symbol Windowed", windowSign()));

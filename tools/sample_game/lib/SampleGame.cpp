@@ -92,6 +92,9 @@ std::vector<std::shared_ptr<KXModel>> SampleGame::build()
     Model enemyImage = b.picture("Enemy", enemy());
     Model coinImage = b.picture("Coin", coin());
     Model skyImage = b.picture("Sky", sky());
+    // A background strip lays its tiles end to end by their pictures' source size, as the editor
+    // writes it for every sprite: without it the sky is one picture, black beside it in a wider view.
+    Builder::setSize(skyImage->children().front(), "SourceSize", kWidth, 3 * kHeight);
     Model barImage = b.picture("Loading Bar", block(400, 24, {250, 250, 250, 255}, {120, 120, 120, 255}));
     Model logoImage = b.picture("Logo", block(320, 96, {255, 200, 60, 255}, {120, 60, 0, 255}));
     Model greenButton = b.picture("Button Green", button({60, 170, 80, 255}));
@@ -186,8 +189,10 @@ std::vector<std::shared_ptr<KXModel>> SampleGame::build()
     b.set(world, "Speed Increase", 0.05);
     b.set(world, "Object Frame State 3", "2");
     Builder::refer(world, "Music", music);
-    // A background strip hangs its pictures above its position: at the bottom edge, the sky fills the view.
-    b.place(world, "KXModelObjectBackground", "Sky", kWidth / 2.0, 0, -10);
+    // A background strip centres its pictures on its position: the sky's gradient fills the design
+    // area, its plain top and bottom the spare room above and below it in a taller view, and its
+    // tiles the spare room beside it in a wider one.
+    b.place(world, "KXModelObjectBackground", "Sky", kWidth / 2.0, kHeight / 2.0, -10);
     Builder::refer(world->children().back(), "Image", skyImage);
 
     // Units carry their collision and destroy types themselves: the "Object Type" preset fills them
@@ -295,6 +300,9 @@ std::vector<std::shared_ptr<KXModel>> SampleGame::build()
                      const std::string& text) {
         Model model = b.place(screen, "KXModelObjectLabel", name, x, y, 20);
         b.set(model, "Font", std::to_string(font->id()));
+        // A label keeps to the screen's edges as the buttons and images beside it do, so a text
+        // stays on its button in a window of any shape.
+        b.set(model, "Stick To Edge", "1");
         if (!action.empty()) {
             b.set(model, "Action", action);
         }

@@ -53,8 +53,13 @@ SampleCanvas button(Colour fill)
 
 SampleCanvas sky()
 {
-    SampleCanvas canvas(kWidth, kHeight);
-    canvas.verticalGradient({90, 160, 230, 255}, {200, 230, 255, 255});
+    constexpr SampleCanvas::Colour top{90, 160, 230, 255};
+    constexpr SampleCanvas::Colour bottom{200, 230, 255, 255};
+    SampleCanvas canvas(kWidth, 3 * kHeight, top);
+    SampleCanvas gradient(kWidth, kHeight);
+    gradient.verticalGradient(top, bottom);
+    canvas.blit(gradient, 0, kHeight);
+    canvas.fillRect(0, 2 * kHeight, kWidth, kHeight, bottom);
     return canvas;
 }
 

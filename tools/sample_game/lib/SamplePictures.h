@@ -12,6 +12,7 @@ SampleCanvas runner(SampleCanvas::Colour body, int step);
 SampleCanvas coin();
 SampleCanvas enemy();
 SampleCanvas button(SampleCanvas::Colour fill);
+// The design's sky gradient in the middle third, with its top and bottom colours above and below.
 SampleCanvas sky();
 SampleCanvas soft(int size);
 void writeText(const std::string& path, const std::string& text);

@@ -76,9 +76,10 @@ void addUnlocks(Builder& b, SampleParts& parts)
     Builder::set(lock, "Scene", std::to_string(bonus->id()));
     Builder::set(lock, "Auto Follow", "1");
     Builder::refer(lock, "Click Sound", parts.clickSound);
-    // On the button, above its images.
-    Builder::set(parts.label(parts.menu, "World Lock Text", kWidth / 2.0, 120, "kCustomVector", "WORLD 3  5"),
-                 "Z Depth", "31");
+    // On the button, above its images, a little smaller than the other texts to fit on it.
+    Model lockText = parts.label(parts.menu, "World Lock Text", kWidth / 2.0, 120, "kCustomVector", "WORLD 3  5");
+    Builder::set(lockText, "Z Depth", "31");
+    Builder::setPoint(lockText, "Scale", 0.8, 0.8);
 
     // The HUD's switch keeps its place and its default action.
     Model switchButton = Builder::childNamed(parts.hud, "Switch");

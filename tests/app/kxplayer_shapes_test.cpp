@@ -1,0 +1,291 @@
+// The sample game in views of other shapes than its design's 1136 x 640 (`--size`): a wide one
+// (1600 x 600, the design fitted to the height) and a square one (800 x 800, fitted to the width).
+// Every text of a button or plate on the menu and the heads-up display stays on its picture, and
+// nothing of the view is left black. A text's pixels are those that change when the game is played
+// again with its texts made transparent; the pictures' bounds come from the sample's own models.
+// Screenshot pixels are counted from the top left.
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "description/models/objects/KXBaseModelObject.h"
+#include "description/models/resources/KXModelSprite.h"
+#include "description/models/resources/KXModelSpriteContainer.h"
+#include "description/store/KXModel.h"
+#include "tests/app/PlayerRun.h"
+#include "tests/app/PlayerScreenshot.h"
+#include "tests/support/TempDir.h"
+#include "tools/archive_writer/lib/ArchiveWriter.h"
+#include "tools/sample_game/lib/SampleBuilder.h"
+#include "tools/sample_game/lib/SampleGame.h"
+
+#ifndef KX_GAMES_DIR
+#error "KX_GAMES_DIR must name the folder the build writes the sample game to"
+#endif
+
+namespace {
+
+using kxtest::PlayerRun;
+using kxtest::readWholeFile;
+using kxtest::Rgb;
+using kxtest::runPlayer;
+using kxtest::Screenshot;
+using Model = std::shared_ptr<KXModel>;
+
+const std::string kSample = std::string(KX_GAMES_DIR) + "/sample";
+constexpr double kDesignWidth = 1136.0;
+constexpr double kDesignHeight = 640.0;
+
+// A rectangle of screenshot pixels, [x0, x1) x [y0, y1).
+struct Box {
+    int x0;
+    int y0;
+    int x1;
+    int y1;
+    bool holds(int x, int y, int margin) const {
+        return x >= x0 - margin && x < x1 + margin && y >= y0 - margin && y < y1 + margin;
+    }
+};
+
+// How a landscape game with the automatic screen adjustment fits its design into a view: a view
+// narrower than 1.77 : 1 keeps the design's width, a wider one its height; the spare room is
+// shared by both sides, so the visible area starts left of (or below) the design's origin.
+struct ViewFit {
+    int width;
+    int height;
+    double scale = 1.0;
+    double originX = 0.0;
+    double originY = 0.0;
+    double visibleWidth = kDesignWidth;
+    double visibleHeight = kDesignHeight;
+
+    ViewFit(int w, int h) : width(w), height(h) {
+        if (static_cast<float>(w) / static_cast<float>(h) < 1.77) {
+            scale = w / kDesignWidth;
+            visibleHeight = std::ceil(h / scale);
+            originY = -(visibleHeight - kDesignHeight) / 2.0;
+        } else {
+            scale = h / kDesignHeight;
+            visibleWidth = std::ceil(w / scale);
+            originX = -(visibleWidth - kDesignWidth) / 2.0;
+        }
+    }
+
+    // A design point kept at its distance from the nearer visible edge when it lies in the outer
+    // 30 % of the design, as pinned interface objects are.
+    double pinned(double value, double reference, double origin, double visible) const {
+        if (value > 0.7 * reference) {
+            return origin + visible - (reference - value);
+        }
+        if (value < 0.3 * reference) {
+            return value + origin;
+        }
+        return value;
+    }
+
+    // The screenshot pixels covered by a pinned picture of that size centred on the design point.
+    Box pinnedBox(double x, double y, double w, double h) const {
+        const double px = (pinned(x, kDesignWidth, originX, visibleWidth) - originX) * scale;
+        const double py = height - (pinned(y, kDesignHeight, originY, visibleHeight) - originY) * scale;
+        const double hw = w * scale / 2.0;
+        const double hh = h * scale / 2.0;
+        return {static_cast<int>(std::floor(px - hw)), static_cast<int>(std::floor(py - hh)),
+                static_cast<int>(std::ceil(px + hw)), static_cast<int>(std::ceil(py + hh))};
+    }
+
+    // The screenshot pixel of a design point that is not pinned.
+    void pixelOf(double x, double y, int& px, int& py) const {
+        px = static_cast<int>(std::lround((x - originX) * scale));
+        py = static_cast<int>(std::lround(height - (y - originY) * scale));
+    }
+};
+
+// A text of the sample on a button or plate: the label "<name> Text" and the picture "<name>" of
+// the same screen.
+struct Caption {
+    std::string screen;
+    std::string name;
+    Model label;
+    Model picture;
+};
+
+std::vector<Caption> captionsOf(const std::vector<Model>& models, const std::vector<std::string>& screens) {
+    std::vector<Caption> captions;
+    for (const Model& screen : models) {
+        if (std::string(screen->className()) != "KXModelScreen" ||
+            std::find(screens.begin(), screens.end(), screen->name()) == screens.end()) {
+            continue;
+        }
+        for (const Model& label : screen->children()) {
+            const std::string name = label ? label->name() : "";
+            if (std::string(label->className()) != "KXModelObjectLabel" || name.size() <= 5 ||
+                name.compare(name.size() - 5, 5, " Text") != 0) {
+                continue;
+            }
+            if (Model picture = kxsample::Builder::findChild(screen, name.substr(0, name.size() - 5))) {
+                captions.push_back({screen->name(), picture->name(), label, picture});
+            }
+        }
+    }
+    return captions;
+}
+
+// The picture's bounds in the view: its main picture's first sprite at its pinned position.
+Box boxOf(const ViewFit& fit, const Model& picture) {
+    const auto object = std::dynamic_pointer_cast<KXBaseModelObject>(picture);
+    const std::shared_ptr<KXModelSpriteContainer> container = object ? object->mainAnimation() : nullptr;
+    std::shared_ptr<KXModelSprite> sprite;
+    for (const Model& child : container ? container->children() : std::vector<Model>()) {
+        sprite = sprite ? sprite : std::dynamic_pointer_cast<KXModelSprite>(child);
+    }
+    const sg::SGSize size = sprite ? sprite->size() : sg::SGSize(0.0f, 0.0f);
+    const sg::SGPoint at = object->position(0, 0.0f);
+    const sg::SGPoint scale = object->scale(0, 0.0f);
+    return fit.pinnedBox(at.x, at.y, size.width * scale.x, size.height * scale.y);
+}
+
+// Writes the sample as it is built, with the resource files of the written sample (the models are
+// built the same way, so their ids match); with hideCaptions the captions' labels are transparent.
+std::string writeSample(const kxtest::TempDir& dir, const std::string& name, bool hideCaptions) {
+    const std::string data = dir.file(name + "/data");
+    std::filesystem::create_directories(data);
+    std::filesystem::copy(kSample + "/data", data, std::filesystem::copy_options::recursive);
+    const std::vector<Model> models = kxsample::SampleGame::build();
+    if (hideCaptions) {
+        for (const Caption& caption : captionsOf(models, {"Menu", "HUD"})) {
+            kxsample::Builder::set(caption.label, "Opacity", 0.0);
+        }
+    }
+    kxtools::ArchiveWriter writer;
+    writer.addModels(models);
+    writer.writeArchive(data + "/data.pkg");
+    return dir.file(name);
+}
+
+bool black(const Rgb& c) {
+    return c.r < 16 && c.g < 16 && c.b < 16;
+}
+
+// Black pixels on the view's outermost rows and columns, two pixels in.
+int blackEdgePixels(const Screenshot& shot) {
+    const int w = static_cast<int>(shot.width());
+    const int h = static_cast<int>(shot.height());
+    int n = 0;
+    for (int x = 0; x < w; ++x) {
+        n += (black(shot.at(x, 2)) ? 1 : 0) + (black(shot.at(x, h - 3)) ? 1 : 0);
+    }
+    for (int y = 0; y < h; ++y) {
+        n += (black(shot.at(2, y)) ? 1 : 0) + (black(shot.at(w - 3, y)) ? 1 : 0);
+    }
+    return n;
+}
+
+class KxplayerShapes : public ::testing::TestWithParam<std::pair<int, int>> {
+protected:
+    void SetUp() override {
+        if (readWholeFile(kSample + "/data/data.pkg").empty()) {
+            GTEST_SKIP() << "the sample game is not written under " << kSample;
+        }
+        setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
+        setenv("XDG_DATA_HOME", dir.file("share").c_str(), 1);
+    }
+
+    kxtest::TempDir dir;
+};
+
+TEST_P(KxplayerShapes, EveryCaptionStaysOnItsButtonAndNoSpareRoomIsBlack) {
+    const ViewFit fit(GetParam().first, GetParam().second);
+    const std::string size = std::to_string(fit.width) + "x" + std::to_string(fit.height);
+    const std::vector<Model> models = kxsample::SampleGame::build();
+    const std::vector<Caption> captions = captionsOf(models, {"Menu", "HUD"});
+    ASSERT_GE(captions.size(), 8u) << "the menu's and the HUD's buttons with texts";
+
+    // Reset and then Play are tapped where the view shows their texts (the reset alert is answered
+    // Cancel); the run's HUD is taken a second after Play.
+    std::string script;
+    for (const auto& [name, frame] : {std::make_pair("Reset", 284), std::make_pair("Play", 300)}) {
+        const auto caption = std::find_if(captions.begin(), captions.end(), [name = name](const Caption& c) {
+            return c.screen == "Menu" && c.name == name;
+        });
+        ASSERT_NE(caption, captions.end()) << name;
+        const Box box = boxOf(fit, caption->picture);
+        const std::string at = std::to_string((box.x0 + box.x1) / 2) + " " + std::to_string((box.y0 + box.y1) / 2);
+        script += std::to_string(frame) + " touch-begin 1 " + at + "\n" + std::to_string(frame + 2) +
+                  " touch-end 1 " + at + "\n";
+    }
+    dir.write("play.txt", script);
+
+    Screenshot shots[2][2] = {{Screenshot(""), Screenshot("")}, {Screenshot(""), Screenshot("")}};
+    for (int hidden = 0; hidden < 2; ++hidden) {
+        const std::string name = hidden != 0 ? "plain" : "shown";
+        const std::string game = writeSample(dir, name, hidden != 0);
+        const PlayerRun run = runPlayer(dir, dir.path(),
+                                        {"--headless", "--size", size, "--frames", "380", "--input",
+                                         dir.file("play.txt"), "--screenshot", "290:" + name + "-menu.png",
+                                         "--screenshot", "370:" + name + "-run.png", game});
+        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_NE(run.out.find("[GameViewController] view " + std::to_string(fit.width) + " x " +
+                               std::to_string(fit.height) + "\n"),
+                  std::string::npos)
+            << run.out;
+        EXPECT_NE(run.out.find("alert Warning: Reset all progress?"), std::string::npos) << "Reset was pressed";
+        EXPECT_EQ(run.out.find("exit requested"), std::string::npos) << "the exit door lies apart from Reset";
+        ASSERT_NE(run.out.find("Screen On Enter: HUD"), std::string::npos) << "Play was pressed";
+        shots[hidden][0] = Screenshot(dir.file(name + "-menu.png"), fit.width, fit.height);
+        shots[hidden][1] = Screenshot(dir.file(name + "-run.png"), fit.width, fit.height);
+        ASSERT_TRUE(shots[hidden][0].ok() && shots[hidden][1].ok());
+    }
+
+    const char* const screens[2] = {"Menu", "HUD"};
+    for (int s = 0; s < 2; ++s) {
+        SCOPED_TRACE(std::string(screens[s]) + " at " + size);
+        const Screenshot& shown = shots[0][s];
+        const Screenshot& plain = shots[1][s];
+        EXPECT_EQ(blackEdgePixels(shown), 0) << "the spare room is covered";
+
+        std::vector<Caption> here;
+        std::vector<Box> boxes;
+        for (const Caption& caption : captions) {
+            if (caption.screen == screens[s]) {
+                here.push_back(caption);
+                boxes.push_back(boxOf(fit, caption.picture));
+            }
+        }
+        // Each text is drawn on its own picture...
+        std::vector<int> inside(here.size(), 0);
+        int outside = 0;
+        for (int y = 0; y < fit.height; ++y) {
+            for (int x = 0; x < fit.width; ++x) {
+                if (kxtest::near(shown.at(x, y), plain.at(x, y), 24)) {
+                    continue;
+                }
+                bool held = false;
+                for (std::size_t i = 0; i < boxes.size(); ++i) {
+                    if (boxes[i].holds(x, y, 2)) {
+                        ++inside[i];
+                        held = true;
+                    }
+                }
+                outside += held ? 0 : 1;
+            }
+        }
+        for (std::size_t i = 0; i < here.size(); ++i) {
+            EXPECT_GT(inside[i], 60) << "the text of " << here[i].name << " is on its picture";
+        }
+        // ...and no text pixel lies beside the pictures.
+        EXPECT_EQ(outside, 0) << "text pixels outside the buttons";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, KxplayerShapes, ::testing::Values(std::make_pair(1600, 600), std::make_pair(800, 800)),
+                         [](const ::testing::TestParamInfo<std::pair<int, int>>& info) {
+                             return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                         });
+
+} // namespace
