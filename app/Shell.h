@@ -23,9 +23,9 @@ class ShellAlertPresenter;
 // are entering the background and the foreground; a new window size refits the game's design
 // resolution. The left mouse button is one touch; touch-screen fingers are touches of their own.
 // Keyboard keys and game-controller buttons become key codes (KeyMap) for the keypad handling
-// (KeyRouter); held keys do not repeat. The runtime's alerts are the window's modal dialogs, or
-// headless answered by the input script (ShellAlertPresenter); while one is open, no new touch or
-// key reaches the game. The window opens in the game's orientation, fullscreen when the game stored
+// (KeyRouter); held keys do not repeat. The runtime's alerts are a modal panel drawn over each
+// frame (ShellAlertPresenter); while one is open, new touches and keys going down are the panel's
+// and none reaches the game, and closing the window does not wait for it. The window opens in the game's orientation, fullscreen when the game stored
 // that flag; the game's exit button ends the frame loop as closing the window does. Main thread only.
 class Shell : public FrameDriver {
 public:
