@@ -303,7 +303,8 @@ void Shell::cancelMouseTouch() {
 }
 
 void Shell::touch(InputEvent::Kind phase, const PlatformTouch& platformTouch) {
-    if (phase == InputEvent::Kind::TouchBegin && m_alerts->pressAt(designPoint(platformTouch.x, platformTouch.y))) {
+    if (phase == InputEvent::Kind::TouchBegin && m_alerts->isOpen()) {
+        m_alerts->pressAt(designPoint(platformTouch.x, platformTouch.y));
         return;
     }
     switch (phase) {
