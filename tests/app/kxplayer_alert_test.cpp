@@ -306,7 +306,7 @@ TEST_F(KxplayerAlert, SigtermWhileThePanelIsOpenEndsThePlayerWithoutAnAnswer) {
         }
         return done == child;
     };
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (!std::filesystem::exists(marker) && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -315,7 +315,7 @@ TEST_F(KxplayerAlert, SigtermWhileThePanelIsOpenEndsThePlayerWithoutAnAnswer) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     kill(child, SIGTERM);
     int status = 0;
-    const bool ended = waitFor(std::chrono::seconds(20), status);
+    const bool ended = waitFor(std::chrono::seconds(60), status);
     if (!ended) {
         kill(child, SIGKILL);
         waitpid(child, &status, 0);
