@@ -19,11 +19,12 @@
 #include "app/KeyMap.h"
 #include "app/KeyRouter.h"
 #include "app/ShellAlertPresenter.h"
-#include "app/sdl/SDLAlertDialog.h"
 #include "app/ShellServices.h"
 #include "audio/session/AudioSession.h"
 #include "description/store/PlayerLog.h"
 #include "engine/director/SGApplication.h"
+#include "engine/director/SGDirector.h"
+#include "engine/director/SGEGLView.h"
 #include "engine/scheduling/SGTimeOfDay.h"
 #include "player/progress/KXPSettingsController.h"
 #include "engine/input/AccelerometerDispatcher.h"
@@ -41,6 +42,19 @@ namespace {
 // The text may quote the command line or the input file: its control bytes are escaped.
 void printError(const std::string& text) {
     std::fprintf(stderr, "kxplayer: %s\n", CommandLineText::escape(text).c_str());
+}
+
+// A touch's position in pixels from the window's top left, in design units (y up) as the touch
+// dispatch maps it.
+sg::SGPoint designPoint(float x, float y) {
+    sg::SGDirector* director = sg::SGDirector::sharedDirector();
+    const sg::SGEGLView* view = director->getOpenGLView();
+    if (view == nullptr || !(view->getScaleX() > 0.0f) || !(view->getScaleY() > 0.0f)) {
+        return sg::SGPoint(x, y);
+    }
+    const sg::SGRect& viewport = view->getViewPortRect();
+    return director->convertToGL(sg::SGPoint((x - viewport.origin.x) / view->getScaleX(),
+                                             (y - viewport.origin.y) / view->getScaleY()));
 }
 
 std::string absolutePath(const std::string& path) {
@@ -137,16 +151,10 @@ int Shell::run(const CommandLine& options) {
 }
 
 Shell::Shell(bool headless)
-    : m_states(m_appDelegate), m_controller(kWindowWidth, kWindowHeight, headless), m_headless(headless) {
-    std::unique_ptr<AlertDialog> dialog;
-    if (!headless) {
-        dialog = std::make_unique<SDLAlertDialog>([this]() -> SDL_Window* {
-            sg::SGSDLGLContext* context = m_controller.context();
-            return context != nullptr ? context->getWindow() : nullptr;
-        });
-    }
-    m_alerts = std::make_shared<ShellAlertPresenter>(std::move(dialog));
-}
+    : m_states(m_appDelegate),
+      m_controller(kWindowWidth, kWindowHeight, headless),
+      m_headless(headless),
+      m_alerts(std::make_shared<ShellAlertPresenter>(headless)) {}
 
 Shell::~Shell() {
     sg::experimental::AudioSession::setLogSink(nullptr);
@@ -181,7 +189,7 @@ void Shell::end() {
 }
 
 bool Shell::pollEvents() {
-    // An alert opened during the last frame is answered first: in a window its dialog blocks here.
+    // An alert opened during the last frame takes a scripted answer at hand first.
     m_alerts->update();
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
@@ -311,6 +319,7 @@ void Shell::cancelMouseTouch() {
 
 void Shell::touch(InputEvent::Kind phase, const PlatformTouch& platformTouch) {
     if (phase == InputEvent::Kind::TouchBegin && m_alerts->isOpen()) {
+        m_alerts->pressAt(designPoint(platformTouch.x, platformTouch.y));
         return;
     }
     switch (phase) {
@@ -341,6 +350,9 @@ void Shell::deliverTouches(InputEvent::Kind phase, int count, const std::int32_t
     }
     const int size = static_cast<int>(touches.size());
     if (phase == InputEvent::Kind::TouchBegin && m_alerts->isOpen()) {
+        for (const PlatformTouch& platformTouch : touches) {
+            m_alerts->pressAt(designPoint(platformTouch.x, platformTouch.y));
+        }
         return;
     }
     switch (phase) {
@@ -381,8 +393,8 @@ void Shell::deliverApplicationState(InputEvent::Kind change) {
 }
 
 void Shell::key(bool down, const KeyCodes& codes) {
-    // A key going down while an alert is open is the dialog's; a key going up always arrives.
-    if (down && m_alerts->isOpen()) {
+    // A key going down while an alert is open is the panel's; a key going up always arrives.
+    if (down && m_alerts->pressKey(codes.engine)) {
         return;
     }
     if (down) {
@@ -401,9 +413,11 @@ void Shell::deliverAlertAnswer(int buttonIndex) {
 }
 
 void Shell::drawFrame(double now) {
+    m_alerts->holdGamePaused();
     m_controller.update();
     sg::AccelerometerDispatcher::pollShared(now);
     m_controller.drawInRect();
+    m_alerts->draw();
 }
 
 bool Shell::writeScreenshot(const std::string& path, std::string& error) {

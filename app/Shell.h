@@ -23,12 +23,13 @@ class ShellAlertPresenter;
 // are entering the background and the foreground; a new window size refits the game's design
 // resolution. The left mouse button is one touch; touch-screen fingers are touches of their own.
 // Keyboard keys and game-controller buttons become key codes (KeyMap) for the keypad handling and
-// the buttons' keyboard keys (KeyRouter); held keys do not repeat. The runtime's alerts are the window's modal dialogs, or
-// headless answered by the input script (ShellAlertPresenter); while one is open, no new touch or
-// key reaches the game. The window opens in the game's orientation, fullscreen when the game stored
-// that flag; the game's exit button ends the frame loop as closing the window does. Every orderly
-// end (the window closed, SIGTERM or SIGINT, the exit button, the frame limit) first sends the game
-// to the background, which pauses and saves it, and then terminates. Main thread only.
+// the buttons' keyboard keys (KeyRouter); held keys do not repeat. The runtime's alerts are a modal
+// panel drawn over each frame (ShellAlertPresenter); while one is open, new touches and keys going
+// down are the panel's and none reaches the game, and closing the window does not wait for it. The
+// window opens in the game's orientation, fullscreen when the game stored that flag; the game's exit
+// button ends the frame loop as closing the window does. Every orderly end (the window closed,
+// SIGTERM or SIGINT, the exit button, the frame limit) first sends the game to the background, which
+// pauses and saves it, and then terminates. Main thread only.
 class Shell : public FrameDriver {
 public:
     // The window's size for a game that names no orientation.

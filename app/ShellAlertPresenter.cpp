@@ -2,13 +2,12 @@
 
 #include <utility>
 
-#include "app/AlertDialog.h"
 #include "description/store/PlayerLog.h"
 #include "engine/director/SGDirector.h"
 
 namespace kx {
 
-ShellAlertPresenter::ShellAlertPresenter(std::unique_ptr<AlertDialog> dialog) : m_dialog(std::move(dialog)) {}
+ShellAlertPresenter::ShellAlertPresenter(bool headless) : m_headless(headless) {}
 
 ShellAlertPresenter::~ShellAlertPresenter() = default;
 
@@ -16,9 +15,15 @@ void ShellAlertPresenter::show(const std::string& title, const std::string& mess
                                const std::string& cancelButton, const std::string& otherButton,
                                std::function<void(int buttonIndex)> clicked) {
     playerLog("alert %s: %s", title.c_str(), message.c_str());
-    m_open = std::make_unique<OpenAlert>(OpenAlert{title, message, cancelButton, otherButton, std::move(clicked)});
+    m_open = std::make_unique<OpenAlert>(
+        OpenAlert{AlertPanel(title, message, cancelButton, otherButton), cancelButton, otherButton, std::move(clicked)});
+    layOut();
+    holdGamePaused();
+}
+
+void ShellAlertPresenter::holdGamePaused() {
     sg::SGDirector* director = sg::SGDirector::sharedDirector();
-    if (!m_pausedDirector && !director->isPaused()) {
+    if (m_open && !director->isPaused()) {
         director->pause();
         m_pausedDirector = true;
     }
@@ -36,15 +41,50 @@ void ShellAlertPresenter::update() {
     if (!m_open) {
         return;
     }
-    if (m_dialog) {
-        answer(m_dialog->run(m_open->title, m_open->message, m_open->cancelButton, m_open->otherButton));
-    } else if (!m_answers.empty()) {
+    if (!m_answers.empty()) {
         const int buttonIndex = m_answers.front();
         m_answers.pop_front();
         answer(buttonIndex);
-    } else if (m_answersToCome == 0) {
-        answer(0);
+    } else if (m_headless && m_answersToCome == 0) {
+        answer(AlertPanel::kCancel);
     }
+}
+
+bool ShellAlertPresenter::pressKey(int keyCode) {
+    if (!m_open) {
+        return false;
+    }
+    const int buttonIndex = AlertPanel::answerForKey(keyCode);
+    if (buttonIndex != AlertPanel::kNoAnswer) {
+        answer(buttonIndex);
+    }
+    return true;
+}
+
+bool ShellAlertPresenter::pressAt(const sg::SGPoint& point) {
+    if (!m_open) {
+        return false;
+    }
+    // The layout of the window as it is now, which the player sees.
+    layOut();
+    const int buttonIndex = m_open->panel.answerForPress(point);
+    if (buttonIndex != AlertPanel::kNoAnswer) {
+        answer(buttonIndex);
+    }
+    return true;
+}
+
+void ShellAlertPresenter::layOut() {
+    const sg::SGDirector* director = sg::SGDirector::sharedDirector();
+    m_open->panel.layOut(director->getVisibleOrigin(), director->getVisibleSize());
+}
+
+void ShellAlertPresenter::draw() {
+    if (!m_open) {
+        return;
+    }
+    layOut();
+    m_view.draw(m_open->panel);
 }
 
 void ShellAlertPresenter::answer(int buttonIndex) {

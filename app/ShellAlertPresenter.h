@@ -5,21 +5,26 @@
 #include <memory>
 #include <string>
 
+#include "app/AlertPanel.h"
+#include "app/AlertPanelView.h"
+#include "engine/math/SGPoint.h"
 #include "player/services/KXAlertPresenter.h"
 
 namespace kx {
 
-class AlertDialog;
-
-// The runtime's alerts in the shell. An alert is logged and stays open until it is answered between
-// two frames (update): in a window by the modal dialog, headless by the input script's next
-// alert-answer line, or "Cancel" when the script has no answer left. The game is paused (the
-// director's pause, so the frame after it sees no time gap) while an alert is open; touches and
-// keys are the dialog's meanwhile. A second alert replaces one still open. Main thread only.
+// The runtime's alerts in the shell: a modal panel drawn over the game in its own window (in a
+// window and headless alike), with the game paused under it (the director's pause, so the frame
+// after it sees no time gap) while the frames go on. An alert is logged and stays open until it is
+// answered between two frames: by a key (Return is OK, Escape Cancel), by a press on one of its
+// buttons, or by the input script's next alert-answer line; headless, by "Cancel" when the script
+// has no alert-answer line left. Touches and keys going down are the panel's while it is open. A
+// second alert replaces one still open. An alert still open when the player ends is dropped without
+// an answer. Main thread only.
 class ShellAlertPresenter : public KXAlertPresenter {
 public:
-    // dialog: the window's dialog; null headless.
-    explicit ShellAlertPresenter(std::unique_ptr<AlertDialog> dialog);
+    // headless: no one but the script can answer, so an alert without a scripted answer to come is
+    // answered "Cancel".
+    explicit ShellAlertPresenter(bool headless);
     ~ShellAlertPresenter() override;
 
     // The number of alert-answer lines the input script holds.
@@ -29,24 +34,39 @@ public:
 
     void show(const std::string& title, const std::string& message, const std::string& cancelButton,
               const std::string& otherButton, std::function<void(int buttonIndex)> clicked) override;
-    // Answers the open alert when an answer is at hand (the dialog, a scripted answer, or Cancel
-    // when the script has none left); otherwise it stays open.
+    // Answers the open alert from a scripted answer at hand, or headless "Cancel" when the script has
+    // none left; otherwise it stays open.
     void update();
     bool isOpen() const { return static_cast<bool>(m_open); }
 
+    // A key going down, by its keypad code: answers the open alert when the key is one of its
+    // answers. True when an alert was open (the key is the panel's, answer or not).
+    bool pressKey(int keyCode);
+    // A touch beginning at a point in design units: answers the open alert when it is on one of its
+    // buttons. True when an alert was open.
+    bool pressAt(const sg::SGPoint& point);
+    // Pauses the game again while an alert is open (becoming active resumes the director): before
+    // each frame.
+    void holdGamePaused();
+    // Draws the open alert over the frame drawn last, laid out in the director's visible area.
+    void draw();
+    // The open alert's panel as drawn last; null when none is open.
+    const AlertPanel* panel() const { return m_open ? &m_open->panel : nullptr; }
+
 private:
     struct OpenAlert {
-        std::string title;
-        std::string message;
+        AlertPanel panel;
         std::string cancelButton;
         std::string otherButton;
         std::function<void(int buttonIndex)> clicked;
     };
 
+    void layOut();
     void answer(int buttonIndex);
 
-    std::unique_ptr<AlertDialog> m_dialog;
+    bool m_headless;
     std::unique_ptr<OpenAlert> m_open;
+    AlertPanelView m_view;
     std::deque<int> m_answers;
     int m_answersToCome = 0;
     // Whether the open alert paused the director (it was running before).

@@ -73,6 +73,8 @@ public:
     // Pixels per design unit.
     float getScaleX() const { return m_scaleX; }
     float getScaleY() const { return m_scaleY; }
+    // The part of the frame, in pixels from the top left, that the design resolution maps onto.
+    const SGRect& getViewPortRect() const { return m_viewPortRect; }
     ScreenFitPolicy getResolutionPolicy() const { return m_resolutionPolicy; }
 
 protected:

@@ -1,5 +1,5 @@
-// The desktop's keys and game-controller buttons as key codes, and the shell's alerts: answered by
-// the window's dialog or, headless, by the input script.
+// The desktop's keys and game-controller buttons as key codes, and the shell's alerts answered by
+// the input script.
 
 #include <memory>
 #include <string>
@@ -9,7 +9,6 @@
 
 #include <SDL2/SDL.h>
 
-#include "app/AlertDialog.h"
 #include "app/KeyMap.h"
 #include "app/ShellAlertPresenter.h"
 #include "engine/director/SGDirector.h"
@@ -63,22 +62,6 @@ TEST(KeyMap, EveryListedKeyAndButtonHasItsCode) {
     }
 }
 
-// A dialog that answers with a fixed button and notes what it showed.
-class FakeDialog : public kx::AlertDialog {
-public:
-    explicit FakeDialog(int answer, std::vector<std::string>* shown) : m_answer(answer), m_shown(shown) {}
-    int run(const std::string& title, const std::string& message, const std::string& cancelButton,
-            const std::string& otherButton) override {
-        m_shown->push_back(title + "|" + message + "|" + cancelButton + "|" + otherButton + "|" +
-                           (sg::SGDirector::sharedDirector()->isPaused() ? "paused" : "running"));
-        return m_answer;
-    }
-
-private:
-    int m_answer;
-    std::vector<std::string>* m_shown;
-};
-
 class ShellAlerts : public ::testing::Test {
 protected:
     void SetUp() override { sg::SGDirector::sharedDirector()->resume(); }
@@ -94,24 +77,8 @@ protected:
     std::vector<std::string> answers;
 };
 
-TEST_F(ShellAlerts, TheWindowsDialogAnswersBetweenFramesWithTheGamePaused) {
-    std::vector<std::string> shown;
-    ShellAlertPresenter alerts(std::make_unique<FakeDialog>(1, &shown));
-    alerts.update();
-    EXPECT_TRUE(shown.empty());
-    show(alerts, "Reset?");
-    EXPECT_TRUE(alerts.isOpen());
-    EXPECT_TRUE(paused());
-    EXPECT_TRUE(answers.empty());
-    alerts.update();
-    EXPECT_EQ(shown, (std::vector<std::string>{"Warning|Reset?|Cancel|OK|paused"}));
-    EXPECT_EQ(answers, (std::vector<std::string>{"Reset?=1"}));
-    EXPECT_FALSE(alerts.isOpen());
-    EXPECT_FALSE(paused());
-}
-
 TEST_F(ShellAlerts, HeadlessTheScriptsAnswersGoInOrderAndCancelWhenNoneIsLeft) {
-    ShellAlertPresenter alerts(nullptr);
+    ShellAlertPresenter alerts(true);
     alerts.setScriptedAnswers(2);
     // An answer given before the alert waits for it.
     alerts.scriptedAnswer(1);
@@ -137,7 +104,7 @@ TEST_F(ShellAlerts, HeadlessTheScriptsAnswersGoInOrderAndCancelWhenNoneIsLeft) {
 }
 
 TEST_F(ShellAlerts, AGamePausedBeforeTheAlertStaysPausedAndASecondAlertReplacesTheFirst) {
-    ShellAlertPresenter alerts(nullptr);
+    ShellAlertPresenter alerts(true);
     sg::SGDirector::sharedDirector()->pause();
     show(alerts, "first");
     show(alerts, "second");

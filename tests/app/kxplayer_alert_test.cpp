@@ -1,0 +1,336 @@
+// The real player's alerts: the sample's Reset asks in a panel drawn over the game, which keys,
+// presses on its buttons and the script answer; the frames go on with the game paused under it; and
+// SIGTERM while it is open ends the player cleanly without answering it. The sample's window is
+// 1136 x 640 pixels, one pixel per design point; touches and screenshot pixels count from the top
+// left.
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/platform/SGUserDefaultStore.h"
+#include "tests/app/PlayerRun.h"
+#include "tests/app/PlayerScreenshot.h"
+#include "tests/support/TempDir.h"
+#include "tools/archive_writer/lib/ArchiveWriter.h"
+#include "tools/sample_game/lib/SampleBuilder.h"
+#include "tools/sample_game/lib/SampleGame.h"
+
+#ifndef KX_GAMES_DIR
+#error "KX_GAMES_DIR must name the folder the build writes the sample game to"
+#endif
+
+namespace {
+
+using kxtest::near;
+using kxtest::PlayerRun;
+using kxtest::readWholeFile;
+using kxtest::Rgb;
+using kxtest::runPlayer;
+using Screenshot = kxtest::SampleShot;
+
+const std::string kSample = std::string(KX_GAMES_DIR) + "/sample";
+
+// The panel of a one-line message in the 1136 x 640 window: the panel spans x 188-948 and y 216-424;
+// its title row y 240-270 (pixels from the top); the message's line y 290-320; Cancel x 358-558 and
+// OK x 578-778, both y 340-400.
+const Rgb kPanel{41, 43, 54};
+const Rgb kOkButton{51, 115, 204};
+const Rgb kCancelButton{77, 84, 102};
+const Rgb kTitle{255, 200, 60};
+const Rgb kText{255, 255, 255};
+constexpr int kPanelX = 200;
+constexpr int kPanelY = 230;
+constexpr int kOkX = 590;
+constexpr int kCancelX = 370;
+constexpr int kButtonY = 345;
+
+// The whole lines, in this order (other lines may come between them); the first missing one fails.
+::testing::AssertionResult linesInOrder(const std::string& log, const std::vector<std::string>& lines) {
+    std::size_t at = 0;
+    for (const std::string& line : lines) {
+        const std::string whole = "[DARidevi] - " + line + "\n";
+        std::size_t found = log.find(whole, at);
+        while (found != std::string::npos && found != 0 && log[found - 1] != '\n') {
+            found = log.find(whole, found + 1);
+        }
+        if (found == std::string::npos) {
+            return ::testing::AssertionFailure() << "missing or out of order: " << line;
+        }
+        at = found + whole.size();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+std::size_t countOf(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+// Pixels that differ between two screenshots in the rectangle [x0, x1) x [y0, y1).
+int differingPixels(const Screenshot& a, const Screenshot& b, int x0, int y0, int x1, int y1) {
+    int count = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const Rgb p = a.at(x, y);
+            const Rgb q = b.at(x, y);
+            count += p.r != q.r || p.g != q.g || p.b != q.b ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// The panel of a one-line message shows in the screenshot: its fill, both buttons, the title's and
+// the message's glyphs.
+::testing::AssertionResult panelShows(const Screenshot& shot) {
+    if (!near(shot.at(kPanelX, kPanelY), kPanel)) {
+        return ::testing::AssertionFailure() << "no panel fill";
+    }
+    if (!near(shot.at(kOkX, kButtonY), kOkButton) || !near(shot.at(kCancelX, kButtonY), kCancelButton)) {
+        return ::testing::AssertionFailure() << "no buttons";
+    }
+    const int title = shot.count(188, 240, 948, 270, kTitle, 6);
+    const int message = shot.count(188, 290, 948, 320, kText, 6);
+    const int okText = shot.count(578, 340, 778, 400, kText, 6);
+    const int cancelText = shot.count(358, 340, 558, 400, kText, 6);
+    if (title < 50 || message < 200 || okText < 30 || cancelText < 60) {
+        return ::testing::AssertionFailure() << "texts missing: title " << title << ", message " << message
+                                             << ", OK " << okText << ", Cancel " << cancelText;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The best distance of a scene in the stored scores ("name:best total flag ...;..."); empty when absent.
+std::string storedBestDistance(const std::string& scores, const std::string& scene) {
+    const std::string head = scene + ":";
+    std::size_t at = scores.rfind(head, 0) == 0 ? 0 : scores.find(";" + head);
+    if (at == std::string::npos) {
+        return std::string();
+    }
+    at = scores.find(':', at) + 1;
+    return scores.substr(at, scores.find(' ', at) - at);
+}
+
+// The sample with the menu's Reset button moved to the design point (x, y) of the screen named
+// screenName ("Menu" or the world's heads-up display "HUD"), written under the folder as "name".
+// Returns the game's folder; empty when the sample has no such screens.
+std::string writeResetGame(const kxtest::TempDir& dir, const std::string& name, const std::string& screenName,
+                           double x, double y) {
+    const std::vector<std::shared_ptr<KXModel>> models = kxsample::SampleGame::build();
+    std::shared_ptr<KXModel> menu;
+    std::shared_ptr<KXModel> screen;
+    for (const std::shared_ptr<KXModel>& model : models) {
+        if (std::string(model->className()) != "KXModelScreen") {
+            continue;
+        }
+        if (model->name() == "Menu") {
+            menu = model;
+        }
+        if (model->name() == screenName) {
+            screen = model;
+        }
+    }
+    if (!menu || !screen) {
+        return std::string();
+    }
+    const kxsample::Model reset = kxsample::Builder::childNamed(menu, "Reset");
+    menu->removeChild(reset, true);
+    kxsample::Builder::setPoint(reset, "Position", x, y);
+    kxsample::Builder::child(screen, reset);
+    kxtools::ArchiveWriter writer;
+    writer.addModels(models);
+    const std::string data = dir.file(name + "/data");
+    std::filesystem::create_directories(data);
+    writer.writeArchive(data + "/data.pkg");
+    kxsample::SampleGame::writeResources(data);
+    return dir.file(name);
+}
+
+class KxplayerAlert : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (readWholeFile(kSample + "/data/data.pkg").empty()) {
+            GTEST_SKIP() << "the sample game is not written under " << kSample;
+        }
+        setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
+        setenv("XDG_DATA_HOME", dir.file("share").c_str(), 1);
+    }
+
+    std::string stored(const std::string& key) {
+        sg::SGUserDefaultStore store(sg::SGUserDefaultStore::defaultPath());
+        store.load();
+        std::string value;
+        return store.stringValue(key, value) ? value : std::string("(absent)");
+    }
+
+    kxtest::TempDir dir;
+};
+
+// Reset (a touch on the menu's Reset button, moved below World2 at pixels (936, 420)) opens the
+// panel; Escape answers Cancel and Return OK; presses answer on a button and not beside it. The
+// script's one alert-answer line lies beyond the run, so every alert waits for its key or press.
+TEST_F(KxplayerAlert, ThePanelShowsAndKeysAndPressesOnItsButtonsAnswerIt) {
+    const std::string game = writeResetGame(dir, "menu-reset", "Menu", 936.0, 220.0);
+    ASSERT_FALSE(game.empty());
+    dir.write("alerts.txt",
+              "300 touch-begin 1 936 420\n302 touch-end 1 936 420\n"
+              "320 key-down 4\n321 key-up 4\n"
+              "340 touch-begin 2 936 420\n342 touch-end 2 936 420\n"
+              "350 key-down 23\n351 key-up 23\n"
+              "# a press on OK\n"
+              "380 touch-begin 3 936 420\n382 touch-end 3 936 420\n"
+              "390 touch-begin 4 678 370\n391 touch-end 4 678 370\n"
+              "# a press on the title answers nothing, then one on Cancel\n"
+              "400 touch-begin 5 936 420\n402 touch-end 5 936 420\n"
+              "410 touch-begin 6 568 255\n411 touch-end 6 568 255\n"
+              "420 touch-begin 7 458 370\n421 touch-end 7 458 370\n"
+              "100000 alert-answer OK\n");
+    const PlayerRun run = runPlayer(dir, dir.path(),
+                                    {"--headless", "--frames", "430", "--input", dir.file("alerts.txt"),
+                                     "--screenshot", "299:menu.png", "--screenshot", "310:open.png", "--screenshot",
+                                     "330:closed.png", "--screenshot", "415:title.png", game});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(linesInOrder(run.out, {"alert Warning: Reset all progress?", "alert answered: Cancel",
+                                       "alert Warning: Reset all progress?", "alert answered: OK",
+                                       "alert Warning: Reset all progress?", "alert answered: OK",
+                                       "alert Warning: Reset all progress?", "alert answered: Cancel"}))
+        << run.out;
+    EXPECT_EQ(countOf(run.out, "alert answered: "), 4u) << run.out;
+    EXPECT_EQ(run.out.find("cannot show the alert"), std::string::npos) << run.out;
+
+    const Screenshot menu(dir.file("menu.png"));
+    const Screenshot open(dir.file("open.png"));
+    const Screenshot closed(dir.file("closed.png"));
+    const Screenshot title(dir.file("title.png"));
+    ASSERT_TRUE(menu.ok() && open.ok() && closed.ok() && title.ok());
+    EXPECT_TRUE(panelShows(open));
+    EXPECT_TRUE(panelShows(title)) << "a press on the title leaves the panel open";
+    EXPECT_FALSE(near(closed.at(kOkX, kButtonY), kOkButton)) << "the panel is gone after Escape";
+    // The menu shows, shaded, around the panel: the Portals button, left of it.
+    const Rgb before = menu.at(120, 300);
+    const Rgb shaded = open.at(120, 300);
+    EXPECT_GT(before.r + before.g + before.b, 60);
+    EXPECT_LT(shaded.r + shaded.g + shaded.b, (before.r + before.g + before.b) / 2 + 6);
+}
+
+// While the panel is open over a running world the frames go on, drawing it over a world that
+// stands still; after the script's Cancel the world moves on.
+TEST_F(KxplayerAlert, FramesGoOnWithThePanelOverAWorldThatStandsStill) {
+    // Reset at the top middle of the HUD: pixels (568, 80).
+    const std::string game = writeResetGame(dir, "hud-reset", "HUD", 568.0, 560.0);
+    ASSERT_FALSE(game.empty());
+    dir.write("hud.txt",
+              "300 touch-begin 1 568 320\n302 touch-end 1 568 320\n"
+              "400 touch-begin 5 568 80\n402 touch-end 5 568 80\n"
+              "450 alert-answer Cancel\n");
+    const PlayerRun run = runPlayer(dir, dir.path(),
+                                    {"--headless", "--frames", "500", "--input", dir.file("hud.txt"), "--screenshot",
+                                     "370:run1.png", "--screenshot", "399:run2.png", "--screenshot", "410:open1.png",
+                                     "--screenshot", "440:open2.png", "--screenshot", "470:on1.png", "--screenshot",
+                                     "499:on2.png", game});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(linesInOrder(run.out, {"Screen On Enter: HUD", "alert Warning: Reset all progress?",
+                                       "alert answered: Cancel"}))
+        << run.out;
+    const Screenshot run1(dir.file("run1.png"));
+    const Screenshot run2(dir.file("run2.png"));
+    const Screenshot open1(dir.file("open1.png"));
+    const Screenshot open2(dir.file("open2.png"));
+    const Screenshot on1(dir.file("on1.png"));
+    const Screenshot on2(dir.file("on2.png"));
+    ASSERT_TRUE(run1.ok() && run2.ok() && open1.ok() && open2.ok() && on1.ok() && on2.ok());
+    EXPECT_GT(differingPixels(run1, run2, 0, 120, 1136, 640), 1000) << "the world moves before the alert";
+    EXPECT_TRUE(panelShows(open1));
+    EXPECT_TRUE(panelShows(open2));
+    EXPECT_EQ(differingPixels(open1, open2, 0, 0, 1136, 640), 0) << "the world moved under the panel";
+    EXPECT_FALSE(near(on1.at(kOkX, kButtonY), kOkButton)) << "the panel is gone after the answer";
+    EXPECT_GT(differingPixels(on1, on2, 0, 120, 1136, 640), 1000) << "the world moves again after the answer";
+}
+
+// SIGTERM while the panel is open: the player ends with status 0 at once, the alert unanswered (its
+// callback never runs) and the progress of an earlier run kept.
+TEST_F(KxplayerAlert, SigtermWhileThePanelIsOpenEndsThePlayerWithoutAnAnswer) {
+    const std::string game = writeResetGame(dir, "menu-reset", "Menu", 936.0, 220.0);
+    ASSERT_FALSE(game.empty());
+    // An earlier run stores World1's best distance: the runner meets the foe.
+    dir.write("play.txt", "300 touch-begin 1 568 320\n302 touch-end 1 568 320\n");
+    const PlayerRun play =
+        runPlayer(dir, dir.path(), {"--headless", "--frames", "760", "--input", dir.file("play.txt"), game});
+    ASSERT_EQ(play.status, 0) << play.err;
+    const std::string best = storedBestDistance(stored("KXP_Scores"), "World1");
+    ASSERT_FALSE(best.empty()) << stored("KXP_Scores");
+
+    // Paced frames without a limit; the screenshot marks the alert's being open. The only answer
+    // lies far beyond the run.
+    dir.write("reset.txt", "200 touch-begin 1 936 420\n202 touch-end 1 936 420\n100000 alert-answer OK\n");
+    const std::string outPath = dir.file("term-out.txt");
+    const std::string marker = dir.file("open.png");
+    const std::vector<std::string> arguments = {KXPLAYER_PATH, "--headless", "--input", dir.file("reset.txt"),
+                                                "--screenshot", "230:" + marker, game};
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        FILE* out = std::freopen(outPath.c_str(), "w", stdout);
+        FILE* err = std::freopen(dir.file("term-err.txt").c_str(), "w", stderr);
+        if (out == nullptr || err == nullptr) {
+            _exit(127);
+        }
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("ALSOFT_DRIVERS", "null", 0);
+        std::vector<char*> argv;
+        for (const std::string& argument : arguments) {
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        }
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    auto waitFor = [child](std::chrono::seconds limit, int& status) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        pid_t done = 0;
+        while ((done = waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return done == child;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!std::filesystem::exists(marker) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const bool opened = std::filesystem::exists(marker);
+    // Some frames more with the panel open, then the signal.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    kill(child, SIGTERM);
+    int status = 0;
+    const bool ended = waitFor(std::chrono::seconds(60), status);
+    if (!ended) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    const std::string out = readWholeFile(outPath);
+    ASSERT_TRUE(opened) << out;
+    ASSERT_TRUE(ended) << "the player did not end on SIGTERM";
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << readWholeFile(dir.file("term-err.txt"));
+    const Screenshot shot(marker);
+    ASSERT_TRUE(shot.ok());
+    EXPECT_TRUE(panelShows(shot));
+    EXPECT_TRUE(linesInOrder(out, {"alert Warning: Reset all progress?"})) << out;
+    EXPECT_EQ(out.find("alert answered"), std::string::npos) << out;
+    EXPECT_EQ(storedBestDistance(stored("KXP_Scores"), "World1"), best) << stored("KXP_Scores");
+}
+
+} // namespace
