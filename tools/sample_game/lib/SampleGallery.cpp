@@ -92,12 +92,12 @@ SampleCanvas balloon()
 // "Gallery", the world of the menu's "Gallery" button: one long walk (the section "Gallery Walk",
 // 4608 points, then the plain "Gallery Run" again and again) at a steady game speed of 7, with its
 // own HUD ("Gallery HUD": Jump, Pause, the action button "Action" (bottom left) and a swipe area
-// (300 x 100, bottom middle)) and game-over
-// screen ("Gallery Over", whose "Checkpoint" restarts at the last checkpoint). Along the way, high
-// above the runner:
+// (300 x 100, bottom middle)) and game-over screen ("Gallery Over", whose "Checkpoint" restarts at
+// the last checkpoint). Along the way, high above the runner:
 // - "Music Balloon" (starts at x 568, y 560): a motor drives it right at the camera's speed, so it
 //   stays over the screen; it trails a ribbon ("Balloon Trail") and plays "Gallery Tune" (30 s,
-//   streamed by the audio engine) as its idle sound: the world's music;
+//   streamed by the audio engine) as its idle sound: the world's music (a restart at the
+//   checkpoint starts far from it, without it);
 // - "Gallery Lamp" (x 800, y 440) lighting the sky round it, with "Lamp Shade" (x 880) casting a
 //   shadow to its right;
 // - "Gallery Flag" (x 1200, y 420) waving in gradient noise;
