@@ -64,6 +64,13 @@ const char* const kScript =
 
 const int kShots[] = {350, 360, 365, 370, 375, 430, 470, 480, 490, 500, 555, 590, 600, 610, 615, 650, 690, 720, 930, 975};
 
+// Every channel within the tolerance (kxtest::near builds a message for each miss: too slow for
+// whole-screen scans).
+bool sameColour(const Rgb& a, const Rgb& b, int tolerance)
+{
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
 // The bounding box of a colour's pixels in a rectangle; empty when there are none.
 struct Box {
     int x0 = 1 << 20, y0 = 1 << 20, x1 = -1, y1 = -1, count = 0;
@@ -76,7 +83,7 @@ Box boxOf(const Screenshot& shot, const Rgb& colour, int x0, int y0, int x1, int
     Box box;
     for (int y = std::max(y0, 0); y < std::min(y1, 640); ++y) {
         for (int x = std::max(x0, 0); x < std::min(x1, 1136); ++x) {
-            if (near(shot.at(x, y), colour, tolerance)) {
+            if (sameColour(shot.at(x, y), colour, tolerance)) {
                 box.x0 = std::min(box.x0, x);
                 box.y0 = std::min(box.y0, y);
                 box.x1 = std::max(box.x1, x);
@@ -111,7 +118,7 @@ std::vector<int> flagOutline(const Screenshot& shot)
     for (int x = cloth.x0; x <= cloth.x1; ++x) {
         int top = -1;
         for (int y = 150; y < 290 && top < 0; ++y) {
-            top = near(shot.at(x, y), kFlag, 12) ? y : -1;
+            top = sameColour(shot.at(x, y), kFlag, 12) ? y : -1;
         }
         tops.push_back(top);
     }
