@@ -229,11 +229,9 @@ TEST(KxplayerGallery, EveryEffectComponentPowerupAndTheStreamedTuneShowOnTheWalk
     // The feather (x 1000, met near frame 400) makes the jump after it far higher than the one before.
     const Screenshot a = shot(360), b = shot(365), c = shot(370), d = shot(375);
     const Screenshot e = shot(470), f = shot(480), g = shot(490);
-    const int standingTop = boxOf(first, kRunner, 150, 0, 1136, 560, 10).y0;
     const int before = highestRunnerTop({&a, &b, &c, &d});
     const int after = highestRunnerTop({&e, &f, &g});
     EXPECT_LT(after, before - 100) << "highest top " << before << " before the feather, " << after << " after";
-    (void)standingTop;
 
     // Action pressed at frame 560 and held to 600: the hopper (x 2200, y 200) rises over its shadow
     // and the slider (x 2600) shows its flat bar only while the button is held. (The shield's flash
