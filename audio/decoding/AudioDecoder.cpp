@@ -2,9 +2,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include <sndfile.h>
 
@@ -95,6 +97,23 @@ bool AudioDecoder::seek(std::int64_t frame)
 {
     if (!m_file) {
         return false;
+    }
+    // An MP3 frame leans on bits of the frames before it: a jump lands on a frame whose bits were
+    // never read, and the decoder reports it on standard error. A short step forward in an MP3 is
+    // decoded and dropped instead, which is exact and quiet.
+    const sf_count_t here = sf_seek(m_file, 0, SEEK_CUR);
+    if ((m_format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG && here >= 0 && frame >= here &&
+        frame - here <= kDecodedSeekFrames) {
+        std::vector<std::int16_t> dropped(static_cast<std::size_t>(1024 * std::max(m_channels, 1)));
+        std::int64_t at = here;
+        while (at < frame) {
+            const std::int64_t got = readFrames(dropped.data(), std::min<std::int64_t>(1024, frame - at));
+            if (got <= 0) {
+                return false;
+            }
+            at += got;
+        }
+        return true;
     }
     return sf_seek(m_file, static_cast<sf_count_t>(frame), SEEK_SET) == frame;
 }

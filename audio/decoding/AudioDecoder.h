@@ -36,8 +36,11 @@ public:
     // Reads up to count frames into out (count x channels samples); returns the frames read, 0 at the
     // end of the file or on an error.
     std::int64_t readFrames(std::int16_t* out, std::int64_t count);
-    // Moves to a frame counted from the start; false when the file cannot seek there.
+    // Moves to a frame counted from the start; false when the file cannot seek there. In an MP3 a
+    // step of at most kDecodedSeekFrames forward is read through instead of jumped.
     bool seek(std::int64_t frame);
+
+    static constexpr std::int64_t kDecodedSeekFrames = 1 << 16;
 
 private:
     SNDFILE* m_file = nullptr;

@@ -62,6 +62,9 @@ bool AudioCache::decode()
             streamBufferSizes[i] = static_cast<std::uint32_t>(got) * bytesPerFrame;
         }
         streamChunkFrames = chunkFrames;
+        // In the runtime log's form: tells a player of the game (and its tests) that the file streams.
+        std::printf("[DARidevi] - [AudioCache] streaming %s: %lld bytes of PCM\n", fullPath.c_str(),
+                    static_cast<long long>(dataSize));
         return true;
     }
 

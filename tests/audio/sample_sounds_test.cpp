@@ -1,15 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sndfile.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "audio/decoding/AudioDecoder.h"
 #include "audio/engine/AudioEngine.h"
 #include "audio/sound/KXSound.h"
 #include "description/models/resources/KXModelSound.h"
@@ -41,6 +46,63 @@ std::string sampleSound()
     }
 #endif
     return std::string();
+}
+
+// The longest MP3 sound of the sample game (its streamed tune); empty when it is not there.
+std::string longestSampleSound()
+{
+    std::string longest;
+#ifdef KX_GAMES_DIR
+    const fs::path folder = fs::path(KX_GAMES_DIR) / "sample" / "data" / "sounds";
+    std::error_code error;
+    std::uintmax_t size = 0;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        if (entry.path().extension() == ".mp3" && entry.file_size() > size) {
+            size = entry.file_size();
+            longest = entry.path().string();
+        }
+    }
+#endif
+    return longest;
+}
+
+// A stream's player starts reading a file just past the three chunks its cache holds: that step
+// forward lands on the very samples a read from the start gives there, and the decoder stays quiet
+// (a jump into an MP3 made it complain on standard error).
+TEST(SampleSounds, AStepForwardInAnMp3GivesTheSamplesReadThroughAndSaysNothing)
+{
+    const std::string tune = longestSampleSound();
+    if (tune.empty()) {
+        GTEST_SKIP() << "the sample game's sounds are not written";
+    }
+    sg::experimental::AudioDecoder whole;
+    ASSERT_TRUE(whole.open(tune));
+    ASSERT_EQ(whole.channels(), 1);
+    const std::int64_t start = 3 * (whole.sampleRate() / 10) + 1;
+    std::vector<std::int16_t> through(static_cast<std::size_t>(start + 4096));
+    ASSERT_EQ(whole.readFrames(through.data(), start + 4096), start + 4096);
+
+    kxtest::TempDir dir;
+    const int saved = dup(2);
+    const int quiet = open(dir.file("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(saved, 0);
+    ASSERT_GE(quiet, 0);
+    fflush(stderr);
+    dup2(quiet, 2);
+    sg::experimental::AudioDecoder stepped;
+    const bool opened = stepped.open(tune);
+    const bool moved = stepped.seek(start);
+    std::vector<std::int16_t> after(4096);
+    const std::int64_t got = stepped.readFrames(after.data(), 4096);
+    fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    close(quiet);
+    ASSERT_TRUE(opened && moved);
+    ASSERT_EQ(got, 4096);
+    EXPECT_TRUE(std::equal(after.begin(), after.end(), through.begin() + start));
+    std::ifstream said(dir.file("stderr.txt"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(said), std::istreambuf_iterator<char>()), "");
 }
 
 // A game sound played through a sound object on the wave-file output: the written file holds sound.

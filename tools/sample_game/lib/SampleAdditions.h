@@ -25,6 +25,9 @@ void addEffects(Builder& b, SampleParts& parts);
 // "World4", the arena: spawners, shooting, an animation of assets, the death camera and a lock
 // opened by the arena's HUD.
 void addArena(Builder& b, SampleParts& parts);
+// "Gallery", the world of the menu's "Gallery" button: effects, movement components, powerups and a
+// streamed tune on one walk.
+void addGallery(Builder& b, SampleParts& parts);
 // The alerts' texts, the reset-progress button of the menu and the buttons' keyboard keys.
 void addKeys(Builder& b, SampleParts& parts);
 // Symbols on the small buttons, the menu's title, exit and fullscreen buttons.

@@ -495,6 +495,7 @@ std::vector<std::shared_ptr<KXModel>> SampleGame::build()
     addUnlocks(b, parts);
     addEffects(b, parts);
     addArena(b, parts);
+    addGallery(b, parts);
     addKeys(b, parts);
     addDesktop(b, parts);
     addPictureAtlases(b);

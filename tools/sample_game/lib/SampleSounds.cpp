@@ -55,6 +55,15 @@ void SampleSounds::writeMp3(Kind kind, const std::string& path)
         }
         break;
     }
+    case Kind::Tune: {
+        // A slow melody over 30 s: 60 notes of half a second.
+        const double notes[] = {392.0, 440.0, 493.9, 523.3, 587.3, 523.3, 493.9, 440.0, 392.0, 329.6};
+        for (int i = 0; i < 60; ++i) {
+            const double note = notes[(i * 7) % 10];
+            sweep(samples, 0.5, note, note, 0.25);
+        }
+        break;
+    }
     }
 
     SF_INFO info{};

@@ -1,0 +1,338 @@
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "description/attributes/KXBaseAttributeColor.h"
+#include "engine/base/SGDictionary.h"
+#include "engine/base/SGString.h"
+#include "tools/sample_game/lib/SampleAdditions.h"
+#include "tools/sample_game/lib/SamplePictures.h"
+
+namespace kxsample {
+
+namespace {
+
+using Colour = SampleCanvas::Colour;
+
+void setColour(const Model& model, const std::string& key, float r, float g, float b, float a)
+{
+    auto* colour = dynamic_cast<KXBaseAttributeColor*>(Builder::attributeOf(model, key));
+    if (colour == nullptr) {
+        throw std::runtime_error("sample game: \"" + key + "\" of " + model->className() + " is no colour");
+    }
+    colour->setValue(sg::sgColor4F{r, g, b, a}, true);
+}
+
+// A point attribute whose axes may be left empty (an empty axis changes nothing).
+void setPointAxes(const Model& model, const std::string& key, double x, double y, bool emptyX, bool emptyY)
+{
+    sg::SGDictionary* form = sg::SGDictionary::create();
+    form->setObject(sg::SGString::create("{" + Builder::number(x) + ", " + Builder::number(y) + "}"), "value");
+    form->setObject(sg::SGString::create(emptyX ? "1" : "0"), "isXEmpty");
+    form->setObject(sg::SGString::create(emptyY ? "1" : "0"), "isYEmpty");
+    Builder::attributeOf(model, key)->initWithDictionary(form);
+}
+
+// The model of that class and name built so far; throws when there is none.
+Model builtModel(const std::string& className, const std::string& name)
+{
+    for (const Model& model : built().models) {
+        if (model->className() == className && model->name() == name) {
+            return model;
+        }
+    }
+    throw std::runtime_error("sample game: no " + className + " \"" + name + "\" to reuse");
+}
+
+// An obstacle asset showing one picture, with a box of that size.
+Model obstacle(Builder& b, const std::string& name, const Model& picture, double w, double h)
+{
+    Model asset = b.make("KXModelAssetObstacle", name);
+    Builder::refer(asset, "Collision Shape", b.box(name + " Shape", w, h));
+    Builder::animate(asset, "Idle Animation", picture);
+    return asset;
+}
+
+// A placed unit of the asset. "kCharacterCollision" units are solid and cast shadows.
+Model unit(Builder& b, const Model& section, const std::string& name, const Model& asset, double x, double y,
+           const std::string& objectType, const std::string& collision, const std::string& movement = "")
+{
+    Model model = b.place(section, "KXModelObjectAssetUnit", name, x, y);
+    Builder::refer(model, "Asset", asset);
+    Builder::set(model, "Object Type", objectType);
+    Builder::set(model, "Collision Type", collision);
+    if (!movement.empty()) {
+        Builder::set(model, "Movement Type", movement);
+    }
+    return model;
+}
+
+// A disc with a dark notch at its top, in one colour a frame: the wheel of the rotation mapper.
+SampleCanvas wheelFrame(Colour colour)
+{
+    SampleCanvas canvas(56, 56);
+    canvas.fillCircle(28, 28, 26, colour);
+    canvas.fillRect(24, 2, 8, 16, {30, 30, 30, 255});
+    return canvas;
+}
+
+// A balloon: a round envelope over a small basket.
+SampleCanvas balloon()
+{
+    SampleCanvas canvas(48, 64);
+    canvas.fillCircle(24, 22, 21, {230, 40, 150, 255});
+    canvas.fillRect(22, 43, 4, 9, {90, 60, 30, 255});
+    canvas.fillRect(16, 52, 16, 10, {140, 90, 40, 255});
+    return canvas;
+}
+
+} // namespace
+
+// "Gallery", the world of the menu's "Gallery" button: one long walk (the section "Gallery Walk",
+// 4608 points, then the plain "Gallery Run" again and again) at a steady game speed of 7, with its
+// own HUD ("Gallery HUD": Jump, Pause, the action button "Action" (bottom left) and a swipe area
+// (300 x 100, bottom middle)) and game-over screen ("Gallery Over", whose "Checkpoint" restarts at
+// the last checkpoint). Along the way, high above the runner:
+// - "Music Balloon" (starts at x 568, y 560): a motor drives it right at the camera's speed, so it
+//   stays over the screen; it trails a ribbon ("Balloon Trail") and plays "Gallery Tune" (30 s,
+//   streamed by the audio engine) as its idle sound: the world's music (a restart at the
+//   checkpoint starts far from it, without it);
+// - "Gallery Lamp" (x 800, y 440) lighting the sky round it, with "Lamp Shade" (x 880) casting a
+//   shadow to its right;
+// - "Gallery Flag" (x 1200, y 420) waving in gradient noise;
+// - "Gallery Sparks" (x 1500, y 420), a particle fountain;
+// - "Gallery Pond" (x 1800, y 260), a mirror reflecting "Pond Statue" (a yellow block 80 above it);
+// - "Hopper" (x 2200, y 440): an iso jump lifts its picture over its shadow when "Action" is pressed;
+// - "Slider" (x 2600, y 440): slides (a flat picture shows) while "Action" is held;
+// - "Lifter" (x 3000, y 300): an upward swipe on the swipe area moves it up for a second;
+// - "Wheel" (x 3400, y 440): turns by itself; a rotation mapper shows one coloured frame per eighth
+//   of a turn instead of turning the picture.
+// On the runner's path: "Gallery Feather" (x 1000: higher double jumps for four seconds), "Gallery
+// Shield" (x 2500: invincible for three seconds, through "Foe A" at x 2900), "Gallery Checkpoint"
+// (x 3900) and "Foe B" (x 4400), which ends the run unless the runner jumps it.
+void addGallery(Builder& b, SampleParts& parts)
+{
+    // Pictures.
+    Model shadeImage = b.picture("Lamp Shade", block(40, 40, {60, 60, 70, 255}, {20, 20, 30, 255}));
+    Model statueImage = b.picture("Pond Statue", block(40, 40, {255, 230, 0, 255}, {200, 150, 0, 255}));
+    Model hopperImage = b.picture("Hopper", block(40, 40, {240, 120, 20, 255}, {120, 50, 0, 255}));
+    Model hopperShadow = b.picture("Hopper Shadow", block(40, 10, {40, 40, 40, 160}, {40, 40, 40, 160}));
+    Model sliderImage = b.picture("Slider", block(30, 60, {20, 150, 60, 255}, {0, 80, 30, 255}));
+    Model slideImage = b.picture("Slider Flat", block(90, 24, {150, 255, 60, 255}, {60, 140, 20, 255}));
+    Model lifterImage = b.picture("Lifter", block(40, 40, {0, 200, 220, 255}, {0, 90, 110, 255}));
+    Model wheelGrey = b.picture("Wheel", wheelFrame({150, 150, 150, 255}));
+    const Colour wheelColours[8] = {{230, 30, 30, 255},  {240, 150, 20, 255}, {240, 240, 30, 255}, {40, 200, 40, 255},
+                                    {30, 220, 220, 255}, {40, 80, 240, 255},  {150, 50, 230, 255}, {240, 60, 200, 255}};
+    std::vector<SampleCanvas> wheelFrames;
+    for (const Colour& colour : wheelColours) {
+        wheelFrames.push_back(wheelFrame(colour));
+    }
+    Model wheelTurns = b.frames("Wheel Turns", wheelFrames, 0.0);
+    Model balloonImage = b.picture("Balloon", balloon());
+    Model tune = b.sound("Gallery Tune", SampleSounds::Kind::Tune);
+
+    // Assets.
+    Model shadeAsset = obstacle(b, "Lamp Shade", shadeImage, 40, 40);
+    Model statueAsset = obstacle(b, "Pond Statue", statueImage, 40, 40);
+
+    Model hopperAsset = obstacle(b, "Hopper", hopperImage, 40, 40);
+    Model hop = b.make("KXModelComponentIsoJump", "Hopper Jump");
+    Builder::set(hop, "Event", "kButton-Action-0");
+    b.setPoint(hop, "Jump Velocity", 0, 10);
+    b.setPoint(hop, "Jump Gravity", 0, 1);
+    Builder::set(hop, "Jump Speed", 30.0);
+    Builder::set(hop, "Jump Duration", 5.0);
+    Builder::set(hop, "Jump Timeout", 0.1);
+    Builder::set(hop, "Jump Count", 1.0);
+    Builder::animate(hop, "Animation", hopperImage);
+    Builder::animate(hop, "Ground", hopperShadow);
+    Builder::refer(hop, "Jump Sound", parts.jumpSound);
+    Builder::child(hopperAsset, hop);
+
+    Model sliderAsset = obstacle(b, "Slider", sliderImage, 30, 60);
+    Model slide = b.make("KXModelComponentSlide", "Slider Slide");
+    Builder::set(slide, "Event", "kEventButton");
+    Builder::refer(slide, "Collision Shape", b.box("Slider Flat Shape", 90, 24));
+    Builder::animate(slide, "Animation", slideImage);
+    Builder::child(sliderAsset, slide);
+
+    Model lifterAsset = obstacle(b, "Lifter", lifterImage, 40, 40);
+    Model move = b.make("KXModelComponentMove", "Lifter Move");
+    Builder::set(move, "Event", "kSwipe-Gallery Swipe-2");
+    setPointAxes(move, "Linear Velocity", 0, 4, true, false);
+    Builder::set(move, "Timeout", 1.0);
+    Builder::child(lifterAsset, move);
+
+    Model wheelAsset = obstacle(b, "Wheel", wheelGrey, 56, 56);
+    Model mapper = b.make("KXModelComponentRotationMapper", "Wheel Mapper");
+    Builder::animate(mapper, "Animation", wheelTurns);
+    Builder::child(wheelAsset, mapper);
+
+    // The balloon's look: its picture with a ribbon trailing from its basket.
+    Model balloonLook = b.make("KXModelAnimation", "Balloon Look");
+    Builder::set(balloonLook, "Duration", 1.0);
+    Model envelope = b.make("KXModelObjectImage", "Balloon Envelope");
+    Builder::refer(envelope, "Image", balloonImage);
+    Builder::child(balloonLook, envelope);
+    Model trail = b.make("KXModelObjectTrail", "Balloon Trail");
+    Builder::setPoint(trail, "Position", 0, -28);
+    Builder::set(trail, "Length", 240.0);
+    Builder::set(trail, "Start Width", 8.0);
+    Builder::set(trail, "End Width", 2.0);
+    Builder::set(trail, "Wave Height", 10.0);
+    Builder::child(balloonLook, trail);
+    Model balloonAsset = b.make("KXModelAssetObstacle", "Balloon");
+    Builder::refer(balloonAsset, "Collision Shape", b.box("Balloon Shape", 40, 60));
+    Builder::refer(balloonAsset, "Idle Animation", balloonLook);
+    Builder::refer(balloonAsset, "Idle Sound", tune);
+    // The camera moves 7 points a frame: 420 points (21 m) a second. The upward speed set every frame
+    // makes up for what gravity takes in the frame's step: the balloon keeps its height.
+    Model motor = b.make("KXModelComponentMotor", "Balloon Motor");
+    b.setPoint(motor, "Linear Velocity", 21, 0.6);
+    Builder::child(balloonAsset, motor);
+
+    // The feather of World1 at this world's steady speed (game speeds are written times 25).
+    Model feather = b.make("KXModelAssetPowerup", "Gallery Feather");
+    Model worldFeather = builtModel("KXModelAssetPowerup", "Feather");
+    for (const char* key : {"Powerup Type", "Duration", "Appearance Chance", "Reward Points", "Show points reward",
+                            "Gravity", "Max Speed", "Jump Force", "Jump Counter", "Jump Timeout", "Bounce Force",
+                            "Air Drag", "Velocity Drag", "Rotation Drag", "Score Multiplier", "Friction", "Bounce",
+                            "Platform Friction", "Game Direction", "Time Warp"}) {
+        Builder::attributeOf(feather, key)->initWithDictionary(Builder::attributeOf(worldFeather, key)->dictionary());
+    }
+    Builder::refer(feather, "Collision Shape", b.box("Gallery Feather Shape", 30, 30));
+    Builder::animate(feather, "Idle Animation", parts.particleImage);
+    Builder::refer(feather, "Start Sound", parts.coinSound);
+    Builder::refer(feather, "End Sound", parts.clickSound);
+    b.set(feather, "Game Speed Min", 175.0);
+    b.set(feather, "Game Speed Max", 175.0);
+    b.set(feather, "Speed Increase", 0.0);
+    Model shield = builtModel("KXModelAssetPowerup", "Shield");
+    Model checkpoint = builtModel("KXModelAssetPowerup", "Checkpoint");
+
+    // The world.
+    Model world = b.make("KXModelScreenScene", "Gallery");
+    Builder::set(world, "Key", "Gallery");
+    Builder::set(world, "Game Speed Min", 7.0);
+    Builder::set(world, "Game Speed Max", 7.0);
+    Builder::set(world, "Speed Increase", 0.0);
+    Builder::set(world, "Object Frame State 3", "2");
+    b.place(world, "KXModelObjectBackground", "Gallery Sky", kWidth / 2.0, 0, -10);
+    Builder::refer(world->children().back(), "Image", parts.skyImage);
+
+    Model walk = b.make("KXModelLevelSection", "Gallery Walk");
+    Builder::set(walk, "Init Section", "1");
+    Builder::set(walk, "Width", 4608.0);
+    Builder::child(world, walk);
+    Model hero = b.place(walk, "KXModelObjectAssetCharacter", "Gallery Hero", 200, 200, 5);
+    Builder::refer(hero, "Asset", parts.runnerAsset);
+    for (int i = 0; i < 18; ++i) {
+        unit(b, walk, "Gallery Floor " + std::to_string(i + 1), parts.platformAsset, 128 + 256 * i, 80,
+             "kPlatformObjectType", "kCharacterCollision");
+    }
+
+    Model musicBalloon = unit(b, walk, "Music Balloon", balloonAsset, kWidth / 2.0, 560, "kDecorationObjectType",
+                              "kNoCollision", "kMovementPhysics");
+    Builder::set(musicBalloon, "Z Depth", "3");
+
+    Model lamp = b.place(walk, "KXModelObjectLight", "Gallery Lamp", 800, 440);
+    Builder::set(lamp, "Radius", 10.0);
+    Builder::set(lamp, "Cast Shadow", "1");
+    setColour(lamp, "Color", 255.0f, 220.0f, 150.0f, 255.0f);
+    unit(b, walk, "Lamp Shade", shadeAsset, 880, 440, "kPlatformObjectType", "kCharacterCollision");
+
+    Model flag = b.place(walk, "KXModelObjectFlag", "Gallery Flag", 1200, 420);
+    Builder::set(flag, "Length", 160.0);
+    Builder::set(flag, "Start Width", 30.0);
+    Builder::set(flag, "End Width", 20.0);
+    Builder::set(flag, "Wave Height", 60.0);
+    // Four times the default speed: the wave visibly runs along the cloth.
+    Builder::set(flag, "Speed", 400.0);
+    Builder::set(flag, "Wave Length", 80.0);
+
+    Model sparks = b.place(walk, "KXModelObjectParticles", "Gallery Sparks", 1500, 420);
+    Model emitter = b.make("KXModelObjectParticlesEmitter", "Gallery Spark Emitter");
+    Builder::refer(emitter, "Texture", parts.particleImage);
+    Builder::set(emitter, "Total Particles", 80.0);
+    Builder::set(emitter, "Emission Rate", 40.0);
+    Builder::set(emitter, "Life", 1.5);
+    Builder::set(emitter, "Start Size", 20.0);
+    Builder::set(emitter, "End Size", 6.0);
+    Builder::child(sparks, emitter);
+
+    Model pond = b.place(walk, "KXModelObjectMirror", "Gallery Pond", 1800, 260);
+    Builder::setPoint(pond, "Scale", 3.0, 0.8);
+    setColour(pond, "Color", 120.0f, 170.0f, 255.0f, 220.0f);
+    unit(b, walk, "Pond Statue", statueAsset, 1800, 340, "kDecorationObjectType", "kNoCollision");
+
+    unit(b, walk, "Hopper", hopperAsset, 2200, 440, "kDecorationObjectType", "kCharacterCollision");
+    unit(b, walk, "Slider", sliderAsset, 2600, 440, "kDecorationObjectType", "kCharacterCollision");
+    unit(b, walk, "Lifter", lifterAsset, 3000, 300, "kDecorationObjectType", "kCharacterCollision", "kMovementLinear");
+    Model wheel = unit(b, walk, "Wheel", wheelAsset, 3400, 440, "kDecorationObjectType", "kCharacterCollision",
+                       "kMovementLinear");
+    // 64 turns into 2 radians a second: an eighth of a turn in about 0.4 s.
+    Builder::set(wheel, "Angular Velocity", 64.0);
+
+    Builder::refer(b.place(walk, "KXModelObjectAssetPowerup", "Gallery Feather 1", 1000, 140), "Asset", feather);
+    Builder::refer(b.place(walk, "KXModelObjectAssetPowerup", "Gallery Shield 1", 2500, 140), "Asset", shield);
+    Builder::refer(b.place(walk, "KXModelObjectAssetPowerup", "Gallery Checkpoint 1", 3900, 140), "Asset",
+                   checkpoint);
+    for (const auto& [name, x] : std::vector<std::pair<std::string, double>>{{"Foe A", 2900}, {"Foe B", 4400}}) {
+        Model foe = unit(b, walk, name, parts.enemyAsset, x, 120, "kEnemyObjectType", "kCharacterCollision");
+        Builder::set(foe, "Destroy Type", "kDestroyCollision");
+    }
+
+    Model run = b.make("KXModelLevelSection", "Gallery Run");
+    Builder::set(run, "Width", 1024.0);
+    Builder::child(world, run);
+    for (int i = 0; i < 4; ++i) {
+        unit(b, run, "Gallery Run Floor " + std::to_string(i + 1), parts.platformAsset, 128 + 256 * i, 80,
+             "kPlatformObjectType", "kCharacterCollision");
+    }
+
+    // Its HUD: Jump and Pause as in World1, the action button and a swipe area.
+    Model hud = b.make("KXModelScreen", "Gallery HUD");
+    Builder::set(hud, "Key", "Gallery HUD");
+    parts.pushButton(hud, "Jump", kWidth - 140.0, 80, parts.greenButton, parts.greenPressed, "kCharacterJumpButton");
+    parts.pushButton(hud, "Pause", kWidth - 140.0, 580, parts.blueButton, parts.bluePressed, "kPauseButton");
+    Model action = b.place(hud, "KXModelObjectButtonControl", "Action", 140, 80, 30);
+    Builder::refer(action, "Image", parts.blueButton);
+    Builder::refer(action, "Image Selected", parts.bluePressed);
+    Builder::set(action, "Action", "kInputControllerActionButton");
+    Builder::set(parts.label(hud, "Action Text", 140, 80, "kCustomVector", "Action"), "Z Depth", "31");
+    Model swipe = b.place(hud, "KXModelObjectSwipeControl", "Gallery Swipe", kWidth / 2.0, 80);
+    Builder::setPoint(swipe, "Scale", 3, 1);
+    // Its observer "End" leads to "Gallery Over" through the port "End" once the game is over.
+    Model end = b.place(hud, "KXModelObjectEventObserver", "End", 0, 0);
+    Builder::set(end, "Event Type", "kGameOver");
+    Builder::set(end, "Pause Current World", "1");
+    Model distance = parts.label(hud, "Gallery Distance", 40, 600, "kScoreVector", "0");
+    Builder::set(distance, "Score Type", "kScoreDistance");
+    Builder::set(distance, "World", "kCurrentWorld");
+    Builder::set(distance, "Alignment", "kSGTextAlignmentLeft");
+
+    Model over = b.make("KXModelScreen", "Gallery Over");
+    Builder::set(over, "Key", "Gallery Over");
+    parts.label(over, "Gallery Over Title", kWidth / 2.0 - 100, 520, "kCustomVector", "GAME OVER");
+    parts.pushButton(over, "Checkpoint", kWidth / 2.0, 380, parts.greenButton, parts.greenPressed,
+                     "kRestartCheckpointButton");
+    parts.pushButton(over, "Restart", kWidth / 2.0, 280, parts.blueButton, parts.bluePressed, "kRestartButton");
+    parts.pushButton(over, "Menu", kWidth / 2.0, 180, parts.blueButton, parts.bluePressed, "");
+
+    // Menu -Gallery-> Gallery -UI-> Gallery HUD; its Pause -> Pause, its End -> Gallery Over -Menu-> Menu.
+    parts.pushButton(parts.menu, "Gallery", kWidth - 200.0, 220, parts.greenButton, parts.greenPressed, "");
+    Model worldNode = b.make("KXNodeScene", "Gallery");
+    Builder::child(worldNode, world);
+    Model hudNode = b.make("KXNodeUI", "Gallery HUD");
+    Builder::child(hudNode, hud);
+    Model overNode = b.make("KXNodeUI", "Gallery Over");
+    Builder::child(overNode, over);
+    Builder::port(parts.menuNode, "Gallery", worldNode);
+    Builder::port(worldNode, "UI", hudNode);
+    Builder::port(hudNode, "Pause", parts.pauseNode);
+    Builder::port(hudNode, "End", overNode);
+    Builder::port(overNode, "Menu", parts.menuNode);
+}
+
+} // namespace kxsample
