@@ -208,25 +208,27 @@ bool KXPScreenScene::serveCreationQueue(int limit)
     }
     // A limit below 1 would requeue the front record for ever without progress.
     const std::size_t perCall = static_cast<std::size_t>(std::max(limit, 1));
-    KXPSectionCreation& front = m_creationQueue.front();
-    const std::size_t first = front.next;
-    const std::vector<std::shared_ptr<KXModelObject>> children = front.section->objects();
+    const std::size_t first = m_creationQueue.front().next;
+    // Kept alive here; its object list is read in place, one index at a time, so that a call costs
+    // the children it serves, never the whole list.
+    const std::shared_ptr<KXModelLevelSection> section = m_creationQueue.front().section;
     for (std::size_t index = first;; ++index) {
+        const std::vector<std::shared_ptr<KXModelObject>>& children = section->objects();
         if (index >= children.size()) {
-            KXPSectionCreation record = front;
+            KXPSectionCreation record = m_creationQueue.front();
             m_creationQueue.erase(m_creationQueue.begin());
             completeSection(record);
             return true;
         }
         if (index - first >= perCall) {
-            KXPSectionCreation record = front;
+            KXPSectionCreation record = m_creationQueue.front();
             record.next = index;
             m_creationQueue.erase(m_creationQueue.begin());
             m_creationQueue.push_back(record);
             return false;
         }
         // Hidden children are skipped but count towards the limit.
-        const std::shared_ptr<KXModelObject>& child = children[index];
+        const std::shared_ptr<KXModelObject> child = children[index];
         if (child && !child->hidden()) {
             createSectionChild(child, m_creationQueue.front());
         }
