@@ -225,7 +225,7 @@ void GameViewController::update() {
 
 void GameViewController::presentShare() {
     KXShareFolder sheet;
-    playerLog("Opens Share Widget: screenshot was taken");
+    // The share folder logs the taken screenshot once it is written.
     sheet.scheduleOpenShareWidget(m_shareMessage);
     playerLog("opens Share Widget: view controller presented");
 }

@@ -134,11 +134,6 @@ AXAudioManager::~AXAudioManager()
 
 AXSoundEngine* AXAudioManager::soundEngine()
 {
-    if (!m_soundEngine) {
-        m_soundEngine.reset(new AXSoundEngine());
-        m_soundEngine->setMute(m_mute);
-        m_soundEngine->setEnabled(m_enabled);
-    }
     return m_soundEngine.get();
 }
 

@@ -21,8 +21,8 @@ class SGScheduler;
 // process exit, so that no music thread outlives it). Once made, "kAXN_AudioManagerInitialised" is
 // posted (AXNotificationCenter): at once on the thread that made it, or, when initAsynchronously's
 // thread made it, on the main thread through the scheduler's main-thread queue. It observes
-// "kAXN_BadAlContext" with badAlContextHandler for its life. Its effect engine is made on first use
-// of soundEngine. Made as the audio session's delegate, it detaches OpenAL while the session is
+// "kAXN_BadAlContext" with badAlContextHandler for its life. It makes no effect engine: soundEngine
+// stays empty, as effects play through the audio engine. Made as the audio session's delegate, it detaches OpenAL while the session is
 // interrupted. Main thread only, apart from the creation.
 class AXAudioManager : public AXLongAudioSourceDelegate,
                        public sg::experimental::AudioSessionDelegate,
@@ -48,7 +48,8 @@ public:
     AXLongAudioSource* audioSourceForChannel(int channel);
     AXLongAudioSource* audioSourceLoad(const std::string& path, int channel);
     AXLongAudioSource* backgroundMusic() const { return m_backgroundMusic; }
-    // The effect engine, made on first use with the manager's mute and enabled flags.
+    // The effect engine: none, the manager never makes one (the OpenAL context, its buffers and sources
+    // belong to the audio engine).
     AXSoundEngine* soundEngine();
 
     void preloadBackgroundMusic(const std::string& path);

@@ -3,6 +3,7 @@
 #include "audio/music/AXAudioManager.h"
 #include "audio/music/AXBufferManager.h"
 #include "audio/music/AXLongAudioSource.h"
+#include "audio/music/AXSoundEngine.h"
 #include "audio/music/AXSoundSource.h"
 
 namespace {
@@ -93,12 +94,15 @@ void SimpleAudioEngine::setBackgroundMusicVolume(float volume)
 
 float SimpleAudioEngine::effectsVolume()
 {
-    return soundEngine()->masterGain();
+    AXSoundEngine* engine = soundEngine();
+    return engine != nullptr ? engine->masterGain() : 0.0f;
 }
 
 void SimpleAudioEngine::setEffectsVolume(float volume)
 {
-    soundEngine()->setMasterGain(volume);
+    if (AXSoundEngine* engine = soundEngine()) {
+        engine->setMasterGain(volume);
+    }
 }
 
 std::uint32_t SimpleAudioEngine::playEffect(const std::string& path, bool loop, float pitch, float pan, float gain)
@@ -107,37 +111,50 @@ std::uint32_t SimpleAudioEngine::playEffect(const std::string& path, bool loop, 
     if (soundId == -1) {
         return kNoBuffer;
     }
-    return soundEngine()->playSound(soundId, 0, pitch, pan, gain, loop);
+    AXSoundEngine* engine = soundEngine();
+    return engine != nullptr ? engine->playSound(soundId, 0, pitch, pan, gain, loop) : kNoBuffer;
 }
 
 void SimpleAudioEngine::stopEffect(std::uint32_t soundId)
 {
-    soundEngine()->stopSound(soundId);
+    if (AXSoundEngine* engine = soundEngine()) {
+        engine->stopSound(soundId);
+    }
 }
 
 void SimpleAudioEngine::pauseEffect(std::uint32_t soundId)
 {
-    soundEngine()->pauseSound(soundId);
+    if (AXSoundEngine* engine = soundEngine()) {
+        engine->pauseSound(soundId);
+    }
 }
 
 void SimpleAudioEngine::resumeEffect(std::uint32_t soundId)
 {
-    soundEngine()->resumeSound(soundId);
+    if (AXSoundEngine* engine = soundEngine()) {
+        engine->resumeSound(soundId);
+    }
 }
 
 void SimpleAudioEngine::pauseAllEffects()
 {
-    soundEngine()->pauseAllSounds();
+    if (AXSoundEngine* engine = soundEngine()) {
+        engine->pauseAllSounds();
+    }
 }
 
 void SimpleAudioEngine::resumeAllEffects()
 {
-    soundEngine()->resumeAllSounds();
+    if (AXSoundEngine* engine = soundEngine()) {
+        engine->resumeAllSounds();
+    }
 }
 
 void SimpleAudioEngine::stopAllEffects()
 {
-    soundEngine()->stopAllSounds();
+    if (AXSoundEngine* engine = soundEngine()) {
+        engine->stopAllSounds();
+    }
 }
 
 void SimpleAudioEngine::preloadEffect(const std::string& path)
@@ -156,7 +173,8 @@ std::unique_ptr<AXSoundSource> SimpleAudioEngine::soundSourceForFile(const std::
     if (soundId == -1) {
         return nullptr;
     }
-    return soundEngine()->soundSourceForSound(soundId, 0);
+    AXSoundEngine* engine = soundEngine();
+    return engine != nullptr ? engine->soundSourceForSound(soundId, 0) : nullptr;
 }
 
 void SimpleAudioEngine::setMute(bool mute)

@@ -9,8 +9,9 @@ class AXSoundEngine;
 class AXSoundSource;
 
 // The music side behind the engine's facade: music goes to the audio manager's background channel,
-// effects to the manager's sound engine through a buffer manager (a file that gives no buffer
-// starts as kNoBuffer). One shared instance, made on first use. Main thread only.
+// effects to the manager's sound engine through a buffer manager. The manager makes no sound engine,
+// so no file gives a buffer: playEffect answers kNoBuffer, soundSourceForFile null, effectsVolume 0
+// and the other effect operations do nothing. One shared instance, made on first use. Main thread only.
 class SimpleAudioEngine {
 public:
     static constexpr std::uint32_t kNoBuffer = 0xFEEDBAB;

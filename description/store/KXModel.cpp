@@ -64,8 +64,11 @@ KXModel::~KXModel()
     m_listeners.clear();
     List children;
     children.swap(m_children);
+    m_childSet.clear();
     children.clear();
     m_references.clear();
+    m_referenceIndex.clear();
+    m_referenceHoles = 0;
     m_parents.clear();
 }
 
@@ -187,6 +190,7 @@ void KXModel::insertChild(const Pointer& child, int index, bool silent)
     } else {
         m_children.push_back(kept);
     }
+    m_childSet.insert(kept.get());
     kept->addParent(this, silent);
     childAdded(kept);
     if (!silent) {
@@ -202,6 +206,7 @@ void KXModel::removeChild(const Pointer& child, bool silent)
         return;
     }
     m_children.erase(it);
+    m_childSet.erase(kept.get());
     kept->removeParent(this, silent);
     childRemoved(kept);
     if (!silent) {
@@ -216,6 +221,7 @@ void KXModel::removeAllChildren(bool silent)
     }
     List detached;
     detached.swap(m_children);
+    m_childSet.clear();
     for (const Pointer& child : detached) {
         child->removeParent(this, silent);
     }
@@ -233,7 +239,7 @@ std::size_t KXModel::indexOfChild(const Pointer& child) const
 
 bool KXModel::hasChild(const Pointer& child) const
 {
-    return child && contains(m_children, child);
+    return child && m_childSet.count(child.get()) != 0;
 }
 
 KXModel::Pointer KXModel::parent() const
@@ -363,17 +369,45 @@ void KXModel::allChildrenRemoved()
 
 void KXModel::addReference(KXBaseAttribute* attribute)
 {
-    if (attribute != nullptr && !contains(m_references, attribute)) {
+    if (attribute != nullptr && m_referenceIndex.emplace(attribute, m_references.size()).second) {
         m_references.push_back(attribute);
     }
 }
 
 void KXModel::removeReference(KXBaseAttribute* attribute)
 {
-    auto it = std::find(m_references.begin(), m_references.end(), attribute);
-    if (it != m_references.end()) {
-        m_references.erase(it);
+    auto found = m_referenceIndex.find(attribute);
+    if (found == m_referenceIndex.end()) {
+        return;
     }
+    m_references[found->second] = nullptr;
+    m_referenceIndex.erase(found);
+    ++m_referenceHoles;
+    // Compacting once half the list is holes keeps a run of removals linear in all.
+    if (m_referenceHoles * 2 > m_references.size()) {
+        compactReferences();
+    }
+}
+
+const std::vector<KXBaseAttribute*>& KXModel::references() const
+{
+    if (m_referenceHoles > 0) {
+        compactReferences();
+    }
+    return m_references;
+}
+
+void KXModel::compactReferences() const
+{
+    std::size_t kept = 0;
+    for (KXBaseAttribute* attribute : m_references) {
+        if (attribute != nullptr) {
+            m_referenceIndex[attribute] = kept;
+            m_references[kept++] = attribute;
+        }
+    }
+    m_references.resize(kept);
+    m_referenceHoles = 0;
 }
 
 void KXModel::addListener(KXModelListener* listener)

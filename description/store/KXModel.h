@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "description/attributes/KXAttributeChangeKind.h"
@@ -137,10 +139,11 @@ public:
     std::vector<Pointer> parents() const;
     bool hasParent(const Pointer& model) const;
 
-    // Attributes of other models that refer to this one (each at most once; not owned).
+    // Attributes of other models that refer to this one (each at most once, in the order they were
+    // added; not owned). Adding and removing cost the same however many there are.
     void addReference(KXBaseAttribute* attribute);
     void removeReference(KXBaseAttribute* attribute);
-    const std::vector<KXBaseAttribute*>& references() const { return m_references; }
+    const std::vector<KXBaseAttribute*>& references() const;
 
     // Listeners (not owned; each at most once).
     void addListener(KXModelListener* listener);
@@ -157,13 +160,21 @@ private:
     bool isDescendantOf(const KXModel& model) const;
     // Stores an id read from a map and tells the store.
     void changeId(std::uint32_t id);
+    // Closes the holes that removed references left, keeping the order.
+    void compactReferences() const;
 
     std::weak_ptr<KXModel> m_self;
     KXAttributeString* m_nameAttribute = nullptr;
     std::uint32_t m_id = 0;
     std::vector<KXBaseAttribute*> m_attributes;
     std::vector<std::weak_ptr<KXModel>> m_parents;
-    std::vector<KXBaseAttribute*> m_references;
+    // The references in order; a removed one leaves a null hole until the next compaction. The index
+    // gives each present one's place, so that no add or removal scans the list.
+    mutable std::vector<KXBaseAttribute*> m_references;
+    mutable std::unordered_map<KXBaseAttribute*, std::size_t> m_referenceIndex;
+    mutable std::size_t m_referenceHoles = 0;
     List m_children;
+    // The children as a set, so that a model with many children tells a present one at once.
+    std::unordered_set<const KXModel*> m_childSet;
     std::vector<KXModelListener*> m_listeners;
 };

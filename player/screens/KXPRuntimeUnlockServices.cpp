@@ -1,14 +1,9 @@
 #include "player/screens/KXPRuntimeUnlockServices.h"
 
-#include <memory>
-#include <vector>
-
-#include "description/models/screens/KXModelLevelSection.h"
-#include "description/models/screens/KXModelScreenScene.h"
-#include "description/store/KXModelController.h"
 #include "player/objects/KXPInterfaceValues.h"
 #include "player/progress/KXLockStates.h"
 #include "player/progress/KXPSettingsController.h"
+#include "player/screens/KXPScreensController.h"
 
 void KXPRuntimeUnlockServices::unlockCharacter(int index)
 {
@@ -30,18 +25,9 @@ std::uint32_t KXPRuntimeUnlockServices::startSectionId()
 
 std::uint32_t KXPRuntimeUnlockServices::nextSectionId(std::uint32_t sectionId)
 {
-    if (sectionId == 0) {
-        return 0;
-    }
-    for (const std::shared_ptr<KXModelScreenScene>& world : KXModelController::shared()->getModels<KXModelScreenScene>()) {
-        const std::vector<std::shared_ptr<KXModelLevelSection>>& sections = world->levelSections();
-        for (std::size_t i = 0; i < sections.size(); ++i) {
-            if (sections[i] && sections[i]->id() == sectionId) {
-                return i + 1 < sections.size() && sections[i + 1] ? sections[i + 1]->id() : 0;
-            }
-        }
-    }
-    return 0;
+    // The lock buttons' "kNextSceneDestination" reads the same answer, so both lead to one section.
+    const int next = KXPScreensController::shared()->nextSectionId(static_cast<int>(sectionId));
+    return next > 0 ? static_cast<std::uint32_t>(next) : 0u;
 }
 
 void KXPRuntimeUnlockServices::unlockName(const std::string& name)

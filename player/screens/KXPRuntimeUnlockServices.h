@@ -7,13 +7,13 @@
 
 // The runtime's answers to an unlocker built with a screen: character unlocks and saving through
 // the settings controller, lock states by name, the start section of the interface values and the
-// next section of the world that holds a section.
+// next section of the screens controller (the one the lock buttons lead to).
 class KXPRuntimeUnlockServices : public KXUnlockServices {
 public:
     void unlockCharacter(int index) override;
     void saveProgress() override;
     std::uint32_t startSectionId() override;
-    // 0 for 0, for an unknown section and for the last section of its world.
+    // The screens controller's next section: 0 for 0, for an unknown section and for the last one.
     std::uint32_t nextSectionId(std::uint32_t sectionId) override;
     void unlockName(const std::string& name) override;
 };

@@ -16,6 +16,7 @@
 #include "description/models/objects/KXModelObjectButton.h"
 #include "description/models/objects/KXModelObjectGroup.h"
 #include "description/models/objects/KXModelObjectLabel.h"
+#include "description/models/resources/KXModelSpriteContainer.h"
 #include "description/models/screens/KXModelLevelSection.h"
 #include "description/models/screens/KXModelScreenScene.h"
 #include "description/store/KXModelController.h"
@@ -24,6 +25,7 @@
 #include "engine/math/SGAffineTransform.h"
 #include "engine/menus/SGMenu.h"
 #include "engine/menus/SGMenuItem.h"
+#include "engine/sprites/SGSprite.h"
 #include "player/gameplay/KXPGameplaySettings.h"
 #include "player/objects/KXPObject.h"
 #include "player/objects/KXPObjectAsset.h"
@@ -31,6 +33,7 @@
 #include "player/objects/KXPObjectText.h"
 #include "player/progress/KXPCheckpoint.h"
 #include "player/progress/KXPCheckpointStore.h"
+#include "player/screens/KXPColorSprite.h"
 #include "player/screens/KXPGameFieldCamera.h"
 #include "player/objects/KXPInputController.h"
 #include "player/objects/KXPInputMotorJoint.h"
@@ -83,6 +86,29 @@ KXPObject* objectWithModel(sg::SGArray* objects, const std::shared_ptr<KXModelOb
         }
     }
     return found;
+}
+
+// A plain button of the game field: the main animation's sprite, grey copies of it for the selected
+// and disabled looks, or a transparent 100 x 100 sprite alone. Unlike the screens' buttons it skips the
+// interval rule (always built) and "Image Selected". Set up from the model at state 0, time 0.
+KXPObjectButton* createFieldButton(const std::shared_ptr<KXModelObjectButton>& model)
+{
+    const std::shared_ptr<KXModelSpriteContainer> image = model->mainAnimation();
+    sg::SGSprite* normal = KXPObjectButton::spriteOf(image);
+    KXPObjectButton* button = nullptr;
+    if (normal != nullptr) {
+        button = KXPObjectButton::create(normal, KXPObjectButton::tinted(KXPObjectButton::spriteOf(image), 128),
+                                         KXPObjectButton::tinted(KXPObjectButton::spriteOf(image), 60));
+    } else {
+        button = KXPObjectButton::create(createColorSprite(sg::SGSize(100.0f, 100.0f), 0, 0, 0, 0), nullptr, nullptr);
+    }
+    button->setPosition(model->stickToEdge() ? model->screenPosition(0, 0.0f) : model->position(0, 0.0f));
+    button->setRotation(model->rotation(0, 0.0f));
+    const sg::SGPoint scale = model->scale(0, 0.0f);
+    button->setScaleX(scale.x);
+    button->setScaleY(scale.y);
+    button->setAutoHideTime(model->autohide());
+    return button;
 }
 
 void setObjectActive(sg::SGObject* node, bool active)
@@ -182,25 +208,27 @@ bool KXPScreenScene::serveCreationQueue(int limit)
     }
     // A limit below 1 would requeue the front record for ever without progress.
     const std::size_t perCall = static_cast<std::size_t>(std::max(limit, 1));
-    KXPSectionCreation& front = m_creationQueue.front();
-    const std::size_t first = front.next;
-    const std::vector<std::shared_ptr<KXModelObject>> children = front.section->objects();
+    const std::size_t first = m_creationQueue.front().next;
+    // Kept alive here; its object list is read in place, one index at a time, so that a call costs
+    // the children it serves, never the whole list.
+    const std::shared_ptr<KXModelLevelSection> section = m_creationQueue.front().section;
     for (std::size_t index = first;; ++index) {
+        const std::vector<std::shared_ptr<KXModelObject>>& children = section->objects();
         if (index >= children.size()) {
-            KXPSectionCreation record = front;
+            KXPSectionCreation record = m_creationQueue.front();
             m_creationQueue.erase(m_creationQueue.begin());
             completeSection(record);
             return true;
         }
         if (index - first >= perCall) {
-            KXPSectionCreation record = front;
+            KXPSectionCreation record = m_creationQueue.front();
             record.next = index;
             m_creationQueue.erase(m_creationQueue.begin());
             m_creationQueue.push_back(record);
             return false;
         }
         // Hidden children are skipped but count towards the limit.
-        const std::shared_ptr<KXModelObject>& child = children[index];
+        const std::shared_ptr<KXModelObject> child = children[index];
         if (child && !child->hidden()) {
             createSectionChild(child, m_creationQueue.front());
         }
@@ -227,11 +255,9 @@ void KXPScreenScene::createSectionChild(const std::shared_ptr<KXModelObject>& mo
     }
     if (type == KXModelObjectButton::staticType()) {
         auto buttonModel = std::static_pointer_cast<KXModelObjectButton>(model);
-        KXPObjectButton* button = KXPObjectButton::createButton(buttonModel, this);
-        if (button == nullptr) {
-            return;
-        }
+        KXPObjectButton* button = createFieldButton(buttonModel);
         button->setTarget(this, SG_MENU_SELECTOR(KXPScreen::buttonAction));
+        button->initWithModel(buttonModel);
         button->update(0.0f);
         sg::SGMenu* menu = sg::SGMenu::create(buttonModel->blockTouch());
         menu->setAnchorPoint(sg::SGPoint(0.0f, 0.0f));

@@ -10,6 +10,7 @@
 #include "app/GameViewController.h"
 #include "engine/director/EGLTouchDelegate.h"
 #include "engine/director/SGApplication.h"
+#include "engine/director/SGDirector.h"
 #include "engine/director/SGEGLView.h"
 #include "engine/base/SGSet.h"
 #include "engine/input/SGTouch.h"
@@ -191,11 +192,20 @@ TEST(GameViewController, StartUpMakesTheContextCurrentBeforeLaunchingAndFramesCl
     }
 }
 
+// A launch that gives the director the shared view, as the player's own launch does.
+class ViewLaunch : public LaunchRecorder {
+public:
+    bool applicationDidFinishLaunching() override {
+        sg::SGDirector::sharedDirector()->setOpenGLView(sg::SGEGLView::sharedOpenGLView());
+        return LaunchRecorder::applicationDidFinishLaunching();
+    }
+};
+
 TEST(GameViewController, AShareIsWrittenToTheShareFolderRightAfterTheNextDrawnFrame) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     kxtest::TempDir dir;
     setenv("XDG_DATA_HOME", dir.path().c_str(), 1);
-    LaunchRecorder application;
+    ViewLaunch application;
     GameViewController controller(64, 48, true);
     ASSERT_TRUE(controller.viewDidLoad()) << controller.contextError();
     // The message is text to keep, never a format.
@@ -210,6 +220,8 @@ TEST(GameViewController, AShareIsWrittenToTheShareFolderRightAfterTheNextDrawnFr
     const std::string log = capture.finish();
     const std::size_t taken = log.find("Opens Share Widget: screenshot was taken\n");
     ASSERT_NE(taken, std::string::npos) << log;
+    EXPECT_EQ(log.find("Opens Share Widget: screenshot was taken\n", taken + 1), std::string::npos)
+        << "the screenshot is logged once\n" << log;
     EXPECT_NE(log.find("opens Share Widget: view controller presented\n", taken), std::string::npos) << log;
     std::vector<std::string> messages;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.file("kxplayer/share"))) {
@@ -219,6 +231,11 @@ TEST(GameViewController, AShareIsWrittenToTheShareFolderRightAfterTheNextDrawnFr
         }
     }
     EXPECT_EQ(messages, std::vector<std::string>{message});
+    std::size_t screenshots = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.file("kxplayer/share"))) {
+        screenshots += entry.path().filename() == "screenshot.png" && entry.file_size() > 0 ? 1u : 0u;
+    }
+    EXPECT_EQ(screenshots, 1u) << "the logged screenshot exists";
     // Shared once: the next frames write nothing more.
     controller.update();
     controller.drawInRect();
@@ -227,6 +244,7 @@ TEST(GameViewController, AShareIsWrittenToTheShareFolderRightAfterTheNextDrawnFr
         folders += entry.is_directory() ? 1u : 0u;
     }
     EXPECT_EQ(folders, 1u);
+    sg::SGDirector::sharedDirector()->setOpenGLView(nullptr);
 }
 
 TEST(GameViewController, WithoutAContextStartUpLogsAndStops) {

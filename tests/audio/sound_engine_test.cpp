@@ -11,6 +11,7 @@
 #include "audio/music/AXAudioManager.h"
 #include "audio/music/AXBufferManager.h"
 #include "audio/music/AXSoundEngine.h"
+#include "audio/music/AXSoundSource.h"
 #include "audio/music/SimpleAudioEngine.h"
 #include "audio/session/AudioEngineSessionHandler.h"
 #include "audio/session/AudioSession.h"
@@ -194,46 +195,43 @@ TEST_F(SoundEngineTest, BufferManagerReusesTheIdsOfReleasedAndFailedFiles)
     EXPECT_EQ(noEngine.bufferForFile(a, true), -1);
 }
 
-// The facade's effect operations reach the audio manager's sound engine.
-TEST_F(SoundEngineTest, FacadeEffectsPlayThroughTheManagersEngine)
+// The audio manager makes no sound engine, not even once music plays: the facade's effect operations
+// reach none and a good sound file still gives no buffer.
+TEST_F(SoundEngineTest, ManagerMakesNoEngineAndFacadeEffectsAnswerNoBuffer)
 {
     sgaudio::SimpleAudioEngine* facade = sgaudio::SimpleAudioEngine::sharedEngine();
+    const std::string music = dir.file("music.mp3");
+    ASSERT_TRUE(writeTone(music, kMp3, 1, 22050, 22050));
+    facade->playBackgroundMusic(music.c_str(), true);
+    EXPECT_TRUE(facade->isBackgroundMusicPlaying());
+    EXPECT_EQ(AXAudioManager::sharedManager()->soundEngine(), nullptr);
+
     const std::string path = tone("fx.wav", kWav, 1, 1.0);
-    const std::uint32_t sound = facade->playEffect(path.c_str(), true, 1.0f, 0.0f, 1.0f);
-    ASSERT_NE(sound, ::SimpleAudioEngine::kNoBuffer);
-    ASSERT_NE(sound, AXSoundEngine::kNoSource);
-    AXSoundEngine* engine = AXAudioManager::sharedManager()->soundEngine();
-    EXPECT_TRUE(engine->isPlaying(sound));
-    facade->pauseEffect(sound);
-    EXPECT_FALSE(engine->isPlaying(sound));
-    facade->resumeAllEffects();
-    EXPECT_TRUE(engine->isPlaying(sound));
-    facade->stopEffect(sound);
-    EXPECT_FALSE(engine->isPlaying(sound));
-
-    facade->setEffectsVolume(2.0f);
-    EXPECT_FLOAT_EQ(facade->effectsVolume(), 1.0f);
-    facade->setEffectsVolume(0.25f);
-    EXPECT_FLOAT_EQ(facade->effectsVolume(), 0.25f);
-
-    facade->unloadEffect(path.c_str());
-    EXPECT_FALSE(engine->bufferLoaded(0));
+    EXPECT_EQ(facade->playEffect(path.c_str(), false, 1.0f, 0.0f, 1.0f), ::SimpleAudioEngine::kNoBuffer);
+    EXPECT_EQ(facade->playEffect(path.c_str(), true, 1.0f, 0.0f, 1.0f), ::SimpleAudioEngine::kNoBuffer);
     facade->preloadEffect(path.c_str());
-    EXPECT_TRUE(engine->bufferLoaded(0));
-
-    // Mute and enable pass from the facade through the manager to the engine.
-    ::SimpleAudioEngine::sharedEngine()->setEnabled(false);
-    EXPECT_FALSE(engine->enabled());
-    EXPECT_EQ(facade->playEffect(path.c_str(), false, 1.0f, 0.0f, 1.0f), AXSoundEngine::kCannotPlay);
-    ::SimpleAudioEngine::sharedEngine()->setEnabled(true);
+    EXPECT_EQ(::SimpleAudioEngine::sharedEngine()->soundSourceForFile(path), nullptr);
+    facade->setEffectsVolume(0.5f);
+    EXPECT_EQ(facade->effectsVolume(), 0.0f);
+    facade->pauseEffect(1);
+    facade->resumeEffect(1);
+    facade->stopEffect(1);
+    facade->pauseAllEffects();
+    facade->resumeAllEffects();
+    facade->stopAllEffects();
+    facade->unloadEffect(path.c_str());
     ::SimpleAudioEngine::sharedEngine()->setMute(true);
-    EXPECT_TRUE(engine->mute());
+    ::SimpleAudioEngine::sharedEngine()->setEnabled(false);
+    ::SimpleAudioEngine::sharedEngine()->setEnabled(true);
+    ::SimpleAudioEngine::sharedEngine()->setMute(false);
+    EXPECT_EQ(AXAudioManager::sharedManager()->soundEngine(), nullptr);
+    EXPECT_TRUE(facade->isBackgroundMusicPlaying()) << "the effect operations leave the music alone";
 }
 
 constexpr double kSilence = 2.0;
 
-// Heard through a loopback device: the sound engine shares the audio engine's context, and its
-// master gain and mute touch only its own sounds.
+// Heard through a loopback device: a sound engine shares the audio engine's context, and its master
+// gain and mute touch only its own sounds.
 TEST_F(SoundEngineTest, LoopbackEffectsSoundAndMuteOnlyThemselves)
 {
     LoopbackOutput output;
@@ -243,16 +241,18 @@ TEST_F(SoundEngineTest, LoopbackEffectsSoundAndMuteOnlyThemselves)
         output.renderRms(4410);
         return output.renderRms(4410);
     };
-    sgaudio::SimpleAudioEngine* facade = sgaudio::SimpleAudioEngine::sharedEngine();
+    AXSoundEngine engine;
     const std::string path = tone("fx.wav", kWav, 1, 1.0, 44100);
-    const std::uint32_t sound = facade->playEffect(path.c_str(), true, 1.0f, 0.0f, 1.0f);
-    ASSERT_NE(sound, ::SimpleAudioEngine::kNoBuffer);
+    ASSERT_TRUE(engine.loadBuffer(0, path));
+    const ALuint sound = engine.playSound(0, 0, 1.0f, 0.0f, 1.0f, true);
+    ASSERT_NE(sound, AXSoundEngine::kNoSource);
+    ASSERT_NE(sound, AXSoundEngine::kCannotPlay);
     EXPECT_GT(output.renderRms(4410), 100.0);
-    facade->setEffectsVolume(0.0f);
+    engine.setMasterGain(0.0f);
     EXPECT_LT(settledRms(), kSilence);
-    facade->setEffectsVolume(1.0f);
+    engine.setMasterGain(1.0f);
     EXPECT_GT(settledRms(), 100.0);
-    ::SimpleAudioEngine::sharedEngine()->setMute(true);
+    engine.setMute(true);
     EXPECT_LT(settledRms(), kSilence);
 
     // The audio engine's own effects still sound while the sound engine is muted.
@@ -261,8 +261,8 @@ TEST_F(SoundEngineTest, LoopbackEffectsSoundAndMuteOnlyThemselves)
     EXPECT_GT(settledRms(), 100.0);
 }
 
-// As the session's delegate the manager takes the context away during an interruption and gives it
-// back at its end, beside the audio engine's session handler.
+// As the session's delegate the manager takes the context away during an interruption; at its end
+// the audio engine's session handler gives it back (the manager has no sound engine of its own).
 TEST_F(SoundEngineTest, ManagerFollowsInterruptionsAndBadContexts)
 {
     ::SimpleAudioEngine::sharedEngine();
@@ -274,8 +274,11 @@ TEST_F(SoundEngineTest, ManagerFollowsInterruptionsAndBadContexts)
     std::vector<std::string> log;
     AudioSession::setLogSink([&](const std::string& line) { log.push_back(line); });
     ASSERT_TRUE(manager->audioSessionSetActive(true));
+    AXSoundEngine engine;
     const std::string path = tone("fx.wav");
-    ::SimpleAudioEngine::sharedEngine()->preloadEffect(path);
+    ASSERT_TRUE(engine.loadBuffer(0, path));
+    ALCcontext* context = alcGetCurrentContext();
+    ASSERT_NE(context, nullptr);
 
     session.beginInterruption();
     EXPECT_TRUE(manager->interrupted());
@@ -285,18 +288,19 @@ TEST_F(SoundEngineTest, ManagerFollowsInterruptionsAndBadContexts)
     session.endInterruption();
     EXPECT_FALSE(manager->interrupted());
     EXPECT_TRUE(session.isActive());
-    EXPECT_EQ(alcGetCurrentContext(), manager->soundEngine()->context());
+    EXPECT_EQ(alcGetCurrentContext(), context);
 
-    // An effect started while interrupted fails for want of a context, which brings the context back.
+    // An effect started while interrupted fails for want of a context and ends the manager's
+    // interruption; the context comes back with the end of the session's interruption.
     session.setDelegate(nullptr);
     session.beginInterruption(); // the audio engine's handler keeps the context: the application is active
     manager->beginInterruption();
     ASSERT_EQ(alcGetCurrentContext(), nullptr);
-    EXPECT_EQ(::SimpleAudioEngine::sharedEngine()->playEffect(path, false), AXSoundEngine::kNoSource);
+    EXPECT_EQ(engine.playSound(0, 0, 1.0f, 0.0f, 1.0f, false), AXSoundEngine::kNoSource);
     EXPECT_FALSE(manager->interrupted());
-    EXPECT_NE(alcGetCurrentContext(), nullptr);
-    EXPECT_NE(::SimpleAudioEngine::sharedEngine()->playEffect(path, false), AXSoundEngine::kNoSource);
     session.endInterruption();
+    EXPECT_EQ(alcGetCurrentContext(), context);
+    EXPECT_NE(engine.playSound(0, 0, 1.0f, 0.0f, 1.0f, false), AXSoundEngine::kNoSource);
     AudioSession::setLogSink(nullptr);
 
     const std::vector<std::string> expected = {

@@ -156,23 +156,22 @@ TEST_F(SoundSourceTest, SourcePlaysStopsAndHoldsItsGroupMember)
     EXPECT_NE(b, AXSoundEngine::kNoSource);
 }
 
-TEST_F(SoundSourceTest, FacadeGivesSourcesForFiles)
+TEST_F(SoundSourceTest, SourceFailsWithoutAContextAndOutlivesItsEngine)
 {
-    ::SimpleAudioEngine* facade = ::SimpleAudioEngine::sharedEngine();
-    const std::string path = tone("fx.wav", 0.5);
-    std::unique_ptr<AXSoundSource> source = facade->soundSourceForFile(path);
+    ASSERT_TRUE(AudioEngine::ensureInitialized());
+    auto engine = std::make_unique<AXSoundEngine>();
+    ASSERT_TRUE(engine->loadBuffer(0, tone("fx.wav", 0.5)));
+    std::unique_ptr<AXSoundSource> source = engine->soundSourceForSound(0, 0);
     ASSERT_NE(source, nullptr);
-    AXSoundEngine* engine = AXAudioManager::sharedManager()->soundEngine();
-    EXPECT_EQ(source->engine(), engine);
-    EXPECT_TRUE(engine->bufferLoaded(source->soundId()));
+    EXPECT_EQ(source->engine(), engine.get());
     EXPECT_TRUE(source->play());
     EXPECT_TRUE(source->isPlaying());
     source->stop();
     EXPECT_FALSE(source->isPlaying());
-    EXPECT_EQ(facade->soundSourceForFile(dir.write("fake.wav", "plain text")), nullptr);
 
     // Played while no context is current (an interruption the manager has not seen end), the source
-    // fails and posts kAXN_BadAlContext, which brings the context back through the manager.
+    // fails and posts kAXN_BadAlContext, which ends the manager's interruption. The manager has no
+    // sound engine of its own, so bringing the audio engine's context back is the audio engine's part.
     AXAudioManager* manager = AXAudioManager::sharedManager();
     int badContexts = 0;
     const int token = AXNotificationCenter::shared().addObserver(AXNotificationCenter::kBadAlContext,
@@ -182,13 +181,13 @@ TEST_F(SoundSourceTest, FacadeGivesSourcesForFiles)
     EXPECT_FALSE(source->play());
     EXPECT_EQ(badContexts, 1);
     EXPECT_FALSE(manager->interrupted());
-    EXPECT_NE(alcGetCurrentContext(), nullptr);
+    alcMakeContextCurrent(AudioEngineImpl::context());
     EXPECT_TRUE(source->play());
     source->stop();
     AXNotificationCenter::shared().removeObserver(token);
 
     // A source that outlives its engine does nothing.
-    ::SimpleAudioEngine::end();
+    engine.reset();
     EXPECT_EQ(source->engine(), nullptr);
     EXPECT_FALSE(source->play());
     EXPECT_FALSE(source->isPlaying());

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "description/attributes/KXAttributeString.h"
 #include "description/models/KXModelGeneralSettings.h"
 #include "description/store/KXModel.h"
 #include "description/store/KXModelController.h"
@@ -278,3 +279,85 @@ TEST_F(KXModelTest, DyingModelReleasesChildrenAndLinks)
 }
 
 } // namespace
+
+// The references of a model keep the order they came in through any run of removals; one removed
+// and added again comes back at the end, and none is listed twice.
+TEST_F(KXModelTest, ReferencesKeepTheirOrderThroughRemovalsAndReadds)
+{
+    auto target = StoreThing::create();
+    std::vector<std::shared_ptr<StoreGadget>> owners;
+    std::vector<KXBaseAttribute*> expected;
+    for (int i = 0; i < 300; ++i) {
+        owners.push_back(StoreGadget::create());
+        KXBaseAttribute* attribute = owners.back()->nameAttribute();
+        target->addReference(attribute);
+        target->addReference(attribute);
+        expected.push_back(attribute);
+    }
+    target->addReference(nullptr);
+    EXPECT_EQ(target->references(), expected);
+
+    // Every third one goes, from the front; then the first of those comes back.
+    std::vector<KXBaseAttribute*> kept;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        if (i % 3 == 0) {
+            target->removeReference(expected[i]);
+            target->removeReference(expected[i]);
+        } else {
+            kept.push_back(expected[i]);
+        }
+    }
+    EXPECT_EQ(target->references(), kept);
+    target->addReference(expected[0]);
+    target->addReference(expected[1]);
+    kept.push_back(expected[0]);
+    EXPECT_EQ(target->references(), kept);
+
+    // Removing all but the last, one at a time, reading the list between removals.
+    for (std::size_t i = 0; i + 1 < kept.size(); ++i) {
+        target->removeReference(kept[i]);
+        ASSERT_EQ(target->references().size(), kept.size() - i - 1);
+        ASSERT_EQ(target->references().front(), kept[i + 1]);
+    }
+    target->removeReference(kept.back());
+    EXPECT_TRUE(target->references().empty());
+    target->addReference(expected[2]);
+    EXPECT_EQ(target->references(), std::vector<KXBaseAttribute*>{expected[2]});
+}
+
+// A parent of many children finds a present one, refuses it twice, and forgets it once removed,
+// whichever way it leaves.
+TEST_F(KXModelTest, ManyChildrenStayInOrderAndArePresentExactlyWhileLinked)
+{
+    auto parent = StoreThing::create();
+    KXModel::List expected;
+    for (int i = 0; i < 500; ++i) {
+        auto child = StoreGadget::create();
+        parent->addChild(child, true);
+        parent->addChild(child, true);
+        expected.push_back(child);
+    }
+    auto first = StoreGadget::create();
+    parent->insertChild(first, 0, true);
+    expected.insert(expected.begin(), first);
+    EXPECT_EQ(parent->children(), expected);
+    for (const KXModel::Pointer& child : expected) {
+        ASSERT_TRUE(parent->hasChild(child));
+        ASSERT_EQ(child->parents(), (KXModel::List{parent}));
+    }
+
+    parent->removeChild(expected[10], true);
+    EXPECT_FALSE(parent->hasChild(expected[10]));
+    EXPECT_TRUE(expected[10]->parents().empty());
+    parent->addChild(expected[10], true);
+    EXPECT_EQ(parent->children().back(), expected[10]);
+    EXPECT_EQ(parent->children().size(), expected.size());
+
+    parent->removeAllChildren(true);
+    for (const KXModel::Pointer& child : expected) {
+        ASSERT_FALSE(parent->hasChild(child));
+    }
+    parent->addChild(expected[3], true);
+    EXPECT_EQ(parent->children(), (KXModel::List{expected[3]}));
+    EXPECT_TRUE(parent->hasChild(expected[3]));
+}

@@ -7,9 +7,16 @@
 #include <gtest/gtest.h>
 
 #include "description/attributes/KXAttributeFloat.h"
+#include "description/attributes/KXBaseAttribute.h"
 #include "description/models/assets/KXModelAssetCharacter.h"
 #include "description/models/objects/KXModelObjectAssetCharacter.h"
 #include "description/models/objects/KXModelObjectAssetUnit.h"
+#include "description/models/objects/KXModelObjectButton.h"
+#include "description/models/resources/KXModelSpriteContainer.h"
+#include "description/store/KXModelController.h"
+#include "engine/base/SGDictionary.h"
+#include "engine/base/SGString.h"
+#include "engine/menus/SGMenu.h"
 #include "description/models/screens/KXModelScreenScene.h"
 #include "engine/base/SGArray.h"
 #include "engine/base/SGPoolManager.h"
@@ -27,6 +34,7 @@
 #include "player/progress/KXPCurrentSceneName.h"
 #include "player/progress/KXPScoreStore.h"
 #include "player/screens/KXPGameFieldCamera.h"
+#include "player/screens/KXPObjectButton.h"
 #include "player/objects/KXPInputController.h"
 #include "player/screens/KXPSceneNavigation.h"
 #include "player/screens/KXPScreenScene.h"
@@ -298,4 +306,115 @@ TEST_F(LevelSectionsTest, RestartWhileALongSectionIsHalfMadeLetsItsObjectsGo)
     queued->release();
     EXPECT_EQ(made->getReferenceCount() - made->getAutoreleaseCount(), 1u) << "a queued object outlives the restart";
     made->release();
+}
+
+namespace {
+
+// An attribute of a model from its text form, as the editor's property lists give it.
+void setText(const std::shared_ptr<KXModel>& model, const char* key, const std::string& text)
+{
+    KXBaseAttribute* attribute = model->attribute(key);
+    ASSERT_NE(attribute, nullptr) << key;
+    sg::SGDictionary* form = sg::SGDictionary::create();
+    form->setObject(sg::SGString::create(text), "value");
+    attribute->initWithDictionary(form);
+}
+
+// A model-reference attribute pointing at a registered model.
+void refer(const std::shared_ptr<KXModel>& model, const char* key, const std::shared_ptr<KXModel>& target)
+{
+    KXBaseAttribute* attribute = model->attribute(key);
+    ASSERT_NE(attribute, nullptr) << key;
+    sg::SGDictionary* form = sg::SGDictionary::create();
+    form->setObject(sg::SGString::create(std::to_string(target->id())), "value");
+    attribute->initConnectionWithDictionary(form);
+}
+
+// The button of the section menu made for a model on the game field, or null.
+KXPObjectButton* fieldButton(KXPScreenScene* scene, const std::shared_ptr<KXModel>& model, sg::SGMenu** menuOut)
+{
+    sg::SGArray* children = scene->camera()->getChildren();
+    for (unsigned int i = 0; children != nullptr && i < children->count(); ++i) {
+        auto* menu = dynamic_cast<sg::SGMenu*>(children->objectAtIndex(i));
+        if (menu == nullptr || menu->getTag() != 100 || menu->getChildren() == nullptr) {
+            continue;
+        }
+        for (unsigned int j = 0; j < menu->getChildren()->count(); ++j) {
+            auto* button = dynamic_cast<KXPObjectButton*>(menu->getChildren()->objectAtIndex(j));
+            if (button != nullptr && static_cast<const KXModel*>(button->model().get()) == model.get()) {
+                *menuOut = menu;
+                return button;
+            }
+        }
+    }
+    return nullptr;
+}
+
+sg::sgColor3B colorOf(sg::SGNode* node)
+{
+    auto* sprite = dynamic_cast<sg::SGSprite*>(node);
+    return sprite != nullptr ? sprite->getColor() : sg::sgColor3B{1, 2, 3};
+}
+
+} // namespace
+
+// A button placed in a level section is a plain button: grey copies of its image for the selected and
+// disabled looks (never "Image Selected"), or a transparent square alone, and no interval rule.
+TEST_F(LevelSectionsTest, ButtonsOnTheGameFieldAreAlwaysBuiltWithGreyCopiesOfTheirImage)
+{
+    KXPScreenScene* scene = present();
+    ASSERT_NE(scene, nullptr);
+    while (!scene->processObjectCreationQueue()) {
+    }
+    auto jumps = named<KXModelLevelSection>("Jumps");
+    auto image = named<KXModelSpriteContainer>("Button Green");
+    auto pressed = named<KXModelSpriteContainer>("Button Green Pressed");
+    ASSERT_TRUE(jumps && image && pressed);
+    KXModelController* store = KXModelController::shared();
+    auto section = std::static_pointer_cast<KXModelLevelSection>(jumps->clone(false, true));
+    const auto pictured = store->createModel("KXModelObjectButton");
+    const auto plain = store->createModel("KXModelObjectButton");
+    ASSERT_TRUE(pictured && plain);
+    store->addModel(pictured, -1);
+    store->addModel(plain, -1);
+    refer(pictured, "Image", image);
+    refer(pictured, "Image Selected", pressed);
+    // Due only at the 2nd, 5th... showing on a screen; on the game field it does not count.
+    setText(pictured, "Interval", "3");
+    setText(pictured, "Z Depth", "7");
+    setText(plain, "Interval", "0.5");
+    section->addChild(pictured, false);
+    section->addChild(plain, false);
+
+    scene->addLevelSection(section, 5000.0f);
+    while (!scene->processObjectCreationQueue()) {
+    }
+
+    sg::SGMenu* menu = nullptr;
+    KXPObjectButton* button = fieldButton(scene, pictured, &menu);
+    ASSERT_NE(button, nullptr) << "an \"Interval\" does not keep a button off the game field";
+    EXPECT_EQ(menu->getParent(), scene->camera());
+    EXPECT_EQ(menu->getZOrder(), 7);
+    EXPECT_EQ(menu->getTouchPriority(), -7);
+    EXPECT_EQ(button->target(), scene);
+    ASSERT_NE(button->getNormalImage(), nullptr);
+    ASSERT_NE(button->getSelectedImage(), nullptr);
+    ASSERT_NE(button->getDisabledImage(), nullptr);
+    const sg::sgColor3B normal = colorOf(button->getNormalImage());
+    const sg::sgColor3B selected = colorOf(button->getSelectedImage());
+    const sg::sgColor3B disabled = colorOf(button->getDisabledImage());
+    EXPECT_EQ(std::vector<int>({normal.r, normal.g, normal.b}), std::vector<int>({255, 255, 255}));
+    EXPECT_EQ(std::vector<int>({selected.r, selected.g, selected.b}), std::vector<int>({128, 128, 128}))
+        << "a grey copy of \"Image\", not \"Image Selected\"";
+    EXPECT_EQ(std::vector<int>({disabled.r, disabled.g, disabled.b}), std::vector<int>({60, 60, 60}));
+    EXPECT_TRUE(button->isVisible());
+
+    KXPObjectButton* square = fieldButton(scene, plain, &menu);
+    ASSERT_NE(square, nullptr) << "an \"Interval\" between 0 and 1 is never due on a screen, yet built here";
+    auto* sprite = dynamic_cast<sg::SGSprite*>(square->getNormalImage());
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_FLOAT_EQ(sprite->getContentSize().width, 100.0f);
+    EXPECT_FLOAT_EQ(sprite->getContentSize().height, 100.0f);
+    EXPECT_EQ(square->getSelectedImage(), nullptr);
+    EXPECT_EQ(square->getDisabledImage(), nullptr);
 }

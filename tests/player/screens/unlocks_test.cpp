@@ -11,7 +11,10 @@
 #include "description/models/assets/KXModelAssetCharacter.h"
 #include "description/models/objects/KXModelObjectButton.h"
 #include "description/models/objects/KXModelObjectCharacterSelector.h"
+#include "description/models/objects/KXModelObjectLockButton.h"
+#include "description/models/objects/KXModelObjectUnlocker.h"
 #include "description/models/screens/KXModelLevelSection.h"
+#include "description/models/screens/KXModelScreenScene.h"
 #include "description/store/KXModelController.h"
 #include "engine/base/SGDictionary.h"
 #include "engine/base/SGPoolManager.h"
@@ -33,6 +36,7 @@
 #include "player/screens/KXPObjectButtonSwitch.h"
 #include "player/screens/KXPObjectButtonUnlockCharacter.h"
 #include "player/screens/KXPObjectCharacterSelector.h"
+#include "player/screens/KXPRuntimeUnlockServices.h"
 #include "player/screens/KXPScreenScene.h"
 #include "player/screens/KXPScreenUi.h"
 #include "player/screens/KXPScreensController.h"
@@ -447,3 +451,62 @@ TEST_F(UnlocksTest, LinkButtonsOpenOnlyWebLinksThroughTheService)
 }
 
 } // namespace
+
+// A world that lists its sections in another order than the store: the unlocker's "kUnlockNext" opens
+// the lock of the section that an open "kNextSceneDestination" lock leads to.
+TEST(UnlockNext, UnlockerAndLockButtonAgreeWhenTheWorldOrdersItsSectionsOtherwise)
+{
+    KXModelController* store = KXModelController::shared();
+    store->clear();
+    KXLockStates::clear();
+    KXPScreensController* screens = KXPScreensController::shared();
+    screens->reset();
+    const auto first = store->createModel<KXModelLevelSection>("First");
+    const auto second = store->createModel<KXModelLevelSection>("Second");
+    const auto third = store->createModel<KXModelLevelSection>("Third");
+    const auto elsewhere = store->createModel<KXModelLevelSection>("Elsewhere");
+    const auto world = store->createModel<KXModelScreenScene>("World");
+    for (const auto& section : {first, third, second}) {
+        world->addChild(section, true);
+    }
+    store->createModel<KXModelScreenScene>("Other World")->addChild(elsewhere, true);
+    ASSERT_EQ(world->levelSections().size(), 3u);
+    ASSERT_EQ(world->levelSections()[1], third) << "the world's own order differs from the store's";
+
+    for (const auto& section : {first, second, third, elsewhere}) {
+        const auto lock = store->createModel<KXModelObjectLockButton>("Door " + section->name());
+        setAttribute(lock, "Destination", "kSceneDestination");
+        setAttribute(lock, "Scene", std::to_string(section->id()));
+    }
+    const auto unlocker = store->createModel<KXModelObjectUnlocker>("Opener");
+    setAttribute(unlocker, "Unlock Type", "kButtonUnlock");
+    setAttribute(unlocker, "Object", "kUnlockNext");
+
+    // The interface values answer the screens controller's start section, as the start-up installs them.
+    struct ControllerStart : NoValues {
+        std::uint32_t startSectionId() const override
+        {
+            return static_cast<std::uint32_t>(KXPScreensController::shared()->startSectionId());
+        }
+    } values;
+    KXPInterfaceValues::setShared(&values);
+    screens->setStartSectionId(static_cast<int>(first->id()));
+    const int next = screens->nextSectionId(screens->startSectionId());
+    EXPECT_EQ(next, static_cast<int>(second->id())) << "where an open next-section lock leads";
+
+    KXPRuntimeUnlockServices services;
+    EXPECT_EQ(services.startSectionId(), first->id());
+    EXPECT_EQ(services.nextSectionId(first->id()), second->id());
+    unlocker->unlockLockButtons(services);
+    EXPECT_FALSE(KXLockStates::state("Door Second"));
+    for (const char* name : {"Door First", "Door Third", "Door Elsewhere"}) {
+        EXPECT_TRUE(KXLockStates::state(name)) << name;
+    }
+
+    // After the last section of the world in store order nothing follows, whatever the world's list.
+    EXPECT_EQ(services.nextSectionId(third->id()), 0u);
+    KXPInterfaceValues::setShared(nullptr);
+    screens->reset();
+    KXLockStates::clear();
+    store->clear();
+}
