@@ -34,8 +34,8 @@ extern "C" int dlclose(void* handle)
     using Close = int (*)(void*);
     static const Close next = reinterpret_cast<Close>(dlsym(RTLD_NEXT, "dlclose"));
     struct link_map* module = nullptr;
-    if (handle != nullptr && dlinfo(handle, RTLD_DI_LINKMAP, &module) == 0 && module != nullptr &&
-        module->l_name != nullptr && isGLStackModule(module->l_name)) {
+    if (dlinfo(handle, RTLD_DI_LINKMAP, &module) == 0 && module != nullptr && module->l_name != nullptr &&
+        isGLStackModule(module->l_name)) {
         return 0;
     }
     return next != nullptr ? next(handle) : -1;
