@@ -7,9 +7,10 @@
 # Any ASan or UBSan report, or a leak in the project's own code, fails the test it comes from.
 # LeakSanitizer ignores only leaks whose stack goes through the system's GL stack or SDL
 # (kx-lsan.supp in the build folder); KX_ASAN_JOBS build and test jobs, all cores by default.
-# Mesa unloads its software driver before the process exits, so the frames of the driver's own
-# leaks have no module left to match; allocation stacks are therefore unwound in full
-# (fast_unwind_on_malloc=0), which reaches the SDL and GL dispatch frames below the driver.
+# EGL unloads Mesa's driver when the last context goes, before the leak check at exit, which would
+# leave the driver's own leaks in unmapped code that no suppression can name: the test programs of
+# this build (KX_KEEP_GL_STACK) keep the GL stack loaded until they exit. Allocation stacks are
+# unwound in full (fast_unwind_on_malloc=0), which reaches the SDL and GL dispatch frames too.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${KX_ASAN_BUILD_DIR:-$root/build-asan}"
@@ -24,7 +25,7 @@ if [ ! -f "$build/CMakeCache.txt" ] && command -v ninja >/dev/null 2>&1; then
 fi
 # No precompiled header here, so this build also checks that every test includes what it uses.
 cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKX_BUILD_BENCH=OFF -DKX_PCH=OFF \
+  -DKX_BUILD_BENCH=OFF -DKX_PCH=OFF -DKX_KEEP_GL_STACK=ON \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
 
@@ -62,8 +63,10 @@ SUPP
 export SDL_VIDEODRIVER=offscreen
 export ALSOFT_DRIVERS=null
 # The JIT driver registers its code's unwind tables under a lock that the full unwinding on malloc
-# takes again, which can hang a run; the plain software driver compiles nothing.
+# takes again, which can hang a run; the plain software driver, with its vertex stage interpreted
+# too, compiles nothing, so no stack passes through generated code.
 export GALLIUM_DRIVER="${GALLIUM_DRIVER:-softpipe}"
+export DRAW_USE_LLVM="${DRAW_USE_LLVM:-0}"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1:fast_unwind_on_malloc=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export LSAN_OPTIONS="suppressions=$supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"

@@ -45,6 +45,12 @@ std::string pathOf(const std::shared_ptr<KXModelSound>& model)
 {
     return model ? model->soundPath() : std::string();
 }
+
+// Frees the one-shot sounds still alive when the process ends; defined after the tables above, so
+// it goes before them (and after the audio engines' own exit hooks, made later).
+struct DetachedSoundsAtExit {
+    ~DetachedSoundsAtExit() { KXSound::releaseDetached(); }
+} s_detachedSoundsAtExit;
 } // namespace
 
 KXSound::KXSound(std::shared_ptr<KXModelSound> model, int channel)
@@ -270,6 +276,25 @@ void KXSound::playDetached(const std::shared_ptr<KXModelSound>& model, int chann
     auto* sound = new KXSound(model, channel);
     sound->deleteWhenFinished = true;
     sound->play(loop, music);
+}
+
+void KXSound::releaseDetached()
+{
+    for (const auto& entry : snapshot()) {
+        KXSound* sound = entry.first;
+        if (!isLive(entry.second) || !sound->deleteWhenFinished) {
+            continue;
+        }
+        // Forgotten rather than stopped: the engines may be gone already, and an instance that
+        // still plays finishes into a serial that no longer exists.
+        sound->deleteWhenFinished = false;
+        sound->m_audioId = -1;
+        sound->m_state = kStopped;
+        if (s_currentMusic == sound) {
+            s_currentMusic = nullptr;
+        }
+        delete sound;
+    }
 }
 
 void KXSound::stopAll(int channel, bool destroy)

@@ -13,8 +13,8 @@ class KXModelSound;
 // music through the audio facade; it honours the mute flags (KXSoundMuteFlags). Playing it again
 // restarts it; one music sounds at a time in the process. A sound marked deleteWhenFinished deletes
 // itself when it finishes or is stopped; one that can never finish (refused by a mute flag, no audio
-// id, or its effect stopped behind its back) is reclaimed on the main thread at a later frame.
-// Main thread only.
+// id, or its effect stopped behind its back) is reclaimed on the main thread at a later frame, and
+// one still alive when the process exits is freed then. Main thread only.
 class KXSound {
 public:
     enum State { kStopped = 0, kPlaying = 1, kPaused = 2 };
@@ -44,6 +44,10 @@ public:
     static void pauseAll(int channel);
     static void resumeAll(int channel);
     static void stopAll(int channel, bool destroy);
+    // Deletes every one-shot sound still alive (playing, paused or waiting to be reclaimed) without
+    // reaching the audio engines, which end their own playback; sounds owned elsewhere stay. Runs
+    // by itself when the process exits, so no one-shot outlives it.
+    static void releaseDetached();
 
     bool deleteWhenFinished = false;
 

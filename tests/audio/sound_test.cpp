@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "audio/engine/AudioEngine.h"
 #include "audio/engine/AudioEngineImpl.h"
@@ -181,6 +182,33 @@ TEST_F(SoundTest, OneShotsThatCannotFinishAreReclaimed)
                !KXSound::isLive(undecodableSerial);
     }));
     EXPECT_TRUE(KXSound::liveSounds().empty());
+}
+
+// One-shots still alive at exit, whatever they are doing, are freed without touching the engines;
+// a sound owned elsewhere stays and plays on.
+TEST_F(SoundTest, ReleasingDetachedSoundsFreesEveryOneShotAndKeepsOwnedOnes)
+{
+    KXSound owned(model(2.0), kKXSoundChannelGame);
+    owned.play(true, false);
+    KXSound::playDetached(model(2.0), kKXSoundChannelGame, true);
+    KXSound::playDetached(model(2.0), kKXSoundChannelInterface, true, true);
+    KXSound::playDetached(KXModelSound::create(), kKXSoundChannelGame); // no file: waits to be reclaimed
+    KXSoundMuteFlags::install([] { return true; }, nullptr);
+    KXSound::playDetached(model(1.0), kKXSoundChannelGame); // refused
+    KXSoundMuteFlags::install(nullptr, nullptr);
+    auto* paused = new KXSound(model(2.0), kKXSoundChannelDeath);
+    paused->deleteWhenFinished = true;
+    paused->play(true, false);
+    KXSound::pauseAll(kKXSoundChannelDeath);
+    ASSERT_EQ(KXSound::liveSounds().size(), 6u);
+    ASSERT_NE(KXSound::currentMusic(), nullptr);
+
+    KXSound::releaseDetached();
+    EXPECT_EQ(KXSound::liveSounds(), std::vector<KXSound*>{&owned});
+    EXPECT_EQ(KXSound::currentMusic(), nullptr);
+    EXPECT_TRUE(pumpUntil([&] { return playing(owned); }));
+    KXSound::releaseDetached(); // nothing left to free
+    EXPECT_EQ(KXSound::liveSounds().size(), 1u);
 }
 
 // A one-shot that finishes during the stop pass of stopAll (the engine's stop runs finish callbacks)

@@ -352,6 +352,17 @@ TEST_F(ScreenSceneTest, TeleportQueuedInsideTheStepIsAppliedAfterIt)
     KXPObjectAsset* exit = placeFloor(scene, "Floor 5");
 
     bool queuedInStep = false;
+    // The listeners read this body's locals: they go with it, before the fixture's last frame steps
+    // the world again.
+    struct ListenerRemoval {
+        const std::vector<KXPObjectAsset*>& floors;
+        ~ListenerRemoval()
+        {
+            for (KXPObjectAsset* floor : floors) {
+                floor->removeListener(floor);
+            }
+        }
+    } removal{floors};
     for (KXPObjectAsset* floor : floors) {
         floor->addListener(KXPAssetListenerOnContact, floor, [&](KXPObjectAsset*, KXPObjectAsset* other) {
             if (other == hero && !queuedInStep && KXPPhysicsGuard::isLocked(scene->world())) {
