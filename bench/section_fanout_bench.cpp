@@ -57,7 +57,8 @@ void ensureDirector()
     view->setFrameSize(1136, 640);
     view->setDesignResolutionSize(1136, 640, sg::kScreenFitStretch);
     sg::SGDirector::sharedDirector()->setOpenGLView(view);
-    KXPRuntimeConnections::install();
+    // No loading screen runs here: the section is placed straight away.
+    KXPRuntimeConnections::install(nullptr);
 }
 
 void setText(const KXModel::Pointer& model, const char* key, const std::string& text)

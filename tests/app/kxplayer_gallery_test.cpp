@@ -3,7 +3,7 @@
 // flag, the sparks, the pond's reflection, the balloon that a motor keeps over the screen with the
 // ribbon trailing behind it and its tune streamed, the iso jump and slide of the "Action" button, the
 // move of an upward swipe, the wheel's rotation mapper, and the feather, shield and checkpoint on the
-// runner's path. The world scrolls 7 points a frame from frame 316: a thing placed at x X is at
+// runner's path, and the plain button standing on the game field. The world scrolls 7 points a frame from frame 316: a thing placed at x X is at
 // X - 7 x (frame - 316) on the screen. Pixels are counted from the top left (y = 640 - design y).
 
 #include <algorithm>
@@ -46,6 +46,9 @@ const char* const kScript =
     "# the Menu's Gallery button\n"
     "300 touch-begin 1 936 420\n"
     "302 touch-end 1 936 420\n"
+    "# the plain button on the game field, pressed and held while it scrolls past\n"
+    "324 touch-begin 6 100 190\n"
+    "328 touch-end 6 100 190\n"
     "# a jump before the feather and one after it\n"
     "340 touch-begin 2 996 560\n"
     "343 touch-end 2 996 560\n"
@@ -62,7 +65,7 @@ const char* const kScript =
     "940 touch-begin 5 568 260\n"
     "942 touch-end 5 568 260\n";
 
-const int kShots[] = {350, 360, 365, 370, 375, 430, 470, 480, 490, 500, 555, 590, 600, 610, 615, 650, 690, 720, 930, 975};
+const int kShots[] = {323, 326, 350, 360, 365, 370, 375, 430, 470, 480, 490, 500, 555, 590, 600, 610, 615, 650, 690, 720, 930, 975};
 
 // Every channel within the tolerance (kxtest::near builds a message for each miss: too slow for
 // whole-screen scans).
@@ -158,6 +161,17 @@ TEST(KxplayerGallery, EveryEffectComponentPowerupAndTheStreamedTuneShowOnTheWalk
     EXPECT_EQ(run.err, "");
     const std::string& log = run.out;
     auto shot = [&dir](int frame) { return Screenshot(dir.file(std::to_string(frame) + ".png")); };
+
+    // The plain button on the game field (x 150, y 450) scrolls with the world; its "Interval" does
+    // not keep it out. Pressed, it shows its picture tinted grey (128 of 255).
+    const Screenshot fieldNormal = shot(323), fieldPressed = shot(326);
+    ASSERT_TRUE(fieldNormal.ok() && fieldPressed.ok());
+    const Rgb normal = fieldNormal.at(150 - 7 * 7, 190);
+    const Rgb pressed = fieldPressed.at(150 - 7 * 10, 190);
+    EXPECT_GT(normal.g, normal.r + 50) << "the field button, green";
+    EXPECT_GT(normal.g, normal.b + 50) << "the field button, green";
+    EXPECT_NEAR(pressed.g, normal.g * 128 / 255, 12) << "the pressed look: its picture tinted grey";
+    EXPECT_NEAR(pressed.r, normal.r * 128 / 255, 12);
 
     // Frame 350: the lamp at x 562 lights the sky round it; the block at x 642 leaves the sky to its
     // right unlit, while the sky as far to the lamp's left is lit.

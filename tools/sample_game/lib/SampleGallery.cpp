@@ -93,7 +93,8 @@ SampleCanvas balloon()
 // 4608 points, then the plain "Gallery Run" again and again) at a steady game speed of 7, with its
 // own HUD ("Gallery HUD": Jump, Pause, the action button "Action" (bottom left) and a swipe area
 // (300 x 100, bottom middle)) and game-over screen ("Gallery Over", whose "Checkpoint" restarts at
-// the last checkpoint). Along the way, high above the runner:
+// the last checkpoint). At the start, "Field Button" (x 150, y 450), a plain button on the game field.
+// Along the way, high above the runner:
 // - "Music Balloon" (starts at x 568, y 560): a motor drives it right at the camera's speed, so it
 //   stays over the screen; it trails a ribbon ("Balloon Trail") and plays "Gallery Tune" (30 s,
 //   streamed by the audio engine) as its idle sound: the world's music (a restart at the
@@ -227,6 +228,12 @@ void addGallery(Builder& b, SampleParts& parts)
     Builder::child(world, walk);
     Model hero = b.place(walk, "KXModelObjectAssetCharacter", "Gallery Hero", 200, 200, 5);
     Builder::refer(hero, "Asset", parts.runnerAsset);
+    // A plain button standing on the game field: it scrolls with the world and shows a grey copy of
+    // its picture while pressed. Its "Interval" would leave it out on the first visit of a screen; on
+    // the field every visit builds it.
+    Model fieldButton = b.place(walk, "KXModelObjectButton", "Field Button", 150, 450, 6);
+    Builder::refer(fieldButton, "Image", parts.greenButton);
+    Builder::set(fieldButton, "Interval", 3.0);
     for (int i = 0; i < 18; ++i) {
         unit(b, walk, "Gallery Floor " + std::to_string(i + 1), parts.platformAsset, 128 + 256 * i, 80,
              "kPlatformObjectType", "kCharacterCollision");
