@@ -10,13 +10,12 @@
 #include <cstdlib>
 #include <memory>
 
+#include "bench/HeadlessDirector.h"
 #include "bench/PhysicsBenchWorld.h"
 #include "description/store/KXModelController.h"
 #include "engine/base/SGPoolManager.h"
 #include "engine/director/SGDirector.h"
-#include "engine/director/SGEGLView.h"
 #include "engine/nodes/SGScene.h"
-#include "engine/platform/SGGLContext.h"
 #include "player/gameplay/KXPGameplaySettings.h"
 #include "player/objects/KXPObjectAsset.h"
 #include "player/screens/KXPGameFieldCamera.h"
@@ -42,16 +41,7 @@ constexpr kxbench::BoxGrid kGrid{16.0f, 20.0f, 60.0f, 60.0f, 1.0f};
 // A headless window and the director, made once for the process.
 void ensureDirector()
 {
-    static std::unique_ptr<sg::SGGLContext> context;
-    if (context) {
-        return;
-    }
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    context = sg::SGGLContext::create(1136, 640, true);
-    auto* view = new sg::SGEGLView();
-    view->setFrameSize(1136, 640);
-    view->setDesignResolutionSize(1136, 640, sg::kScreenFitStretch);
-    sg::SGDirector::sharedDirector()->setOpenGLView(view);
+    kxbench::ensureHeadlessDirector();
 }
 
 // Two walls on the floor left and right of the grid, inside the camera's view: without friction the

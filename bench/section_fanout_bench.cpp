@@ -19,6 +19,7 @@
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
+#include "bench/HeadlessDirector.h"
 #include "description/attributes/KXBaseAttribute.h"
 #include "description/attributes/KXMessagePackReader.h"
 #include "description/models/KXModelGeneralSettings.h"
@@ -31,10 +32,8 @@
 #include "engine/base/SGPoolManager.h"
 #include "engine/base/SGString.h"
 #include "engine/director/SGDirector.h"
-#include "engine/director/SGEGLView.h"
 #include "engine/nodes/SGNode.h"
 #include "engine/nodes/SGScene.h"
-#include "engine/platform/SGGLContext.h"
 #include "player/screens/KXPGameFieldCamera.h"
 #include "player/screens/KXPRuntimeConnections.h"
 #include "player/screens/KXPScreenScene.h"
@@ -47,17 +46,8 @@ constexpr std::size_t kModelsPerEntry = 100;
 // A headless window and the director, made once for the process.
 void ensureDirector()
 {
-    static std::unique_ptr<sg::SGGLContext> context;
-    if (context) {
-        return;
-    }
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    context = sg::SGGLContext::create(1136, 640, true);
-    auto* view = new sg::SGEGLView();
-    view->setFrameSize(1136, 640);
-    view->setDesignResolutionSize(1136, 640, sg::kScreenFitStretch);
-    sg::SGDirector::sharedDirector()->setOpenGLView(view);
-    // No loading screen runs here: the section is placed straight away.
+    kxbench::ensureHeadlessDirector();
+    // No loading screen runs here: the section is placed straight away (again harmlessly).
     KXPRuntimeConnections::install(nullptr);
 }
 

@@ -70,13 +70,18 @@ KXPObjectButton* KXPObjectButton::createButton(const std::shared_ptr<KXModelObje
         button->autorelease();
     }
     button->initWithModel(model);
-    button->setPosition(model->stickToEdge() ? model->screenPosition(0, 0.0f) : model->position(0, 0.0f));
-    button->setRotation(model->rotation(0, 0.0f));
-    const sg::SGPoint scale = model->scale(0, 0.0f);
-    button->setScaleX(scale.x);
-    button->setScaleY(scale.y);
-    button->setAutoHideTime(model->autohide());
+    button->placeAsModel(model);
     return button;
+}
+
+void KXPObjectButton::placeAsModel(const std::shared_ptr<KXModelObjectButton>& model)
+{
+    setPosition(model->stickToEdge() ? model->screenPosition(0, 0.0f) : model->position(0, 0.0f));
+    setRotation(model->rotation(0, 0.0f));
+    const sg::SGPoint scale = model->scale(0, 0.0f);
+    setScaleX(scale.x);
+    setScaleY(scale.y);
+    setAutoHideTime(model->autohide());
 }
 
 sg::SGSprite* KXPObjectButton::spriteOf(const std::shared_ptr<KXModelSpriteContainer>& container, float speedFactor)

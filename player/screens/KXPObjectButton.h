@@ -46,6 +46,9 @@ public:
     static sg::SGSprite* spriteOf(const std::shared_ptr<KXModelSpriteContainer>& container, float speedFactor = 1.0f);
     // The sprite (may be null) in a grey shade: 128 for a pressed look, 60 for a disabled one.
     static sg::SGSprite* tinted(sg::SGSprite* sprite, std::uint8_t grey);
+    // Position (screen position when the model sticks to an edge), rotation, scale and auto-hide
+    // time from the model at state 0, time 0.
+    void placeAsModel(const std::shared_ptr<KXModelObjectButton>& model);
     // An autoreleased plain button of the three images (any but the normal one may be null), no target.
     static KXPObjectButton* create(sg::SGNode* normalImage, sg::SGNode* selectedImage, sg::SGNode* disabledImage);
 

@@ -102,12 +102,7 @@ KXPObjectButton* createFieldButton(const std::shared_ptr<KXModelObjectButton>& m
     } else {
         button = KXPObjectButton::create(createColorSprite(sg::SGSize(100.0f, 100.0f), 0, 0, 0, 0), nullptr, nullptr);
     }
-    button->setPosition(model->stickToEdge() ? model->screenPosition(0, 0.0f) : model->position(0, 0.0f));
-    button->setRotation(model->rotation(0, 0.0f));
-    const sg::SGPoint scale = model->scale(0, 0.0f);
-    button->setScaleX(scale.x);
-    button->setScaleY(scale.y);
-    button->setAutoHideTime(model->autohide());
+    button->placeAsModel(model);
     return button;
 }
 

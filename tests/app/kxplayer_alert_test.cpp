@@ -20,6 +20,7 @@
 
 #include "engine/platform/SGUserDefaultStore.h"
 #include "tests/app/PlayerRun.h"
+#include "tests/app/SamplePlayerTest.h"
 #include "tests/app/PlayerScreenshot.h"
 #include "tests/support/TempDir.h"
 #include "tools/archive_writer/lib/ArchiveWriter.h"
@@ -159,25 +160,7 @@ std::string writeResetGame(const kxtest::TempDir& dir, const std::string& name, 
     return dir.file(name);
 }
 
-class KxplayerAlert : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (readWholeFile(kSample + "/data/data.pkg").empty()) {
-            GTEST_SKIP() << "the sample game is not written under " << kSample;
-        }
-        setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
-        setenv("XDG_DATA_HOME", dir.file("share").c_str(), 1);
-    }
-
-    std::string stored(const std::string& key) {
-        sg::SGUserDefaultStore store(sg::SGUserDefaultStore::defaultPath());
-        store.load();
-        std::string value;
-        return store.stringValue(key, value) ? value : std::string("(absent)");
-    }
-
-    kxtest::TempDir dir;
-};
+class KxplayerAlert : public kxtest::SamplePlayerTest {};
 
 // Reset (a touch on the menu's Reset button, moved below World2 at pixels (936, 420)) opens the
 // panel; Escape answers Cancel and Return OK; presses answer on a button and not beside it. The

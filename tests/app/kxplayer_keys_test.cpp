@@ -11,6 +11,7 @@
 
 #include "description/store/KXModel.h"
 #include "tests/app/PlayerRun.h"
+#include "tests/app/SamplePlayerTest.h"
 #include "tests/support/TempDir.h"
 #include "tools/archive_writer/lib/ArchiveWriter.h"
 #include "tools/sample_game/lib/SampleBuilder.h"
@@ -36,16 +37,8 @@ std::size_t countOf(const std::string& text, const std::string& part) {
     return count;
 }
 
-class KxplayerKeys : public ::testing::Test {
+class KxplayerKeys : public kxtest::SamplePlayerTest {
 protected:
-    void SetUp() override {
-        if (readWholeFile(kSample + "/data/data.pkg").empty()) {
-            GTEST_SKIP() << "the sample game is not written under " << kSample;
-        }
-        setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
-        setenv("XDG_DATA_HOME", dir.file("share").c_str(), 1);
-    }
-
     // The sample game with two more buttons on its menu, "Shoot" bound to X (88) and "Jump" to
     // Space (32), as the editing tool numbers keys. Neither has a connection, so pressing one logs
     // that the screen stays. The resource files are the written sample's, the archive is new.
@@ -81,7 +74,6 @@ protected:
         return dir.file("keyed");
     }
 
-    kxtest::TempDir dir;
 };
 
 // D's engine code is 32, Space's binding code is 32: only Space presses the Space button, and X

@@ -23,6 +23,7 @@
 #include "engine/platform/SGUserDefaultStore.h"
 #include "engine/platform/image/SGPNGImageDecoder.h"
 #include "tests/app/PlayerRun.h"
+#include "tests/app/SamplePlayerTest.h"
 #include "tests/app/PlayerScreenshot.h"
 #include "tests/support/TempDir.h"
 #include "tools/archive_writer/lib/ArchiveWriter.h"
@@ -110,26 +111,7 @@ std::string storedBestDistance(const std::string& scores, const std::string& sce
     return scores.substr(at, scores.find(' ', at) - at);
 }
 
-class KxplayerSession : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (readWholeFile(kSample + "/data/data.pkg").empty()) {
-            GTEST_SKIP() << "the sample game is not written under " << kSample;
-        }
-        // The player's progress and shares go below the test's folder; the runs inherit this.
-        setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
-        setenv("XDG_DATA_HOME", dir.file("share").c_str(), 1);
-    }
-
-    std::string stored(const std::string& key) {
-        sg::SGUserDefaultStore store(sg::SGUserDefaultStore::defaultPath());
-        store.load();
-        std::string value;
-        return store.stringValue(key, value) ? value : std::string("(absent)");
-    }
-
-    kxtest::TempDir dir;
-};
+class KxplayerSession : public kxtest::SamplePlayerTest {};
 
 TEST_F(KxplayerSession, LoadingRunsOneStepPerDrawnFrameFromTheLoadingScreensTenthFrame) {
     const PlayerRun run = runPlayer(dir, dir.path(), {"--headless", "--frames", "60", kSample});

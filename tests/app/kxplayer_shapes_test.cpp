@@ -19,6 +19,7 @@
 #include "description/models/resources/KXModelSpriteContainer.h"
 #include "description/store/KXModel.h"
 #include "tests/app/PlayerRun.h"
+#include "tests/app/SamplePlayerTest.h"
 #include "tests/app/PlayerScreenshot.h"
 #include "tests/support/TempDir.h"
 #include "tools/archive_writer/lib/ArchiveWriter.h"
@@ -186,18 +187,7 @@ int blackEdgePixels(const Screenshot& shot) {
     return n;
 }
 
-class KxplayerShapes : public ::testing::TestWithParam<std::pair<int, int>> {
-protected:
-    void SetUp() override {
-        if (readWholeFile(kSample + "/data/data.pkg").empty()) {
-            GTEST_SKIP() << "the sample game is not written under " << kSample;
-        }
-        setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
-        setenv("XDG_DATA_HOME", dir.file("share").c_str(), 1);
-    }
-
-    kxtest::TempDir dir;
-};
+class KxplayerShapes : public kxtest::SamplePlayerTestOf<::testing::TestWithParam<std::pair<int, int>>> {};
 
 TEST_P(KxplayerShapes, EveryCaptionStaysOnItsButtonAndNoSpareRoomIsBlack) {
     const ViewFit fit(GetParam().first, GetParam().second);

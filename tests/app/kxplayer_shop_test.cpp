@@ -11,6 +11,7 @@
 #include "engine/platform/SGUserDefaultStore.h"
 #include "player/progress/KXPScoreStore.h"
 #include "tests/app/PlayerRun.h"
+#include "tests/app/SamplePlayerTest.h"
 #include "tests/support/TempDir.h"
 
 #ifndef KX_GAMES_DIR
@@ -46,28 +47,7 @@ const char* const kShopping =
     "# into the background: the progress is saved\n"
     "500 enter-background\n";
 
-class KxplayerShop : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (readWholeFile(kSample + "/data/data.pkg").empty()) {
-            GTEST_SKIP() << "the sample game is not written under " << kSample;
-        }
-        setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
-        setenv("XDG_DATA_HOME", dir.file("share").c_str(), 1);
-    }
-
-    static sg::SGUserDefaultStore progress() {
-        sg::SGUserDefaultStore store(sg::SGUserDefaultStore::defaultPath());
-        store.load();
-        return store;
-    }
-    static std::string text(const sg::SGUserDefaultStore& store, const std::string& key) {
-        std::string value;
-        return store.stringValue(key, value) ? value : std::string("(absent)");
-    }
-
-    kxtest::TempDir dir;
-};
+class KxplayerShop : public kxtest::SamplePlayerTest {};
 
 TEST_F(KxplayerShop, BuysMagnetsInTheShopAndUsesOneInPlay) {
     // A wallet of 6 coins from an earlier run.

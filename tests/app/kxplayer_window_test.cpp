@@ -17,6 +17,7 @@
 #include "engine/platform/SGUserDefaultStore.h"
 #include "engine/platform/image/SGPNGImageDecoder.h"
 #include "tests/app/PlayerRun.h"
+#include "tests/app/SamplePlayerTest.h"
 #include "tests/app/PlayerScreenshot.h"
 #include "tests/support/TempDir.h"
 #include "tools/archive_writer/lib/ArchiveWriter.h"
@@ -46,16 +47,8 @@ bool dark(const Rgb& c) {
 const Rgb kGreenButton{60, 170, 80};
 const Rgb kLogo{255, 200, 60};
 
-class KxplayerWindow : public ::testing::Test {
+class KxplayerWindow : public kxtest::SamplePlayerTest {
 protected:
-    void SetUp() override {
-        if (readWholeFile(kSample + "/data/data.pkg").empty()) {
-            GTEST_SKIP() << "the sample game is not written under " << kSample;
-        }
-        setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
-        setenv("XDG_DATA_HOME", dir.file("share").c_str(), 1);
-    }
-
     // The stored flag: "on", "off" or "(absent)".
     std::string storedFullscreen() {
         sg::SGUserDefaultStore store(sg::SGUserDefaultStore::defaultPath());
@@ -64,7 +57,6 @@ protected:
         return store.boolValue("KXP_fullscreen", value) ? (value ? "on" : "off") : "(absent)";
     }
 
-    kxtest::TempDir dir;
 };
 
 // The sample game described as a portrait game: its resource files are the written sample's (the
