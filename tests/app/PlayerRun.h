@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "tests/support/TempDir.h"
 
 #ifndef KXPLAYER_PATH
@@ -32,6 +34,33 @@ struct PlayerRun {
 inline std::string readWholeFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// How often part stands in text (overlapping places counted).
+inline std::size_t countOf(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+// The player's whole log lines, in this order (other lines may come between them); the first
+// missing one fails.
+inline ::testing::AssertionResult linesInOrder(const std::string& log, const std::vector<std::string>& lines) {
+    std::size_t at = 0;
+    for (const std::string& line : lines) {
+        const std::string whole = "[DARidevi] - " + line + "\n";
+        std::size_t found = log.find(whole, at);
+        while (found != std::string::npos && found != 0 && log[found - 1] != '\n') {
+            found = log.find(whole, found + 1);
+        }
+        if (found == std::string::npos) {
+            return ::testing::AssertionFailure() << "missing or out of order: " << line;
+        }
+        at = found + whole.size();
+    }
+    return ::testing::AssertionSuccess();
 }
 
 // Runs the real binary with the arguments in the folder cwd, headless unless the environment says

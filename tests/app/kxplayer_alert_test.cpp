@@ -33,6 +33,8 @@
 
 namespace {
 
+using kxtest::countOf;
+using kxtest::linesInOrder;
 using kxtest::near;
 using kxtest::PlayerRun;
 using kxtest::readWholeFile;
@@ -55,31 +57,6 @@ constexpr int kPanelY = 230;
 constexpr int kOkX = 590;
 constexpr int kCancelX = 370;
 constexpr int kButtonY = 345;
-
-// The whole lines, in this order (other lines may come between them); the first missing one fails.
-::testing::AssertionResult linesInOrder(const std::string& log, const std::vector<std::string>& lines) {
-    std::size_t at = 0;
-    for (const std::string& line : lines) {
-        const std::string whole = "[DARidevi] - " + line + "\n";
-        std::size_t found = log.find(whole, at);
-        while (found != std::string::npos && found != 0 && log[found - 1] != '\n') {
-            found = log.find(whole, found + 1);
-        }
-        if (found == std::string::npos) {
-            return ::testing::AssertionFailure() << "missing or out of order: " << line;
-        }
-        at = found + whole.size();
-    }
-    return ::testing::AssertionSuccess();
-}
-
-std::size_t countOf(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++count;
-    }
-    return count;
-}
 
 // Pixels that differ between two screenshots in the rectangle [x0, x1) x [y0, y1).
 int differingPixels(const Screenshot& a, const Screenshot& b, int x0, int y0, int x1, int y1) {

@@ -23,6 +23,7 @@
 
 namespace {
 
+using kxtest::countOf;
 using kxtest::PlayerRun;
 using kxtest::readWholeFile;
 using kxtest::runPlayer;
@@ -32,15 +33,6 @@ const std::string kSample = std::string(KX_GAMES_DIR) + "/sample";
 using kxtest::near;
 using kxtest::Rgb;
 using Screenshot = kxtest::SampleShot;
-
-std::size_t countOf(const std::string& text, const std::string& part)
-{
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++count;
-    }
-    return count;
-}
 
 const Rgb kTarget{230, 110, 20};
 const Rgb kWalker{150, 40, 200};

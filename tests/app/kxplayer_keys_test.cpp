@@ -23,19 +23,12 @@
 
 namespace {
 
+using kxtest::countOf;
 using kxtest::PlayerRun;
 using kxtest::readWholeFile;
 using kxtest::runPlayer;
 
 const std::string kSample = std::string(KX_GAMES_DIR) + "/sample";
-
-std::size_t countOf(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) {
-        ++count;
-    }
-    return count;
-}
 
 class KxplayerKeys : public kxtest::SamplePlayerTest {
 protected:

@@ -36,6 +36,8 @@
 
 namespace {
 
+using kxtest::countOf;
+using kxtest::linesInOrder;
 using kxtest::PlayerRun;
 using kxtest::readWholeFile;
 using kxtest::runPlayer;
@@ -74,31 +76,6 @@ const Rgb kGreenButton{60, 170, 80};
 const Rgb kBlueButton{60, 110, 200};
 const Rgb kLogo{255, 200, 60};
 const Rgb kSky{106, 170, 233};
-
-std::size_t countOf(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++count;
-    }
-    return count;
-}
-
-// The whole lines, in this order (other lines may come between them); the first missing one fails.
-::testing::AssertionResult linesInOrder(const std::string& log, const std::vector<std::string>& lines) {
-    std::size_t at = 0;
-    for (const std::string& line : lines) {
-        const std::string whole = "[DARidevi] - " + line + "\n";
-        std::size_t found = log.find(whole, at);
-        while (found != std::string::npos && found != 0 && log[found - 1] != '\n') {
-            found = log.find(whole, found + 1);
-        }
-        if (found == std::string::npos) {
-            return ::testing::AssertionFailure() << "missing or out of order: " << line;
-        }
-        at = found + whole.size();
-    }
-    return ::testing::AssertionSuccess();
-}
 
 // The best distance of a scene in the stored scores ("name:best total flag ...;..."); empty when absent.
 std::string storedBestDistance(const std::string& scores, const std::string& scene) {

@@ -27,6 +27,7 @@
 
 namespace {
 
+using kxtest::countOf;
 using kxtest::PlayerRun;
 using kxtest::isOneLine;
 using kxtest::runPlayer;
@@ -61,14 +62,6 @@ std::vector<std::string> startupLoadLines(bool archive) {
             line(0, "KXModelObjectLabel.0.attributes.pack"),
             line(0, "KXModelObjectLoadingBar.0.attributes.pack"),
             line(1, "KXModelScreen.0.connections.pack")};
-}
-
-std::size_t countOf(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++count;
-    }
-    return count;
 }
 
 TEST(Kxplayer, HeadlessRunWritesTheScreenshotOfTheAskedFrameAndExitsZero) {
