@@ -10,15 +10,6 @@ namespace kxsample {
 
 namespace {
 
-// An obstacle asset of one picture with a box the size of the picture.
-Model obstacle(Builder& b, const std::string& name, const Model& picture, double w, double h)
-{
-    Model asset = b.make("KXModelAssetObstacle", name);
-    Builder::refer(asset, "Collision Shape", b.box(name + " Shape", w, h));
-    Builder::animate(asset, "Idle Animation", picture);
-    return asset;
-}
-
 Model unit(Builder& b, const Model& section, const std::string& name, const Model& asset, double x, double y,
            const std::string& objectType)
 {
@@ -65,10 +56,10 @@ void addArena(Builder& b, SampleParts& parts)
     Builder::set(parts.runner2Asset, "Camera Flash", 3.0);
     Builder::set(parts.runner2Asset, "Camera Shake", 6.0);
 
-    Model targetAsset = obstacle(b, "Target", targetImage, 44, 44);
-    Model walkerAsset = obstacle(b, "Walker", walkerImage, 44, 44);
-    Model markerAsset = obstacle(b, "Jump Marker", markerImage, 32, 32);
-    Model coreAsset = obstacle(b, "Beacon Core", coreImage, 40, 40);
+    Model targetAsset = b.obstacle("Target", targetImage, 44, 44);
+    Model walkerAsset = b.obstacle("Walker", walkerImage, 44, 44);
+    Model markerAsset = b.obstacle("Jump Marker", markerImage, 32, 32);
+    Model coreAsset = b.obstacle("Beacon Core", coreImage, 40, 40);
 
     // The beacon's animation: a unit, particles and a light.
     Model beaconAnimation = b.make("KXModelAnimation", "Beacon Animation");

@@ -93,6 +93,16 @@ public:
         set(model, key, "{" + number(x) + ", " + number(y) + "}");
     }
 
+    // A point attribute whose axes may be left empty (an empty axis changes nothing).
+    static void setPointAxes(const Model& model, const std::string& key, double x, double y, bool emptyX, bool emptyY)
+    {
+        sg::SGDictionary* form = sg::SGDictionary::create();
+        form->setObject(sg::SGString::create("{" + number(x) + ", " + number(y) + "}"), "value");
+        form->setObject(sg::SGString::create(emptyX ? "1" : "0"), "isXEmpty");
+        form->setObject(sg::SGString::create(emptyY ? "1" : "0"), "isYEmpty");
+        attributeOf(model, key)->initWithDictionary(form);
+    }
+
     // A model-reference attribute ("Image", "Asset", "Music"...) pointing at a registered model.
     static void refer(const Model& model, const std::string& key, const Model& target)
     {
@@ -227,6 +237,15 @@ public:
         std::static_pointer_cast<KXModelPolygon>(polygon)->addRectangle(sg::SGSize(static_cast<float>(w), static_cast<float>(h)),
                                                                         sg::SGPoint(0, 0), true);
         return polygon;
+    }
+
+    // An obstacle asset showing one picture, with a box of that size ("<name> Shape").
+    Model obstacle(const std::string& name, const Model& picture, double w, double h)
+    {
+        Model asset = make("KXModelAssetObstacle", name);
+        refer(asset, "Collision Shape", box(name + " Shape", w, h));
+        animate(asset, "Idle Animation", picture);
+        return asset;
     }
 
     // A placed object of a screen or section.

@@ -24,16 +24,6 @@ void setColour(const Model& model, const std::string& key, float r, float g, flo
     colour->setValue(sg::sgColor4F{r, g, b, a}, true);
 }
 
-// A point attribute whose axes may be left empty (an empty axis changes nothing).
-void setPointAxes(const Model& model, const std::string& key, double x, double y, bool emptyX, bool emptyY)
-{
-    sg::SGDictionary* form = sg::SGDictionary::create();
-    form->setObject(sg::SGString::create("{" + Builder::number(x) + ", " + Builder::number(y) + "}"), "value");
-    form->setObject(sg::SGString::create(emptyX ? "1" : "0"), "isXEmpty");
-    form->setObject(sg::SGString::create(emptyY ? "1" : "0"), "isYEmpty");
-    Builder::attributeOf(model, key)->initWithDictionary(form);
-}
-
 // The model of that class and name built so far; throws when there is none.
 Model builtModel(const std::string& className, const std::string& name)
 {
@@ -43,15 +33,6 @@ Model builtModel(const std::string& className, const std::string& name)
         }
     }
     throw std::runtime_error("sample game: no " + className + " \"" + name + "\" to reuse");
-}
-
-// An obstacle asset showing one picture, with a box of that size.
-Model obstacle(Builder& b, const std::string& name, const Model& picture, double w, double h)
-{
-    Model asset = b.make("KXModelAssetObstacle", name);
-    Builder::refer(asset, "Collision Shape", b.box(name + " Shape", w, h));
-    Builder::animate(asset, "Idle Animation", picture);
-    return asset;
 }
 
 // A placed unit of the asset. "kCharacterCollision" units are solid and cast shadows.
@@ -134,10 +115,10 @@ void addGallery(Builder& b, SampleParts& parts)
     Model tune = b.sound("Gallery Tune", SampleSounds::Kind::Tune);
 
     // Assets.
-    Model shadeAsset = obstacle(b, "Lamp Shade", shadeImage, 40, 40);
-    Model statueAsset = obstacle(b, "Pond Statue", statueImage, 40, 40);
+    Model shadeAsset = b.obstacle("Lamp Shade", shadeImage, 40, 40);
+    Model statueAsset = b.obstacle("Pond Statue", statueImage, 40, 40);
 
-    Model hopperAsset = obstacle(b, "Hopper", hopperImage, 40, 40);
+    Model hopperAsset = b.obstacle("Hopper", hopperImage, 40, 40);
     Model hop = b.make("KXModelComponentIsoJump", "Hopper Jump");
     Builder::set(hop, "Event", "kButton-Action-0");
     b.setPoint(hop, "Jump Velocity", 0, 10);
@@ -151,21 +132,21 @@ void addGallery(Builder& b, SampleParts& parts)
     Builder::refer(hop, "Jump Sound", parts.jumpSound);
     Builder::child(hopperAsset, hop);
 
-    Model sliderAsset = obstacle(b, "Slider", sliderImage, 30, 60);
+    Model sliderAsset = b.obstacle("Slider", sliderImage, 30, 60);
     Model slide = b.make("KXModelComponentSlide", "Slider Slide");
     Builder::set(slide, "Event", "kEventButton");
     Builder::refer(slide, "Collision Shape", b.box("Slider Flat Shape", 90, 24));
     Builder::animate(slide, "Animation", slideImage);
     Builder::child(sliderAsset, slide);
 
-    Model lifterAsset = obstacle(b, "Lifter", lifterImage, 40, 40);
+    Model lifterAsset = b.obstacle("Lifter", lifterImage, 40, 40);
     Model move = b.make("KXModelComponentMove", "Lifter Move");
     Builder::set(move, "Event", "kSwipe-Gallery Swipe-2");
-    setPointAxes(move, "Linear Velocity", 0, 4, true, false);
+    Builder::setPointAxes(move, "Linear Velocity", 0, 4, true, false);
     Builder::set(move, "Timeout", 1.0);
     Builder::child(lifterAsset, move);
 
-    Model wheelAsset = obstacle(b, "Wheel", wheelGrey, 56, 56);
+    Model wheelAsset = b.obstacle("Wheel", wheelGrey, 56, 56);
     Model mapper = b.make("KXModelComponentRotationMapper", "Wheel Mapper");
     Builder::animate(mapper, "Animation", wheelTurns);
     Builder::child(wheelAsset, mapper);

@@ -12,16 +12,6 @@ namespace kxsample {
 
 namespace {
 
-// A point attribute with one axis left empty (the axis changes nothing).
-void setPointWithEmptyAxis(const Model& model, const std::string& key, double x, double y, bool emptyX, bool emptyY)
-{
-    sg::SGDictionary* form = sg::SGDictionary::create();
-    form->setObject(sg::SGString::create("{" + Builder::number(x) + ", " + Builder::number(y) + "}"), "value");
-    form->setObject(sg::SGString::create(emptyX ? "1" : "0"), "isXEmpty");
-    form->setObject(sg::SGString::create(emptyY ? "1" : "0"), "isYEmpty");
-    Builder::attributeOf(model, key)->initWithDictionary(form);
-}
-
 void setPoints(const Model& path, const std::vector<sg::SGPoint>& points)
 {
     std::static_pointer_cast<KXBaseModelObjectPath>(path)->points() = points;
@@ -50,7 +40,7 @@ void addLevelObjects(Builder& b, SampleParts& parts)
     // The gallery's placeholders.
     Model lift = Builder::childNamed(parts.gallery, "Lift");
     Builder::set(lift, "Affect operation", "kAdd");
-    setPointWithEmptyAxis(lift, "Position Modifier", 0, 40, true, false);
+    Builder::setPointAxes(lift, "Position Modifier", 0, 40, true, false);
     Builder::set(Builder::childNamed(parts.gallery, "Portal In"), "Search Radius", 800.0);
     Builder::set(Builder::childNamed(parts.gallery, "Gate"), "Passed Amount", 2.0);
     Builder::set(Builder::childNamed(parts.gallery, "Shop"), "Function", "kStartKeepScores");
@@ -98,7 +88,7 @@ void addLevelObjects(Builder& b, SampleParts& parts)
         Model turn = b.place(yard, "KXModelObjectLogic", name, x, 330);
         Builder::set(turn, "Affected asset", std::to_string(shuttleAsset->id()));
         Builder::set(turn, "Affect operation", "kMultiply");
-        setPointWithEmptyAxis(turn, "Linear Velocity Modifier", -1, 0, false, true);
+        Builder::setPointAxes(turn, "Linear Velocity Modifier", -1, 0, false, true);
     }
 
     // A crate carried back and forth along a track.
