@@ -18,6 +18,7 @@
 #include "engine/platform/SGFileUtils.h"
 #include "engine/sprites/SGRenderTexture.h"
 #include "engine/sprites/SGSprite.h"
+#include "player/objects/KXPEffectPosition.h"
 
 namespace {
 
@@ -144,8 +145,12 @@ KXPObjectAssetMirror::CapturePlan KXPObjectAssetMirror::planFor(const sg::SGPoin
 
 KXPObjectAssetMirror::CapturePlan KXPObjectAssetMirror::capturePlan()
 {
-    const sg::SGPoint layer = m_worldLayer ? m_worldLayer->getPosition() : sg::SGPoint(0.0f, 0.0f);
-    return planFor(modelScale(), getRotation(), getPosition(), layer);
+    // The world position holds the world layer's place (and a shaken game layer's) already.
+    CapturePlan plan = planFor(modelScale(), getRotation(), effectWorldPosition(*this), sg::SGPoint(0.0f, 0.0f));
+    if (plan.enabled) {
+        plan.designShift = effectDesignOriginShift();
+    }
+    return plan;
 }
 
 void KXPObjectAssetMirror::captureMirrors(const std::vector<KXPObject*>& mirrors, sg::SGNode* interfaceChild,
@@ -244,6 +249,7 @@ bool KXPObjectAssetMirror::beginCapture()
     }
     setVisible(false);
     m_renderTexture->beginWithClear(0.0f, 0.0f, 0.0f, 0.0f);
+    effectTakeBackDesignOriginShift(plan.designShift);
     sg::matrixStackTranslate(plan.centre.x, plan.centre.y, 0.0f);
     sg::matrixStackRotate(plan.rotation, 0.0f, 0.0f, 1.0f);
     sg::matrixStackTranslate(-plan.centre.x, -plan.centre.y, 0.0f);

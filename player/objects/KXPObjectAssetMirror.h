@@ -27,13 +27,15 @@ public:
     static constexpr int kMaxTextureSide = 4096;
     static constexpr const char* kShaderFile = "/shaders/WaterReflection.fsh";
 
-    // What one capture does, in plain numbers: the texture size and the model-view steps applied
-    // after the texture begins (translate by centre, rotate by rotation degrees about z, translate by
-    // -centre, translate by shift).
+    // What one capture does, in plain numbers: the texture size, the view's design-origin shift
+    // taken back out of the projection, and the model-view steps applied after the texture begins
+    // (translate by centre, rotate by rotation degrees about z, translate by -centre, translate by
+    // shift).
     struct CapturePlan {
         bool enabled = false;
         int width = 0;
         int height = 0;
+        sg::SGPoint designShift;
         sg::SGPoint centre;
         float rotation = 0.0f;
         sg::SGPoint shift;
@@ -77,7 +79,8 @@ public:
     // Ends a begun capture and shows the mirror again; nothing when none is begun.
     void endCapture();
 
-    // The plan from the model and the node's current place.
+    // The plan from the model, the node's place in world space (where the scene's drawing starts)
+    // and the view's design-origin shift.
     CapturePlan capturePlan();
     bool isPrepared() const { return m_prepared; }
     // Null until a capture made it (or when it could not be made).

@@ -6,7 +6,6 @@
 
 #include "description/models/objects/KXModelObjectTrail.h"
 #include "engine/math/MatrixStack.h"
-#include "engine/math/SGAffineTransform.h"
 #include "player/objects/KXPEffectPosition.h"
 #include "player/objects/KXPGradientNoise.h"
 
@@ -120,12 +119,8 @@ void KXPObjectAssetTrail::update(float dt)
         p = sg::SGPoint(p.x + drift * u.x + sway * v.x, p.y + drift * u.y + sway * v.y);
     }
 
-    sg::SGPoint head = getPosition();
-    if (m_parent) {
-        head = sg::pointApplyAffineTransform(head, m_parent->nodeToWorldTransform());
-    }
-    const sg::SGPoint layer = m_worldLayer->getPosition();
-    m_points[0] = sg::SGPoint(head.x - layer.x, head.y - layer.y);
+    // In the layer's own space, as the strip is drawn: a shaken game layer moves both alike.
+    m_points[0] = effectWorldLayerPosition(*this);
 
     if (isAttachedToParent()) {
         if (auto* parent = dynamic_cast<KXPObject*>(m_parent)) {
