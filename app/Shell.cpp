@@ -159,6 +159,8 @@ Shell::Shell(bool headless)
 }
 
 Shell::~Shell() {
+    // The query reads this shell's states; the presenter may outlive it.
+    m_alerts->setActivityQuery(nullptr);
     sg::experimental::AudioSession::setLogSink(nullptr);
     KXServices::shared()->setAlertPresenter(nullptr);
     ShellServices::uninstall();

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "app/AlertPanel.h"
 #include "app/AlertPanelView.h"
