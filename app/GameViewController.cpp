@@ -23,6 +23,14 @@
 #include "engine/platform/SGFileUtils.h"
 #include "engine/platform/SGGLContext.h"
 #include "engine/platform/sdl/SGSDLGLContext.h"
+#include "description/models/objects/KXModelObjectButton.h"
+#include "description/models/objects/KXBaseModelObjectImage.h"
+#include "description/models/objects/KXBaseModelObjectLabel.h"
+#include "engine/base/SGArray.h"
+#include "engine/nodes/SGScene.h"
+#include "player/objects/KXPObjectImage.h"
+#include "player/objects/KXPObjectText.h"
+#include "player/screens/KXPObjectButton.h"
 #include "player/services/KXShareFolder.h"
 
 namespace kx {
@@ -48,6 +56,29 @@ void forwardTouches(TouchHandler handler, const PlatformTouch* touches, int coun
         ys[i] = touches[i].y;
     }
     (sg::SGEGLView::sharedOpenGLView()->*handler)(used, ids, xs, ys);
+}
+
+// The buttons, images and texts under the node that keep to the visible area's edges, placed for
+// the visible area as it is now: their update without time passing.
+void placeEdgeObjects(sg::SGNode* node) {
+    if (auto* button = dynamic_cast<KXPObjectButton*>(node)) {
+        if (button->model() && button->model()->stickToEdge()) {
+            button->update(0.0f);
+        }
+    } else if (auto* image = dynamic_cast<KXPObjectImage*>(node)) {
+        if (image->model() && image->model()->stickToEdge()) {
+            image->update(0.0f);
+        }
+    } else if (auto* text = dynamic_cast<KXPObjectText*>(node)) {
+        const auto label = std::dynamic_pointer_cast<KXBaseModelObjectLabel>(text->model());
+        if (label && label->stickToEdge()) {
+            text->update(0.0f);
+        }
+    }
+    const sg::SGArray* children = node->getChildren();
+    for (unsigned int i = 0; children != nullptr && i < children->count(); ++i) {
+        placeEdgeObjects(static_cast<sg::SGNode*>(children->objectAtIndex(i)));
+    }
 }
 
 } // namespace
@@ -152,6 +183,12 @@ void GameViewController::viewDidResize() {
     view->setFrameSize(static_cast<float>(width), static_cast<float>(height));
     if (KXPAppDelegate* runtime = KXPAppDelegate::shared()) {
         runtime->fitScreen();
+    }
+    // Their frame updates place them, but none runs while the director is paused (an alert is
+    // open, or the player is inactive): the screen behind is laid out now.
+    sg::SGDirector* director = sg::SGDirector::sharedDirector();
+    if (director->isPaused() && director->getRunningScene() != nullptr) {
+        placeEdgeObjects(director->getRunningScene());
     }
 }
 

@@ -154,9 +154,13 @@ Shell::Shell(bool headless)
     : m_states(m_appDelegate),
       m_controller(kWindowWidth, kWindowHeight, headless),
       m_headless(headless),
-      m_alerts(std::make_shared<ShellAlertPresenter>(headless)) {}
+      m_alerts(std::make_shared<ShellAlertPresenter>(headless)) {
+    m_alerts->setActivityQuery([this] { return m_states.isActive(); });
+}
 
 Shell::~Shell() {
+    // The query reads this shell's states; the presenter may outlive it.
+    m_alerts->setActivityQuery(nullptr);
     sg::experimental::AudioSession::setLogSink(nullptr);
     KXServices::shared()->setAlertPresenter(nullptr);
     ShellServices::uninstall();
@@ -189,7 +193,9 @@ void Shell::end() {
 }
 
 bool Shell::pollEvents() {
-    // An alert opened during the last frame takes a scripted answer at hand first.
+    // An alert opened during the last frame cancels the game's touches, then takes a scripted
+    // answer at hand.
+    noticeAlert();
     m_alerts->update();
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
@@ -318,43 +324,26 @@ void Shell::cancelMouseTouch() {
 }
 
 void Shell::touch(InputEvent::Kind phase, const PlatformTouch& platformTouch) {
-    if (phase == InputEvent::Kind::TouchBegin && m_alerts->isOpen()) {
-        m_alerts->pressAt(designPoint(platformTouch.x, platformTouch.y));
-        return;
-    }
-    switch (phase) {
-    case InputEvent::Kind::TouchBegin:
-        m_controller.touchesBegan(&platformTouch, 1);
-        break;
-    case InputEvent::Kind::TouchMove:
-        m_controller.touchesMoved(&platformTouch, 1);
-        break;
-    case InputEvent::Kind::TouchEnd:
-        m_controller.touchesEnded(&platformTouch, 1);
-        break;
-    case InputEvent::Kind::TouchCancel:
-        m_controller.touchesCancelled(&platformTouch, 1);
-        break;
-    default:
-        break;
-    }
+    touchSet(phase, std::vector<PlatformTouch>{platformTouch});
 }
 
-void Shell::deliverTouches(InputEvent::Kind phase, int count, const std::int32_t* ids,
-                           const float* xs, const float* ys) {
-    std::vector<PlatformTouch> touches(static_cast<std::size_t>(count > 0 ? count : 0));
-    for (std::size_t i = 0; i < touches.size(); ++i) {
-        touches[i].id = ids[i];
-        touches[i].x = xs[i];
-        touches[i].y = ys[i];
+void Shell::touchSet(InputEvent::Kind phase, const std::vector<PlatformTouch>& touches) {
+    noticeAlert();
+    std::vector<PlatformTouch> toGame;
+    std::vector<PlatformTouch> toPanel;
+    m_gate.touches(phase, m_alerts->isOpen(), touches, toGame, toPanel);
+    for (const PlatformTouch& platformTouch : toPanel) {
+        m_alerts->pressAt(designPoint(platformTouch.x, platformTouch.y));
     }
+    if (!toGame.empty()) {
+        forwardTouches(phase, toGame);
+    }
+    // A touch's end, or the panel's answer, may have opened an alert.
+    noticeAlert();
+}
+
+void Shell::forwardTouches(InputEvent::Kind phase, const std::vector<PlatformTouch>& touches) {
     const int size = static_cast<int>(touches.size());
-    if (phase == InputEvent::Kind::TouchBegin && m_alerts->isOpen()) {
-        for (const PlatformTouch& platformTouch : touches) {
-            m_alerts->pressAt(designPoint(platformTouch.x, platformTouch.y));
-        }
-        return;
-    }
     switch (phase) {
     case InputEvent::Kind::TouchBegin:
         m_controller.touchesBegan(touches.data(), size);
@@ -373,7 +362,33 @@ void Shell::deliverTouches(InputEvent::Kind phase, int count, const std::int32_t
     }
 }
 
+void Shell::noticeAlert() {
+    if (m_alerts->openings() == m_alertOpenings) {
+        return;
+    }
+    m_alertOpenings = m_alerts->openings();
+    // As under a system alert: the touches the game holds are cancelled, in sets it can take.
+    const std::vector<PlatformTouch> cancelled = m_gate.panelOpened();
+    for (std::size_t at = 0; at < cancelled.size(); at += GameViewController::kMaxTouches) {
+        const std::size_t count =
+            std::min<std::size_t>(cancelled.size() - at, GameViewController::kMaxTouches);
+        m_controller.touchesCancelled(cancelled.data() + at, static_cast<int>(count));
+    }
+}
+
+void Shell::deliverTouches(InputEvent::Kind phase, int count, const std::int32_t* ids,
+                           const float* xs, const float* ys) {
+    std::vector<PlatformTouch> touches(static_cast<std::size_t>(count > 0 ? count : 0));
+    for (std::size_t i = 0; i < touches.size(); ++i) {
+        touches[i].id = ids[i];
+        touches[i].x = xs[i];
+        touches[i].y = ys[i];
+    }
+    touchSet(phase, touches);
+}
+
 void Shell::deliverApplicationState(InputEvent::Kind change) {
+    noticeAlert();
     switch (change) {
     case InputEvent::Kind::ResignActive:
         m_states.resignActive();
@@ -393,15 +408,25 @@ void Shell::deliverApplicationState(InputEvent::Kind change) {
 }
 
 void Shell::key(bool down, const KeyCodes& codes) {
-    // A key going down while an alert is open is the panel's; a key going up always arrives.
-    if (down && m_alerts->pressKey(codes.engine)) {
-        return;
-    }
-    if (down) {
-        KeyRouter::keyDown(codes);
+    noticeAlert();
+    if (!down) {
+        if (m_gate.keyUp(codes, m_alerts->isOpen())) {
+            KeyRouter::keyUp(codes);
+        }
     } else {
-        KeyRouter::keyUp(codes);
+        switch (m_gate.keyDown(codes, m_alerts->isOpen())) {
+        case ShellInputGate::KeyRoute::Game:
+            KeyRouter::keyDown(codes);
+            break;
+        case ShellInputGate::KeyRoute::Panel:
+            m_alerts->pressKey(codes.engine);
+            break;
+        case ShellInputGate::KeyRoute::Nowhere:
+            break;
+        }
     }
+    // A key's buttons may have opened an alert.
+    noticeAlert();
 }
 
 void Shell::deliverKey(InputEvent::Kind phase, const KeyCodes& codes) {
@@ -409,10 +434,12 @@ void Shell::deliverKey(InputEvent::Kind phase, const KeyCodes& codes) {
 }
 
 void Shell::deliverAlertAnswer(int buttonIndex) {
+    noticeAlert();
     m_alerts->scriptedAnswer(buttonIndex);
 }
 
 void Shell::drawFrame(double now) {
+    noticeAlert();
     m_alerts->holdGamePaused();
     m_controller.update();
     sg::AccelerometerDispatcher::pollShared(now);

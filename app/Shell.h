@@ -3,11 +3,13 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/AppDelegate.h"
 #include "app/ApplicationStateTracker.h"
 #include "app/FrameDriver.h"
 #include "app/GameViewController.h"
+#include "app/ShellInputGate.h"
 #include "app/sdl/SDLGamepads.h"
 
 union SDL_Event;
@@ -24,8 +26,9 @@ class ShellAlertPresenter;
 // resolution. The left mouse button is one touch; touch-screen fingers are touches of their own.
 // Keyboard keys and game-controller buttons become key codes (KeyMap) for the keypad handling and
 // the buttons' keyboard keys (KeyRouter); held keys do not repeat. The runtime's alerts are a modal
-// panel drawn over each frame (ShellAlertPresenter); while one is open, new touches and keys going
-// down are the panel's and none reaches the game, and closing the window does not wait for it. The
+// panel drawn over each frame (ShellAlertPresenter); nothing reaches the game while one is open
+// (ShellInputGate: the game's touches are cancelled when it opens, keys pressed or held then reach
+// the game not even on their release), and closing the window does not wait for it. The
 // window opens in the game's orientation, fullscreen when the game stored that flag; the game's exit
 // button ends the frame loop as closing the window does. Every orderly end (the window closed,
 // SIGTERM or SIGINT, the exit button, the frame limit) first sends the game to the background, which
@@ -78,13 +81,21 @@ private:
     // Ends the mouse touch as cancelled when the window loses it while the button is held.
     void cancelMouseTouch();
     void touch(InputEvent::Kind phase, const PlatformTouch& platformTouch);
+    // One touch set through the gate: to the panel, to the game or nowhere.
+    void touchSet(InputEvent::Kind phase, const std::vector<PlatformTouch>& touches);
+    void forwardTouches(InputEvent::Kind phase, const std::vector<PlatformTouch>& touches);
     void key(bool down, const KeyCodes& codes);
+    // When an alert opened since the last look, cancels the touches the game holds and keeps the
+    // held keys from it.
+    void noticeAlert();
 
     AppDelegate m_appDelegate;
     ApplicationStateTracker m_states;
     GameViewController m_controller;
     bool m_headless;
     std::shared_ptr<ShellAlertPresenter> m_alerts;
+    ShellInputGate m_gate;
+    unsigned m_alertOpenings = 0;
     SDLGamepads m_gamepads;
     bool m_mouseDown = false;
     bool m_terminated = false;

@@ -15,6 +15,7 @@ void ShellAlertPresenter::show(const std::string& title, const std::string& mess
                                const std::string& cancelButton, const std::string& otherButton,
                                std::function<void(int buttonIndex)> clicked) {
     playerLog("alert %s: %s", title.c_str(), message.c_str());
+    ++m_openings;
     m_open = std::make_unique<OpenAlert>(
         OpenAlert{AlertPanel(title, message, cancelButton, otherButton), cancelButton, otherButton, std::move(clicked)});
     layOut();
@@ -90,9 +91,12 @@ void ShellAlertPresenter::draw() {
 void ShellAlertPresenter::answer(int buttonIndex) {
     std::unique_ptr<OpenAlert> open = std::move(m_open);
     playerLog("alert answered: %s", buttonIndex == 1 ? open->otherButton.c_str() : open->cancelButton.c_str());
+    // While inactive the director stays paused: becoming active resumes it.
     if (m_pausedDirector) {
         m_pausedDirector = false;
-        sg::SGDirector::sharedDirector()->resume();
+        if (!m_isActive || m_isActive()) {
+            sg::SGDirector::sharedDirector()->resume();
+        }
     }
     if (open->clicked) {
         open->clicked(buttonIndex);

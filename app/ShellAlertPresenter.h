@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "app/AlertPanel.h"
 #include "app/AlertPanelView.h"
@@ -17,15 +18,21 @@ namespace kx {
 // after it sees no time gap) while the frames go on. An alert is logged and stays open until it is
 // answered between two frames: by a key (Return is OK, Escape Cancel), by a press on one of its
 // buttons, or by the input script's next alert-answer line; headless, by "Cancel" when the script
-// has no alert-answer line left. Touches and keys going down are the panel's while it is open. A
-// second alert replaces one still open. An alert still open when the player ends is dropped without
-// an answer. Main thread only.
+// has no alert-answer line left. The shell decides which touches and keys are the panel's
+// (ShellInputGate). A second alert replaces one still open. An answer given while the application
+// is not active leaves the game paused: becoming active resumes it. An alert still open when the
+// player ends is dropped without an answer. Main thread only.
 class ShellAlertPresenter : public KXAlertPresenter {
 public:
     // headless: no one but the script can answer, so an alert without a scripted answer to come is
     // answered "Cancel".
     explicit ShellAlertPresenter(bool headless);
     ~ShellAlertPresenter() override;
+
+    // Whether the application is active; without it, always.
+    void setActivityQuery(std::function<bool()> isActive) { m_isActive = std::move(isActive); }
+    // Alerts shown so far: a change tells that a panel opened since the last look.
+    unsigned openings() const { return m_openings; }
 
     // The number of alert-answer lines the input script holds.
     void setScriptedAnswers(int count) { m_answersToCome = count; }
@@ -71,6 +78,8 @@ private:
     int m_answersToCome = 0;
     // Whether the open alert paused the director (it was running before).
     bool m_pausedDirector = false;
+    unsigned m_openings = 0;
+    std::function<bool()> m_isActive;
 };
 
 } // namespace kx

@@ -1,5 +1,5 @@
-// The desktop's keys and game-controller buttons as key codes, and the shell's alerts answered by
-// the input script.
+// The desktop's keys and game-controller buttons as key codes, the shell's alerts answered by the
+// input script, and what of the touches and keys reaches the game around an open alert.
 
 #include <memory>
 #include <string>
@@ -11,12 +11,15 @@
 
 #include "app/KeyMap.h"
 #include "app/ShellAlertPresenter.h"
+#include "app/ShellInputGate.h"
 #include "engine/director/SGDirector.h"
 
 namespace {
 
 using kx::KeyMap;
 using kx::ShellAlertPresenter;
+using kx::ShellInputGate;
+using Kind = kx::InputEvent::Kind;
 
 TEST(KeyMap, EveryListedKeyAndButtonHasItsCode) {
     const struct {
@@ -111,6 +114,102 @@ TEST_F(ShellAlerts, AGamePausedBeforeTheAlertStaysPausedAndASecondAlertReplacesT
     alerts.update();
     EXPECT_EQ(answers, (std::vector<std::string>{"second=0"}));
     EXPECT_TRUE(paused());
+}
+
+TEST_F(ShellAlerts, AnAnswerWhileInactiveLeavesTheGamePausedAndEveryShowCounts) {
+    ShellAlertPresenter alerts(true);
+    bool active = true;
+    alerts.setActivityQuery([&active] { return active; });
+    alerts.setScriptedAnswers(2);
+    show(alerts, "a");
+    show(alerts, "b");
+    EXPECT_EQ(alerts.openings(), 2u);
+    active = false;
+    alerts.scriptedAnswer(1);
+    EXPECT_EQ(answers, (std::vector<std::string>{"b=1"}));
+    EXPECT_TRUE(paused()) << "answered while inactive";
+    // Active again (the director resumed by then): the next answer resumes.
+    active = true;
+    sg::SGDirector::sharedDirector()->resume();
+    show(alerts, "c");
+    alerts.scriptedAnswer(0);
+    EXPECT_FALSE(paused());
+}
+
+// The ids of the touches of a set.
+std::vector<int> ids(const std::vector<kx::PlatformTouch>& touches) {
+    std::vector<int> result;
+    for (const kx::PlatformTouch& touch : touches) {
+        result.push_back(touch.id);
+    }
+    return result;
+}
+
+TEST(ShellInputGate, TouchesHeldWhenThePanelOpensAreCancelledAndThePanelsTouchesStayItsOwn) {
+    ShellInputGate gate;
+    std::vector<kx::PlatformTouch> toGame;
+    std::vector<kx::PlatformTouch> toPanel;
+    auto send = [&](Kind phase, bool open, std::vector<kx::PlatformTouch> set) {
+        gate.touches(phase, open, set, toGame, toPanel);
+        return ids(toGame);
+    };
+    // 1 and 2 begin with the game; 2 moves, so it is cancelled where it was last.
+    EXPECT_EQ(send(Kind::TouchBegin, false, {{1, 10, 10}, {2, 20, 20}}), (std::vector<int>{1, 2}));
+    EXPECT_EQ(send(Kind::TouchMove, false, {{2, 25, 25}}), (std::vector<int>{2}));
+    const std::vector<kx::PlatformTouch> cancelled = gate.panelOpened();
+    ASSERT_EQ(ids(cancelled), (std::vector<int>{1, 2}));
+    EXPECT_EQ(cancelled[1].x, 25.0f);
+    EXPECT_TRUE(gate.panelOpened().empty()) << "a touch is cancelled once";
+
+    // While open: 3 begins on the panel; nothing of 1, 2, 3 or an unknown 9 reaches the game.
+    EXPECT_TRUE(send(Kind::TouchBegin, true, {{3, 30, 30}}).empty());
+    EXPECT_EQ(ids(toPanel), (std::vector<int>{3}));
+    EXPECT_TRUE(send(Kind::TouchMove, true, {{1, 11, 11}, {3, 31, 31}, {9, 0, 0}}).empty());
+    EXPECT_TRUE(send(Kind::TouchEnd, true, {{1, 11, 11}, {9, 0, 0}}).empty());
+    EXPECT_TRUE(toPanel.empty());
+
+    // Closed again: 2 and 3 still end unheard, once; then the ids are the game's again, and a touch
+    // the gate never saw begin goes to the game as before.
+    EXPECT_TRUE(send(Kind::TouchCancel, false, {{2, 25, 25}}).empty());
+    EXPECT_TRUE(send(Kind::TouchEnd, false, {{3, 31, 31}}).empty());
+    EXPECT_EQ(send(Kind::TouchEnd, false, {{3, 31, 31}, {9, 0, 0}}), (std::vector<int>{3, 9}));
+    EXPECT_EQ(send(Kind::TouchBegin, false, {{1, 5, 5}}), (std::vector<int>{1}));
+    EXPECT_EQ(send(Kind::TouchEnd, false, {{1, 5, 5}}), (std::vector<int>{1}));
+    EXPECT_EQ(gate.gameTouchCount(), 0u);
+}
+
+TEST(ShellInputGate, KeysPressedOrHeldAroundThePanelReachTheGameNotEvenOnRelease) {
+    using Route = ShellInputGate::KeyRoute;
+    const kx::KeyCodes right{22, 0x1000014};
+    const kx::KeyCodes ret{23, 0x1000004};
+    const kx::KeyCodes space{23, 32};
+    const kx::KeyCodes escape{4, 0x1000000};
+    const kx::KeyCodes buttonA{96, 96};
+    ShellInputGate gate;
+
+    // Right held as the panel opens: it answers nothing and its release stays away from the game.
+    EXPECT_EQ(gate.keyDown(right, false), Route::Game);
+    gate.panelOpened();
+    EXPECT_EQ(gate.keyDown(right, true), Route::Nowhere);
+    EXPECT_FALSE(gate.keyUp(right, true));
+
+    // Return answers; Space (the same engine code, another key) too; both released after the panel
+    // closed reach nothing. A controller's A held through it alike.
+    EXPECT_EQ(gate.keyDown(ret, true), Route::Panel);
+    EXPECT_EQ(gate.keyDown(space, true), Route::Panel);
+    EXPECT_EQ(gate.keyDown(buttonA, true), Route::Panel);
+    EXPECT_FALSE(gate.keyUp(ret, false));
+    EXPECT_EQ(gate.keyDown(space, false), Route::Nowhere) << "held: no second press";
+    EXPECT_FALSE(gate.keyUp(space, false));
+    EXPECT_FALSE(gate.keyUp(buttonA, false));
+
+    // A release without a press: not while open, as before once closed.
+    EXPECT_FALSE(gate.keyUp(escape, true));
+    EXPECT_TRUE(gate.keyUp(escape, false));
+    // Afterwards keys are the game's again.
+    EXPECT_EQ(gate.keyDown(ret, false), Route::Game);
+    EXPECT_TRUE(gate.keyUp(ret, false));
+    EXPECT_EQ(gate.heldKeyCount(), 0u);
 }
 
 } // namespace

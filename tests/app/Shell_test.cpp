@@ -93,6 +93,39 @@ TEST(Shell, ScriptedStateChangesPauseAndResumeTheDirectorOnTheFixedClock) {
               (std::vector<std::string>{"launch", "background", "foreground"}));
 }
 
+InputEvent answer(int frame, int buttonIndex) {
+    InputEvent event = state(frame, Kind::AlertAnswer);
+    event.code = buttonIndex;
+    return event;
+}
+
+// The alert pauses the game; the answer comes while the player is inactive (focus lost, then the
+// background) and leaves it paused until the player becomes active.
+TEST(Shell, AnAlertAnsweredWhileInactiveLeavesTheGamePausedUntilThePlayerIsActive) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    sg::setTimeOfDaySource([] { return std::int64_t{0}; });
+    const struct {
+        const char* name;
+        Kind away;
+    } cases[] = {{"focus lost", Kind::ResignActive}, {"in the background", Kind::EnterBackground}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingApplication application;
+        ObservedShell shell;
+        ASSERT_TRUE(shell.start()) << shell.startError();
+        shell.setScriptedAlertAnswers(1);
+        KXServices::shared()->showAlert("Sure?", nullptr, nullptr);
+        FrameLoop loop(shell);
+        loop.setFrameLimit(6);
+        loop.setPaced(false);
+        loop.setFixedClock(true);
+        loop.setInputEvents({state(2, c.away), answer(3, 1), state(5, Kind::BecomeActive)});
+        ASSERT_EQ(loop.run(), 0) << loop.error();
+        EXPECT_EQ(shell.paused, (std::vector<bool>{true, true, true, true, false, false}));
+        shell.end();
+    }
+}
+
 // What a later run would read from the user-default store's file; -1 when the key is not there.
 int storedInteger(const char* key) {
     sg::SGUserDefaultStore store(sg::SGUserDefaultStore::defaultPath());

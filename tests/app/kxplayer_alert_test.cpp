@@ -52,6 +52,8 @@ const Rgb kOkButton{51, 115, 204};
 const Rgb kCancelButton{77, 84, 102};
 const Rgb kTitle{255, 200, 60};
 const Rgb kText{255, 255, 255};
+// The menu's Play button as it stands, not pressed.
+const Rgb kPlayButton{60, 170, 80};
 constexpr int kPanelX = 200;
 constexpr int kPanelY = 230;
 constexpr int kOkX = 590;
@@ -218,6 +220,45 @@ TEST_F(KxplayerAlert, FramesGoOnWithThePanelOverAWorldThatStandsStill) {
     EXPECT_EQ(differingPixels(open1, open2, 0, 0, 1136, 640), 0) << "the world moved under the panel";
     EXPECT_FALSE(near(on1.at(kOkX, kButtonY), kOkButton)) << "the panel is gone after the answer";
     EXPECT_GT(differingPixels(on1, on2, 0, 120, 1136, 640), 1000) << "the world moves again after the answer";
+}
+
+// Nothing reaches the sample's menu while a panel is open, keys only but one touch: Return answers
+// the lock's "Not enough coins." and its release does not press WORLD 3 again; Right and the Escape
+// that cancels the reset panel are released without moving the highlight or going back; a touch on
+// Play held when R opens the panel is cancelled, so its end and the release of the Return that
+// answers OK start nothing. Every key-up that reaches the game logs "key UP clicked".
+TEST_F(KxplayerAlert, NoKeyOrTouchReachesTheGameWhileThePanelIsOpen) {
+    dir.write("keys.txt",
+              "# Up highlights Play, Down twice WORLD 3 (5 coins, none owned), Return presses it\n"
+              "300 key-down Up\n301 key-up Up\n304 key-down Down\n305 key-up Down\n"
+              "308 key-down Down\n309 key-up Down\n312 key-down Return\n313 key-up Return\n"
+              "330 key-down Return\n332 key-up Return\n"
+              "# R asks to reset; Right and Escape while it is open\n"
+              "360 key-down R\n361 key-up R\n370 key-down Right\n371 key-up Right\n"
+              "380 key-down Escape\n382 key-up Escape\n"
+              "# a touch on Play, then R; the touch ends under the panel, Return answers OK\n"
+              "400 touch-begin 1 568 320\n402 key-down R\n403 key-up R\n410 touch-end 1 568 320\n"
+              "420 key-down Return\n422 key-up Return\n"
+              "100000 alert-answer OK\n");
+    const PlayerRun run = runPlayer(dir, dir.path(),
+                                    {"--headless", "--frames", "460", "--input", dir.file("keys.txt"),
+                                     "--screenshot", "459:menu.png", kSample});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(linesInOrder(run.out, {"alert Warning: Not enough coins.", "alert answered: OK",
+                                       "alert Warning: Reset all progress?", "alert answered: Cancel",
+                                       "alert Warning: Reset all progress?", "alert answered: OK"}))
+        << run.out;
+    EXPECT_EQ(countOf(run.out, "alert Warning: "), 3u) << run.out;
+    // Up, Down, Down, the first Return and both R: nothing released while or after a panel was open.
+    EXPECT_EQ(countOf(run.out, "key UP clicked"), 6u) << run.out;
+    EXPECT_EQ(countOf(run.out, "keyPressed: 15"), 0u) << "Right moved the highlight behind the panel";
+    EXPECT_EQ(countOf(run.out, "keyPressed: 11"), 1u) << run.out;
+    EXPECT_EQ(countOf(run.out, "key Back"), 0u) << "Escape's release went back";
+    EXPECT_EQ(countOf(run.out, "Screen On Exit: Menu"), 0u) << run.out;
+    const Screenshot menu(dir.file("menu.png"));
+    ASSERT_TRUE(menu.ok());
+    EXPECT_FALSE(near(menu.at(kOkX, kButtonY), kOkButton)) << "a panel is still open";
+    EXPECT_TRUE(near(menu.at(490, 300), kPlayButton)) << "Play stays pressed: its touch was not cancelled";
 }
 
 // SIGTERM while the panel is open: the player ends with status 0 at once, the alert unanswered (its

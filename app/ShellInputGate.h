@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "app/InputEvent.h"
+#include "app/KeyCodes.h"
+#include "app/PlatformTouch.h"
+
+namespace kx {
+
+// Decides which touches and keys reach the game around the alert panel. The game hears nothing of
+// what happens while the panel is open: touches beginning then are the panel's, and so are their
+// later moves and ends; touches the game holds when the panel opens are cancelled then, and their
+// later moves and ends are dropped. A key is the panel's when it goes down while the panel is open;
+// a key that goes down while the panel is open, or is held when it opens, reaches the game neither
+// then nor on its release, even after the panel closed. A key is one pair of codes (a keyboard key,
+// a controller button or a scripted key). Touches and keys the gate never saw begin keep reaching
+// the game while no panel is open. Main thread only.
+class ShellInputGate {
+public:
+    enum class KeyRoute { Game, Panel, Nowhere };
+
+    // The panel opened: the touches the game holds, with their last positions, to cancel now; from
+    // here on they are dropped, and the keys held now reach the game no more.
+    std::vector<PlatformTouch> panelOpened();
+
+    // One touch set of a phase: toGame gets those the game hears, toPanel the beginnings that are
+    // the panel's (panelOpen true).
+    void touches(InputEvent::Kind phase, bool panelOpen, const std::vector<PlatformTouch>& set,
+                 std::vector<PlatformTouch>& toGame, std::vector<PlatformTouch>& toPanel);
+
+    // A key going down: to the game, to the panel (which may answer), or nowhere (already held).
+    KeyRoute keyDown(const KeyCodes& codes, bool panelOpen);
+    // A key going up: whether its release reaches the game.
+    bool keyUp(const KeyCodes& codes, bool panelOpen);
+
+    std::size_t gameTouchCount() const { return m_gameTouches.size(); }
+    std::size_t heldKeyCount() const { return m_keysDown.size(); }
+
+private:
+    using Key = std::pair<int, int>;
+    static Key keyOf(const KeyCodes& codes) { return {codes.engine, codes.binding}; }
+
+    // Touches begun with the game and not ended, by id, at their last position.
+    std::map<std::int32_t, PlatformTouch> m_gameTouches;
+    // Touches the game must not hear again: begun on the panel, or cancelled when it opened.
+    std::set<std::int32_t> m_droppedTouches;
+    // Keys held, and whether their release goes to the game.
+    std::map<Key, bool> m_keysDown;
+};
+
+} // namespace kx
