@@ -752,6 +752,10 @@ void KXPScreenScene::rebuildInterface()
     }
     const std::string name = g_navigation != nullptr ? g_navigation->currentInterfaceName() : std::string();
     const bool made = !name.empty() && addInterfaceScreen(name);
+    if (m_gameOver && !m_endInterfaceShown) {
+        m_endInterface = name;
+        m_endInterfaceShown = true;
+    }
     if (m_paused && m_playInterfaceNames.count(name) != 0) {
         m_paused = m_pauseRequest = false;
         showAds();
@@ -1004,6 +1008,13 @@ void KXPScreenScene::keyUp(int keyCode)
 
 void KXPScreenScene::keyBackClicked()
 {
+    // After the end only the end interface restarts; a screen reached from it (a menu, a shop) is
+    // in front and takes the key as its own back.
+    if (m_gameOver && m_interfaceScreen != nullptr && g_navigation != nullptr &&
+        g_navigation->currentInterfaceName() != m_endInterface) {
+        m_interfaceScreen->keyBackClicked();
+        return;
+    }
     playerLog("[KXPScreenScene] - key back clicked");
     if (m_gameOver) {
         if (m_interfaceScreen != nullptr && g_navigation != nullptr) {

@@ -225,6 +225,9 @@ public:
     float flashTime() const { return m_flashTime; }
     sg::SGSprite* flashSprite() const { return m_flashSprite; }
     bool isPlayInterface(const std::string& name) const { return m_playInterfaceNames.count(name) != 0; }
+    // The interface that shows the end of the game: the one in front when the game ended, or the
+    // first one shown after it; empty while the game is not over.
+    const std::string& endInterface() const { return m_endInterface; }
 
 protected:
     KXPScreenScene();
@@ -283,6 +286,9 @@ protected:
     std::vector<KXPSectionCreation> m_creationQueue;
     std::vector<KXPObject*> m_mirrors;
     std::unordered_set<std::string> m_playInterfaceNames;
+    std::string m_endInterface;
+    // Whether an interface has been shown since the game ended (it then stays the end interface).
+    bool m_endInterfaceShown = false;
     float m_lastProjection = kNoProjection;
 
 private:

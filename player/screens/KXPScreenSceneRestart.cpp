@@ -189,6 +189,8 @@ void KXPScreenScene::endGame(bool over)
         }
     }
     m_gameOver = true;
+    m_endInterface = navigation() != nullptr ? navigation()->currentInterfaceName() : std::string();
+    m_endInterfaceShown = false;
     setObjectsPaused(m_camera, true);
     submitScoreWhenAuthenticated();
     endPowerups();
@@ -285,6 +287,8 @@ void KXPScreenScene::resetScene()
     KXSound::stopAll(kKXSoundChannelGame, false);
     m_paused = false;
     m_gameOver = false;
+    m_endInterface.clear();
+    m_endInterfaceShown = false;
     m_nextSectionAt = 0.0f;
     m_generationHorizon = 1400.0f;
 

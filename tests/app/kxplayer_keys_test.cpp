@@ -1,5 +1,6 @@
 // A game's buttons are pressed by the keys their author bound them to, in the numbering of the
-// game's key bindings, in runs of the real player with scripted keys.
+// game's key bindings, and the back key acts on the screen in front, in runs of the real player
+// with scripted keys.
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +12,7 @@
 
 #include "description/store/KXModel.h"
 #include "tests/app/PlayerRun.h"
+#include "tests/app/PlayerScreenshot.h"
 #include "tests/app/SamplePlayerTest.h"
 #include "tests/support/TempDir.h"
 #include "tools/archive_writer/lib/ArchiveWriter.h"
@@ -24,6 +26,8 @@
 namespace {
 
 using kxtest::countOf;
+using kxtest::linesInOrder;
+using kxtest::near;
 using kxtest::PlayerRun;
 using kxtest::readWholeFile;
 using kxtest::runPlayer;
@@ -88,6 +92,56 @@ TEST_F(KxplayerKeys, AButtonIsPressedByTheKeyItsAuthorBound) {
     // Jump comes after Shoot: D, the first key, pressed nothing.
     EXPECT_LT(run.out.find(shoot), run.out.find(jump)) << run.out;
     EXPECT_NE(run.out.find("Screen On Enter: Menu"), std::string::npos) << run.out;
+}
+
+// Keys only: Up and Enter start World1 and the runner meets the foe. On the game-over screen Down
+// and Enter lead to the menu, which stands over the finished world; there Up, Down and Enter open
+// the shop. Escape in the shop goes back to the menu, Escape on the menu back to the game-over
+// screen, neither restarting the world; Escape on the game-over screen restarts it.
+TEST_F(KxplayerKeys, BackAfterGameOverActsOnTheScreenInFront) {
+    dir.write("keys.txt",
+              "300 key-down Up\n301 key-up Up\n"
+              "310 key-down Return\n311 key-up Return\n"
+              "700 key-down Down\n701 key-up Down\n"
+              "710 key-down Return\n711 key-up Return\n"
+              "740 key-down Up\n741 key-up Up\n"
+              "750 key-down Down\n751 key-up Down\n"
+              "760 key-down Return\n761 key-up Return\n"
+              "800 key-down Escape\n801 key-up Escape\n"
+              "840 key-down Escape\n841 key-up Escape\n"
+              "880 key-down Escape\n881 key-up Escape\n");
+    const PlayerRun run = runPlayer(dir, dir.path(),
+                                    {"--headless", "--frames", "920", "--input", dir.file("keys.txt"), "--screenshot",
+                                     "795:shop.png", "--screenshot", "835:menu.png", "--screenshot", "875:over.png",
+                                     "--screenshot", "915:hud.png", kSample});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string& log = run.out;
+    EXPECT_TRUE(linesInOrder(log, {"Screen On Enter: GameOver", "Screen On Enter: Menu", "Screen On Enter: Shop",
+                                   "[KXPScreenUi] keyBackClicked", "Screen On Enter: Menu",
+                                   "[KXPScreenUi] keyBackClicked", "Screen On Enter: GameOver",
+                                   "[KXPScreenScene] - key back clicked", "Screen On Enter: HUD"}))
+        << log;
+    // Only the game-over screen's Escape reached the world, and nothing restarted it before.
+    EXPECT_EQ(countOf(log, "[KXPScreenScene] - key back clicked"), 1u) << log;
+    const std::size_t over = log.find("Screen On Enter: GameOver");
+    const std::size_t restart = log.find("[KXPScreenScene] - key back clicked");
+    ASSERT_NE(over, std::string::npos);
+    ASSERT_NE(restart, std::string::npos);
+    EXPECT_EQ(log.substr(over, restart - over).find("Screen On Enter: HUD"), std::string::npos) << log;
+
+    const kxtest::Rgb green{60, 170, 80};
+    const kxtest::Rgb blue{60, 110, 200};
+    const kxtest::SampleShot shop(dir.file("shop.png"));
+    const kxtest::SampleShot menu(dir.file("menu.png"));
+    const kxtest::SampleShot gameOver(dir.file("over.png"));
+    const kxtest::SampleShot hud(dir.file("hud.png"));
+    ASSERT_TRUE(shop.ok() && menu.ok() && gameOver.ok() && hud.ok());
+    EXPECT_TRUE(near(shop.at(480, 515), blue)) << "the shop's Menu button";
+    EXPECT_TRUE(near(menu.at(480, 295), green)) << "the menu's Play button";
+    EXPECT_TRUE(near(menu.at(480, 395), blue)) << "the menu's Shop button";
+    EXPECT_TRUE(near(gameOver.at(480, 315), green)) << "the game-over screen's Restart button";
+    EXPECT_TRUE(near(gameOver.at(480, 415), blue)) << "the game-over screen's Menu button";
+    EXPECT_TRUE(near(hud.at(1080, 35), blue)) << "the restarted run's Pause button";
 }
 
 } // namespace

@@ -617,3 +617,87 @@ TEST_F(ScreenSceneTest, PauseScreenOverThePlayInterfaceAndBackResumes)
 }
 
 } // namespace
+
+namespace {
+
+// An interface screen that counts the back keys it is given.
+class BackCountingScreen : public KXPScreen {
+public:
+    void keyBackClicked() override { ++backs; }
+    int backs = 0;
+};
+
+// Every port opens the interface screen of that name on top of the stack.
+class OpenNavigation : public StackNavigation {
+public:
+    KXPScreen* createInterface(const std::string& name) override
+    {
+        auto* screen = new BackCountingScreen();
+        if (!screen->initWithModel(name, true) || !screen->init()) {
+            delete screen;
+            return nullptr;
+        }
+        screen->autorelease();
+        return screen;
+    }
+    bool openUiConnection(const std::string& port) override
+    {
+        ports.push_back(port);
+        stack.push_back(port);
+        return true;
+    }
+};
+
+int backsOn(KXPScreenScene* scene)
+{
+    auto* screen = dynamic_cast<BackCountingScreen*>(scene->interfaceScreen());
+    return screen != nullptr ? screen->backs : -1;
+}
+
+// After the game ends, the back key restarts only on the interface that shows the end; the menu
+// and the shop reached from it take the key as their own back, and the world is not restarted.
+TEST_F(ScreenSceneTest, BackKeyAfterGameOverReachesTheScreenInFront)
+{
+    OpenNavigation navigation;
+    KXPScreenScene::setNavigation(&navigation);
+    KXPScreenScene* scene = present();
+    ASSERT_NE(scene, nullptr);
+    scene->endGame(true);
+    ASSERT_TRUE(scene->isGameOver());
+    EXPECT_EQ(scene->endInterface(), "HUD");
+
+    // The heads-up display in front when the game ended shows the end itself.
+    scene->keyBackClicked();
+    EXPECT_EQ(navigation.restarts, 1);
+    EXPECT_EQ(backsOn(scene), 0);
+
+    // The end screen the game opens becomes the end interface; the menu opened from it does not.
+    navigation.openUiConnection("GameOver");
+    scene->rebuildInterface();
+    navigation.openUiConnection("Menu");
+    scene->rebuildInterface();
+    EXPECT_EQ(scene->endInterface(), "GameOver");
+    scene->keyBackClicked();
+    EXPECT_EQ(navigation.restarts, 1);
+    EXPECT_EQ(backsOn(scene), 1);
+    navigation.openUiConnection("Shop");
+    scene->rebuildInterface();
+    scene->keyBackClicked();
+    EXPECT_EQ(navigation.restarts, 1);
+    EXPECT_EQ(backsOn(scene), 1);
+    EXPECT_TRUE(scene->isGameOver());
+
+    // Stepping back to the end screen: the key restarts there again.
+    navigation.stack = {"HUD", "GameOver"};
+    scene->rebuildInterface();
+    scene->keyBackClicked();
+    EXPECT_EQ(navigation.restarts, 2);
+    EXPECT_EQ(backsOn(scene), 0);
+
+    // A new play forgets the end interface.
+    scene->resetScene();
+    EXPECT_FALSE(scene->isGameOver());
+    EXPECT_EQ(scene->endInterface(), "");
+}
+
+} // namespace
