@@ -26,6 +26,10 @@ void KeyRouter::keyUp(const KeyCodes& codes) {
     }
 }
 
+void KeyRouter::keyCancel(const KeyCodes& codes) {
+    KXPInputController::shared()->keyCancelled(codes.engine, codes.binding);
+}
+
 void KeyRouter::deliverBinding(bool down, int code) {
     KXPInputController* controller = KXPInputController::shared();
     if (down) {

@@ -15,6 +15,9 @@ class KeyRouter {
 public:
     static void keyDown(const KeyCodes& codes);
     static void keyUp(const KeyCodes& codes);
+    // A held key whose release the game will not hear: what it holds down lets go, with no
+    // activation.
+    static void keyCancel(const KeyCodes& codes);
 
 private:
     static void deliver(bool down, int code);

@@ -367,7 +367,11 @@ void Shell::noticeAlert() {
         return;
     }
     m_alertOpenings = m_alerts->openings();
-    // As under a system alert: the touches the game holds are cancelled, in sets it can take.
+    // As under a system alert: the keys the game holds let go without acting, and the touches it
+    // holds are cancelled, in sets it can take.
+    for (const KeyCodes& codes : m_gate.keysHeldByGame()) {
+        KeyRouter::keyCancel(codes);
+    }
     const std::vector<PlatformTouch> cancelled = m_gate.panelOpened();
     for (std::size_t at = 0; at < cancelled.size(); at += GameViewController::kMaxTouches) {
         const std::size_t count =

@@ -54,6 +54,19 @@ void ShellInputGate::touches(InputEvent::Kind phase, bool panelOpen, const std::
     }
 }
 
+std::vector<KeyCodes> ShellInputGate::keysHeldByGame() const {
+    std::vector<KeyCodes> held;
+    for (const auto& key : m_keysDown) {
+        if (key.second) {
+            KeyCodes codes;
+            codes.engine = key.first.first;
+            codes.binding = key.first.second;
+            held.push_back(codes);
+        }
+    }
+    return held;
+}
+
 ShellInputGate::KeyRoute ShellInputGate::keyDown(const KeyCodes& codes, bool panelOpen) {
     const auto held = m_keysDown.find(keyOf(codes));
     if (held != m_keysDown.end()) {

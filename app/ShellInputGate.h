@@ -17,7 +17,8 @@ namespace kx {
 // later moves and ends; touches the game holds when the panel opens are cancelled then, and their
 // later moves and ends are dropped. A key is the panel's when it goes down while the panel is open;
 // a key that goes down while the panel is open, or is held when it opens, reaches the game neither
-// then nor on its release, even after the panel closed. A key is one pair of codes (a keyboard key,
+// then nor on its release, even after the panel closed (the shell has the game let go of the keys it
+// held, keysHeldByGame, without activating anything). A key is one pair of codes (a keyboard key,
 // a controller button or a scripted key). Touches and keys the gate never saw begin keep reaching
 // the game while no panel is open. Main thread only.
 class ShellInputGate {
@@ -27,6 +28,9 @@ public:
     // The panel opened: the touches the game holds, with their last positions, to cancel now; from
     // here on they are dropped, and the keys held now reach the game no more.
     std::vector<PlatformTouch> panelOpened();
+    // The keys the game heard go down and still holds, to cancel when the panel opens (before
+    // panelOpened, which takes them from the game).
+    std::vector<KeyCodes> keysHeldByGame() const;
 
     // One touch set of a phase: toGame gets those the game hears, toPanel the beginnings that are
     // the panel's (panelOpen true).

@@ -502,6 +502,21 @@ void KXPInputController::keyButtonUp(int bindingCode)
     }
 }
 
+void KXPInputController::keyCancelled(int keyCode, int bindingCode)
+{
+    if (this != g_current) {
+        return;
+    }
+    if (KXPInputKeyTarget* screen = currentKeyTarget()) {
+        if (bindingCode >= 0) {
+            screen->cancelKeyButtons(bindingCode);
+        }
+        if (keyCode >= 0) {
+            screen->cancelKey(keyCode);
+        }
+    }
+}
+
 void KXPInputController::setKeyTargetHook(KeyTargetHook hook)
 {
     g_keyTargetHook = hook;

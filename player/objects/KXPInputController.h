@@ -189,6 +189,9 @@ public:
     // same key's keypad code.
     void keyButtonDown(int bindingCode);
     void keyButtonUp(int bindingCode);
+    // A held key will not come up (a system panel took the keys): the current screen lets go of
+    // what it holds down and activates nothing. Heard only by the current controller.
+    void keyCancelled(int keyCode, int bindingCode);
 
     static void setKeyTargetHook(KeyTargetHook hook);
     static void setSenderModelIdHook(SenderModelIdHook hook);

@@ -16,4 +16,8 @@ public:
     // the numbering of the game's key bindings).
     virtual void pressKeyButtons(int bindingCode) { (void)bindingCode; }
     virtual void releaseKeyButtons(int bindingCode) { (void)bindingCode; }
+    // A held key will not be released to the game (a system panel took the keys): what it holds
+    // down lets go, and nothing is activated, moved or pressed.
+    virtual void cancelKey(int keyCode) { (void)keyCode; }
+    virtual void cancelKeyButtons(int bindingCode) { (void)bindingCode; }
 };

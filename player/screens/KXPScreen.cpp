@@ -727,6 +727,11 @@ void KXPScreen::keyUp(int keyCode)
     (void)keyCode;
 }
 
+void KXPScreen::keyCancelled(int keyCode)
+{
+    (void)keyCode;
+}
+
 std::vector<sg::SGMenuItem*> KXPScreen::menuItemsInMapOrder() const
 {
     std::vector<sg::SGMenuItem*> items;

@@ -73,6 +73,8 @@ public:
 
     // The key-release entry; nothing here.
     virtual void keyUp(int keyCode);
+    // A held key that will not come up to the game: nothing here.
+    virtual void keyCancelled(int keyCode);
     virtual void stopBackgroundMusic();
     virtual void playScreenMusic();
     virtual void resetNodeAnimations();

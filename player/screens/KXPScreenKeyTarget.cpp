@@ -126,6 +126,33 @@ void KXPScreenKeyTarget::releaseKeyButtons(int bindingCode)
     screen->release();
 }
 
+void KXPScreenKeyTarget::cancelKey(int keyCode)
+{
+    KXPScreen* screen = KXPScreen::currentScreen();
+    if (screen == nullptr) {
+        return;
+    }
+    screen->retain();
+    screen->keyCancelled(keyCode);
+    screen->release();
+}
+
+void KXPScreenKeyTarget::cancelKeyButtons(int bindingCode)
+{
+    KXPScreen* screen = KXPScreen::currentScreen();
+    if (screen == nullptr) {
+        return;
+    }
+    screen->retain();
+    for (KXPObjectButton* button : keyButtonsOn(screen, bindingCode)) {
+        if (button->isSelected()) {
+            button->unselected();
+        }
+        button->release();
+    }
+    screen->release();
+}
+
 void KXPScreenKeyTarget::moveHighlight(int direction)
 {
     if (KXPScreen* screen = KXPScreen::currentScreen()) {

@@ -22,4 +22,6 @@ public:
     void pressHighlightedButton() override;
     void pressKeyButtons(int bindingCode) override;
     void releaseKeyButtons(int bindingCode) override;
+    void cancelKey(int keyCode) override;
+    void cancelKeyButtons(int bindingCode) override;
 };

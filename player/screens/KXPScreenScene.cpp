@@ -1006,6 +1006,23 @@ void KXPScreenScene::keyUp(int keyCode)
     m_inputController->actionReleased(code, nullptr);
 }
 
+void KXPScreenScene::keyCancelled(int keyCode)
+{
+    int code = 0;
+    switch (keyCode) {
+    case 19: code = KXPInputActionMoveUp; break;
+    case 20: code = KXPInputActionMoveDown; break;
+    case 21: code = KXPInputActionMoveLeft; break;
+    case 22: code = KXPInputActionMoveRight; break;
+    case 23:
+    case 96:
+    case 99:
+    case 100: code = KXPInputActionJump; break;
+    default: return;
+    }
+    m_inputController->actionReleased(code, nullptr);
+}
+
 void KXPScreenScene::keyBackClicked()
 {
     // After the end only the end interface restarts; a screen reached from it (a menu, a shop) is

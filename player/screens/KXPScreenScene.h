@@ -127,6 +127,8 @@ public:
     virtual void postPhysicsStep(float dt);
     virtual void resume();
     void keyDown(int keyCode) override;
+    // Lets go of the pad action the key holds down, without the key-up's highlight, press or back.
+    void keyCancelled(int keyCode) override;
 
     // Restart, death and game over.
     // Applied at the start of the next frame; 0 is none.

@@ -187,9 +187,15 @@ TEST(ShellInputGate, KeysPressedOrHeldAroundThePanelReachTheGameNotEvenOnRelease
     const kx::KeyCodes buttonA{96, 96};
     ShellInputGate gate;
 
-    // Right held as the panel opens: it answers nothing and its release stays away from the game.
+    // Right held as the panel opens: the game is told to let go of it (and of nothing else), it
+    // answers nothing and its release stays away from the game.
     EXPECT_EQ(gate.keyDown(right, false), Route::Game);
+    const std::vector<kx::KeyCodes> held = gate.keysHeldByGame();
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(held[0].engine, right.engine);
+    EXPECT_EQ(held[0].binding, right.binding);
     gate.panelOpened();
+    EXPECT_TRUE(gate.keysHeldByGame().empty());
     EXPECT_EQ(gate.keyDown(right, true), Route::Nowhere);
     EXPECT_FALSE(gate.keyUp(right, true));
 

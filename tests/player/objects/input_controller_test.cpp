@@ -249,6 +249,8 @@ public:
     void pressHighlightedButton() override { calls.push_back("press"); }
     void pressKeyButtons(int code) override { calls.push_back("press key " + std::to_string(code)); }
     void releaseKeyButtons(int code) override { calls.push_back("release key " + std::to_string(code)); }
+    void cancelKey(int code) override { calls.push_back("cancel " + std::to_string(code)); }
+    void cancelKeyButtons(int code) override { calls.push_back("cancel key " + std::to_string(code)); }
     std::vector<std::string> calls;
 };
 
@@ -285,6 +287,11 @@ TEST_F(InputControllerTest, KeysReachTheCurrentScreen)
     controller->keyButtonDown(88);
     controller->keyButtonUp(4);
     EXPECT_EQ(screen.calls, (std::vector<std::string>{"press key 88", "release key 4"}));
+    // A cancelled key lets go of its buttons and its pad action only: no highlight, press or back.
+    screen.calls.clear();
+    controller->keyCancelled(4, 0x1000000);
+    controller->keyCancelled(-1, 88);
+    EXPECT_EQ(screen.calls, (std::vector<std::string>{"cancel key 16777216", "cancel 4", "cancel key 88"}));
     controller->setEnabled(false);
     screen.calls.clear();
     controller->keyUp(4);

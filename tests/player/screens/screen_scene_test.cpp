@@ -286,6 +286,25 @@ TEST_F(ScreenSceneTest, BuildsWorldOneAndRunsTheFrame)
     EXPECT_EQ(KXPPhysicsGuard::violations(), 0u);
 }
 
+// A pad key held when a system panel takes the keys lets go of its move without the key-up's
+// highlight or press; keys the scene does not map are ignored.
+TEST_F(ScreenSceneTest, CancelledPadKeyLetsGoOfItsMove)
+{
+    KXPScreenScene* scene = present();
+    ASSERT_NE(scene, nullptr);
+    KXPInputController* input = scene->inputController();
+    scene->keyDown(22);
+    scene->keyDown(19);
+    EXPECT_FLOAT_EQ(input->moveDirection().x, 1.0f);
+    EXPECT_FLOAT_EQ(input->moveDirection().y, 1.0f);
+    scene->keyCancelled(22);
+    scene->keyCancelled(50);
+    EXPECT_FLOAT_EQ(input->moveDirection().x, 0.0f);
+    EXPECT_FLOAT_EQ(input->moveDirection().y, 1.0f);
+    scene->keyCancelled(19);
+    EXPECT_FLOAT_EQ(input->moveDirection().y, 0.0f);
+}
+
 TEST_F(ScreenSceneTest, DistanceRisesInBothEntriesHoldsWhilePausedAndContinues)
 {
     KXPScreenScene* scene = present();
