@@ -20,8 +20,9 @@ constexpr Colour kSteel{170, 170, 180, 255};
 constexpr double kResetX = 240.0;
 
 // The sky behind the menu and World1 reaches this far beside the design area and this far above and
-// below it: every view up to 125 times as wide as tall, or 7.5 times as tall as wide, shows sky all
-// over. Larger pictures are not safe: the renderer drops triangles that reach far outside the view.
+// below it: every view up to 25 times as wide as tall, or 4 times as tall as wide, shows sky all
+// over. A larger stretch is not safe: the software renderer drops a triangle that reaches too far
+// outside a tall view, and the whole sky goes black.
 constexpr double kSkyReachAcross = 8000.0;
 constexpr int kSkyReachDown = 4000;
 constexpr double kTallSkyWidth = 16.0;
