@@ -1,5 +1,6 @@
 // The sample game in views of other shapes than its design's 1136 x 640 (`--size`): a wide one
-// (1600 x 600, the design fitted to the height) and a square one (800 x 800, fitted to the width).
+// (1600 x 600, the design fitted to the height), a square one (800 x 800, fitted to the width) and a
+// tall one (500 x 1000, only the sky's cover checked).
 // Every text of a button or plate on the menu and the heads-up display stays on its picture, and
 // nothing of the view is left black. A text's pixels are those that change when the game is played
 // again with its texts made transparent; the pictures' bounds come from the sample's own models.
@@ -270,6 +271,33 @@ TEST_P(KxplayerShapes, EveryCaptionStaysOnItsButtonAndNoSpareRoomIsBlack) {
         }
         // ...and no text pixel lies beside the pictures.
         EXPECT_EQ(outside, 0) << "text pixels outside the buttons";
+    }
+}
+
+// A tall view (500 x 1000, the design fitted to the width and nearly two design heights of spare room
+// above and below it): the sky covers the menu and a World1 run to every edge.
+class KxplayerTallView : public kxtest::SamplePlayerTest {};
+
+TEST_F(KxplayerTallView, TheSkyCoversTheMenuAndTheRunToEveryEdge) {
+    const ViewFit fit(500, 1000);
+    const std::vector<Model> models = kxsample::SampleGame::build();
+    const std::vector<Caption> captions = captionsOf(models, {"Menu"});
+    const auto play = std::find_if(captions.begin(), captions.end(), [](const Caption& c) { return c.name == "Play"; });
+    ASSERT_NE(play, captions.end());
+    const Box box = boxOf(fit, play->picture);
+    const std::string at = std::to_string((box.x0 + box.x1) / 2) + " " + std::to_string((box.y0 + box.y1) / 2);
+    dir.write("play.txt", "300 touch-begin 1 " + at + "\n302 touch-end 1 " + at + "\n");
+
+    const PlayerRun run = runPlayer(dir, dir.path(),
+                                    {"--headless", "--size", "500x1000", "--frames", "340", "--input",
+                                     dir.file("play.txt"), "--screenshot", "290:menu.png", "--screenshot",
+                                     "338:run.png", kSample});
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_NE(run.out.find("Screen On Enter: HUD"), std::string::npos) << "Play was pressed";
+    for (const char* name : {"menu.png", "run.png"}) {
+        const Screenshot shot(dir.file(name), fit.width, fit.height);
+        ASSERT_TRUE(shot.ok()) << name;
+        EXPECT_EQ(blackEdgePixels(shot), 0) << name << ": the spare room above and below is covered";
     }
 }
 

@@ -242,7 +242,7 @@ TEST_F(UnlocksTest, SwitchSendsTwelveElevenTwelveAndLeavesTheHudPlaying)
     input->subscribe(KXPInputActionPressed, &codes, [&codes](sg::SGObject*) { codes.push_back(11); }, 0);
     input->subscribe(KXPInputActionReleased, &codes, [&codes](sg::SGObject*) { codes.push_back(12); }, 0);
     for (int i = 0; i < 3; ++i) {
-        tap(kWidth - 300.0f, 80.0f);
+        tap(kWidth - 90.0f, 172.0f);
         frames(3);
     }
     EXPECT_EQ(codes, std::vector<int>({12, 11, 12}));

@@ -1,5 +1,9 @@
+#include <cmath>
 #include <string>
+#include <tuple>
 
+#include "description/models/objects/KXBaseModelObject.h"
+#include "engine/math/SGPoint.h"
 #include "tools/sample_game/lib/SampleAdditions.h"
 #include "tools/sample_game/lib/SampleCanvas.h"
 #include "tools/sample_game/lib/SamplePictures.h"
@@ -14,6 +18,14 @@ constexpr Colour kInk{40, 40, 40, 255};
 constexpr Colour kRed{200, 40, 40, 255};
 constexpr Colour kSteel{170, 170, 180, 255};
 constexpr double kResetX = 240.0;
+
+// The sky behind the menu and World1 reaches this far beside the design area and this far above and
+// below it: every view up to 25 times as wide as tall, or 4 times as tall as wide, shows sky all
+// over. A larger stretch is not safe: the software renderer drops a triangle that reaches too far
+// outside a tall view, and the whole sky goes black.
+constexpr double kSkyReachAcross = 8000.0;
+constexpr int kSkyReachDown = 4000;
+constexpr double kTallSkyWidth = 16.0;
 
 // The small button's face (72 x 72) with a symbol drawn over it.
 SampleCanvas face()
@@ -115,6 +127,60 @@ SampleCanvas windowSign()
     return canvas;
 }
 
+// A plate of the HUD's small buttons (96 x 72), opaque, with a white edge.
+SampleCanvas plate(Colour fill)
+{
+    SampleCanvas canvas(96, 72, fill);
+    canvas.outline({255, 255, 255, 255});
+    return canvas;
+}
+
+// Two white chevrons pointing forwards in the plate's upper part, for the action button "Boost".
+SampleCanvas boostSign()
+{
+    SampleCanvas canvas = plate({220, 110, 30, 255});
+    for (const int x0 : {30, 50}) {
+        for (int y = 6; y <= 32; ++y) {
+            const int d = y < 19 ? 19 - y : y - 19;
+            canvas.fillRect(x0 + 13 - d, y, 8, 1, {255, 255, 255, 255});
+        }
+    }
+    return canvas;
+}
+
+// A toggle switch turned on (a green track, its knob at the right) in the plate's upper part.
+SampleCanvas switchSign()
+{
+    constexpr Colour green{70, 200, 90, 255};
+    SampleCanvas canvas = plate({60, 70, 95, 255});
+    canvas.fillCircle(37, 19, 12, green);
+    canvas.fillCircle(59, 19, 12, green);
+    canvas.fillRect(37, 7, 22, 25, green);
+    canvas.fillCircle(59, 19, 9, {255, 255, 255, 255});
+    return canvas;
+}
+
+// The sky behind the menu and behind World1: a picture of the sky with tall plain top and bottom
+// rows, stretched sideways (its gradient runs downwards only, so it looks the same). The menu's is
+// an image centred on the design area; World1's a background strip, which lays its tiles from one
+// tile left of the design area to three right of it, so one tile as wide as the reach suffices.
+void addSky(Builder& b, SampleParts& parts)
+{
+    const SampleCanvas picture = tallSky(kSkyReachDown);
+    const Model tall = b.picture("Tall Sky", picture);
+    // A strip lays its tiles by their pictures' source size.
+    Builder::setSize(tall->children().front(), "SourceSize", picture.width(), picture.height());
+
+    Model backdrop = b.place(parts.menu, "KXModelObjectImage", "Backdrop", kWidth / 2.0, kHeight / 2.0, -10);
+    Builder::refer(backdrop, "Image", tall);
+    Builder::setPoint(backdrop, "Scale", std::ceil((kWidth + 2.0 * kSkyReachAcross) / kTallSkyWidth), 1.0);
+    Builder::set(backdrop, "Stick To Edge", "0");
+
+    Model sky = Builder::childNamed(parts.world, "Sky");
+    Builder::refer(sky, "Image", tall);
+    Builder::setPoint(sky, "Scale", std::ceil(kSkyReachAcross / kTallSkyWidth), 1.0);
+}
+
 } // namespace
 
 // What a newcomer needs on a desktop: symbols on the small buttons (sound effects, music, the two
@@ -129,6 +195,16 @@ void addDesktop(Builder& b, SampleParts& parts)
     Builder::refer(Builder::childNamed(parts.menu, "Website"), "Image", b.picture("Symbol Globe", globe()));
     Builder::refer(Builder::childNamed(parts.menu, "Page"), "Image", b.picture("Symbol Page", page()));
     Builder::refer(Builder::childNamed(parts.hud, "HUD Magnet"), "Image", b.picture("Symbol Magnet", magnet()));
+    // The HUD's action button and switch: their symbols above their names, on opaque plates.
+    for (const auto& [name, text, picture] : {std::make_tuple("Boost", "BOOST", boostSign()),
+                                              std::make_tuple("Switch", "SWITCH", switchSign())}) {
+        const Model button = Builder::childNamed(parts.hud, name);
+        Builder::refer(button, "Image", b.picture(std::string("Button ") + name, picture));
+        const sg::SGPoint at = std::static_pointer_cast<KXBaseModelObject>(button)->position(0, 0.0f);
+        Model caption = parts.label(parts.hud, std::string(name) + " Text", at.x, at.y - 18.0, "kCustomVector", text);
+        Builder::set(caption, "Z Depth", "31");
+        Builder::setPoint(caption, "Scale", 0.6, 0.6);
+    }
 
     Model title = parts.label(parts.menu, "Title Text", kWidth / 2.0, 480, "kCustomVector", "SAMPLE RUNNER");
     Builder::set(title, "Z Depth", "21");
@@ -152,12 +228,7 @@ void addDesktop(Builder& b, SampleParts& parts)
     Builder::refer(reset, "Image", b.picture("Button Reset", block(190, 72, {170, 60, 50, 255}, {255, 255, 255, 255})));
     Builder::setPoint(Builder::childNamed(parts.menu, "Reset Text"), "Position", kResetX, 60);
 
-    // Behind the menu, the worlds' sky (three design heights tall) stretched to four design widths:
-    // the spare room of a window of another shape shows sky too.
-    Model backdrop = b.place(parts.menu, "KXModelObjectImage", "Backdrop", kWidth / 2.0, kHeight / 2.0, -10);
-    Builder::refer(backdrop, "Image", parts.skyImage);
-    Builder::setPoint(backdrop, "Scale", 4.0, 1.0);
-    Builder::set(backdrop, "Stick To Edge", "0");
+    addSky(b, parts);
     const Model screenSign = b.picture("Symbol Fullscreen", corners());
     smallButton("Fullscreen", kWidth - 80.0, "kFullscreen", screenSign);
     smallButton("Windowed", kWidth - 80.0, "kWindowed", b.picture("Symbol Windowed", windowSign()));

@@ -374,10 +374,12 @@ std::vector<std::shared_ptr<KXModel>> SampleGame::build()
     b.set(coins, "World", "kCurrentWorld");
     Model swipe = b.place(hud, "KXModelObjectSwipeControl", "Swipe", kWidth / 2.0, kHeight / 2.0);
     (void)swipe;
-    Model switchButton = b.place(hud, "KXModelObjectButtonSwitch", "Switch", kWidth - 300.0, 80, 30);
-    Builder::refer(switchButton, "Image", smallButton);
-    Model control = b.place(hud, "KXModelObjectButtonControl", "Boost", kWidth - 400.0, 80, 30);
+    // The action button and the switch side by side right above Jump, as wide together as it is:
+    // in the outer parts of the design, they keep to the same corner as Jump in a view of any shape.
+    Model control = b.place(hud, "KXModelObjectButtonControl", "Boost", kWidth - 190.0, 172, 30);
     Builder::refer(control, "Image", smallButton);
+    Model switchButton = b.place(hud, "KXModelObjectButtonSwitch", "Switch", kWidth - 90.0, 172, 30);
+    Builder::refer(switchButton, "Image", smallButton);
     b.set(control, "Action", "kInputControllerActionButton");
     b.place(hud, "KXModelObjectAccelerometer", "Tilt", 0, 0);
     b.place(hud, "KXModelObjectManipulator", "Stick", 150, 150);
@@ -391,8 +393,9 @@ std::vector<std::shared_ptr<KXModel>> SampleGame::build()
 
     Model over = b.make("KXModelScreen", "GameOver");
     b.set(over, "Key", "GameOver");
-    label(over, "Game Over", kWidth / 2.0 - 100, 520, "kCustomVector", "GAME OVER");
-    Model best = label(over, "Best", kWidth / 2.0 - 100, 440, "kScoreVector", "0");
+    // The title and the best distance centred over the column of buttons.
+    label(over, "Game Over", kWidth / 2.0, 520, "kCustomVector", "GAME OVER");
+    Model best = label(over, "Best", kWidth / 2.0, 440, "kScoreVector", "0");
     b.set(best, "Score Type", "kScoreDistance");
     b.set(best, "World", "kCurrentWorld");
     b.set(best, "Amount", "kScoreBest");

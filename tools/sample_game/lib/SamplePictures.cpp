@@ -51,15 +51,30 @@ SampleCanvas button(Colour fill)
     return canvas;
 }
 
+namespace {
+
+constexpr Colour kSkyTop{90, 160, 230, 255};
+constexpr Colour kSkyBottom{200, 230, 255, 255};
+
+} // namespace
+
 SampleCanvas sky()
 {
-    constexpr SampleCanvas::Colour top{90, 160, 230, 255};
-    constexpr SampleCanvas::Colour bottom{200, 230, 255, 255};
-    SampleCanvas canvas(kWidth, 3 * kHeight, top);
+    SampleCanvas canvas(kWidth, 3 * kHeight, kSkyTop);
     SampleCanvas gradient(kWidth, kHeight);
-    gradient.verticalGradient(top, bottom);
+    gradient.verticalGradient(kSkyTop, kSkyBottom);
     canvas.blit(gradient, 0, kHeight);
-    canvas.fillRect(0, 2 * kHeight, kWidth, kHeight, bottom);
+    canvas.fillRect(0, 2 * kHeight, kWidth, kHeight, kSkyBottom);
+    return canvas;
+}
+
+SampleCanvas tallSky(int plainRows)
+{
+    SampleCanvas canvas(16, 2 * plainRows + kHeight, kSkyTop);
+    SampleCanvas gradient(16, kHeight);
+    gradient.verticalGradient(kSkyTop, kSkyBottom);
+    canvas.blit(gradient, 0, plainRows);
+    canvas.fillRect(0, plainRows + kHeight, 16, plainRows, kSkyBottom);
     return canvas;
 }
 
