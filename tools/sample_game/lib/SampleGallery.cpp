@@ -3,6 +3,8 @@
 #include <utility>
 #include <vector>
 
+#include "description/attributes/KXAttributeFloat.h"
+#include "description/attributes/KXAttributeGradient.h"
 #include "description/attributes/KXBaseAttributeColor.h"
 #include "engine/base/SGDictionary.h"
 #include "engine/base/SGString.h"
@@ -22,6 +24,16 @@ void setColour(const Model& model, const std::string& key, float r, float g, flo
         throw std::runtime_error("sample game: \"" + key + "\" of " + model->className() + " is no colour");
     }
     colour->setValue(sg::sgColor4F{r, g, b, a}, true);
+}
+
+// One stop of a colour gradient (components 0 to 1).
+void setStop(const Model& model, const std::string& key, float position, float r, float g, float b, float a)
+{
+    auto* gradient = dynamic_cast<KXAttributeGradient*>(Builder::attributeOf(model, key));
+    if (gradient == nullptr) {
+        throw std::runtime_error("sample game: \"" + key + "\" of " + model->className() + " is no gradient");
+    }
+    gradient->setColor(sg::sgColor4F{r, g, b, a}, true, position);
 }
 
 // The model of that class and name built so far; throws when there is none.
@@ -55,6 +67,40 @@ SampleCanvas wheelFrame(Colour colour)
     SampleCanvas canvas(56, 56);
     canvas.fillCircle(28, 28, 26, colour);
     canvas.fillRect(24, 2, 8, 16, {30, 30, 30, 255});
+    return canvas;
+}
+
+// The gallery's checkpoint: a white post with a green pennant, unlike the floor's planks.
+SampleCanvas checkpointPost()
+{
+    SampleCanvas canvas(40, 72);
+    canvas.fillRect(4, 2, 6, 68, {250, 250, 250, 255});
+    canvas.fillRect(4, 68, 14, 4, {90, 90, 90, 255});
+    for (int row = 0; row < 24; ++row) {
+        canvas.fillRect(10, 4 + row, 28 - row * 28 / 24, 1, {40, 200, 90, 255});
+    }
+    return canvas;
+}
+
+// A button picture wider than the menu's, for a longer name.
+SampleCanvas wideButton(Colour fill)
+{
+    SampleCanvas canvas(260, 72, fill);
+    canvas.outline({255, 255, 255, 255});
+    return canvas;
+}
+
+// The swipe area's mark: a pale panel with a white frame and an upward arrow on each side.
+SampleCanvas swipePanel()
+{
+    SampleCanvas canvas(300, 100, {255, 255, 255, 70});
+    canvas.outline({255, 255, 255, 230});
+    for (int x : {30, 270}) {
+        canvas.fillRect(x - 3, 30, 6, 50, {255, 255, 255, 230});
+        for (int row = 0; row < 14; ++row) {
+            canvas.fillRect(x - row, 16 + row, 2 * row + 1, 1, {255, 255, 255, 230});
+        }
+    }
     return canvas;
 }
 
@@ -97,7 +143,7 @@ void addGallery(Builder& b, SampleParts& parts)
 {
     // Pictures.
     Model shadeImage = b.picture("Lamp Shade", block(40, 40, {60, 60, 70, 255}, {20, 20, 30, 255}));
-    Model statueImage = b.picture("Pond Statue", block(40, 40, {255, 230, 0, 255}, {200, 150, 0, 255}));
+    Model statueImage = b.picture("Pond Statue", block(40, 40, {245, 245, 245, 255}, {150, 150, 150, 255}));
     Model hopperImage = b.picture("Hopper", block(40, 40, {240, 120, 20, 255}, {120, 50, 0, 255}));
     Model hopperShadow = b.picture("Hopper Shadow", block(40, 10, {40, 40, 40, 160}, {40, 40, 40, 160}));
     Model sliderImage = b.picture("Slider", block(30, 60, {20, 150, 60, 255}, {0, 80, 30, 255}));
@@ -112,6 +158,10 @@ void addGallery(Builder& b, SampleParts& parts)
     }
     Model wheelTurns = b.frames("Wheel Turns", wheelFrames, 0.0);
     Model balloonImage = b.picture("Balloon", balloon());
+    Model checkpointImage = b.picture("Gallery Checkpoint", checkpointPost());
+    Model wideGreen = b.picture("Button Green Wide", wideButton({60, 170, 80, 255}));
+    Model wideGreenPressed = b.picture("Button Green Wide Pressed", wideButton({30, 110, 50, 255}));
+    Model swipeImage = b.picture("Gallery Swipe Area", swipePanel());
     Model tune = b.sound("Gallery Tune", SampleSounds::Kind::Tune);
 
     // Assets.
@@ -168,13 +218,17 @@ void addGallery(Builder& b, SampleParts& parts)
     Builder::refer(balloonAsset, "Collision Shape", b.box("Balloon Shape", 40, 60));
     Builder::refer(balloonAsset, "Idle Animation", balloonLook);
     Builder::refer(balloonAsset, "Idle Sound", tune);
-    // The camera moves 7 points a frame: 420 points (21 m) a second. The upward speed set every frame
+    // The camera moves 9 points a frame: 540 points (27 m) a second. The upward speed set every frame
     // makes up for what gravity takes in the frame's step: the balloon keeps its height.
     Model motor = b.make("KXModelComponentMotor", "Balloon Motor");
-    b.setPoint(motor, "Linear Velocity", 21, 0.6);
+    b.setPoint(motor, "Linear Velocity", 27, 0.6);
     Builder::child(balloonAsset, motor);
 
-    // The feather of World1 at this world's steady speed (game speeds are written times 25).
+    // The feather of World1 at this world's steady speed (game speeds are written times 25), with a
+    // gentler jump: 14 m/s (written times 4, doubled by the first update) under a gravity of 20 m/s²
+    // lifts the runner about 100 points a jump and a double jump at most about 250, below the
+    // showcase and inside the view. It keeps the runner upright while it lasts, and its picture goes
+    // when it is picked up.
     Model feather = b.make("KXModelAssetPowerup", "Gallery Feather");
     Model worldFeather = builtModel("KXModelAssetPowerup", "Feather");
     for (const char* key : {"Powerup Type", "Duration", "Appearance Chance", "Reward Points", "Show points reward",
@@ -187,17 +241,29 @@ void addGallery(Builder& b, SampleParts& parts)
     Builder::animate(feather, "Idle Animation", parts.particleImage);
     Builder::refer(feather, "Start Sound", parts.coinSound);
     Builder::refer(feather, "End Sound", parts.clickSound);
-    b.set(feather, "Game Speed Min", 175.0);
-    b.set(feather, "Game Speed Max", 175.0);
+    b.set(feather, "Game Speed Min", 225.0);
+    b.set(feather, "Game Speed Max", 225.0);
     b.set(feather, "Speed Increase", 0.0);
+    b.setPoint(feather, "Gravity", 0, -20);
+    b.setPoint(feather, "Jump Force", 0, 28);
+    b.set(feather, "Jump Timeout", 0.1);
+    b.set(feather, "Fixed Rotation", "1");
+    b.set(feather, "Animation Behaviour", "kReplaceBehaviour");
     Model shield = builtModel("KXModelAssetPowerup", "Shield");
-    Model checkpoint = builtModel("KXModelAssetPowerup", "Checkpoint");
+    // A checkpoint as World1's, marked by a picture of its own.
+    Model checkpoint = b.make("KXModelAssetPowerup", "Gallery Checkpoint");
+    Builder::refer(checkpoint, "Collision Shape", b.box("Gallery Checkpoint Shape", 30, 60));
+    Builder::animate(checkpoint, "Idle Animation", checkpointImage);
+    Builder::refer(checkpoint, "Start Sound", parts.clickSound);
+    b.set(checkpoint, "Powerup Type", "kPowerupCheckpoint");
+    b.set(checkpoint, "Appearance Chance", 100.0);
 
     // The world.
     Model world = b.make("KXModelScreenScene", "Gallery");
     Builder::set(world, "Key", "Gallery");
-    Builder::set(world, "Game Speed Min", 7.0);
-    Builder::set(world, "Game Speed Max", 7.0);
+    // The runner's own top speed (27 m/s, 9 points a frame): it keeps its place in the view.
+    Builder::set(world, "Game Speed Min", 9.0);
+    Builder::set(world, "Game Speed Max", 9.0);
     Builder::set(world, "Speed Increase", 0.0);
     Builder::set(world, "Object Frame State 3", "2");
     b.place(world, "KXModelObjectBackground", "Gallery Sky", kWidth / 2.0, 0, -10);
@@ -224,11 +290,11 @@ void addGallery(Builder& b, SampleParts& parts)
                               "kNoCollision", "kMovementPhysics");
     Builder::set(musicBalloon, "Z Depth", "3");
 
-    Model lamp = b.place(walk, "KXModelObjectLight", "Gallery Lamp", 800, 440);
+    Model lamp = b.place(walk, "KXModelObjectLight", "Gallery Lamp", 800, 480);
     Builder::set(lamp, "Radius", 10.0);
     Builder::set(lamp, "Cast Shadow", "1");
     setColour(lamp, "Color", 255.0f, 220.0f, 150.0f, 255.0f);
-    unit(b, walk, "Lamp Shade", shadeAsset, 880, 440, "kPlatformObjectType", "kCharacterCollision");
+    unit(b, walk, "Lamp Shade", shadeAsset, 880, 480, "kPlatformObjectType", "kCharacterCollision");
 
     Model flag = b.place(walk, "KXModelObjectFlag", "Gallery Flag", 1200, 420);
     Builder::set(flag, "Length", 160.0);
@@ -244,9 +310,18 @@ void addGallery(Builder& b, SampleParts& parts)
     Builder::refer(emitter, "Texture", parts.particleImage);
     Builder::set(emitter, "Total Particles", 80.0);
     Builder::set(emitter, "Emission Rate", 40.0);
-    Builder::set(emitter, "Life", 1.5);
-    Builder::set(emitter, "Start Size", 20.0);
-    Builder::set(emitter, "End Size", 6.0);
+    Builder::set(emitter, "Life", 1.2);
+    Builder::set(emitter, "Start Size", 14.0);
+    Builder::set(emitter, "End Size", 4.0);
+    // Sparks: small, yellow at birth and burning out orange, thrown up fast and falling back; they
+    // move with the world, a fountain standing in it rather than a trail across the screen.
+    Builder::set(emitter, "Speed", 200.0);
+    Builder::set(emitter, "Angle", 90.0);
+    dynamic_cast<KXAttributeFloat&>(*Builder::attributeOf(emitter, "Angle")).setVariableValue(25.0f, true);
+    Builder::set(emitter, "Gravity", "{0, -300}");
+    Builder::set(emitter, "Position Type", "kSGPositionTypeRelative");
+    setStop(emitter, "Color", 0.0f, 1.0f, 0.9f, 0.2f, 1.0f);
+    setStop(emitter, "Color", 1.0f, 1.0f, 0.45f, 0.0f, 0.7f);
     Builder::child(sparks, emitter);
 
     Model pond = b.place(walk, "KXModelObjectMirror", "Gallery Pond", 1800, 260);
@@ -254,10 +329,10 @@ void addGallery(Builder& b, SampleParts& parts)
     setColour(pond, "Color", 120.0f, 170.0f, 255.0f, 220.0f);
     unit(b, walk, "Pond Statue", statueAsset, 1800, 340, "kDecorationObjectType", "kNoCollision");
 
-    unit(b, walk, "Hopper", hopperAsset, 2200, 440, "kDecorationObjectType", "kCharacterCollision");
-    unit(b, walk, "Slider", sliderAsset, 2600, 440, "kDecorationObjectType", "kCharacterCollision");
-    unit(b, walk, "Lifter", lifterAsset, 3000, 300, "kDecorationObjectType", "kCharacterCollision", "kMovementLinear");
-    Model wheel = unit(b, walk, "Wheel", wheelAsset, 3400, 440, "kDecorationObjectType", "kCharacterCollision",
+    unit(b, walk, "Hopper", hopperAsset, 2200, 480, "kDecorationObjectType", "kCharacterCollision");
+    unit(b, walk, "Slider", sliderAsset, 2600, 490, "kDecorationObjectType", "kCharacterCollision");
+    unit(b, walk, "Lifter", lifterAsset, 3000, 480, "kDecorationObjectType", "kCharacterCollision", "kMovementLinear");
+    Model wheel = unit(b, walk, "Wheel", wheelAsset, 3400, 490, "kDecorationObjectType", "kCharacterCollision",
                        "kMovementLinear");
     // 64 turns into 2 radians a second: an eighth of a turn in about 0.4 s.
     Builder::set(wheel, "Angular Velocity", 64.0);
@@ -291,6 +366,14 @@ void addGallery(Builder& b, SampleParts& parts)
     Builder::set(parts.label(hud, "Action Text", 140, 80, "kCustomVector", "Action"), "Z Depth", "31");
     Model swipe = b.place(hud, "KXModelObjectSwipeControl", "Gallery Swipe", kWidth / 2.0, 80);
     Builder::setPoint(swipe, "Scale", 3, 1);
+    // The swipe area draws nothing: a marked panel and its label show where it is. The control keeps
+    // its design place in a window of any shape, so they do not keep to the window's edges either.
+    Model swipeMark = b.place(hud, "KXModelObjectImage", "Gallery Swipe Mark", kWidth / 2.0, 80, 25);
+    Builder::refer(swipeMark, "Image", swipeImage);
+    Builder::set(swipeMark, "Stick To Edge", "0");
+    Model swipeText = parts.label(hud, "Gallery Swipe Text", kWidth / 2.0, 80, "kCustomVector", "Swipe up");
+    Builder::set(swipeText, "Stick To Edge", "0");
+    Builder::set(swipeText, "Z Depth", "26");
     // Its observer "End" leads to "Gallery Over" through the port "End" once the game is over.
     Model end = b.place(hud, "KXModelObjectEventObserver", "End", 0, 0);
     Builder::set(end, "Event Type", "kGameOver");
@@ -302,8 +385,9 @@ void addGallery(Builder& b, SampleParts& parts)
 
     Model over = b.make("KXModelScreen", "Gallery Over");
     Builder::set(over, "Key", "Gallery Over");
-    parts.label(over, "Gallery Over Title", kWidth / 2.0 - 100, 520, "kCustomVector", "GAME OVER");
-    parts.pushButton(over, "Checkpoint", kWidth / 2.0, 380, parts.greenButton, parts.greenPressed,
+    // Below the balloon's height: the balloon and its ribbon, still in the world, never cross it.
+    parts.label(over, "Gallery Over Title", kWidth / 2.0, 460, "kCustomVector", "GAME OVER");
+    parts.pushButton(over, "Checkpoint", kWidth / 2.0, 380, wideGreen, wideGreenPressed,
                      "kRestartCheckpointButton");
     parts.pushButton(over, "Restart", kWidth / 2.0, 280, parts.blueButton, parts.bluePressed, "kRestartButton");
     parts.pushButton(over, "Menu", kWidth / 2.0, 180, parts.blueButton, parts.bluePressed, "");
