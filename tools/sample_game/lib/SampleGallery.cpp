@@ -273,7 +273,8 @@ void addGallery(Builder& b, SampleParts& parts)
     Builder::set(walk, "Init Section", "1");
     Builder::set(walk, "Width", 4608.0);
     Builder::child(world, walk);
-    Model hero = b.place(walk, "KXModelObjectAssetCharacter", "Gallery Hero", 200, 200, 5);
+    // Right of the "Action" button, in the left part of the view at every window shape.
+    Model hero = b.place(walk, "KXModelObjectAssetCharacter", "Gallery Hero", 330, 200, 5);
     Builder::refer(hero, "Asset", parts.runnerAsset);
     // A plain button standing on the game field: it scrolls with the world and shows a grey copy of
     // its picture while pressed. Its "Interval" would leave it out on the first visit of a screen; on
@@ -337,11 +338,11 @@ void addGallery(Builder& b, SampleParts& parts)
     // 64 turns into 2 radians a second: an eighth of a turn in about 0.4 s.
     Builder::set(wheel, "Angular Velocity", 64.0);
 
-    Builder::refer(b.place(walk, "KXModelObjectAssetPowerup", "Gallery Feather 1", 1000, 140), "Asset", feather);
-    Builder::refer(b.place(walk, "KXModelObjectAssetPowerup", "Gallery Shield 1", 2500, 140), "Asset", shield);
-    Builder::refer(b.place(walk, "KXModelObjectAssetPowerup", "Gallery Checkpoint 1", 3900, 140), "Asset",
+    Builder::refer(b.place(walk, "KXModelObjectAssetPowerup", "Gallery Feather 1", 1130, 140), "Asset", feather);
+    Builder::refer(b.place(walk, "KXModelObjectAssetPowerup", "Gallery Shield 1", 2630, 140), "Asset", shield);
+    Builder::refer(b.place(walk, "KXModelObjectAssetPowerup", "Gallery Checkpoint 1", 4030, 140), "Asset",
                    checkpoint);
-    for (const auto& [name, x] : std::vector<std::pair<std::string, double>>{{"Foe A", 2900}, {"Foe B", 4400}}) {
+    for (const auto& [name, x] : std::vector<std::pair<std::string, double>>{{"Foe A", 3030}, {"Foe B", 4530}}) {
         Model foe = unit(b, walk, name, parts.enemyAsset, x, 120, "kEnemyObjectType", "kCharacterCollision");
         Builder::set(foe, "Destroy Type", "kDestroyCollision");
     }
