@@ -302,6 +302,7 @@ void expectFairWalk(const View& view, const std::function<Screenshot(int)>& shot
         const Box runner = runnerIn(early);
         ASSERT_FALSE(runner.empty());
         EXPECT_LT(runner.centreX(), w * 2 / 5) << "the runner in the left part of the view";
+        EXPECT_TRUE(upright(early, runner));
         const Box foe = boxOf(early, kEnemy, runner.x1 + 1, laneTop, w, laneBottom);
         EXPECT_GT(foe.count, view.points(18) * view.points(18)) << "in view";
         EXPECT_GE(foe.x0 - runner.x1, view.points(540) - 4) << "60 frames away";

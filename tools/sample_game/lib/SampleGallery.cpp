@@ -164,7 +164,14 @@ void addGallery(Builder& b, SampleParts& parts)
     Model swipeImage = b.picture("Gallery Swipe Area", swipePanel());
     Model tune = b.sound("Gallery Tune", SampleSounds::Kind::Tune);
 
+    // The floor's plank, its picture's size written as the editor writes it for every picture: a
+    // plank stretched far beyond the view shows as long as any of it is in view (its bounds come
+    // from that size), not only while its middle is near.
+    Model plankImage = b.picture("Gallery Plank", block(256, 32, {130, 90, 50, 255}, {80, 50, 20, 255}));
+    Builder::setSize(plankImage->children().front(), "SourceSize", 256, 32);
+
     // Assets.
+    Model plankAsset = b.obstacle("Gallery Plank", plankImage, 256, 32);
     Model shadeAsset = b.obstacle("Lamp Shade", shadeImage, 40, 40);
     Model statueAsset = b.obstacle("Pond Statue", statueImage, 40, 40);
 
@@ -282,10 +289,10 @@ void addGallery(Builder& b, SampleParts& parts)
     Model fieldButton = b.place(walk, "KXModelObjectButton", "Field Button", 150, 450, 6);
     Builder::refer(fieldButton, "Image", parts.greenButton);
     Builder::set(fieldButton, "Interval", 3.0);
-    for (int i = 0; i < 18; ++i) {
-        unit(b, walk, "Gallery Floor " + std::to_string(i + 1), parts.platformAsset, 128 + 256 * i, 80,
-             "kPlatformObjectType", "kCharacterCollision");
-    }
+    // One plank stretched over the whole walk: the seams between planks laid end to end can catch
+    // the runner's corner and tip it over.
+    Model floor = unit(b, walk, "Gallery Floor", plankAsset, 2304, 80, "kPlatformObjectType", "kCharacterCollision");
+    Builder::setPoint(floor, "Scale", 4608.0 / 256.0, 1);
 
     Model musicBalloon = unit(b, walk, "Music Balloon", balloonAsset, kWidth / 2.0, 560, "kDecorationObjectType",
                               "kNoCollision", "kMovementPhysics");
@@ -350,10 +357,8 @@ void addGallery(Builder& b, SampleParts& parts)
     Model run = b.make("KXModelLevelSection", "Gallery Run");
     Builder::set(run, "Width", 1024.0);
     Builder::child(world, run);
-    for (int i = 0; i < 4; ++i) {
-        unit(b, run, "Gallery Run Floor " + std::to_string(i + 1), parts.platformAsset, 128 + 256 * i, 80,
-             "kPlatformObjectType", "kCharacterCollision");
-    }
+    Model runFloor = unit(b, run, "Gallery Run Floor", plankAsset, 512, 80, "kPlatformObjectType", "kCharacterCollision");
+    Builder::setPoint(runFloor, "Scale", 1024.0 / 256.0, 1);
 
     // Its HUD: Jump and Pause as in World1, the action button and a swipe area.
     Model hud = b.make("KXModelScreen", "Gallery HUD");
