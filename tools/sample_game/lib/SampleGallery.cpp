@@ -117,28 +117,33 @@ SampleCanvas balloon()
 } // namespace
 
 // "Gallery", the world of the menu's "Gallery" button: one long walk (the section "Gallery Walk",
-// 4608 points, then the plain "Gallery Run" again and again) at a steady game speed of 7, with its
-// own HUD ("Gallery HUD": Jump, Pause, the action button "Action" (bottom left) and a swipe area
-// (300 x 100, bottom middle)) and game-over screen ("Gallery Over", whose "Checkpoint" restarts at
-// the last checkpoint). At the start, "Field Button" (x 150, y 450), a plain button on the game field.
-// Along the way, high above the runner:
+// 4608 points, then the plain "Gallery Run" again and again) at a steady game speed of 9, the
+// runner's own top speed, so the runner ("Gallery Hero", x 330, right of "Action") keeps its place
+// in the left part of the view. Its own HUD ("Gallery HUD": Jump, Pause, the action button "Action"
+// (bottom left) and a swipe area (300 x 100, bottom middle, marked by a pale panel "Swipe up"))
+// and game-over screen ("Gallery Over", whose "Checkpoint" restarts at the last checkpoint). At the
+// start, "Field Button" (x 150, y 450), a plain button on the game field.
+// Along the way, high above the runner (the solid pieces above y 450, out of reach of the
+// feathered double jump):
 // - "Music Balloon" (starts at x 568, y 560): a motor drives it right at the camera's speed, so it
 //   stays over the screen; it trails a ribbon ("Balloon Trail") and plays "Gallery Tune" (30 s,
 //   streamed by the audio engine) as its idle sound: the world's music (a restart at the
 //   checkpoint starts far from it, without it);
-// - "Gallery Lamp" (x 800, y 440) lighting the sky round it, with "Lamp Shade" (x 880) casting a
+// - "Gallery Lamp" (x 800, y 480) lighting the sky round it, with "Lamp Shade" (x 880) casting a
 //   shadow to its right;
 // - "Gallery Flag" (x 1200, y 420) waving in gradient noise;
-// - "Gallery Sparks" (x 1500, y 420), a particle fountain;
-// - "Gallery Pond" (x 1800, y 260), a mirror reflecting "Pond Statue" (a yellow block 80 above it);
-// - "Hopper" (x 2200, y 440): an iso jump lifts its picture over its shadow when "Action" is pressed;
-// - "Slider" (x 2600, y 440): slides (a flat picture shows) while "Action" is held;
-// - "Lifter" (x 3000, y 300): an upward swipe on the swipe area moves it up for a second;
-// - "Wheel" (x 3400, y 440): turns by itself; a rotation mapper shows one coloured frame per eighth
+// - "Gallery Sparks" (x 1500, y 420), a fountain of yellow and orange sparks;
+// - "Gallery Pond" (x 1800, y 260), a mirror reflecting "Pond Statue" (a white block 80 above it)
+//   tinted blue;
+// - "Hopper" (x 2200, y 480): an iso jump lifts its picture over its shadow when "Action" is pressed;
+// - "Slider" (x 2600, y 490): slides (a flat picture shows) while "Action" is held;
+// - "Lifter" (x 3000, y 480): an upward swipe on the swipe area moves it up for a second;
+// - "Wheel" (x 3400, y 490): turns by itself; a rotation mapper shows one coloured frame per eighth
 //   of a turn instead of turning the picture.
-// On the runner's path: "Gallery Feather" (x 1000: higher double jumps for four seconds), "Gallery
-// Shield" (x 2500: invincible for three seconds, through "Foe A" at x 2900), "Gallery Checkpoint"
-// (x 3900) and "Foe B" (x 4400), which ends the run unless the runner jumps it.
+// On the runner's path: "Gallery Feather" (x 1130: double jumps under a lighter gravity for four
+// seconds), "Gallery Shield" (x 2630: invincible for three seconds, through "Foe A" at x 3030),
+// "Gallery Checkpoint" (x 4030, a white post with a green pennant) and "Foe B" (x 4530), which ends
+// the run unless the runner jumps it.
 void addGallery(Builder& b, SampleParts& parts)
 {
     // Pictures.
