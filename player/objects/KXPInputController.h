@@ -19,6 +19,7 @@ class SGArray;
 
 class b2Body;
 class KXModelComponentHealth;
+class KXModelLevelSection;
 class KXPInputKeyTarget;
 class KXPObjectAsset;
 class KXPObjectAssetCharacter;
@@ -83,6 +84,8 @@ public:
     sg::SGPoint trackedPoint();
     // The average start position of the characters of the init sections; (0, 0) without one.
     sg::SGPoint initialTrackedPoint() const;
+    // The same over these sections only (one world's): another world's start does not count.
+    static sg::SGPoint initialTrackedPoint(const std::vector<std::shared_ptr<KXModelLevelSection>>& sections);
     // The union of every character's body box, in points; the zero rectangle without characters.
     sg::SGRect charactersBounds() const;
     // The health component model of the first character's asset; empty when there is none.

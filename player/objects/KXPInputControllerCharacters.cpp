@@ -226,10 +226,15 @@ sg::SGPoint KXPInputController::trackedPoint()
 
 sg::SGPoint KXPInputController::initialTrackedPoint() const
 {
+    return initialTrackedPoint(KXModelController::shared()->getModels<KXModelLevelSection>());
+}
+
+sg::SGPoint KXPInputController::initialTrackedPoint(const std::vector<std::shared_ptr<KXModelLevelSection>>& sections)
+{
     float x = 0.0f;
     float y = 0.0f;
     int counted = 0;
-    for (const auto& section : KXModelController::shared()->getModels<KXModelLevelSection>()) {
+    for (const auto& section : sections) {
         if (!section || !section->initSection()) {
             continue;
         }

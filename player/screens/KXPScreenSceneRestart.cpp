@@ -397,10 +397,10 @@ void KXPScreenScene::storeCheckpoint(const sg::SGPoint& position, int sectionId)
     checkpoint->position = position;
     checkpoint->sectionId = sectionId;
 
-    // The camera offset that puts the checkpoint where the start was, measured along the game
-    // direction: minus the foot of the perpendicular from v onto the direction line.
-    const sg::SGPoint start =
-        m_inputController != nullptr ? m_inputController->initialTrackedPoint() : sg::SGPoint(0.0f, 0.0f);
+    // The camera offset that puts the checkpoint where this world's start was, measured along the
+    // game direction: minus the foot of the perpendicular from v onto the direction line.
+    const sg::SGPoint start = m_inputController != nullptr ? KXPInputController::initialTrackedPoint(m_levelSections)
+                                                           : sg::SGPoint(0.0f, 0.0f);
     const sg::SGPoint v(position.x - start.x, position.y - start.y);
     sg::SGPoint d = m_gameplay != nullptr ? m_gameplay->gameplayDirection() : sg::SGPoint(1.0f, 0.0f);
     const float length = std::sqrt(d.x * d.x + d.y * d.y);

@@ -2,13 +2,24 @@
 // button as a player reaches it: the lamp's light and the shadow of the block beside it, the waving
 // flag, the sparks, the pond's reflection, the balloon that a motor keeps over the screen with the
 // ribbon trailing behind it and its tune streamed, the iso jump and slide of the "Action" button, the
-// move of an upward swipe, the wheel's rotation mapper, and the feather, shield and checkpoint on the
-// runner's path, and the plain button standing on the game field. The world scrolls 7 points a frame from frame 316: a thing placed at x X is at
-// X - 7 x (frame - 316) on the screen. Pixels are counted from the top left (y = 640 - design y).
+// move of an upward swipe on the marked swipe area, the wheel's rotation mapper, the feather, shield
+// and checkpoint on the runner's path, the plain button standing on the game field and the
+// game-over screen. The same walk in a wide (1600 x 600) and a square (800 x 800) window, played at
+// the same time, checks that the walk is fair at every shape: the runner stays in the left part of
+// the view, each enemy shows a second before it arrives, the feathered double jump keeps the runner
+// upright and in view with the ground, and the swipe area is where its mark shows.
+// The world scrolls 9 points a frame from frame 316: a thing placed at x X is at X - 9 x (frame -
+// 316) in the design's points. Pixels are counted from the top left.
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -28,44 +39,56 @@ using kxtest::PlayerRun;
 using kxtest::readWholeFile;
 using kxtest::Rgb;
 using kxtest::runPlayer;
-using Screenshot = kxtest::SampleShot;
+using kxtest::Screenshot;
 
 const std::string kSample = std::string(KX_GAMES_DIR) + "/sample";
 
 const Rgb kRunner{40, 90, 220};
 const Rgb kBalloon{230, 40, 150};
 const Rgb kFlag{220, 40, 40};
-const Rgb kReflectedStatue{141, 180, 33};
 const Rgb kHopper{240, 120, 20};
 const Rgb kSlideBar{150, 255, 60};
 const Rgb kLifter{0, 200, 220};
 const Rgb kEnemy{210, 40, 40};
+const Rgb kFloor{130, 90, 50};
+const Rgb kPennant{40, 200, 90};
 
-// Loading ends before frame 300; the Menu closes in 6 frames and the world starts at frame 316.
-const char* const kScript =
-    "# the Menu's Gallery button\n"
-    "300 touch-begin 1 936 420\n"
-    "302 touch-end 1 936 420\n"
-    "# the plain button on the game field, pressed and held while it scrolls past\n"
-    "324 touch-begin 6 100 190\n"
-    "328 touch-end 6 100 190\n"
-    "# a jump before the feather and one after it\n"
-    "340 touch-begin 2 996 560\n"
-    "343 touch-end 2 996 560\n"
-    "415 touch-begin 2 996 560\n"
-    "418 touch-end 2 996 560\n"
-    "# Action held for 40 frames: the hopper jumps, the slider slides\n"
-    "560 touch-begin 3 140 560\n"
-    "600 touch-end 3 140 560\n"
-    "# an upward swipe on the swipe area lifts the lifter\n"
-    "620 touch-begin 4 568 590\n"
-    "621 touch-move 4 568 530\n"
-    "622 touch-end 4 568 530\n"
-    "# the runner ran into the second enemy: the game-over screen's Checkpoint\n"
-    "940 touch-begin 5 568 260\n"
-    "942 touch-end 5 568 260\n";
+// Where the design's points land in a window: the whole design stays in view, the spare room shared
+// by both sides of the longer spare direction; buttons and texts near an edge keep to it.
+struct View {
+    int width = 1136;
+    int height = 640;
+    double scale = 1.0;
+    double originX = 0.0;
+    double originY = 0.0;
+    double visibleWidth = 1136.0;
+    double visibleHeight = 640.0;
 
-const int kShots[] = {323, 326, 350, 360, 365, 370, 375, 430, 470, 480, 490, 500, 555, 590, 600, 610, 615, 650, 690, 720, 930, 975};
+    View(int w, int h) : width(w), height(h)
+    {
+        if (static_cast<double>(w) / h > 1136.0 / 640.0) {
+            scale = h / 640.0;
+            visibleWidth = w / scale;
+            originX = -(visibleWidth - 1136.0) / 2.0;
+        } else {
+            scale = w / 1136.0;
+            visibleHeight = h / scale;
+            originY = -(visibleHeight - 640.0) / 2.0;
+        }
+    }
+    int px(double x) const { return static_cast<int>(std::lround((x - originX) * scale)); }
+    int py(double y) const { return static_cast<int>(std::lround((originY + visibleHeight - y) * scale)); }
+    // A button's place: kept at its distance from the near edge in the outer 30 % of the design.
+    int buttonX(double x) const { return px(x > 0.7 * 1136 ? originX + visibleWidth - (1136 - x) : x < 0.3 * 1136 ? x + originX : x); }
+    int buttonY(double y) const { return py(y > 0.7 * 640 ? originY + visibleHeight - (640 - y) : y < 0.3 * 640 ? y + originY : y); }
+    int points(double length) const { return static_cast<int>(std::lround(length * scale)); }
+};
+
+// The design x of a thing placed at x in the walk, at that frame.
+double walkX(double x, int frame)
+{
+    return x - 9.0 * (frame - 316);
+}
 
 // Every channel within the tolerance (kxtest::near builds a message for each miss: too slow for
 // whole-screen scans).
@@ -74,19 +97,27 @@ bool sameColour(const Rgb& a, const Rgb& b, int tolerance)
     return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
 }
 
-// The bounding box of a colour's pixels in a rectangle; empty when there are none.
+bool white(const Rgb& p)
+{
+    return p.r > 225 && p.g > 225 && p.b > 225;
+}
+
+// The bounding box of a colour's pixels in a rectangle (clipped to the shot); empty when there are
+// none.
 struct Box {
     int x0 = 1 << 20, y0 = 1 << 20, x1 = -1, y1 = -1, count = 0;
     bool empty() const { return count == 0; }
     int centreX() const { return (x0 + x1) / 2; }
+    int centreY() const { return (y0 + y1) / 2; }
 };
 
-Box boxOf(const Screenshot& shot, const Rgb& colour, int x0, int y0, int x1, int y1, int tolerance = 12)
+template <class Match>
+Box boxWhere(const Screenshot& shot, int x0, int y0, int x1, int y1, Match match)
 {
     Box box;
-    for (int y = std::max(y0, 0); y < std::min(y1, 640); ++y) {
-        for (int x = std::max(x0, 0); x < std::min(x1, 1136); ++x) {
-            if (sameColour(shot.at(x, y), colour, tolerance)) {
+    for (int y = std::max(y0, 0); y < std::min(y1, static_cast<int>(shot.height())); ++y) {
+        for (int x = std::max(x0, 0); x < std::min(x1, static_cast<int>(shot.width())); ++x) {
+            if (match(shot.at(x, y))) {
                 box.x0 = std::min(box.x0, x);
                 box.y0 = std::min(box.y0, y);
                 box.x1 = std::max(box.x1, x);
@@ -96,6 +127,16 @@ Box boxOf(const Screenshot& shot, const Rgb& colour, int x0, int y0, int x1, int
         }
     }
     return box;
+}
+
+Box boxOf(const Screenshot& shot, const Rgb& colour, int x0, int y0, int x1, int y1, int tolerance = 12)
+{
+    return boxWhere(shot, x0, y0, x1, y1, [&](const Rgb& p) { return sameColour(p, colour, tolerance); });
+}
+
+Box wholeShot(const Screenshot& shot, const Rgb& colour, int tolerance = 12)
+{
+    return boxOf(shot, colour, 0, 0, static_cast<int>(shot.width()), static_cast<int>(shot.height()), tolerance);
 }
 
 // The mean red channel of a rectangle: the warm light raises it over the blue sky.
@@ -113,14 +154,14 @@ int meanRed(const Screenshot& shot, int x0, int y0, int x1, int y1)
 // For each column from the flag's pole, the topmost row of its red cloth (-1 where there is none).
 std::vector<int> flagOutline(const Screenshot& shot)
 {
-    const Box cloth = boxOf(shot, kFlag, 0, 150, 1136, 290);
+    const Box cloth = boxOf(shot, kFlag, 0, 110, 1136, 250);
     std::vector<int> tops;
     if (cloth.empty()) {
         return tops;
     }
     for (int x = cloth.x0; x <= cloth.x1; ++x) {
         int top = -1;
-        for (int y = 150; y < 290 && top < 0; ++y) {
+        for (int y = 110; y < 250 && top < 0; ++y) {
             top = sameColour(shot.at(x, y), kFlag, 12) ? y : -1;
         }
         tops.push_back(top);
@@ -128,12 +169,33 @@ std::vector<int> flagOutline(const Screenshot& shot)
     return tops;
 }
 
+// The runner: its blue body in the shot, left of the enemies' lane's far end.
+Box runnerIn(const Screenshot& shot)
+{
+    return boxOf(shot, kRunner, 0, 0, static_cast<int>(shot.width()) / 2, static_cast<int>(shot.height()), 10);
+}
+
+// Upright: its eye (white) sits in the upper right quarter of its body, as drawn.
+::testing::AssertionResult upright(const Screenshot& shot, const Box& runner)
+{
+    if (runner.empty()) {
+        return ::testing::AssertionFailure() << "no runner";
+    }
+    const Box eye = boxWhere(shot, runner.x0, runner.y0, runner.x1 + 1, runner.y1 + 1, white);
+    if (eye.empty() || eye.centreX() <= runner.centreX() || eye.centreY() >= runner.centreY()) {
+        return ::testing::AssertionFailure() << "its eye at (" << eye.centreX() << ", " << eye.centreY()
+                                             << "), its body at (" << runner.x0 << ", " << runner.y0 << ") to ("
+                                             << runner.x1 << ", " << runner.y1 << ")";
+    }
+    return ::testing::AssertionSuccess();
+}
+
 // The highest the runner's top came in these shots (the smallest y).
 int highestRunnerTop(const std::vector<const Screenshot*>& shots)
 {
     int top = 640;
     for (const Screenshot* shot : shots) {
-        const Box runner = boxOf(*shot, kRunner, 150, 0, 1136, 560, 10);
+        const Box runner = runnerIn(*shot);
         if (!runner.empty()) {
             top = std::min(top, runner.y0);
         }
@@ -141,49 +203,206 @@ int highestRunnerTop(const std::vector<const Screenshot*>& shots)
     return top;
 }
 
-TEST(KxplayerGallery, EveryEffectComponentPowerupAndTheStreamedTuneShowOnTheWalkFromTheMenu)
+// One walk of the Gallery in a window of that shape: the Menu's "Gallery" button at frame 300, a
+// double jump with the feather (frames 415 and 445, each held a quarter second) and an upward swipe
+// across the middle of the swipe area's mark at frame 530; more lines may follow.
+std::string walkScript(const View& view, const std::string& more)
+{
+    auto at = [](int x, int y) { return " " + std::to_string(x) + " " + std::to_string(y) + "\n"; };
+    const std::string gallery = at(view.buttonX(936), view.buttonY(220));
+    const std::string jump = at(view.buttonX(996), view.buttonY(80));
+    const int swipeX = view.px(568);
+    return "300 touch-begin 1" + gallery + "302 touch-end 1" + gallery +  //
+           "415 touch-begin 2" + jump + "430 touch-end 2" + jump +         //
+           "445 touch-begin 2" + jump + "460 touch-end 2" + jump +         //
+           "530 touch-begin 4" + at(swipeX, view.py(70)) +                 //
+           "531 touch-move 4" + at(swipeX, view.py(70) - view.points(80)) +  //
+           "532 touch-end 4" + at(swipeX, view.py(70) - view.points(80)) + more;
+}
+
+// The shots every walk takes, whatever its shape.
+const std::vector<int> kWalkShots = {490, 528, 552, 590, 718};
+
+std::vector<std::string> walkArguments(const kxtest::TempDir& dir, int frames, std::vector<int> shots,
+                                       const std::string& size)
+{
+    std::vector<std::string> arguments = {"--headless", "--frames", std::to_string(frames), "--input",
+                                          dir.file("walk.txt")};
+    if (!size.empty()) {
+        arguments.insert(arguments.end(), {"--size", size});
+    }
+    shots.insert(shots.end(), kWalkShots.begin(), kWalkShots.end());
+    std::sort(shots.begin(), shots.end());
+    shots.erase(std::unique(shots.begin(), shots.end()), shots.end());
+    for (int frame : shots) {
+        arguments.push_back("--screenshot");
+        arguments.push_back(std::to_string(frame) + ":" + dir.file(std::to_string(frame) + ".png"));
+    }
+    arguments.push_back(kSample);
+    return arguments;
+}
+
+// A walk in a window of another shape, run in a child process of its own with its own progress
+// folders while the main walk runs.
+struct ShapeWalk {
+    View view;
+    kxtest::TempDir dir;
+    pid_t child = -1;
+
+    ShapeWalk(int w, int h) : view(w, h) {}
+    ShapeWalk(const ShapeWalk&) = delete;
+    ShapeWalk& operator=(const ShapeWalk&) = delete;
+    // A walk still running is waited for before its folder goes.
+    ~ShapeWalk() { finished(); }
+
+    void start()
+    {
+        dir.write("walk.txt", walkScript(view, ""));
+        const std::vector<std::string> arguments =
+            walkArguments(dir, 720, {}, std::to_string(view.width) + "x" + std::to_string(view.height));
+        child = fork();
+        if (child == 0) {
+            setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
+            setenv("XDG_DATA_HOME", dir.file("share").c_str(), 1);
+            const PlayerRun run = runPlayer(dir, dir.path(), arguments, std::chrono::seconds(240));
+            _exit(run.status == 0 && run.err.empty() ? 0 : 1);
+        }
+    }
+    // Waits for the walk once; true when it ran to its end without errors.
+    bool finished()
+    {
+        int status = 0;
+        const bool ok = child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        child = -1;
+        return ok;
+    }
+    Screenshot shot(int frame) const
+    {
+        return Screenshot(dir.file(std::to_string(frame) + ".png"), static_cast<unsigned>(view.width),
+                          static_cast<unsigned>(view.height));
+    }
+};
+
+// The checks of fair play, at any shape: the shots of one walk and where the design lands in them.
+void expectFairWalk(const View& view, const std::function<Screenshot(int)>& shot)
+{
+    SCOPED_TRACE(std::to_string(view.width) + " x " + std::to_string(view.height));
+    const int w = view.width;
+    // The enemies walk on the floor: their lane's rows.
+    const int laneTop = view.py(142);
+    const int laneBottom = view.py(98);
+
+    // Each enemy shows 60 frames (540 points) or more before it reaches the runner, which keeps to
+    // the left part of the view: Foe A (x 3030) meets the runner near frame 613, Foe B (x 4530) near
+    // frame 780.
+    for (const auto& [frame, name] : std::vector<std::pair<int, std::string>>{{552, "Foe A"}, {718, "Foe B"}}) {
+        SCOPED_TRACE(name);
+        const Screenshot early = shot(frame);
+        ASSERT_TRUE(early.ok());
+        const Box runner = runnerIn(early);
+        ASSERT_FALSE(runner.empty());
+        EXPECT_LT(runner.centreX(), w * 2 / 5) << "the runner in the left part of the view";
+        EXPECT_TRUE(upright(early, runner));
+        const Box foe = boxOf(early, kEnemy, runner.x1 + 1, laneTop, w, laneBottom);
+        EXPECT_GT(foe.count, view.points(18) * view.points(18)) << "in view";
+        EXPECT_GE(foe.x0 - runner.x1, view.points(540) - 4) << "60 frames away";
+        EXPECT_LT(foe.x1, w - 1) << "wholly inside the view's right edge";
+    }
+
+    // At the top of the feathered double jump the runner is upright and wholly in view, and the
+    // floor is in view below it; it lands upright on the floor.
+    const Screenshot top = shot(490);
+    ASSERT_TRUE(top.ok());
+    const Box high = runnerIn(top);
+    ASSERT_FALSE(high.empty());
+    EXPECT_GT(high.y0, 0) << "wholly in view";
+    EXPECT_LT(high.y1, view.py(250)) << "well off the floor: the jumps were taken";
+    EXPECT_TRUE(upright(top, high));
+    const Box floor = boxOf(top, kFloor, 0, view.py(200), w, view.height);
+    EXPECT_GT(floor.x1 - floor.x0, w * 3 / 4) << "the floor across the view";
+    EXPECT_NEAR(floor.y0, view.py(96), 3) << "the floor's top where the walk starts it";
+    const Screenshot landed = shot(552);
+    const Box down = runnerIn(landed);
+    EXPECT_TRUE(upright(landed, down));
+    EXPECT_NEAR(down.y1, view.py(127), 3) << "standing on the floor (its legs below its body)";
+
+    // The swipe area's mark shows at the bottom middle (an arrow on its left), and an upward swipe
+    // starting inside it lifts the lifter (x 3000, y 480) for a second.
+    const Screenshot before = shot(528), after = shot(590);
+    ASSERT_TRUE(before.ok() && after.ok());
+    EXPECT_TRUE(white(before.at(view.px(448), view.py(70)))) << "the mark's left arrow";
+    const Box lifterBefore = boxOf(before, kLifter, view.px(walkX(3000, 528) - 40), 0, w, view.py(400));
+    const Box lifterAfter = boxOf(after, kLifter, view.px(walkX(3000, 590) - 40), 0, view.px(walkX(3000, 590) + 40),
+                                  view.py(400));
+    ASSERT_FALSE(lifterBefore.empty());
+    ASSERT_FALSE(lifterAfter.empty());
+    EXPECT_NEAR(lifterBefore.centreY(), view.py(480), 3);
+    EXPECT_LT(lifterAfter.centreY(), lifterBefore.centreY() - view.points(50));
+}
+
+TEST(KxplayerGallery, EveryEffectComponentPowerupAndTheStreamedTuneShowOnAFairWalkAtEveryWindowShape)
 {
     if (readWholeFile(kSample + "/data/data.pkg").empty()) {
         GTEST_SKIP() << "the sample game is not written under " << kSample;
     }
+    ShapeWalk wide(1600, 600), square(800, 800);
+    wide.start();
+    square.start();
+
     kxtest::TempDir dir;
     setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
     setenv("XDG_DATA_HOME", dir.file("share").c_str(), 1);
-    dir.write("gallery.txt", kScript);
-    std::vector<std::string> arguments = {"--headless", "--frames", "980", "--input", dir.file("gallery.txt")};
-    for (int frame : kShots) {
-        arguments.push_back("--screenshot");
-        arguments.push_back(std::to_string(frame) + ":" + std::to_string(frame) + ".png");
-    }
-    arguments.push_back(kSample);
-    const PlayerRun run = runPlayer(dir, dir.path(), arguments, std::chrono::seconds(240));
+    const View design(1136, 640);
+    dir.write("walk.txt", walkScript(design,
+                                     "# the plain button on the game field, pressed and held while it scrolls past\n"
+                                     "324 touch-begin 6 60 190\n"
+                                     "328 touch-end 6 60 190\n"
+                                     "# a jump before the feather\n"
+                                     "340 touch-begin 2 996 560\n"
+                                     "343 touch-end 2 996 560\n"
+                                     "# Action held for 40 frames: the hopper jumps, the slider slides\n"
+                                     "520 touch-begin 3 140 560\n"
+                                     "560 touch-end 3 140 560\n"
+                                     "# the runner ran into the second enemy: the game-over screen's Checkpoint\n"
+                                     "890 touch-begin 5 568 260\n"
+                                     "892 touch-end 5 568 260\n"));
+    const std::vector<int> shots = {323, 326, 350, 355, 360, 365, 370, 420, 430, 470, 480, 500,
+                                    515, 568, 600, 615, 645, 650, 700, 880, 925};
+    const PlayerRun run = runPlayer(dir, dir.path(), walkArguments(dir, 930, shots, ""), std::chrono::seconds(240));
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     const std::string& log = run.out;
-    auto shot = [&dir](int frame) { return Screenshot(dir.file(std::to_string(frame) + ".png")); };
+    auto shot = [&dir](int frame) { return Screenshot(dir.file(std::to_string(frame) + ".png"), 1136u, 640u); };
+
+    expectFairWalk(design, shot);
+    EXPECT_TRUE(wide.finished()) << readWholeFile(wide.dir.file("stderr.txt"));
+    expectFairWalk(wide.view, [&wide](int frame) { return wide.shot(frame); });
+    EXPECT_TRUE(square.finished()) << readWholeFile(square.dir.file("stderr.txt"));
+    expectFairWalk(square.view, [&square](int frame) { return square.shot(frame); });
 
     // The plain button on the game field (x 150, y 450) scrolls with the world; its "Interval" does
     // not keep it out. Pressed, it shows its picture tinted grey (128 of 255).
     const Screenshot fieldNormal = shot(323), fieldPressed = shot(326);
     ASSERT_TRUE(fieldNormal.ok() && fieldPressed.ok());
-    const Rgb normal = fieldNormal.at(150 - 7 * 7, 190);
-    const Rgb pressed = fieldPressed.at(150 - 7 * 10, 190);
+    const Rgb normal = fieldNormal.at(static_cast<int>(walkX(150, 323)), 190);
+    const Rgb pressed = fieldPressed.at(static_cast<int>(walkX(150, 326)), 190);
     EXPECT_GT(normal.g, normal.r + 50) << "the field button, green";
     EXPECT_GT(normal.g, normal.b + 50) << "the field button, green";
     EXPECT_NEAR(pressed.g, normal.g * 128 / 255, 12) << "the pressed look: its picture tinted grey";
     EXPECT_NEAR(pressed.r, normal.r * 128 / 255, 12);
 
-    // Frame 350: the lamp at x 562 lights the sky round it; the block at x 642 leaves the sky to its
-    // right unlit, while the sky as far to the lamp's left is lit.
+    // Frame 350: the lamp (x 800, y 480) lights the sky round it; the block 80 points to its right
+    // leaves the sky beyond it unlit, while the sky as far to the lamp's left is lit.
     const Screenshot first = shot(350);
     ASSERT_TRUE(first.ok());
-    const int sky = meanRed(first, 250, 185, 300, 215);
-    EXPECT_GT(meanRed(first, 520, 185, 600, 215), sky + 80) << "the lamp's centre";
-    EXPECT_GT(meanRed(first, 430, 185, 480, 215), sky + 40) << "lit, 80 to 130 points left of the lamp";
-    EXPECT_LT(meanRed(first, 670, 185, 720, 215), sky + 10) << "in the block's shadow, as far right of the lamp";
+    const int lamp = static_cast<int>(walkX(800, 350));
+    const int sky = meanRed(first, lamp - 312, 145, lamp - 262, 175);
+    EXPECT_GT(meanRed(first, lamp - 42, 145, lamp + 38, 175), sky + 80) << "the lamp's centre";
+    EXPECT_GT(meanRed(first, lamp - 132, 145, lamp - 82, 175), sky + 40) << "lit, 80 to 130 points left of the lamp";
+    EXPECT_LT(meanRed(first, lamp + 108, 145, lamp + 158, 175), sky + 10) << "in the block's shadow";
 
-    // The motor keeps the balloon over the screen's middle while the world scrolls 2380 points; its
-    // ribbon trails white behind (left of) it.
+    // The motor keeps the balloon over the screen's middle while the world scrolls; its ribbon
+    // trails white behind (left of) it.
     const Box balloon = boxOf(first, kBalloon, 0, 0, 1136, 300);
     ASSERT_FALSE(balloon.empty());
     EXPECT_NEAR(balloon.centreX(), 561, 12);
@@ -191,24 +410,23 @@ TEST(KxplayerGallery, EveryEffectComponentPowerupAndTheStreamedTuneShowOnTheWalk
     int ahead = 0;
     for (int y = balloon.y1 - 30; y < balloon.y1 + 20; ++y) {
         for (int x = balloon.x0 - 240; x < balloon.x0; ++x) {
-            const Rgb p = first.at(x, y);
-            ribbon += p.r > 225 && p.g > 225 && p.b > 225 ? 1 : 0;
+            ribbon += white(first.at(x, y)) ? 1 : 0;
         }
         for (int x = balloon.x1 + 1; x < balloon.x1 + 240; ++x) {
-            const Rgb p = first.at(x, y);
-            ahead += p.r > 225 && p.g > 225 && p.b > 225 ? 1 : 0;
+            ahead += white(first.at(x, y)) ? 1 : 0;
         }
     }
     EXPECT_GT(ribbon, 400) << "the trail's pixels behind the balloon";
     EXPECT_EQ(ahead, 0) << "nothing ahead of it";
-    const Screenshot late = shot(690);
+    const Screenshot late = shot(650);
     ASSERT_TRUE(late.ok());
     const Box lateBalloon = boxOf(late, kBalloon, 0, 0, 1136, 300);
     ASSERT_FALSE(lateBalloon.empty());
     EXPECT_NEAR(lateBalloon.centreX(), balloon.centreX(), 12);
-    EXPECT_NEAR(lateBalloon.y0, balloon.y0, 12) << "the motor's upward speed keeps its height";
+    EXPECT_NEAR(lateBalloon.y0, balloon.y0, 24) << "the motor's upward speed keeps its height (the feather's lighter "
+                                                    "gravity lifts it a little for a while)";
 
-    // The flag (from x 962 at frame 350, 857 at frame 365) waves: its outline differs between frames.
+    // The flag (x 1200) waves: its outline differs between frames.
     const std::vector<int> flagBefore = flagOutline(first);
     const std::vector<int> flagAfter = flagOutline(shot(365));
     ASSERT_GT(flagBefore.size(), 120u);
@@ -219,91 +437,121 @@ TEST(KxplayerGallery, EveryEffectComponentPowerupAndTheStreamedTuneShowOnTheWalk
     }
     EXPECT_GT(moved, 20) << "columns whose top edge moved";
 
-    // Frame 430: sparks fly round x 702, y 220 (grey and white over the blue sky).
+    // The feather (x 1130), met near frame 403, is gone from the field once picked up.
+    const Screenshot featherGone = shot(420);
+    ASSERT_TRUE(featherGone.ok());
+    const int feather = static_cast<int>(walkX(1130, 420));
+    EXPECT_EQ(boxWhere(featherGone, feather - 12, 488, feather + 12, 512, white).count, 0)
+        << "its place, below the reward's rising label";
+
+    // Frame 430: sparks (x 1500, y 420) fly yellow and orange round their fountain, with no dark
+    // puffs among them.
     const Screenshot sparksShot = shot(430);
     ASSERT_TRUE(sparksShot.ok());
-    int sparks = 0;
-    for (int y = 40; y < 300; ++y) {
-        for (int x = 600; x < 840; ++x) {
-            const Rgb p = sparksShot.at(x, y);
-            sparks += std::abs(p.r - p.b) < 40 && std::abs(p.g - p.b) < 40 ? 1 : 0;
-        }
-    }
-    EXPECT_GT(sparks, 300);
+    const int fountain = static_cast<int>(walkX(1500, 430));
+    const Box bright = boxWhere(sparksShot, fountain - 100, 40, fountain + 100, 300,
+                                [](const Rgb& p) { return p.r > 200 && p.g > 80 && p.b < 120; });
+    EXPECT_GT(bright.count, 150);
+    EXPECT_NEAR(bright.centreX(), fountain, 40);
+    EXPECT_LT(boxWhere(sparksShot, fountain - 100, 40, fountain + 100, 300,
+                       [](const Rgb& p) {
+                           const int high = std::max({p.r, p.g, p.b});
+                           return high < 110 && high - std::min({p.r, p.g, p.b}) < 30;
+                       })
+                  .count,
+              10)
+        << "dark grey pixels";
 
-    // Frame 500: the pond at x 512 (y 340 to 420) shows the yellow block standing above it (y 281 to
-    // 318) upside down, tinted by the reflection shader.
-    const Screenshot pondShot = shot(500);
+    // Frame 470: the pond (x 1800, y 260) shows the white block standing above it (y 340) upside
+    // down, tinted blue.
+    const Screenshot pondShot = shot(470);
     ASSERT_TRUE(pondShot.ok());
-    EXPECT_GT(boxOf(pondShot, Rgb{255, 230, 0}, 470, 270, 560, 330).count, 1000) << "the block itself";
-    const Box reflection = boxOf(pondShot, kReflectedStatue, 470, 330, 560, 430, 20);
-    EXPECT_GT(reflection.count, 1000) << "its reflected copy";
-    EXPECT_GT(reflection.y0, 330);
+    const int pond = static_cast<int>(walkX(1800, 470));
+    EXPECT_GT(boxWhere(pondShot, pond - 40, 270, pond + 40, 330, white).count, 1000) << "the block itself";
+    const Box reflection = boxWhere(pondShot, pond - 40, 340, pond + 40, 420, [](const Rgb& p) {
+        return p.b > 220 && p.b > p.r + 60 && p.b > p.g + 30 && p.r > 80;
+    });
+    EXPECT_GT(reflection.count, 1000) << "its reflected copy, light blue";
+    EXPECT_GT(boxWhere(pondShot, pond - 150, 340, pond + 150, 420, [](const Rgb& p) { return p.b > p.r + 100; })
+                  .count,
+              15000)
+        << "the pond reads blue";
 
-    // The feather (x 1000, met near frame 400) makes the jump after it far higher than the one before.
-    const Screenshot a = shot(360), b = shot(365), c = shot(370), d = shot(375);
-    const Screenshot e = shot(470), f = shot(480), g = shot(490);
+    // The feather makes the double jump after it far higher than the plain jump before it.
+    const Screenshot a = shot(355), b = shot(360), c = shot(365), d = shot(370);
+    const Screenshot e = shot(480), f = shot(490), g = shot(500);
     const int before = highestRunnerTop({&a, &b, &c, &d});
     const int after = highestRunnerTop({&e, &f, &g});
     EXPECT_LT(after, before - 100) << "highest top " << before << " before the feather, " << after << " after";
 
-    // Action pressed at frame 560 and held to 600: the hopper (x 2200, y 200) rises over its shadow
-    // and the slider (x 2600) shows its flat bar only while the button is held. (The shield's flash
-    // pales the screen round frame 575.)
-    const Screenshot rest = shot(555), held = shot(590), released = shot(610);
+    // Action pressed at frame 520 and held to 560: the hopper (x 2200, y 480) rises over its shadow
+    // and the slider (x 2600, y 490) shows its flat bar only while the button is held.
+    const Screenshot rest = shot(515), held = shot(552), released = shot(568);
     ASSERT_TRUE(rest.ok() && held.ok() && released.ok());
-    const Box hopperAtRest = boxOf(rest, kHopper, 400, 100, 650, 300);
-    const Box hopperUp = boxOf(held, kHopper, 180, 0, 400, 300);
+    const int hopperRest = static_cast<int>(walkX(2200, 515)), hopperHeld = static_cast<int>(walkX(2200, 552));
+    const Box hopperAtRest = boxOf(rest, kHopper, hopperRest - 40, 60, hopperRest + 40, 260);
+    const Box hopperUp = boxOf(held, kHopper, hopperHeld - 40, 0, hopperHeld + 40, 260);
     ASSERT_FALSE(hopperAtRest.empty());
     ASSERT_FALSE(hopperUp.empty());
     EXPECT_LT(hopperUp.y0, hopperAtRest.y0 - 30) << "the iso jump lifts its picture";
-    EXPECT_GT(boxOf(held, Rgb{71, 92, 113}, 180, 150, 400, 240, 12).count, 200) << "its shadow stays below";
-    EXPECT_EQ(boxOf(rest, kSlideBar, 800, 150, 1050, 250).count, 0);
-    EXPECT_GT(boxOf(held, kSlideBar, 580, 150, 800, 250).count, 1000) << "sliding";
-    EXPECT_EQ(boxOf(released, kSlideBar, 500, 150, 900, 250).count, 0) << "released";
+    EXPECT_GT(boxOf(held, Rgb{71, 92, 113}, hopperHeld - 40, 110, hopperHeld + 40, 200, 12).count, 200)
+        << "its shadow stays below";
+    const int sliderRest = static_cast<int>(walkX(2600, 515)), sliderHeld = static_cast<int>(walkX(2600, 552));
+    EXPECT_EQ(boxOf(rest, kSlideBar, sliderRest - 120, 90, sliderRest + 120, 210).count, 0);
+    EXPECT_GT(boxOf(held, kSlideBar, sliderHeld - 120, 90, sliderHeld + 120, 210).count, 1000) << "sliding";
+    EXPECT_EQ(boxOf(released, kSlideBar, 0, 90, 1136, 210).count, 0) << "released";
 
-    // The upward swipe at frame 620 moves the lifter (x 3000, y 340) up for a second.
-    const Screenshot swipeStart = shot(615);
-    ASSERT_TRUE(swipeStart.ok());
-    const Box lifterBefore = boxOf(swipeStart, kLifter, 800, 200, 1000, 450);
-    const Box lifterAfter = boxOf(late, kLifter, 300, 0, 500, 450);
-    ASSERT_FALSE(lifterBefore.empty());
-    ASSERT_FALSE(lifterAfter.empty());
-    EXPECT_LT(lifterAfter.y0, lifterBefore.y0 - 50);
-
-    // The wheel (x 3400, y 200) turns by itself: the rotation mapper shows another coloured frame,
+    // The wheel (x 3400, y 490) turns by itself: the rotation mapper shows another coloured frame,
     // never the grey picture of its own, and the picture itself stays upright.
-    const Screenshot wheelLater = shot(720);
-    ASSERT_TRUE(wheelLater.ok());
-    const Rgb wheelA = late.at(782 + 10, 200 + 10);
-    const Rgb wheelB = wheelLater.at(572 + 10, 200 + 10);
+    const Screenshot wheelEarly = shot(615), wheelLater = shot(645);
+    ASSERT_TRUE(wheelEarly.ok() && wheelLater.ok());
+    const int wheelX = static_cast<int>(walkX(3400, 615));
+    const Rgb wheelA = wheelEarly.at(wheelX + 10, 160);
+    const Rgb wheelB = wheelLater.at(static_cast<int>(walkX(3400, 645)) + 10, 160);
     EXPECT_FALSE(near(wheelA, Rgb{150, 150, 150}, 20));
     EXPECT_FALSE(near(wheelB, Rgb{150, 150, 150}, 20));
-    EXPECT_FALSE(near(wheelA, wheelB, 30)) << "another frame a third of a second later";
-    EXPECT_TRUE(near(late.at(782, 180), Rgb{30, 30, 30}, 20)) << "the notch stays at the top";
+    EXPECT_FALSE(near(wheelA, wheelB, 30)) << "another frame half a second later";
+    EXPECT_TRUE(near(wheelEarly.at(wheelX, 130), Rgb{30, 30, 30}, 20)) << "the notch stays at the top";
 
-    // The shield (x 2500, met near frame 562) flashes the camera, and the runner goes through the
-    // first enemy (x 2900, at x 912 at frame 600) unharmed: the enemy is gone at frame 650.
+    // The shield (x 2630, met near frame 572) flashes the camera, and the runner goes through the
+    // first enemy (x 3030) unharmed: the enemy is gone at frame 650.
     const std::size_t flash = log.find("[KXPScreenScene] - flash: 0.200000");
     EXPECT_NE(flash, std::string::npos) << log;
     const Screenshot foeShot = shot(600), afterFoe = shot(650);
     ASSERT_TRUE(foeShot.ok() && afterFoe.ok());
-    EXPECT_GT(boxOf(foeShot, kEnemy, 860, 460, 960, 560).count, 300);
+    const int foe = static_cast<int>(walkX(3030, 600));
+    EXPECT_GT(boxOf(foeShot, kEnemy, foe - 50, 480, foe + 50, 560).count, 300);
     EXPECT_EQ(boxOf(afterFoe, kEnemy, 0, 460, 1136, 560).count, 0);
-    EXPECT_FALSE(boxOf(afterFoe, kRunner, 150, 400, 1136, 560, 10).empty()) << "still running";
+    EXPECT_FALSE(runnerIn(afterFoe).empty()) << "still running";
 
-    // The second enemy ends the run once the shield is over; the game-over screen's Checkpoint starts
-    // again at the checkpoint (x 3900): the enemy is in view at once, the lamp nowhere.
+    // The checkpoint (x 4030) stands marked by its own green pennant, unlike the floor's planks.
+    const Screenshot marked = shot(700);
+    ASSERT_TRUE(marked.ok());
+    const int post = static_cast<int>(walkX(4030, 700));
+    EXPECT_GT(boxOf(marked, kPennant, post - 30, 440, post + 30, 520).count, 150);
+
+    // The second enemy ends the run once the shield is over. On the game-over screen the balloon
+    // keeps above the title, and "Checkpoint" stays inside its button; the button starts again at the
+    // checkpoint: the enemy is in view at once, the lamp nowhere.
     const std::size_t death = log.find("deathAnimationDidEnd --- ");
     ASSERT_NE(death, std::string::npos) << log;
     EXPECT_GT(death, flash);
-    const Screenshot over = shot(930);
+    const Screenshot over = shot(880);
     ASSERT_TRUE(over.ok());
-    const Rgb checkpointButton = over.at(568, 260);
-    EXPECT_GT(checkpointButton.g, checkpointButton.r + 50) << "the Checkpoint button, green";
-    EXPECT_GT(checkpointButton.g, checkpointButton.b + 50) << "the Checkpoint button, green";
+    const Box title = boxWhere(over, 300, 130, 836, 215, white);
+    EXPECT_GT(title.count, 500) << "GAME OVER";
+    const Box overBalloon = wholeShot(over, kBalloon);
+    ASSERT_FALSE(overBalloon.empty());
+    EXPECT_LT(overBalloon.y1 + 20, title.y0) << "the balloon above the title, clear of it";
+    EXPECT_EQ(boxWhere(over, 0, title.y0 - 4, 1136, title.y1 + 4, white).count, title.count)
+        << "no ribbon beside the title";
+    const Box button = boxOf(over, Rgb{60, 170, 80}, 300, 200, 836, 320);
+    const Box text = boxWhere(over, button.x0 + 2, button.y0 + 2, button.x1 - 1, button.y1 - 1, white);
+    EXPECT_GT(text.count, 300) << "Checkpoint";
+    EXPECT_GE(text.x0 - button.x0, 10) << "a margin left of the text";
+    EXPECT_GE(button.x1 - text.x1, 10) << "a margin right of the text";
     EXPECT_NE(log.find("Restore Camera Positon: -3700.000000", death), std::string::npos) << log;
-    const Screenshot again = shot(975);
+    const Screenshot again = shot(925);
     ASSERT_TRUE(again.ok());
     EXPECT_GT(boxOf(again, kEnemy, 0, 440, 1136, 560).count, 300);
     EXPECT_EQ(boxOf(again, Rgb{60, 60, 70}, 0, 0, 1136, 560).count, 0);

@@ -495,9 +495,15 @@ TEST_F(InputCharactersTest, DyingCharactersCountOnlyWhereTheyShould)
 
 TEST_F(InputCharactersTest, InitialTrackedPointIsTheStartSectionsCharacter)
 {
-    const sg::SGPoint start = controller->initialTrackedPoint();
+    // Over one world's sections: World1's hero.
+    const sg::SGPoint start =
+        KXPInputController::initialTrackedPoint(character_test::named<KXModelScreenScene>("World1")->levelSections());
     EXPECT_FLOAT_EQ(start.x, 200.0f);
     EXPECT_FLOAT_EQ(start.y, 200.0f);
+    // Over the whole store: the mean of every world's start, the Gallery's further right.
+    const sg::SGPoint every = controller->initialTrackedPoint();
+    EXPECT_GT(every.x, 200.0f);
+    EXPECT_FLOAT_EQ(every.y, 200.0f);
 }
 
 } // namespace

@@ -212,3 +212,19 @@ TEST_F(RestartTest, DeathWithLivesLeftTakesALifeAndRestartsFromTheCheckpoint)
 }
 
 } // namespace
+
+namespace {
+
+// The sample's worlds start their runners at different places (World1's at x 200, the Gallery's
+// further right): a checkpoint's camera offset puts it where this world's runner started.
+TEST_F(RestartTest, ACheckpointsCameraOffsetCountsOnlyThisWorldsStart)
+{
+    KXPScreenScene* scene = present();
+    ASSERT_NE(scene, nullptr);
+    const sg::SGPoint everyWorld = scene->inputController()->initialTrackedPoint();
+    ASSERT_NE(everyWorld.x, 200.0f) << "the sample's starts all at x 200: nothing to tell apart";
+    scene->storeCheckpoint(sg::SGPoint(600.0f, 200.0f), -1);
+    EXPECT_FLOAT_EQ(KXPCheckpointStore::entry("World1").cameraOffset.x, -400.0f);
+}
+
+} // namespace

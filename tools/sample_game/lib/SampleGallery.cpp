@@ -3,6 +3,8 @@
 #include <utility>
 #include <vector>
 
+#include "description/attributes/KXAttributeFloat.h"
+#include "description/attributes/KXAttributeGradient.h"
 #include "description/attributes/KXBaseAttributeColor.h"
 #include "engine/base/SGDictionary.h"
 #include "engine/base/SGString.h"
@@ -22,6 +24,16 @@ void setColour(const Model& model, const std::string& key, float r, float g, flo
         throw std::runtime_error("sample game: \"" + key + "\" of " + model->className() + " is no colour");
     }
     colour->setValue(sg::sgColor4F{r, g, b, a}, true);
+}
+
+// One stop of a colour gradient (components 0 to 1).
+void setStop(const Model& model, const std::string& key, float position, float r, float g, float b, float a)
+{
+    auto* gradient = dynamic_cast<KXAttributeGradient*>(Builder::attributeOf(model, key));
+    if (gradient == nullptr) {
+        throw std::runtime_error("sample game: \"" + key + "\" of " + model->className() + " is no gradient");
+    }
+    gradient->setColor(sg::sgColor4F{r, g, b, a}, true, position);
 }
 
 // The model of that class and name built so far; throws when there is none.
@@ -58,6 +70,40 @@ SampleCanvas wheelFrame(Colour colour)
     return canvas;
 }
 
+// The gallery's checkpoint: a white post with a green pennant, unlike the floor's planks.
+SampleCanvas checkpointPost()
+{
+    SampleCanvas canvas(40, 72);
+    canvas.fillRect(4, 2, 6, 68, {250, 250, 250, 255});
+    canvas.fillRect(4, 68, 14, 4, {90, 90, 90, 255});
+    for (int row = 0; row < 24; ++row) {
+        canvas.fillRect(10, 4 + row, 28 - row * 28 / 24, 1, {40, 200, 90, 255});
+    }
+    return canvas;
+}
+
+// A button picture wider than the menu's, for a longer name.
+SampleCanvas wideButton(Colour fill)
+{
+    SampleCanvas canvas(260, 72, fill);
+    canvas.outline({255, 255, 255, 255});
+    return canvas;
+}
+
+// The swipe area's mark: a pale panel with a white frame and an upward arrow on each side.
+SampleCanvas swipePanel()
+{
+    SampleCanvas canvas(300, 100, {255, 255, 255, 70});
+    canvas.outline({255, 255, 255, 230});
+    for (int x : {30, 270}) {
+        canvas.fillRect(x - 3, 30, 6, 50, {255, 255, 255, 230});
+        for (int row = 0; row < 14; ++row) {
+            canvas.fillRect(x - row, 16 + row, 2 * row + 1, 1, {255, 255, 255, 230});
+        }
+    }
+    return canvas;
+}
+
 // A balloon: a round envelope over a small basket.
 SampleCanvas balloon()
 {
@@ -71,33 +117,38 @@ SampleCanvas balloon()
 } // namespace
 
 // "Gallery", the world of the menu's "Gallery" button: one long walk (the section "Gallery Walk",
-// 4608 points, then the plain "Gallery Run" again and again) at a steady game speed of 7, with its
-// own HUD ("Gallery HUD": Jump, Pause, the action button "Action" (bottom left) and a swipe area
-// (300 x 100, bottom middle)) and game-over screen ("Gallery Over", whose "Checkpoint" restarts at
-// the last checkpoint). At the start, "Field Button" (x 150, y 450), a plain button on the game field.
-// Along the way, high above the runner:
+// 4608 points, then the plain "Gallery Run" again and again) at a steady game speed of 9, the
+// runner's own top speed, so the runner ("Gallery Hero", x 330, right of "Action") keeps its place
+// in the left part of the view. Its own HUD ("Gallery HUD": Jump, Pause, the action button "Action"
+// (bottom left) and a swipe area (300 x 100, bottom middle, marked by a pale panel "Swipe up"))
+// and game-over screen ("Gallery Over", whose "Checkpoint" restarts at the last checkpoint). At the
+// start, "Field Button" (x 150, y 450), a plain button on the game field.
+// Along the way, high above the runner (the solid pieces above y 450, out of reach of the
+// feathered double jump):
 // - "Music Balloon" (starts at x 568, y 560): a motor drives it right at the camera's speed, so it
 //   stays over the screen; it trails a ribbon ("Balloon Trail") and plays "Gallery Tune" (30 s,
 //   streamed by the audio engine) as its idle sound: the world's music (a restart at the
 //   checkpoint starts far from it, without it);
-// - "Gallery Lamp" (x 800, y 440) lighting the sky round it, with "Lamp Shade" (x 880) casting a
+// - "Gallery Lamp" (x 800, y 480) lighting the sky round it, with "Lamp Shade" (x 880) casting a
 //   shadow to its right;
 // - "Gallery Flag" (x 1200, y 420) waving in gradient noise;
-// - "Gallery Sparks" (x 1500, y 420), a particle fountain;
-// - "Gallery Pond" (x 1800, y 260), a mirror reflecting "Pond Statue" (a yellow block 80 above it);
-// - "Hopper" (x 2200, y 440): an iso jump lifts its picture over its shadow when "Action" is pressed;
-// - "Slider" (x 2600, y 440): slides (a flat picture shows) while "Action" is held;
-// - "Lifter" (x 3000, y 300): an upward swipe on the swipe area moves it up for a second;
-// - "Wheel" (x 3400, y 440): turns by itself; a rotation mapper shows one coloured frame per eighth
+// - "Gallery Sparks" (x 1500, y 420), a fountain of yellow and orange sparks;
+// - "Gallery Pond" (x 1800, y 260), a mirror reflecting "Pond Statue" (a white block 80 above it)
+//   tinted blue;
+// - "Hopper" (x 2200, y 480): an iso jump lifts its picture over its shadow when "Action" is pressed;
+// - "Slider" (x 2600, y 490): slides (a flat picture shows) while "Action" is held;
+// - "Lifter" (x 3000, y 480): an upward swipe on the swipe area moves it up for a second;
+// - "Wheel" (x 3400, y 490): turns by itself; a rotation mapper shows one coloured frame per eighth
 //   of a turn instead of turning the picture.
-// On the runner's path: "Gallery Feather" (x 1000: higher double jumps for four seconds), "Gallery
-// Shield" (x 2500: invincible for three seconds, through "Foe A" at x 2900), "Gallery Checkpoint"
-// (x 3900) and "Foe B" (x 4400), which ends the run unless the runner jumps it.
+// On the runner's path: "Gallery Feather" (x 1130: double jumps under a lighter gravity for four
+// seconds), "Gallery Shield" (x 2630: invincible for three seconds, through "Foe A" at x 3030),
+// "Gallery Checkpoint" (x 4030, a white post with a green pennant) and "Foe B" (x 4530), which ends
+// the run unless the runner jumps it.
 void addGallery(Builder& b, SampleParts& parts)
 {
     // Pictures.
     Model shadeImage = b.picture("Lamp Shade", block(40, 40, {60, 60, 70, 255}, {20, 20, 30, 255}));
-    Model statueImage = b.picture("Pond Statue", block(40, 40, {255, 230, 0, 255}, {200, 150, 0, 255}));
+    Model statueImage = b.picture("Pond Statue", block(40, 40, {245, 245, 245, 255}, {150, 150, 150, 255}));
     Model hopperImage = b.picture("Hopper", block(40, 40, {240, 120, 20, 255}, {120, 50, 0, 255}));
     Model hopperShadow = b.picture("Hopper Shadow", block(40, 10, {40, 40, 40, 160}, {40, 40, 40, 160}));
     Model sliderImage = b.picture("Slider", block(30, 60, {20, 150, 60, 255}, {0, 80, 30, 255}));
@@ -112,9 +163,20 @@ void addGallery(Builder& b, SampleParts& parts)
     }
     Model wheelTurns = b.frames("Wheel Turns", wheelFrames, 0.0);
     Model balloonImage = b.picture("Balloon", balloon());
+    Model checkpointImage = b.picture("Gallery Checkpoint", checkpointPost());
+    Model wideGreen = b.picture("Button Green Wide", wideButton({60, 170, 80, 255}));
+    Model wideGreenPressed = b.picture("Button Green Wide Pressed", wideButton({30, 110, 50, 255}));
+    Model swipeImage = b.picture("Gallery Swipe Area", swipePanel());
     Model tune = b.sound("Gallery Tune", SampleSounds::Kind::Tune);
 
+    // The floor's plank, its picture's size written as the editor writes it for every picture: a
+    // plank stretched far beyond the view shows as long as any of it is in view (its bounds come
+    // from that size), not only while its middle is near.
+    Model plankImage = b.picture("Gallery Plank", block(256, 32, {130, 90, 50, 255}, {80, 50, 20, 255}));
+    Builder::setSize(plankImage->children().front(), "SourceSize", 256, 32);
+
     // Assets.
+    Model plankAsset = b.obstacle("Gallery Plank", plankImage, 256, 32);
     Model shadeAsset = b.obstacle("Lamp Shade", shadeImage, 40, 40);
     Model statueAsset = b.obstacle("Pond Statue", statueImage, 40, 40);
 
@@ -168,13 +230,17 @@ void addGallery(Builder& b, SampleParts& parts)
     Builder::refer(balloonAsset, "Collision Shape", b.box("Balloon Shape", 40, 60));
     Builder::refer(balloonAsset, "Idle Animation", balloonLook);
     Builder::refer(balloonAsset, "Idle Sound", tune);
-    // The camera moves 7 points a frame: 420 points (21 m) a second. The upward speed set every frame
+    // The camera moves 9 points a frame: 540 points (27 m) a second. The upward speed set every frame
     // makes up for what gravity takes in the frame's step: the balloon keeps its height.
     Model motor = b.make("KXModelComponentMotor", "Balloon Motor");
-    b.setPoint(motor, "Linear Velocity", 21, 0.6);
+    b.setPoint(motor, "Linear Velocity", 27, 0.6);
     Builder::child(balloonAsset, motor);
 
-    // The feather of World1 at this world's steady speed (game speeds are written times 25).
+    // The feather of World1 at this world's steady speed (game speeds are written times 25), with a
+    // gentler jump: 14 m/s (written times 4, doubled by the first update) under a gravity of 20 m/s²
+    // lifts the runner about 100 points a jump and a double jump at most about 250, below the
+    // showcase and inside the view. It keeps the runner upright while it lasts, and its picture goes
+    // when it is picked up.
     Model feather = b.make("KXModelAssetPowerup", "Gallery Feather");
     Model worldFeather = builtModel("KXModelAssetPowerup", "Feather");
     for (const char* key : {"Powerup Type", "Duration", "Appearance Chance", "Reward Points", "Show points reward",
@@ -187,17 +253,29 @@ void addGallery(Builder& b, SampleParts& parts)
     Builder::animate(feather, "Idle Animation", parts.particleImage);
     Builder::refer(feather, "Start Sound", parts.coinSound);
     Builder::refer(feather, "End Sound", parts.clickSound);
-    b.set(feather, "Game Speed Min", 175.0);
-    b.set(feather, "Game Speed Max", 175.0);
+    b.set(feather, "Game Speed Min", 225.0);
+    b.set(feather, "Game Speed Max", 225.0);
     b.set(feather, "Speed Increase", 0.0);
+    b.setPoint(feather, "Gravity", 0, -20);
+    b.setPoint(feather, "Jump Force", 0, 28);
+    b.set(feather, "Jump Timeout", 0.1);
+    b.set(feather, "Fixed Rotation", "1");
+    b.set(feather, "Animation Behaviour", "kReplaceBehaviour");
     Model shield = builtModel("KXModelAssetPowerup", "Shield");
-    Model checkpoint = builtModel("KXModelAssetPowerup", "Checkpoint");
+    // A checkpoint as World1's, marked by a picture of its own.
+    Model checkpoint = b.make("KXModelAssetPowerup", "Gallery Checkpoint");
+    Builder::refer(checkpoint, "Collision Shape", b.box("Gallery Checkpoint Shape", 30, 60));
+    Builder::animate(checkpoint, "Idle Animation", checkpointImage);
+    Builder::refer(checkpoint, "Start Sound", parts.clickSound);
+    b.set(checkpoint, "Powerup Type", "kPowerupCheckpoint");
+    b.set(checkpoint, "Appearance Chance", 100.0);
 
     // The world.
     Model world = b.make("KXModelScreenScene", "Gallery");
     Builder::set(world, "Key", "Gallery");
-    Builder::set(world, "Game Speed Min", 7.0);
-    Builder::set(world, "Game Speed Max", 7.0);
+    // The runner's own top speed (27 m/s, 9 points a frame): it keeps its place in the view.
+    Builder::set(world, "Game Speed Min", 9.0);
+    Builder::set(world, "Game Speed Max", 9.0);
     Builder::set(world, "Speed Increase", 0.0);
     Builder::set(world, "Object Frame State 3", "2");
     b.place(world, "KXModelObjectBackground", "Gallery Sky", kWidth / 2.0, 0, -10);
@@ -207,7 +285,8 @@ void addGallery(Builder& b, SampleParts& parts)
     Builder::set(walk, "Init Section", "1");
     Builder::set(walk, "Width", 4608.0);
     Builder::child(world, walk);
-    Model hero = b.place(walk, "KXModelObjectAssetCharacter", "Gallery Hero", 200, 200, 5);
+    // Right of the "Action" button, in the left part of the view at every window shape.
+    Model hero = b.place(walk, "KXModelObjectAssetCharacter", "Gallery Hero", 330, 200, 5);
     Builder::refer(hero, "Asset", parts.runnerAsset);
     // A plain button standing on the game field: it scrolls with the world and shows a grey copy of
     // its picture while pressed. Its "Interval" would leave it out on the first visit of a screen; on
@@ -215,20 +294,20 @@ void addGallery(Builder& b, SampleParts& parts)
     Model fieldButton = b.place(walk, "KXModelObjectButton", "Field Button", 150, 450, 6);
     Builder::refer(fieldButton, "Image", parts.greenButton);
     Builder::set(fieldButton, "Interval", 3.0);
-    for (int i = 0; i < 18; ++i) {
-        unit(b, walk, "Gallery Floor " + std::to_string(i + 1), parts.platformAsset, 128 + 256 * i, 80,
-             "kPlatformObjectType", "kCharacterCollision");
-    }
+    // One plank stretched over the whole walk: the seams between planks laid end to end can catch
+    // the runner's corner and tip it over.
+    Model floor = unit(b, walk, "Gallery Floor", plankAsset, 2304, 80, "kPlatformObjectType", "kCharacterCollision");
+    Builder::setPoint(floor, "Scale", 4608.0 / 256.0, 1);
 
     Model musicBalloon = unit(b, walk, "Music Balloon", balloonAsset, kWidth / 2.0, 560, "kDecorationObjectType",
                               "kNoCollision", "kMovementPhysics");
     Builder::set(musicBalloon, "Z Depth", "3");
 
-    Model lamp = b.place(walk, "KXModelObjectLight", "Gallery Lamp", 800, 440);
+    Model lamp = b.place(walk, "KXModelObjectLight", "Gallery Lamp", 800, 480);
     Builder::set(lamp, "Radius", 10.0);
     Builder::set(lamp, "Cast Shadow", "1");
     setColour(lamp, "Color", 255.0f, 220.0f, 150.0f, 255.0f);
-    unit(b, walk, "Lamp Shade", shadeAsset, 880, 440, "kPlatformObjectType", "kCharacterCollision");
+    unit(b, walk, "Lamp Shade", shadeAsset, 880, 480, "kPlatformObjectType", "kCharacterCollision");
 
     Model flag = b.place(walk, "KXModelObjectFlag", "Gallery Flag", 1200, 420);
     Builder::set(flag, "Length", 160.0);
@@ -244,9 +323,18 @@ void addGallery(Builder& b, SampleParts& parts)
     Builder::refer(emitter, "Texture", parts.particleImage);
     Builder::set(emitter, "Total Particles", 80.0);
     Builder::set(emitter, "Emission Rate", 40.0);
-    Builder::set(emitter, "Life", 1.5);
-    Builder::set(emitter, "Start Size", 20.0);
-    Builder::set(emitter, "End Size", 6.0);
+    Builder::set(emitter, "Life", 1.2);
+    Builder::set(emitter, "Start Size", 14.0);
+    Builder::set(emitter, "End Size", 4.0);
+    // Sparks: small, yellow at birth and burning out orange, thrown up fast and falling back; they
+    // move with the world, a fountain standing in it rather than a trail across the screen.
+    Builder::set(emitter, "Speed", 200.0);
+    Builder::set(emitter, "Angle", 90.0);
+    dynamic_cast<KXAttributeFloat&>(*Builder::attributeOf(emitter, "Angle")).setVariableValue(25.0f, true);
+    Builder::set(emitter, "Gravity", "{0, -300}");
+    Builder::set(emitter, "Position Type", "kSGPositionTypeRelative");
+    setStop(emitter, "Color", 0.0f, 1.0f, 0.9f, 0.2f, 1.0f);
+    setStop(emitter, "Color", 1.0f, 1.0f, 0.45f, 0.0f, 0.7f);
     Builder::child(sparks, emitter);
 
     Model pond = b.place(walk, "KXModelObjectMirror", "Gallery Pond", 1800, 260);
@@ -254,19 +342,19 @@ void addGallery(Builder& b, SampleParts& parts)
     setColour(pond, "Color", 120.0f, 170.0f, 255.0f, 220.0f);
     unit(b, walk, "Pond Statue", statueAsset, 1800, 340, "kDecorationObjectType", "kNoCollision");
 
-    unit(b, walk, "Hopper", hopperAsset, 2200, 440, "kDecorationObjectType", "kCharacterCollision");
-    unit(b, walk, "Slider", sliderAsset, 2600, 440, "kDecorationObjectType", "kCharacterCollision");
-    unit(b, walk, "Lifter", lifterAsset, 3000, 300, "kDecorationObjectType", "kCharacterCollision", "kMovementLinear");
-    Model wheel = unit(b, walk, "Wheel", wheelAsset, 3400, 440, "kDecorationObjectType", "kCharacterCollision",
+    unit(b, walk, "Hopper", hopperAsset, 2200, 480, "kDecorationObjectType", "kCharacterCollision");
+    unit(b, walk, "Slider", sliderAsset, 2600, 490, "kDecorationObjectType", "kCharacterCollision");
+    unit(b, walk, "Lifter", lifterAsset, 3000, 480, "kDecorationObjectType", "kCharacterCollision", "kMovementLinear");
+    Model wheel = unit(b, walk, "Wheel", wheelAsset, 3400, 490, "kDecorationObjectType", "kCharacterCollision",
                        "kMovementLinear");
     // 64 turns into 2 radians a second: an eighth of a turn in about 0.4 s.
     Builder::set(wheel, "Angular Velocity", 64.0);
 
-    Builder::refer(b.place(walk, "KXModelObjectAssetPowerup", "Gallery Feather 1", 1000, 140), "Asset", feather);
-    Builder::refer(b.place(walk, "KXModelObjectAssetPowerup", "Gallery Shield 1", 2500, 140), "Asset", shield);
-    Builder::refer(b.place(walk, "KXModelObjectAssetPowerup", "Gallery Checkpoint 1", 3900, 140), "Asset",
+    Builder::refer(b.place(walk, "KXModelObjectAssetPowerup", "Gallery Feather 1", 1130, 140), "Asset", feather);
+    Builder::refer(b.place(walk, "KXModelObjectAssetPowerup", "Gallery Shield 1", 2630, 140), "Asset", shield);
+    Builder::refer(b.place(walk, "KXModelObjectAssetPowerup", "Gallery Checkpoint 1", 4030, 140), "Asset",
                    checkpoint);
-    for (const auto& [name, x] : std::vector<std::pair<std::string, double>>{{"Foe A", 2900}, {"Foe B", 4400}}) {
+    for (const auto& [name, x] : std::vector<std::pair<std::string, double>>{{"Foe A", 3030}, {"Foe B", 4530}}) {
         Model foe = unit(b, walk, name, parts.enemyAsset, x, 120, "kEnemyObjectType", "kCharacterCollision");
         Builder::set(foe, "Destroy Type", "kDestroyCollision");
     }
@@ -274,10 +362,8 @@ void addGallery(Builder& b, SampleParts& parts)
     Model run = b.make("KXModelLevelSection", "Gallery Run");
     Builder::set(run, "Width", 1024.0);
     Builder::child(world, run);
-    for (int i = 0; i < 4; ++i) {
-        unit(b, run, "Gallery Run Floor " + std::to_string(i + 1), parts.platformAsset, 128 + 256 * i, 80,
-             "kPlatformObjectType", "kCharacterCollision");
-    }
+    Model runFloor = unit(b, run, "Gallery Run Floor", plankAsset, 512, 80, "kPlatformObjectType", "kCharacterCollision");
+    Builder::setPoint(runFloor, "Scale", 1024.0 / 256.0, 1);
 
     // Its HUD: Jump and Pause as in World1, the action button and a swipe area.
     Model hud = b.make("KXModelScreen", "Gallery HUD");
@@ -291,6 +377,14 @@ void addGallery(Builder& b, SampleParts& parts)
     Builder::set(parts.label(hud, "Action Text", 140, 80, "kCustomVector", "Action"), "Z Depth", "31");
     Model swipe = b.place(hud, "KXModelObjectSwipeControl", "Gallery Swipe", kWidth / 2.0, 80);
     Builder::setPoint(swipe, "Scale", 3, 1);
+    // The swipe area draws nothing: a marked panel and its label show where it is. The control keeps
+    // its design place in a window of any shape, so they do not keep to the window's edges either.
+    Model swipeMark = b.place(hud, "KXModelObjectImage", "Gallery Swipe Mark", kWidth / 2.0, 80, 25);
+    Builder::refer(swipeMark, "Image", swipeImage);
+    Builder::set(swipeMark, "Stick To Edge", "0");
+    Model swipeText = parts.label(hud, "Gallery Swipe Text", kWidth / 2.0, 80, "kCustomVector", "Swipe up");
+    Builder::set(swipeText, "Stick To Edge", "0");
+    Builder::set(swipeText, "Z Depth", "26");
     // Its observer "End" leads to "Gallery Over" through the port "End" once the game is over.
     Model end = b.place(hud, "KXModelObjectEventObserver", "End", 0, 0);
     Builder::set(end, "Event Type", "kGameOver");
@@ -302,8 +396,9 @@ void addGallery(Builder& b, SampleParts& parts)
 
     Model over = b.make("KXModelScreen", "Gallery Over");
     Builder::set(over, "Key", "Gallery Over");
-    parts.label(over, "Gallery Over Title", kWidth / 2.0 - 100, 520, "kCustomVector", "GAME OVER");
-    parts.pushButton(over, "Checkpoint", kWidth / 2.0, 380, parts.greenButton, parts.greenPressed,
+    // Below the balloon's height: the balloon and its ribbon, still in the world, never cross it.
+    parts.label(over, "Gallery Over Title", kWidth / 2.0, 460, "kCustomVector", "GAME OVER");
+    parts.pushButton(over, "Checkpoint", kWidth / 2.0, 380, wideGreen, wideGreenPressed,
                      "kRestartCheckpointButton");
     parts.pushButton(over, "Restart", kWidth / 2.0, 280, parts.blueButton, parts.bluePressed, "kRestartButton");
     parts.pushButton(over, "Menu", kWidth / 2.0, 180, parts.blueButton, parts.bluePressed, "");
