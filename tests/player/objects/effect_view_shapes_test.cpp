@@ -156,7 +156,10 @@ protected:
 TEST_P(EffectViewShapesTest, MirrorCopyLiesUnderTheObjectMirroredAboutThePondsTopEdge)
 {
     sg::SGSprite* block = sg::SGSprite::createWithTexture(
-        kxtest::makeTexture(20, 20, [](int, int) { return sg::sgColor4B{255, 255, 255, 255}; }));
+        kxtest::makeTexture(20, 20, [](int, int y) {
+            // One half white, the other grey, so that the copy shows which way up it is.
+            return y < 10 ? sg::sgColor4B{255, 255, 255, 255} : sg::sgColor4B{128, 128, 128, 255};
+        }));
     block->setPosition(sg::SGPoint(150.0f, 110.0f));
     world->addChild(block);
     auto model = KXModelController::shared()->createModel<KXModelObjectMirror>();
@@ -169,8 +172,10 @@ TEST_P(EffectViewShapesTest, MirrorCopyLiesUnderTheObjectMirroredAboutThePondsTo
 
     frame({pond});
     ASSERT_TRUE(pond->isTinted());
-    const Box seen = boxWhere([](int r, int g, int b) { return r > 200 && g > 200 && b > 200; });
-    const Box copy = boxWhere([](int r, int g, int b) { return r > 200 && g < 40 && b < 40; });
+    const Box seen = boxWhere([](int r, int g, int b) { return r > 100 && g > 100 && b > 100; });
+    const Box copy = boxWhere([](int r, int g, int b) { return r > 100 && g < 40 && b < 40; });
+    const Box seenWhite = boxWhere([](int r, int g, int b) { return r > 200 && g > 200 && b > 200; });
+    const Box copyWhite = boxWhere([](int r, int g, int b) { return r > 200 && g < 40 && b < 40; });
     ASSERT_FALSE(seen.empty());
     ASSERT_FALSE(copy.empty()) << "no copy in the frame";
     const sg::SGPoint blockAt = pixelOf(140.0f, 100.0f);
@@ -182,6 +187,11 @@ TEST_P(EffectViewShapesTest, MirrorCopyLiesUnderTheObjectMirroredAboutThePondsTo
     EXPECT_NEAR(copy.x1, seen.x1, 1.0);
     EXPECT_NEAR(copy.y1 + 1, 2.0f * edge - seen.y0, 1.0) << "mirrored about the edge";
     EXPECT_NEAR(copy.y0, 2.0f * edge - (seen.y1 + 1), 1.0);
+    // Upside down: the white half lies as far from the edge below it as above it.
+    ASSERT_FALSE(seenWhite.empty());
+    ASSERT_FALSE(copyWhite.empty());
+    EXPECT_NEAR(copyWhite.y1 + 1, 2.0f * edge - seenWhite.y0, 1.0) << "the copy is upside down";
+    EXPECT_NEAR(copyWhite.y0, 2.0f * edge - (seenWhite.y1 + 1), 1.0);
 }
 
 // A trail moved 200 points to the right leaves its ribbon where it went, also under a shaken game
