@@ -46,15 +46,31 @@ float onWholePixel(float value, float scale, float offset) {
     return (std::round(offset + value * scale) - offset) / scale;
 }
 
+// The pixels from (minX, minY) to (maxX, maxY), both included, inside width x height.
+sg::SGRect pixelBox(int minX, int minY, int maxX, int maxY, int width, int height) {
+    minX = std::max(minX, 0);
+    minY = std::max(minY, 0);
+    maxX = std::min(maxX, width - 1);
+    maxY = std::min(maxY, height - 1);
+    return sg::SGRect(static_cast<float>(minX), static_cast<float>(minY), static_cast<float>(maxX - minX + 1),
+                      static_cast<float>(maxY - minY + 1));
+}
+
 } // namespace
 
 AlertPanelView::~AlertPanelView() {
-    if (m_text) {
-        m_text->release();
-    }
+    releaseText();
 }
 
-std::vector<std::uint8_t> AlertPanelView::rasterise(const AlertPanel& panel, int& width, int& height) {
+void AlertPanelView::releaseText() {
+    for (Text& text : m_texts) {
+        text.sprite->release();
+    }
+    m_texts.clear();
+}
+
+std::vector<std::uint8_t> AlertPanelView::rasterise(const AlertPanel& panel, int& width, int& height,
+                                                    std::vector<sg::SGRect>* boxes) {
     const sg::SGRect& frame = panel.frame();
     const float scale = panel.textScale();
     width = std::max(0, static_cast<int>(std::ceil(frame.size.width * scale)));
@@ -62,7 +78,14 @@ std::vector<std::uint8_t> AlertPanelView::rasterise(const AlertPanel& panel, int
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0);
     AlertFont& font = panel.font();
     font.setPixelSize(panel.fontPixelSize());
+    if (boxes) {
+        boxes->clear();
+    }
     for (const AlertPanel::PlacedText& placed : panel.texts()) {
+        int minX = width;
+        int minY = height;
+        int maxX = -1;
+        int maxY = -1;
         const std::uint8_t* colour = placed.role == AlertPanel::Role::kTitle ? kTitleColour : kTextColour;
         float pen = std::round((placed.baseline.x - frame.getMinX()) * scale);
         const int baseline = static_cast<int>(std::lround((frame.getMaxY() - placed.baseline.y) * scale));
@@ -70,6 +93,12 @@ std::vector<std::uint8_t> AlertPanelView::rasterise(const AlertPanel& panel, int
             const AlertFont::Glyph& glyph = font.glyph(AlertText::next(placed.text, at));
             const int left = static_cast<int>(std::lround(pen)) + glyph.left;
             const int top = baseline - glyph.top;
+            if (glyph.width > 0 && glyph.height > 0) {
+                minX = std::min(minX, left);
+                minY = std::min(minY, top);
+                maxX = std::max(maxX, left + glyph.width - 1);
+                maxY = std::max(maxY, top + glyph.height - 1);
+            }
             for (int y = std::max(0, -top); y < glyph.height && top + y < height; ++y) {
                 for (int x = std::max(0, -left); x < glyph.width && left + x < width; ++x) {
                     const std::uint8_t alpha = glyph.coverage[static_cast<std::size_t>(y * glyph.width + x)];
@@ -86,19 +115,22 @@ std::vector<std::uint8_t> AlertPanelView::rasterise(const AlertPanel& panel, int
             }
             pen += glyph.advance;
         }
+        if (boxes) {
+            // A pixel of margin: smoothing at the box's edges keeps the glyphs' faint outer pixels.
+            const bool drawn = maxX >= minX && maxY >= minY;
+            boxes->push_back(drawn ? pixelBox(minX - 1, minY - 1, maxX + 1, maxY + 1, width, height) : sg::SGRect());
+        }
     }
     return pixels;
 }
 
 void AlertPanelView::makeText(const AlertPanel& panel) {
-    if (m_text) {
-        m_text->release();
-        m_text = nullptr;
-    }
+    releaseText();
     m_layoutId = panel.layoutId();
     int width = 0;
     int height = 0;
-    const std::vector<std::uint8_t> pixels = rasterise(panel, width, height);
+    std::vector<sg::SGRect> boxes;
+    const std::vector<std::uint8_t> pixels = rasterise(panel, width, height, &boxes);
     if (width == 0 || height == 0) {
         return;
     }
@@ -106,15 +138,26 @@ void AlertPanelView::makeText(const AlertPanel& panel) {
     texture->initWithData(pixels.data(), sg::kTexturePixelFormatRGBA8888, static_cast<std::uint32_t>(width),
                           static_cast<std::uint32_t>(height),
                           sg::SGSize(static_cast<float>(width), static_cast<float>(height)));
-    m_text = sg::SGSprite::createWithTexture(texture);
-    texture->release();
-    if (!m_text) {
-        return;
+    // Only the texts' own pixels are drawn, not the panel's whole rectangle.
+    const float contentScale = sg::SGDirector::sharedDirector()->getContentScaleFactor();
+    const float scale = panel.textScale();
+    for (const sg::SGRect& box : boxes) {
+        if (box.size.width <= 0.0f || box.size.height <= 0.0f) {
+            continue;
+        }
+        sg::SGSprite* sprite = sg::SGSprite::createWithTexture(
+            texture, sg::SGRect(box.origin.x / contentScale, box.origin.y / contentScale,
+                                box.size.width / contentScale, box.size.height / contentScale));
+        if (!sprite) {
+            continue;
+        }
+        sprite->retain();
+        sprite->setAnchorPoint(sg::SGPoint(0.0f, 0.0f));
+        sprite->setBlendFunc(sg::sgBlendFunc{GL_ONE, GL_ONE_MINUS_SRC_ALPHA});
+        sprite->setScale(contentScale / scale);
+        m_texts.push_back(Text{sprite, sg::SGPoint(box.origin.x / scale, -(box.origin.y + box.size.height) / scale)});
     }
-    m_text->retain();
-    m_text->setAnchorPoint(sg::SGPoint(0.0f, 0.0f));
-    m_text->setBlendFunc(sg::sgBlendFunc{GL_ONE, GL_ONE_MINUS_SRC_ALPHA});
-    m_text->setScale(sg::SGDirector::sharedDirector()->getContentScaleFactor() / panel.textScale());
+    texture->release();
 }
 
 void AlertPanelView::draw(const AlertPanel& panel) {
@@ -136,17 +179,16 @@ void AlertPanelView::draw(const AlertPanel& panel) {
     if (panel.layoutId() != m_layoutId) {
         makeText(panel);
     }
-    if (m_text) {
-        const sg::SGRect& frame = panel.frame();
-        const float textHeight = m_text->getContentSize().height * m_text->getScaleY();
-        sg::SGPoint at(frame.getMinX(), frame.getMaxY() - textHeight);
-        const sg::SGEGLView* view = sg::SGDirector::sharedDirector()->getOpenGLView();
-        if (view && view->getScaleX() == panel.textScale() && view->getScaleY() == panel.textScale()) {
-            at.x = onWholePixel(at.x, view->getScaleX(), view->getViewPortRect().origin.x);
-            at.y = onWholePixel(at.y, view->getScaleY(), view->getViewPortRect().origin.y);
-        }
-        m_text->setPosition(at);
-        m_text->visit();
+    // The texts' pixels fall on the view's when the panel's top-left corner does.
+    sg::SGPoint corner(panel.frame().getMinX(), panel.frame().getMaxY());
+    const sg::SGEGLView* view = sg::SGDirector::sharedDirector()->getOpenGLView();
+    if (view && view->getScaleX() == panel.textScale() && view->getScaleY() == panel.textScale()) {
+        corner.x = onWholePixel(corner.x, view->getScaleX(), view->getViewPortRect().origin.x);
+        corner.y = onWholePixel(corner.y, view->getScaleY(), view->getViewPortRect().origin.y);
+    }
+    for (const Text& text : m_texts) {
+        text.sprite->setPosition(sg::SGPoint(corner.x + text.offset.x, corner.y + text.offset.y));
+        text.sprite->visit();
     }
 
     sg::flushMergedQuads();
