@@ -1,9 +1,9 @@
 // The alert panel in a headless 1136 x 640 GL context.
 // - BM_AlertPanelFrame: one frame of an open panel (its layout for the view and its drawing, then
 //   glFinish) for a short message, for a 512 KiB message of one word and for 40 short lines, in the
-//   same loop. "ratio" is the long message's frame time over the short one's; "ratio_same_size"
-//   over that of the 40 lines, which fill a panel as tall as the long message does (both near 1:
-//   the frame cost does not grow with the message, only with the panel's size on screen).
+//   same loop. "ratio" is the long message's frame time over the short one's (above 1 only by the
+//   taller panel it fills); "ratio_same_size" over that of the 40 lines, which fill a panel as tall
+//   as the long message does (near 1: the frame cost does not grow with the message's length).
 // - BM_AlertPanelOpen/0 (short message), /1 (512 KiB of one word): what opening the panel or a new
 //   view size costs once: the layout, the texts drawn into pixels and the texture made of them;
 //   next to a raw baseline in the same loop, which draws the same visible texts with FreeType
