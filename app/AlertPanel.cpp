@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/AlertGlyphs.h"
+#include "app/AlertFont.h"
+#include "app/AlertText.h"
 #include "app/KeyMap.h"
 
 namespace kx {
@@ -17,66 +18,111 @@ constexpr float kPadding = 24.0f;
 constexpr float kGap = 20.0f;
 constexpr float kButtonWidth = 200.0f;
 constexpr float kButtonHeight = 60.0f;
+constexpr float kButtonInset = 8.0f;
+constexpr float kLineHeight = 30.0f;
+constexpr float kFontSize = 20.0f;
 constexpr float kReferenceSide = 640.0f;
+// The panel of one line of message with the title and the buttons.
+constexpr float kSmallestWidth = 2.0f * kButtonWidth + kGap + 2.0f * kPadding;
+constexpr float kFixedHeight = 2.0f * kPadding + kLineHeight + 2.0f * kGap + kButtonHeight;
+constexpr float kSmallestHeight = kFixedHeight + kLineHeight;
+// Text below this many pixels is hard to read.
+constexpr float kMinFontPixels = 12.0f;
+
+std::uint64_t s_layouts = 0;
 
 } // namespace
 
 AlertPanel::AlertPanel(const std::string& title, const std::string& message, const std::string& cancelButton,
-                       const std::string& otherButton)
-    : m_title(printable(title)),
+                       const std::string& otherButton, AlertFont* font)
+    : m_title(title),
       m_message(message),
-      m_cancelButton(printable(cancelButton)),
-      m_otherButton(printable(otherButton)) {}
-
-float AlertPanel::characterWidth() const {
-    return static_cast<float>(kAlertGlyphWidth) * m_scale;
-}
+      m_cancelButton(cancelButton),
+      m_otherButton(otherButton),
+      m_font(font ? font : &AlertFont::shared()) {}
 
 float AlertPanel::lineHeight() const {
-    return static_cast<float>(kAlertGlyphHeight) * m_scale;
+    return kLineHeight * m_scale;
 }
 
-void AlertPanel::layOut(const sg::SGPoint& visibleOrigin, const sg::SGSize& visibleSize) {
+bool AlertPanel::layOut(const sg::SGPoint& visibleOrigin, const sg::SGSize& visibleSize, float pixelScale) {
+    if (!(pixelScale > 0.0f) || !std::isfinite(pixelScale)) {
+        pixelScale = 1.0f;
+    }
+    if (m_layoutId != 0 && visibleOrigin.x == m_visible.origin.x && visibleOrigin.y == m_visible.origin.y &&
+        visibleSize.width == m_visible.size.width && visibleSize.height == m_visible.size.height &&
+        pixelScale == m_pixelScale) {
+        return false;
+    }
+    m_layoutId = ++s_layouts;
     m_visible = sg::SGRect(visibleOrigin.x, visibleOrigin.y, visibleSize.width, visibleSize.height);
+    m_pixelScale = pixelScale;
+
+    // The scale of the shorter side, raised for readable text, lowered again to keep the smallest
+    // panel inside.
     const float side = std::min(visibleSize.width, visibleSize.height);
-    m_scale = side > 0.0f ? std::clamp(side / kReferenceSide, 0.25f, 4.0f) : 1.0f;
-    const float s = m_scale;
+    float s = side > 0.0f ? std::clamp(side / kReferenceSide, 0.25f, 4.0f) : 1.0f;
+    s = std::max(s, kMinFontPixels / (kFontSize * pixelScale));
+    if (visibleSize.width > 0.0f && visibleSize.height > 0.0f) {
+        s = std::min(s, std::min(visibleSize.width / (kSmallestWidth + 2.0f * kMargin),
+                                 visibleSize.height / (kSmallestHeight + 2.0f * kMargin)));
+    }
+    m_scale = s;
 
-    const float width = std::max(std::min(visibleSize.width - 2.0f * kMargin * s, kMaxWidth * s),
-                                 2.0f * kButtonWidth * s + kGap * s + 2.0f * kPadding * s);
-    const auto columns = static_cast<std::size_t>(std::max(1.0f, std::floor((width - 2.0f * kPadding * s) /
-                                                                             characterWidth())));
-    m_lines = wrap(m_message, columns);
+    const float width =
+        std::max(std::min(visibleSize.width - 2.0f * kMargin * s, kMaxWidth * s), kSmallestWidth * s);
+    const float tallest = std::max(visibleSize.height, kSmallestHeight * s);
+    m_textScale = std::min({pixelScale, kMaxTexturePixels / width, kMaxTexturePixels / tallest});
+    const float ts = m_textScale;
+    m_fontPixels = std::max(1, static_cast<int>(std::lround(kFontSize * s * ts)));
+    AlertFont& font = *m_font;
+    font.setPixelSize(m_fontPixels);
+    const AlertText::Advance advance = [&font](char32_t code) { return font.advance(code); };
 
-    // Everything but the message's lines; as many lines as the rest of the visible height holds.
-    const float fixed = 2.0f * kPadding * s + lineHeight() + 2.0f * kGap * s + kButtonHeight * s;
-    const float room = visibleSize.height - 2.0f * kMargin * s - fixed;
+    // As many lines as the rest of the visible height holds.
+    const float textWidth = (width - 2.0f * kPadding * s) * ts;
+    const float room = visibleSize.height - 2.0f * kMargin * s - kFixedHeight * s;
     const auto fitting = static_cast<std::size_t>(std::max(1.0f, std::floor(room / lineHeight())));
-    if (m_lines.size() > fitting) {
-        m_lines.resize(fitting);
-        std::string& last = m_lines.back();
-        last = last.substr(0, columns > 3 ? std::min(last.size(), columns - 3) : 0) + "...";
+    AlertText::Wrapped wrapped = AlertText::wrap(m_message, textWidth, advance, fitting);
+    m_lines = std::move(wrapped.lines);
+    if (wrapped.cut) {
+        m_lines.back() = AlertText::withEllipsis(m_lines.back(), textWidth, advance);
     }
 
-    const float height = fixed + static_cast<float>(m_lines.size()) * lineHeight();
+    const float height = kFixedHeight * s + static_cast<float>(m_lines.size()) * lineHeight();
     const float centreX = visibleOrigin.x + visibleSize.width / 2.0f;
     const float centreY = visibleOrigin.y + visibleSize.height / 2.0f;
     m_frame = sg::SGRect(centreX - width / 2.0f, centreY - height / 2.0f, width, height);
     const float buttonY = m_frame.getMinY() + kPadding * s;
     m_cancelRect = sg::SGRect(centreX - kGap * s / 2.0f - kButtonWidth * s, buttonY, kButtonWidth * s, kButtonHeight * s);
     m_otherRect = sg::SGRect(centreX + kGap * s / 2.0f, buttonY, kButtonWidth * s, kButtonHeight * s);
-}
 
-float AlertPanel::titleBottom() const {
-    return m_frame.getMaxY() - kPadding * m_scale - lineHeight();
-}
-
-float AlertPanel::lineBottom(std::size_t index) const {
-    return titleBottom() - kGap * m_scale - static_cast<float>(index + 1) * lineHeight();
-}
-
-sg::SGPoint AlertPanel::centredText(std::size_t length, float left, float width, float bottom) const {
-    return sg::SGPoint(left + (width - static_cast<float>(length) * characterWidth()) / 2.0f, bottom);
+    // Each text centred in its row, its baseline where the font's ascent and descent sit centred in
+    // the row's height.
+    const float ascender = font.ascender();
+    const float descender = font.descender();
+    const float baseline = ((lineHeight() * ts - ascender - descender) / 2.0f + descender) / ts;
+    m_texts.clear();
+    auto place = [&](const std::string& text, float left, float rowWidth, float bottom, Role role) {
+        PlacedText placed;
+        placed.text = AlertText::fit(text, rowWidth * ts, advance);
+        placed.pixelWidth = AlertText::width(placed.text, advance);
+        placed.baseline = sg::SGPoint(left + (rowWidth - placed.pixelWidth / ts) / 2.0f, bottom + baseline);
+        placed.role = role;
+        m_texts.push_back(std::move(placed));
+    };
+    const float inner = width - 2.0f * kPadding * s;
+    const float titleBottom = m_frame.getMaxY() - kPadding * s - lineHeight();
+    place(m_title, m_frame.getMinX() + kPadding * s, inner, titleBottom, Role::kTitle);
+    for (std::size_t i = 0; i < m_lines.size(); ++i) {
+        place(m_lines[i], m_frame.getMinX() + kPadding * s, inner,
+              titleBottom - kGap * s - static_cast<float>(i + 1) * lineHeight(), Role::kText);
+    }
+    const float buttonTextBottom = buttonY + (kButtonHeight * s - lineHeight()) / 2.0f;
+    const float buttonText = (kButtonWidth - 2.0f * kButtonInset) * s;
+    place(m_cancelButton, m_cancelRect.getMinX() + kButtonInset * s, buttonText, buttonTextBottom, Role::kText);
+    place(m_otherButton, m_otherRect.getMinX() + kButtonInset * s, buttonText, buttonTextBottom, Role::kText);
+    return true;
 }
 
 int AlertPanel::answerForKey(int keyCode) {
@@ -97,64 +143,6 @@ int AlertPanel::answerForPress(const sg::SGPoint& point) const {
         return kCancel;
     }
     return kNoAnswer;
-}
-
-std::string AlertPanel::printable(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte == '\n') {
-            out += '\n';
-        } else if (byte == '\t' || byte == '\r') {
-            out += ' ';
-        } else if (byte >= static_cast<unsigned char>(kAlertFirstGlyph) &&
-                   byte <= static_cast<unsigned char>(kAlertLastGlyph)) {
-            out += static_cast<char>(byte);
-        } else if ((byte & 0xC0) != 0x80) {
-            // Control bytes and the lead byte of a UTF-8 sequence; its continuation bytes add nothing.
-            out += '?';
-        }
-    }
-    return out;
-}
-
-std::vector<std::string> AlertPanel::wrap(const std::string& text, std::size_t width) {
-    width = std::max<std::size_t>(width, 1);
-    std::vector<std::string> lines;
-    const std::string clean = printable(text);
-    std::size_t start = 0;
-    while (start <= clean.size()) {
-        const std::size_t end = std::min(clean.find('\n', start), clean.size());
-        std::string paragraph = clean.substr(start, end - start);
-        std::string line;
-        std::size_t at = 0;
-        while (at < paragraph.size()) {
-            const std::size_t space = std::min(paragraph.find(' ', at), paragraph.size());
-            std::string word = paragraph.substr(at, space - at);
-            at = space + 1;
-            // A word longer than a line fills lines of its own.
-            while (word.size() > width) {
-                if (!line.empty()) {
-                    lines.push_back(line);
-                    line.clear();
-                }
-                lines.push_back(word.substr(0, width));
-                word.erase(0, width);
-            }
-            if (line.empty()) {
-                line = word;
-            } else if (line.size() + 1 + word.size() <= width) {
-                line += ' ' + word;
-            } else {
-                lines.push_back(line);
-                line = word;
-            }
-        }
-        lines.push_back(line);
-        start = end + 1;
-    }
-    return lines;
 }
 
 } // namespace kx

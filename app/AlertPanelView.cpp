@@ -2,16 +2,20 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
-#include "app/AlertGlyphs.h"
+#include "app/AlertFont.h"
 #include "app/AlertPanel.h"
+#include "app/AlertText.h"
+#include "engine/director/SGDirector.h"
+#include "engine/director/SGEGLView.h"
 #include "engine/gl/GLStateCache.h"
 #include "engine/gl/QuadDrawMerger.h"
 #include "engine/gl/SGDrawingPrimitives.h"
-#include "engine/labels/SGLabelAtlas.h"
 #include "engine/math/MatrixStack.h"
-#include "engine/textures/SGImage.h"
+#include "engine/sprites/SGSprite.h"
 #include "engine/textures/SGTexture2D.h"
 
 namespace kx {
@@ -23,8 +27,8 @@ const sg::sgColor4F kShade{0.0f, 0.0f, 0.0f, 0.55f};
 const sg::sgColor4F kPanel{0.16f, 0.17f, 0.21f, 1.0f};
 const sg::sgColor4F kButton{0.30f, 0.33f, 0.40f, 1.0f};
 const sg::sgColor4F kDefaultButton{0.20f, 0.45f, 0.80f, 1.0f};
-const sg::sgColor3B kTitleColour{255, 200, 60};
-const sg::sgColor3B kTextColour{255, 255, 255};
+const std::uint8_t kTitleColour[3] = {255, 200, 60};
+const std::uint8_t kTextColour[3] = {255, 255, 255};
 
 constexpr unsigned int kModelviewStack = 5888;
 
@@ -37,45 +41,123 @@ void outline(const sg::SGRect& rect) {
     sg::drawRect(rect.origin, sg::SGPoint(rect.getMaxX(), rect.getMaxY()));
 }
 
+// The design coordinate whose pixel (offset + value x scale) is the nearest whole one.
+float onWholePixel(float value, float scale, float offset) {
+    return (std::round(offset + value * scale) - offset) / scale;
+}
+
+// The pixels from (minX, minY) to (maxX, maxY), both included, inside width x height.
+sg::SGRect pixelBox(int minX, int minY, int maxX, int maxY, int width, int height) {
+    minX = std::max(minX, 0);
+    minY = std::max(minY, 0);
+    maxX = std::min(maxX, width - 1);
+    maxY = std::min(maxY, height - 1);
+    return sg::SGRect(static_cast<float>(minX), static_cast<float>(minY), static_cast<float>(maxX - minX + 1),
+                      static_cast<float>(maxY - minY + 1));
+}
+
 } // namespace
 
 AlertPanelView::~AlertPanelView() {
-    for (sg::SGLabelAtlas* label : m_labels) {
-        label->release();
-    }
-    if (m_texture) {
-        m_texture->release();
-    }
+    releaseText();
 }
 
-sg::SGLabelAtlas* AlertPanelView::label(std::size_t index) {
-    if (!m_textureTried) {
-        m_textureTried = true;
-        sg::SGImage* image = createAlertGlyphImage();
-        auto* texture = new sg::SGTexture2D();
-        if (image && texture->initWithImage(image)) {
-            m_texture = texture;
-            sg::bindTexture2D(m_texture->getName());
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        } else {
-            texture->release();
+void AlertPanelView::releaseText() {
+    for (Text& text : m_texts) {
+        text.sprite->release();
+    }
+    m_texts.clear();
+}
+
+std::vector<std::uint8_t> AlertPanelView::rasterise(const AlertPanel& panel, int& width, int& height,
+                                                    std::vector<sg::SGRect>* boxes) {
+    const sg::SGRect& frame = panel.frame();
+    const float scale = panel.textScale();
+    width = std::max(0, static_cast<int>(std::ceil(frame.size.width * scale)));
+    height = std::max(0, static_cast<int>(std::ceil(frame.size.height * scale)));
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0);
+    AlertFont& font = panel.font();
+    font.setPixelSize(panel.fontPixelSize());
+    if (boxes) {
+        boxes->clear();
+    }
+    for (const AlertPanel::PlacedText& placed : panel.texts()) {
+        int minX = width;
+        int minY = height;
+        int maxX = -1;
+        int maxY = -1;
+        const std::uint8_t* colour = placed.role == AlertPanel::Role::kTitle ? kTitleColour : kTextColour;
+        float pen = std::round((placed.baseline.x - frame.getMinX()) * scale);
+        const int baseline = static_cast<int>(std::lround((frame.getMaxY() - placed.baseline.y) * scale));
+        for (std::size_t at = 0; at < placed.text.size();) {
+            const AlertFont::Glyph& glyph = font.glyph(AlertText::next(placed.text, at));
+            const int left = static_cast<int>(std::lround(pen)) + glyph.left;
+            const int top = baseline - glyph.top;
+            if (glyph.width > 0 && glyph.height > 0) {
+                minX = std::min(minX, left);
+                minY = std::min(minY, top);
+                maxX = std::max(maxX, left + glyph.width - 1);
+                maxY = std::max(maxY, top + glyph.height - 1);
+            }
+            for (int y = std::max(0, -top); y < glyph.height && top + y < height; ++y) {
+                for (int x = std::max(0, -left); x < glyph.width && left + x < width; ++x) {
+                    const std::uint8_t alpha = glyph.coverage[static_cast<std::size_t>(y * glyph.width + x)];
+                    std::uint8_t* pixel =
+                        &pixels[(static_cast<std::size_t>(top + y) * static_cast<std::size_t>(width) +
+                                 static_cast<std::size_t>(left + x)) * 4];
+                    if (alpha > pixel[3]) {
+                        for (int c = 0; c < 3; ++c) {
+                            pixel[c] = static_cast<std::uint8_t>((colour[c] * alpha + 127) / 255);
+                        }
+                        pixel[3] = alpha;
+                    }
+                }
+            }
+            pen += glyph.advance;
+        }
+        if (boxes) {
+            // A pixel of margin: smoothing at the box's edges keeps the glyphs' faint outer pixels.
+            const bool drawn = maxX >= minX && maxY >= minY;
+            boxes->push_back(drawn ? pixelBox(minX - 1, minY - 1, maxX + 1, maxY + 1, width, height) : sg::SGRect());
         }
     }
-    if (!m_texture) {
-        return nullptr;
+    return pixels;
+}
+
+void AlertPanelView::makeText(const AlertPanel& panel) {
+    releaseText();
+    m_layoutId = panel.layoutId();
+    int width = 0;
+    int height = 0;
+    std::vector<sg::SGRect> boxes;
+    const std::vector<std::uint8_t> pixels = rasterise(panel, width, height, &boxes);
+    if (width == 0 || height == 0) {
+        return;
     }
-    while (m_labels.size() <= index) {
-        sg::SGLabelAtlas* made = sg::SGLabelAtlas::create("", m_texture, kAlertGlyphWidth, kAlertGlyphHeight,
-                                                          kAlertFirstGlyph);
-        if (!made) {
-            return nullptr;
+    auto* texture = new sg::SGTexture2D();
+    texture->initWithData(pixels.data(), sg::kTexturePixelFormatRGBA8888, static_cast<std::uint32_t>(width),
+                          static_cast<std::uint32_t>(height),
+                          sg::SGSize(static_cast<float>(width), static_cast<float>(height)));
+    // Only the texts' own pixels are drawn, not the panel's whole rectangle.
+    const float contentScale = sg::SGDirector::sharedDirector()->getContentScaleFactor();
+    const float scale = panel.textScale();
+    for (const sg::SGRect& box : boxes) {
+        if (box.size.width <= 0.0f || box.size.height <= 0.0f) {
+            continue;
         }
-        made->retain();
-        made->setAnchorPoint(sg::SGPoint(0.0f, 0.0f));
-        m_labels.push_back(made);
+        sg::SGSprite* sprite = sg::SGSprite::createWithTexture(
+            texture, sg::SGRect(box.origin.x / contentScale, box.origin.y / contentScale,
+                                box.size.width / contentScale, box.size.height / contentScale));
+        if (!sprite) {
+            continue;
+        }
+        sprite->retain();
+        sprite->setAnchorPoint(sg::SGPoint(0.0f, 0.0f));
+        sprite->setBlendFunc(sg::sgBlendFunc{GL_ONE, GL_ONE_MINUS_SRC_ALPHA});
+        sprite->setScale(contentScale / scale);
+        m_texts.push_back(Text{sprite, sg::SGPoint(box.origin.x / scale, -(box.origin.y + box.size.height) / scale)});
     }
-    return m_labels[index];
+    texture->release();
 }
 
 void AlertPanelView::draw(const AlertPanel& panel) {
@@ -94,35 +176,20 @@ void AlertPanelView::draw(const AlertPanel& panel) {
     fill(panel.otherRect(), kDefaultButton);
     outline(panel.otherRect());
 
-    std::size_t next = 0;
-    auto text = [&](const std::string& string, const sg::SGPoint& at, const sg::sgColor3B& colour) {
-        sg::SGLabelAtlas* atlas = label(next++);
-        if (!atlas) {
-            return;
-        }
-        atlas->setString(string.c_str());
-        atlas->setScale(panel.scale());
-        atlas->setPosition(at);
-        atlas->setColor(colour);
-        atlas->visit();
-    };
-    const sg::SGRect& frame = panel.frame();
-    text(panel.title(), panel.centredText(panel.title().size(), frame.getMinX(), frame.size.width, panel.titleBottom()),
-         kTitleColour);
-    for (std::size_t i = 0; i < panel.lines().size(); ++i) {
-        const std::string& line = panel.lines()[i];
-        text(line, panel.centredText(line.size(), frame.getMinX(), frame.size.width, panel.lineBottom(i)), kTextColour);
+    if (panel.layoutId() != m_layoutId) {
+        makeText(panel);
     }
-    const float buttonTextBottom =
-        panel.cancelRect().getMinY() + (panel.cancelRect().size.height - panel.lineHeight()) / 2.0f;
-    text(panel.cancelButton(),
-         panel.centredText(panel.cancelButton().size(), panel.cancelRect().getMinX(), panel.cancelRect().size.width,
-                           buttonTextBottom),
-         kTextColour);
-    text(panel.otherButton(),
-         panel.centredText(panel.otherButton().size(), panel.otherRect().getMinX(), panel.otherRect().size.width,
-                           buttonTextBottom),
-         kTextColour);
+    // The texts' pixels fall on the view's when the panel's top-left corner does.
+    sg::SGPoint corner(panel.frame().getMinX(), panel.frame().getMaxY());
+    const sg::SGEGLView* view = sg::SGDirector::sharedDirector()->getOpenGLView();
+    if (view && view->getScaleX() == panel.textScale() && view->getScaleY() == panel.textScale()) {
+        corner.x = onWholePixel(corner.x, view->getScaleX(), view->getViewPortRect().origin.x);
+        corner.y = onWholePixel(corner.y, view->getScaleY(), view->getViewPortRect().origin.y);
+    }
+    for (const Text& text : m_texts) {
+        text.sprite->setPosition(sg::SGPoint(corner.x + text.offset.x, corner.y + text.offset.y));
+        text.sprite->visit();
+    }
 
     sg::flushMergedQuads();
     sg::matrixStackPop();

@@ -1,11 +1,13 @@
 #pragma once
 
-#include <cstddef>
+#include <cstdint>
 #include <vector>
 
+#include "engine/math/SGPoint.h"
+#include "engine/math/SGRect.h"
+
 namespace sg {
-class SGLabelAtlas;
-class SGTexture2D;
+class SGSprite;
 } // namespace sg
 
 namespace kx {
@@ -13,10 +15,10 @@ namespace kx {
 class AlertPanel;
 
 // Draws an alert panel over the frame the director has just drawn: the visible area dimmed, the
-// panel with its border, the two buttons and the texts as atlas labels of the run-time glyph grid
-// (AlertGlyphs). The glyph texture and labels are made at the first draw and kept (the texture is
-// sampled without smoothing, so scaled glyphs stay sharp); without them only the shapes are drawn.
-// Main thread only, with the GL context current.
+// panel with its border, the two buttons and the texts. The texts are drawn into one texture over
+// the panel, at the panel's text scale, each time the panel is laid out anew, and kept until then;
+// each text shows as a sprite of its own part of it, placed on whole pixels of the view. Main
+// thread only, with the GL context current.
 class AlertPanelView {
 public:
     AlertPanelView() = default;
@@ -26,13 +28,26 @@ public:
 
     void draw(const AlertPanel& panel);
 
-private:
-    // The index-th label, made when missing; null without the glyph texture.
-    sg::SGLabelAtlas* label(std::size_t index);
+    // The panel's texts in the colours they are drawn in, over the panel's frame at its text scale:
+    // RGBA bytes, premultiplied alpha, rows from the top; width and height are set to the size in
+    // pixels (0 when the frame is empty). boxes, when given, receives the pixels each text covers
+    // (origin top left), one per text of the panel, empty for a text that covers none.
+    static std::vector<std::uint8_t> rasterise(const AlertPanel& panel, int& width, int& height,
+                                               std::vector<sg::SGRect>* boxes = nullptr);
 
-    sg::SGTexture2D* m_texture = nullptr;
-    bool m_textureTried = false;
-    std::vector<sg::SGLabelAtlas*> m_labels;
+private:
+    struct Text {
+        sg::SGSprite* sprite;
+        // Its bottom-left corner from the panel's top-left corner, in design units.
+        sg::SGPoint offset;
+    };
+
+    void makeText(const AlertPanel& panel);
+    void releaseText();
+
+    std::vector<Text> m_texts;
+    // The layout the text was drawn for.
+    std::uint64_t m_layoutId = 0;
 };
 
 } // namespace kx

@@ -2,8 +2,10 @@
 
 #include <utility>
 
+#include "app/CommandLineText.h"
 #include "description/store/PlayerLog.h"
 #include "engine/director/SGDirector.h"
+#include "engine/director/SGEGLView.h"
 
 namespace kx {
 
@@ -14,7 +16,8 @@ ShellAlertPresenter::~ShellAlertPresenter() = default;
 void ShellAlertPresenter::show(const std::string& title, const std::string& message,
                                const std::string& cancelButton, const std::string& otherButton,
                                std::function<void(int buttonIndex)> clicked) {
-    playerLog("alert %s: %s", title.c_str(), message.c_str());
+    // The game's texts may hold line breaks and other control bytes: the log line stays one line.
+    playerLog("alert %s: %s", CommandLineText::escape(title).c_str(), CommandLineText::escape(message).c_str());
     ++m_openings;
     m_open = std::make_unique<OpenAlert>(
         OpenAlert{AlertPanel(title, message, cancelButton, otherButton), cancelButton, otherButton, std::move(clicked)});
@@ -77,7 +80,9 @@ bool ShellAlertPresenter::pressAt(const sg::SGPoint& point) {
 
 void ShellAlertPresenter::layOut() {
     const sg::SGDirector* director = sg::SGDirector::sharedDirector();
-    m_open->panel.layOut(director->getVisibleOrigin(), director->getVisibleSize());
+    const sg::SGEGLView* view = director->getOpenGLView();
+    // Nothing happens while the view keeps its size.
+    m_open->panel.layOut(director->getVisibleOrigin(), director->getVisibleSize(), view ? view->getScaleX() : 1.0f);
 }
 
 void ShellAlertPresenter::draw() {

@@ -11,7 +11,7 @@ PACKAGES=(
   libbox2d-dev libsdl2-dev libgles-dev libegl-dev libgl1-mesa-dri
   libpng-dev libjpeg-dev libplist-dev
   libopenal-dev libsndfile1-dev
-  libfreetype-dev fonts-dejavu-core
+  libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-wqy-microhei
   locales
 )
 

@@ -1,18 +1,26 @@
-// The alert panel the shell draws over the game: its layout, the answers that keys and presses give,
-// and the presenter that keeps the game paused under it until one of them (or the script) answers.
+// The alert panel the shell draws over the game: its text's lines, its layout for the view, its font,
+// the answers that keys and presses give, and the presenter that keeps the game paused under it
+// until one of them (or the script) answers.
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "app/AlertFont.h"
 #include "app/AlertPanel.h"
+#include "app/AlertPanelView.h"
+#include "app/AlertText.h"
 #include "app/ShellAlertPresenter.h"
 #include "engine/director/SGDirector.h"
 
 namespace {
 
+using kx::AlertFont;
 using kx::AlertPanel;
+using kx::AlertText;
 using kx::ShellAlertPresenter;
 using sg::SGPoint;
 using sg::SGRect;
@@ -76,25 +84,73 @@ TEST(AlertPanel, APressAnswersOnlyOnAButtonEdgesIncluded) {
     }
 }
 
-TEST(AlertPanel, TheMessageWrapsAtSpacesAndShowsOnlyWhatTheGlyphsHave) {
+// One unit a character, three for 'm' and for '\xE2\x82\xAC' (the euro sign), as a font's advances.
+float narrow(char32_t code) {
+    return code == 'm' || code == 0x20AC ? 3.0f : 1.0f;
+}
+
+TEST(AlertText, LinesBreakAtSpacesAndLongWordsBetweenWholeCharacters) {
     const struct {
         std::string text;
-        std::size_t width;
+        float width;
         std::vector<std::string> lines;
     } cases[] = {
         {"Reset all progress?", 40, {"Reset all progress?"}},
         {"Reset all progress?", 10, {"Reset all", "progress?"}},
         {"abcdefghijkl xy", 5, {"abcde", "fghij", "kl xy"}},
         {"one\ntwo  three", 20, {"one", "two  three"}},
+        {"tab\tand\rreturn", 20, {"tab and return"}},
         {"", 10, {""}},
-        // UTF-8 characters and control bytes become one '?' each; tabs are spaces.
-        {"caf\xC3\xA9\t\xE2\x82\xAC" "1\x01", 20, {"caf? ?1?"}},
+        // Wide characters: a word is broken where the next character would not fit.
+        {"mmmiii", 4, {"m", "m", "mi", "ii"}},
+        {"x mmm", 4, {"x", "m", "m", "m"}},
+        // Two-, three- and four-byte characters are never split.
+        {"\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F\xC3\xA9", 2, {"\xC3\xA4\xC3\xB6", "\xC3\xBC\xC3\x9F", "\xC3\xA9"}},
+        {"\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC", 6, {"\xE2\x82\xAC\xE2\x82\xAC", "\xE2\x82\xAC"}},
+        {"\xF0\x9F\x98\x80\xF0\x9F\x98\x80", 1, {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"}},
+        // A line narrower than one character still holds one.
+        {"mm", 1, {"m", "m"}},
+        // Malformed bytes are one U+FFFD each: a stray continuation, a cut sequence, an overlong
+        // '/', an encoded surrogate.
+        {"a\x80" "b\xE2\x82", 20, {"a\xEF\xBF\xBD" "b\xEF\xBF\xBD\xEF\xBF\xBD"}},
+        {"\xC0\xAF\xED\xA0\x80", 20, {"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}},
     };
     for (const auto& item : cases) {
-        EXPECT_EQ(AlertPanel::wrap(item.text, item.width), item.lines) << item.text;
+        const AlertText::Wrapped wrapped = AlertText::wrap(item.text, item.width, narrow, 100);
+        EXPECT_EQ(wrapped.lines, item.lines) << item.text;
+        EXPECT_FALSE(wrapped.cut) << item.text;
     }
 }
 
+// A word of 512 KiB: full lines until the line limit, then a cut; without a limit every character
+// is on some line, none lost.
+TEST(AlertText, AHugeWordFillsLinesUpToTheLimit) {
+    const std::string word(512 * 1024, 'w');
+    const AlertText::Wrapped limited = AlertText::wrap(word, 100, narrow, 3);
+    EXPECT_TRUE(limited.cut);
+    EXPECT_EQ(limited.lines, (std::vector<std::string>(3, std::string(100, 'w'))));
+
+    const AlertText::Wrapped whole = AlertText::wrap(word, 1000, narrow, word.size());
+    EXPECT_FALSE(whole.cut);
+    ASSERT_EQ(whole.lines.size(), (word.size() + 999) / 1000);
+    EXPECT_EQ(whole.lines.back().size(), word.size() % 1000);
+
+    const AlertText::Wrapped lines = AlertText::wrap("aa bb\ncc dd", 2, narrow, 2);
+    EXPECT_TRUE(lines.cut);
+    EXPECT_EQ(lines.lines, (std::vector<std::string>{"aa", "bb"}));
+}
+
+TEST(AlertText, ATextTooWideEndsInAnEllipsisThatFits) {
+    const std::string ellipsis = "\xE2\x80\xA6";
+    EXPECT_EQ(AlertText::fit("abc", 3, narrow), "abc");
+    EXPECT_EQ(AlertText::fit("abcd", 3, narrow), "ab" + ellipsis);
+    EXPECT_EQ(AlertText::withEllipsis("abc", 10, narrow), "abc" + ellipsis);
+    EXPECT_EQ(AlertText::withEllipsis("\xE2\x82\xAC\xE2\x82\xAC", 5, narrow), "\xE2\x82\xAC" + ellipsis);
+    EXPECT_EQ(AlertText::withEllipsis("abc", 0, narrow), ellipsis);
+}
+
+// The panel with the installed fonts: a message longer than the visible height ends in "…", every
+// text fits its place, and a portrait screen keeps the panel inside.
 TEST(AlertPanel, ALongMessageIsCutToTheVisibleHeightAndAPortraitScreenKeepsThePanelInside) {
     std::string message;
     for (int i = 0; i < 200; ++i) {
@@ -104,7 +160,13 @@ TEST(AlertPanel, ALongMessageIsCutToTheVisibleHeightAndAPortraitScreenKeepsThePa
     panel.layOut(SGPoint(0, 0), sg::SGSize(1136, 640));
     EXPECT_TRUE(inside(panel.frame(), panel.visible()));
     ASSERT_GT(panel.lines().size(), 1u);
-    EXPECT_EQ(panel.lines().back().substr(panel.lines().back().size() - 3), "...");
+    const std::string& last = panel.lines().back();
+    EXPECT_EQ(last.substr(last.size() - 3), "\xE2\x80\xA6");
+    ASSERT_EQ(panel.texts().size(), panel.lines().size() + 3);
+    for (const AlertPanel::PlacedText& text : panel.texts()) {
+        EXPECT_LE(text.pixelWidth, panel.frame().size.width) << text.text;
+        EXPECT_GE(text.baseline.x, panel.frame().getMinX()) << text.text;
+    }
 
     // Portrait, with a visible area that does not start at the origin.
     AlertPanel tall("Warning", "Not enough coins.", "Cancel", "OK");
@@ -112,6 +174,93 @@ TEST(AlertPanel, ALongMessageIsCutToTheVisibleHeightAndAPortraitScreenKeepsThePa
     EXPECT_TRUE(inside(tall.frame(), tall.visible()));
     EXPECT_TRUE(inside(tall.otherRect(), tall.frame()));
     EXPECT_NEAR(tall.frame().getMidY(), 40.0f + 528.0f, 0.5f);
+}
+
+// A layout again for the same view changes nothing; a new size or pixel scale lays out anew. The
+// text is drawn at the view's pixels: at least 12 pixels in a small window, larger in a large one,
+// and never a texture over 4096 pixels a side.
+TEST(AlertPanel, ItIsLaidOutAgainOnlyWhenTheViewChanges) {
+    AlertPanel panel("Warning", std::string(512 * 1024, 'w'), "Cancel", "OK");
+    EXPECT_EQ(panel.layoutId(), 0u);
+    EXPECT_TRUE(panel.layOut(SGPoint(0, 0), sg::SGSize(1136, 640), 1.0f));
+    const std::uint64_t first = panel.layoutId();
+    EXPECT_NE(first, 0u);
+    EXPECT_FALSE(panel.layOut(SGPoint(0, 0), sg::SGSize(1136, 640), 1.0f));
+    EXPECT_EQ(panel.layoutId(), first);
+    EXPECT_EQ(panel.fontPixelSize(), 20);
+
+    const struct {
+        SGPoint origin;
+        sg::SGSize size;
+        float pixelScale;
+        int fontAtLeast;
+        int fontAtMost;
+    } views[] = {
+        {SGPoint(0, 0), sg::SGSize(1136, 640), 320.0f / 1136.0f, 12, 12},  // a 320 x 180 window
+        {SGPoint(0, 0), sg::SGSize(1136, 700), 320.0f / 1136.0f, 12, 12},  // taller
+        {SGPoint(5, 0), sg::SGSize(1136, 700), 320.0f / 1136.0f, 12, 12},  // moved
+        {SGPoint(5, 0), sg::SGSize(1136, 700), 3840.0f / 1136.0f, 60, 80}, // a 4K screen
+        {SGPoint(5, 0), sg::SGSize(1136, 700), 20.0f, 20, 200},            // beyond the texture's limit
+    };
+    std::uint64_t previous = first;
+    for (const auto& view : views) {
+        EXPECT_TRUE(panel.layOut(view.origin, view.size, view.pixelScale)) << view.pixelScale;
+        EXPECT_GT(panel.layoutId(), previous);
+        previous = panel.layoutId();
+        EXPECT_GE(panel.fontPixelSize(), view.fontAtLeast) << view.pixelScale;
+        EXPECT_LE(panel.fontPixelSize(), view.fontAtMost) << view.pixelScale;
+        EXPECT_TRUE(inside(panel.frame(), panel.visible())) << view.pixelScale;
+        EXPECT_LE(panel.frame().size.width * panel.textScale(), AlertPanel::kMaxTexturePixels);
+        EXPECT_LE(panel.frame().size.height * panel.textScale(), AlertPanel::kMaxTexturePixels);
+        // The one word is cut to the lines that fit and ends in "…".
+        EXPECT_EQ(panel.lines().back().substr(panel.lines().back().size() - 3), "\xE2\x80\xA6");
+    }
+}
+
+// A character that no installed font has (U+0378 is unassigned) is drawn as a hollow box: in the
+// glyph, and in the panel's drawn text, where its middle stays clear inside an outline.
+TEST(AlertPanel, ACharacterNoFontHasIsABox) {
+    AlertFont& font = AlertFont::shared();
+    ASSERT_GT(font.fontCount(), 0u) << "no fonts installed (scripts/setup.sh installs them)";
+    font.setPixelSize(20);
+    EXPECT_FALSE(font.glyph('A').box);
+    EXPECT_FALSE(font.glyph(0x416).box) << "Cyrillic";
+    const AlertFont::Glyph box = font.glyph(0x378);
+    ASSERT_TRUE(box.box);
+    ASSERT_GT(box.width, 4);
+    ASSERT_GT(box.height, 4);
+    auto at = [&box](int x, int y) { return box.coverage[static_cast<std::size_t>(y * box.width + x)]; };
+    EXPECT_EQ(at(0, 0), 255);
+    EXPECT_EQ(at(box.width - 1, box.height - 1), 255);
+    EXPECT_EQ(at(box.width / 2, box.height / 2), 0);
+    EXPECT_GT(box.advance, static_cast<float>(box.width));
+
+    AlertPanel panel("Warning", "\xCD\xB8", "Cancel", "OK");
+    panel.layOut(SGPoint(0, 0), sg::SGSize(1136, 640));
+    int width = 0;
+    int height = 0;
+    const std::vector<std::uint8_t> pixels = kx::AlertPanelView::rasterise(panel, width, height);
+    ASSERT_EQ(pixels.size(), static_cast<std::size_t>(width * height * 4));
+    // The message's row: the one between the title and the buttons.
+    const AlertPanel::PlacedText& line = panel.texts()[1];
+    const int row = static_cast<int>(panel.frame().getMaxY() - line.baseline.y);
+    auto alpha = [&](int x, int y) { return pixels[static_cast<std::size_t>((y * width + x) * 4 + 3)]; };
+    int left = width;
+    int right = -1;
+    int top = height;
+    for (int y = std::max(0, row - 30); y <= row; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (alpha(x, y) > 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+            }
+        }
+    }
+    ASSERT_GT(right - left, 4) << "nothing drawn for the message";
+    EXPECT_EQ(right - left + 1, box.width);
+    EXPECT_EQ(alpha((left + right) / 2, top), 255) << "the box's top edge";
+    EXPECT_EQ(alpha((left + right) / 2, top + box.height / 2), 0) << "the box's middle";
 }
 
 class AlertPresenter : public ::testing::Test {

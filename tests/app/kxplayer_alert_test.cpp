@@ -86,7 +86,7 @@ int differingPixels(const Screenshot& a, const Screenshot& b, int x0, int y0, in
     const int message = shot.count(188, 290, 948, 320, kText, 6);
     const int okText = shot.count(578, 340, 778, 400, kText, 6);
     const int cancelText = shot.count(358, 340, 558, 400, kText, 6);
-    if (title < 50 || message < 200 || okText < 30 || cancelText < 60) {
+    if (title < 50 || message < 200 || okText < 8 || cancelText < 20) {
         return ::testing::AssertionFailure() << "texts missing: title " << title << ", message " << message
                                              << ", OK " << okText << ", Cancel " << cancelText;
     }

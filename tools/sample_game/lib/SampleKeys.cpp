@@ -21,7 +21,7 @@ void addKeys(Builder& b, SampleParts& parts)
         throw std::runtime_error("sample game: the general settings must be built first");
     }
     b.set(settings, "Reset text", "Reset all progress?");
-    b.set(settings, "Not Enough Currency Text", "Not enough coins.");
+    b.set(settings, "Not Enough Currency Text", "Not enough coins — collect more and try again.");
     Model reset = b.place(parts.menu, "KXModelObjectButton", "Reset", 60, 60, 30);
     Builder::refer(reset, "Image", parts.smallButton);
     Builder::refer(reset, "Click Sound", parts.clickSound);

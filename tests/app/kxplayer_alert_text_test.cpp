@@ -1,0 +1,120 @@
+// The alert panel's text in runs of the real player: an author's message in several scripts is
+// drawn with its own letters, and a line break in it keeps the alert's log line one line. The
+// sample's window is 1136 x 640 pixels, one pixel per design point; screenshot pixels count from
+// the top left.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/app/PlayerRun.h"
+#include "tests/app/PlayerScreenshot.h"
+#include "tests/app/SamplePlayerTest.h"
+#include "tools/archive_writer/lib/ArchiveWriter.h"
+#include "tools/sample_game/lib/SampleBuilder.h"
+#include "tools/sample_game/lib/SampleGame.h"
+
+namespace {
+
+using kxtest::countOf;
+using kxtest::linesInOrder;
+using kxtest::near;
+using kxtest::PlayerRun;
+using kxtest::Rgb;
+using kxtest::runPlayer;
+using Screenshot = kxtest::SampleShot;
+
+// "Alles zurücksetzen?", a line break, then "Café, Ärger, €5, Ωmega, Жук".
+const std::string kLetters = "Alles zur\xC3\xBC" "cksetzen?\nCaf\xC3\xA9, \xC3\x84rger, "
+                             "\xE2\x82\xAC" "5, \xCE\xA9mega, \xD0\x96\xD1\x83\xD0\xBA";
+// The same with '?' for each letter outside ASCII.
+const std::string kQuestionMarks = "Alles zur?cksetzen?\nCaf?, ?rger, ?5, ?mega, ???";
+
+// The panel of a two-line message in the 1136 x 640 window: x 188-948, y 201-439; its title row
+// y 225-255, the message's lines y 275-335, the buttons y 355-415.
+const Rgb kPanel{41, 43, 54};
+const Rgb kOkButton{51, 115, 204};
+const Rgb kText{255, 255, 255};
+
+// Pixels that differ between two screenshots in the rectangle [x0, x1) x [y0, y1).
+int differingPixels(const Screenshot& a, const Screenshot& b, int x0, int y0, int x1, int y1) {
+    int count = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const Rgb p = a.at(x, y);
+            const Rgb q = b.at(x, y);
+            count += p.r != q.r || p.g != q.g || p.b != q.b ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+class KxplayerAlertText : public kxtest::SamplePlayerTest {
+protected:
+    // The written sample with the general settings' "Reset text" replaced, under the folder as name.
+    std::string writeGame(const std::string& name, const std::string& resetText) {
+        const std::string data = dir.file(name + "/data");
+        std::filesystem::create_directories(data);
+        std::filesystem::copy(kxtest::sampleGameFolder() + "/data", data, std::filesystem::copy_options::recursive);
+        const std::vector<std::shared_ptr<KXModel>> models = kxsample::SampleGame::build();
+        if (models.empty() || std::string(models.front()->className()) != "KXModelGeneralSettings") {
+            ADD_FAILURE() << "the sample's general settings do not come first";
+            return "";
+        }
+        kxsample::Builder::set(models.front(), "Reset text", resetText);
+        kxtools::ArchiveWriter writer;
+        writer.addModels(models);
+        writer.writeArchive(data + "/data.pkg");
+        return dir.file(name);
+    }
+
+    // R on the menu asks to reset; the only answer lies beyond the run, so the panel stays open.
+    PlayerRun showReset(const std::string& game, const std::string& shot) {
+        dir.write("reset.txt", "300 key-down R\n301 key-up R\n100000 alert-answer OK\n");
+        return runPlayer(dir, dir.path(),
+                         {"--headless", "--frames", "312", "--input", dir.file("reset.txt"), "--screenshot",
+                          "310:" + dir.file(shot), game});
+    }
+};
+
+// The letters are drawn, not '?': the message's rows differ from those of the '?' text while the
+// title and the buttons stay the same; the line break splits the message on the panel and is
+// written "\x0A" in the one log line of the alert.
+TEST_F(KxplayerAlertText, TheAuthorsLettersShowAndALineBreakKeepsTheLogOneLine) {
+    const std::string letters = writeGame("letters", kLetters);
+    const std::string marks = writeGame("marks", kQuestionMarks);
+    ASSERT_FALSE(letters.empty() || marks.empty());
+
+    const PlayerRun run = showReset(letters, "letters.png");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string logged = "alert Warning: Alles zur\xC3\xBC" "cksetzen?\\x0ACaf\xC3\xA9, \xC3\x84rger, "
+                               "\xE2\x82\xAC" "5, \xCE\xA9mega, \xD0\x96\xD1\x83\xD0\xBA";
+    EXPECT_TRUE(linesInOrder(run.out, {logged})) << run.out;
+    EXPECT_EQ(countOf(run.out, "\nCaf"), 0u) << run.out;
+    EXPECT_EQ(run.out.find("alert answered"), std::string::npos) << run.out;
+
+    const PlayerRun marked = showReset(marks, "marks.png");
+    ASSERT_EQ(marked.status, 0) << marked.err;
+    EXPECT_TRUE(linesInOrder(marked.out, {"alert Warning: Alles zur?cksetzen?\\x0ACaf?, ?rger, ?5, ?mega, ???"}))
+        << marked.out;
+
+    const Screenshot a(dir.file("letters.png"));
+    const Screenshot b(dir.file("marks.png"));
+    ASSERT_TRUE(a.ok() && b.ok());
+    for (const Screenshot* shot : {&a, &b}) {
+        EXPECT_TRUE(near(shot->at(200, 215), kPanel));
+        EXPECT_TRUE(near(shot->at(590, 360), kOkButton));
+        // Both lines hold text.
+        EXPECT_GT(shot->count(188, 275, 948, 305, kText, 6), 80);
+        EXPECT_GT(shot->count(188, 305, 948, 335, kText, 6), 80);
+    }
+    EXPECT_EQ(differingPixels(a, b, 188, 201, 948, 275), 0) << "the title differs";
+    EXPECT_EQ(differingPixels(a, b, 188, 335, 948, 439), 0) << "the buttons differ";
+    // Each of the six letters differs from a '?' in many pixels.
+    EXPECT_GT(differingPixels(a, b, 188, 275, 948, 335), 6 * 40);
+}
+
+} // namespace
