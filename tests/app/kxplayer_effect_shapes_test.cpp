@@ -1,6 +1,6 @@
 // The sample's Gallery walked by the real player in views of four shapes at once (the design's
 // 1136 x 640, a wide 1600 x 600, a square 800 x 800 and a 16:10 1920 x 1200): the pond shows the
-// yellow block straight below it, mirrored about the pond's top edge; the lamp lights the sky round
+// statue block straight below it, mirrored about the pond's top edge; the lamp lights the sky round
 // it and the block beside it throws its shadow away from it; the flag hangs from its pole; the
 // balloon's ribbon trails behind it. Everything is found by colour in screenshots over a window of
 // frames and compared with the places the sample's models give, so the checks hold whatever the
@@ -45,8 +45,14 @@ constexpr int kFirstShot = 340;
 constexpr int kLastShot = 580;
 constexpr int kShotStep = 30;
 
-const Rgb kBlock{255, 230, 0};
-const Rgb kBlockEdge{200, 150, 0};
+// The pond's statue is an off-white block framed in grey: its pixels are grey (equal channels)
+// and darker than the pure white of the ribbon and the texts.
+bool statue(const Rgb& p)
+{
+    const int high = std::max({p.r, p.g, p.b});
+    const int low = std::min({p.r, p.g, p.b});
+    return high - low <= 6 && low >= 140 && high <= 250;
+}
 const Rgb kShade{60, 60, 70};
 const Rgb kShadeEdge{20, 20, 30};
 const Rgb kFlag{220, 40, 40};
@@ -123,16 +129,40 @@ struct Found {
     Box balloon;
 };
 
+// The box of the solid patch of pixels that pass the test within a loose box: pixels whose
+// neighbours r away pass too, the box grown back by r (stray pixels of the same colour, such as
+// small sparks or the rims of texts, drop out).
+template <class Test>
+Box solidBox(const Screenshot& shot, const Box& loose, int r, Test test)
+{
+    Box solid;
+    for (int y = loose.y0 + r; y <= loose.y1 - r; ++y) {
+        for (int x = loose.x0 + r; x <= loose.x1 - r; ++x) {
+            if (test(shot.at(x, y)) && test(shot.at(x - r, y)) && test(shot.at(x + r, y)) &&
+                test(shot.at(x, y - r)) && test(shot.at(x, y + r))) {
+                solid.add(x, y);
+            }
+        }
+    }
+    return solid.empty() ? solid : Box{solid.x0 - r, solid.y0 - r, solid.x1 + r, solid.y1 + r};
+}
+
+bool shade(const Rgb& p)
+{
+    return close(p, kShade, 12) || close(p, kShadeEdge, 12);
+}
+
 Found find(const Screenshot& shot, double scale)
 {
     Found found;
     Box shadeish;
+    Box statueish;
     for (int y = 0; y < static_cast<int>(shot.height()); ++y) {
         for (int x = 0; x < static_cast<int>(shot.width()); ++x) {
             const Rgb p = shot.at(x, y);
-            if (close(p, kBlock, 30) || close(p, kBlockEdge, 30)) {
-                found.block.add(x, y);
-            } else if (close(p, kShade, 12) || close(p, kShadeEdge, 12)) {
+            if (statue(p)) {
+                statueish.add(x, y);
+            } else if (shade(p)) {
                 shadeish.add(x, y);
             } else if (close(p, kFlag, 12)) {
                 found.cloth.add(x, y);
@@ -141,24 +171,9 @@ Found find(const Screenshot& shot, double scale)
             }
         }
     }
-    // The shade is the solid block of its colour: pixels whose neighbours r away match too, the
-    // box grown back by r (small dark sparks share its colour).
     const int r = static_cast<int>(8 * scale);
-    auto shade = [&shot](int x, int y) {
-        const Rgb p = shot.at(x, y);
-        return close(p, kShade, 12) || close(p, kShadeEdge, 12);
-    };
-    Box solid;
-    for (int y = shadeish.y0 + r; y <= shadeish.y1 - r; ++y) {
-        for (int x = shadeish.x0 + r; x <= shadeish.x1 - r; ++x) {
-            if (shade(x, y) && shade(x - r, y) && shade(x + r, y) && shade(x, y - r) && shade(x, y + r)) {
-                solid.add(x, y);
-            }
-        }
-    }
-    if (!solid.empty()) {
-        found.shade = Box{solid.x0 - r, solid.y0 - r, solid.x1 + r, solid.y1 + r};
-    }
+    found.block = solidBox(shot, statueish, r, statue);
+    found.shade = solidBox(shot, shadeish, r, shade);
     return found;
 }
 
