@@ -969,24 +969,36 @@ std::vector<KXPObject*> KXPScreenScene::teleportsOfGroup(float groupId)
 
 // Keys, highlight, banner and touches
 
+namespace {
+
+// The pad action a key holds down: the directions move, the centre and a controller's A, X and Y
+// jump; 0 for any other key.
+int padActionOf(int keyCode)
+{
+    switch (keyCode) {
+    case 19: return KXPInputActionMoveUp;
+    case 20: return KXPInputActionMoveDown;
+    case 21: return KXPInputActionMoveLeft;
+    case 22: return KXPInputActionMoveRight;
+    case 23:
+    case 96:
+    case 99:
+    case 100: return KXPInputActionJump;
+    default: return 0;
+    }
+}
+
+} // namespace
+
 void KXPScreenScene::keyDown(int keyCode)
 {
     if (m_interfaceScreen != nullptr && g_navigation != nullptr) {
         g_navigation->interfaceKeyDown(m_interfaceScreen, keyCode);
     }
-    int code = 0;
-    switch (keyCode) {
-    case 19: code = KXPInputActionMoveUp; break;
-    case 20: code = KXPInputActionMoveDown; break;
-    case 21: code = KXPInputActionMoveLeft; break;
-    case 22: code = KXPInputActionMoveRight; break;
-    case 23:
-    case 96:
-    case 99:
-    case 100: code = KXPInputActionJump; break;
-    default: return;
+    const int code = padActionOf(keyCode);
+    if (code != 0) {
+        m_inputController->actionPressed(code, nullptr);
     }
-    m_inputController->actionPressed(code, nullptr);
 }
 
 void KXPScreenScene::keyUp(int keyCode)
@@ -1008,19 +1020,10 @@ void KXPScreenScene::keyUp(int keyCode)
 
 void KXPScreenScene::keyCancelled(int keyCode)
 {
-    int code = 0;
-    switch (keyCode) {
-    case 19: code = KXPInputActionMoveUp; break;
-    case 20: code = KXPInputActionMoveDown; break;
-    case 21: code = KXPInputActionMoveLeft; break;
-    case 22: code = KXPInputActionMoveRight; break;
-    case 23:
-    case 96:
-    case 99:
-    case 100: code = KXPInputActionJump; break;
-    default: return;
+    const int code = padActionOf(keyCode);
+    if (code != 0) {
+        m_inputController->actionReleased(code, nullptr);
     }
-    m_inputController->actionReleased(code, nullptr);
 }
 
 void KXPScreenScene::keyBackClicked()

@@ -34,6 +34,7 @@
 namespace {
 
 using kxtest::countOf;
+using kxtest::differingPixels;
 using kxtest::linesInOrder;
 using kxtest::near;
 using kxtest::PlayerRun;
@@ -59,19 +60,6 @@ constexpr int kPanelY = 230;
 constexpr int kOkX = 590;
 constexpr int kCancelX = 370;
 constexpr int kButtonY = 345;
-
-// Pixels that differ between two screenshots in the rectangle [x0, x1) x [y0, y1).
-int differingPixels(const Screenshot& a, const Screenshot& b, int x0, int y0, int x1, int y1) {
-    int count = 0;
-    for (int y = y0; y < y1; ++y) {
-        for (int x = x0; x < x1; ++x) {
-            const Rgb p = a.at(x, y);
-            const Rgb q = b.at(x, y);
-            count += p.r != q.r || p.g != q.g || p.b != q.b ? 1 : 0;
-        }
-    }
-    return count;
-}
 
 // The panel of a one-line message shows in the screenshot: its fill, both buttons, the title's and
 // the message's glyphs.
@@ -223,8 +211,8 @@ TEST_F(KxplayerAlert, FramesGoOnWithThePanelOverAWorldThatStandsStill) {
 }
 
 // Nothing reaches the sample's menu while a panel is open, keys only but one touch: Return answers
-// the lock's "Not enough coins." and its release does not press WORLD 3 again; Right and the Escape
-// that cancels the reset panel are released without moving the highlight or going back; a touch on
+// the lock's "Not enough coins ..." and its release does not press WORLD 3 again; Right and the
+// Escape that cancels the reset panel are released without moving the highlight or going back; a touch on
 // Play held when R opens the panel is cancelled, so its end and the release of the Return that
 // answers OK start nothing. Every key-up that reaches the game logs "key UP clicked".
 TEST_F(KxplayerAlert, NoKeyOrTouchReachesTheGameWhileThePanelIsOpen) {
@@ -244,7 +232,7 @@ TEST_F(KxplayerAlert, NoKeyOrTouchReachesTheGameWhileThePanelIsOpen) {
                                     {"--headless", "--frames", "460", "--input", dir.file("keys.txt"),
                                      "--screenshot", "459:menu.png", kSample});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_TRUE(linesInOrder(run.out, {"alert Warning: Not enough coins.", "alert answered: OK",
+    EXPECT_TRUE(linesInOrder(run.out, {"alert Warning: Not enough coins — collect more and try again.", "alert answered: OK",
                                        "alert Warning: Reset all progress?", "alert answered: Cancel",
                                        "alert Warning: Reset all progress?", "alert answered: OK"}))
         << run.out;

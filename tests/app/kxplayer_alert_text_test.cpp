@@ -20,6 +20,7 @@
 namespace {
 
 using kxtest::countOf;
+using kxtest::differingPixels;
 using kxtest::linesInOrder;
 using kxtest::near;
 using kxtest::PlayerRun;
@@ -38,19 +39,6 @@ const std::string kQuestionMarks = "Alles zur?cksetzen?\nCaf?, ?rger, ?5, ?mega,
 const Rgb kPanel{41, 43, 54};
 const Rgb kOkButton{51, 115, 204};
 const Rgb kText{255, 255, 255};
-
-// Pixels that differ between two screenshots in the rectangle [x0, x1) x [y0, y1).
-int differingPixels(const Screenshot& a, const Screenshot& b, int x0, int y0, int x1, int y1) {
-    int count = 0;
-    for (int y = y0; y < y1; ++y) {
-        for (int x = x0; x < x1; ++x) {
-            const Rgb p = a.at(x, y);
-            const Rgb q = b.at(x, y);
-            count += p.r != q.r || p.g != q.g || p.b != q.b ? 1 : 0;
-        }
-    }
-    return count;
-}
 
 class KxplayerAlertText : public kxtest::SamplePlayerTest {
 protected:

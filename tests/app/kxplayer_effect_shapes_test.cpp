@@ -26,6 +26,7 @@
 #include "tests/app/PlayerRun.h"
 #include "tests/app/PlayerScreenshot.h"
 #include "tests/app/SamplePlayerTest.h"
+#include "tests/app/ViewFit.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample_game/lib/SampleBuilder.h"
 #include "tools/sample_game/lib/SampleGame.h"
@@ -38,8 +39,6 @@ using kxtest::Rgb;
 using kxtest::Screenshot;
 using Model = std::shared_ptr<KXModel>;
 
-constexpr double kDesignWidth = 1136.0;
-constexpr double kDesignHeight = 640.0;
 // The Gallery's things pass the view in these frames (the Menu's button is tapped at frame 300).
 constexpr int kFirstShot = 340;
 constexpr int kLastShot = 580;
@@ -58,46 +57,7 @@ const Rgb kShadeEdge{20, 20, 30};
 const Rgb kFlag{220, 40, 40};
 const Rgb kBalloon{230, 40, 150};
 
-// How the automatic screen adjustment fits the landscape design into a view: a view narrower than
-// 1.77 : 1 keeps the design's width, a wider one its height, and the spare room is shared by both
-// sides. Interface objects in the outer 30 % of the design keep their distance from the near edge.
-struct ViewFit {
-    int width;
-    int height;
-    double scale = 1.0;
-    double originX = 0.0;
-    double originY = 0.0;
-    double visibleWidth = kDesignWidth;
-    double visibleHeight = kDesignHeight;
-
-    ViewFit(int w, int h) : width(w), height(h)
-    {
-        if (static_cast<float>(w) / static_cast<float>(h) < 1.77f) {
-            scale = w / kDesignWidth;
-            visibleHeight = std::ceil(h / scale);
-            originY = -(visibleHeight - kDesignHeight) / 2.0;
-        } else {
-            scale = h / kDesignHeight;
-            visibleWidth = std::ceil(w / scale);
-            originX = -(visibleWidth - kDesignWidth) / 2.0;
-        }
-    }
-    static double pinned(double value, double reference, double origin, double visible)
-    {
-        if (value > 0.7 * reference) {
-            return origin + visible - (reference - value);
-        }
-        return value < 0.3 * reference ? value + origin : value;
-    }
-    // The pixel under an interface object's design point, as "X Y".
-    std::string tapAt(const sg::SGPoint& at) const
-    {
-        const double x = (pinned(at.x, kDesignWidth, originX, visibleWidth) - originX) * scale;
-        const double y = height - (pinned(at.y, kDesignHeight, originY, visibleHeight) - originY) * scale;
-        return std::to_string(std::lround(x)) + " " + std::to_string(std::lround(y));
-    }
-    std::string size() const { return std::to_string(width) + "x" + std::to_string(height); }
-};
+using kxtest::ViewFit;
 
 // A box of pixels, inclusive; empty while x1 < x0.
 struct Box {
@@ -369,7 +329,7 @@ TEST_F(KxplayerEffectShapes, MirrorLightFlagAndTrailKeepTheirPlacesInViewsOfEver
         runs.push_back(ShapeRun{ViewFit(w, h)});
     }
     for (ShapeRun& run : runs) {
-        const std::string at = run.fit.tapAt(button->position(0, 0.0f));
+        const std::string at = run.fit.tapAt(button->position(0, 0.0f).x, button->position(0, 0.0f).y);
         run.start("300 touch-begin 1 " + at + "\n302 touch-end 1 " + at + "\n");
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);

@@ -26,6 +26,7 @@
 
 #include "tests/app/PlayerRun.h"
 #include "tests/app/PlayerScreenshot.h"
+#include "tests/app/ViewFit.h"
 #include "tests/support/TempDir.h"
 
 #ifndef KX_GAMES_DIR
@@ -53,35 +54,12 @@ const Rgb kEnemy{210, 40, 40};
 const Rgb kFloor{130, 90, 50};
 const Rgb kPennant{40, 200, 90};
 
-// Where the design's points land in a window: the whole design stays in view, the spare room shared
-// by both sides of the longer spare direction; buttons and texts near an edge keep to it.
-struct View {
-    int width = 1136;
-    int height = 640;
-    double scale = 1.0;
-    double originX = 0.0;
-    double originY = 0.0;
-    double visibleWidth = 1136.0;
-    double visibleHeight = 640.0;
-
-    View(int w, int h) : width(w), height(h)
-    {
-        if (static_cast<double>(w) / h > 1136.0 / 640.0) {
-            scale = h / 640.0;
-            visibleWidth = w / scale;
-            originX = -(visibleWidth - 1136.0) / 2.0;
-        } else {
-            scale = w / 1136.0;
-            visibleHeight = h / scale;
-            originY = -(visibleHeight - 640.0) / 2.0;
-        }
-    }
-    int px(double x) const { return static_cast<int>(std::lround((x - originX) * scale)); }
-    int py(double y) const { return static_cast<int>(std::lround((originY + visibleHeight - y) * scale)); }
-    // A button's place: kept at its distance from the near edge in the outer 30 % of the design.
-    int buttonX(double x) const { return px(x > 0.7 * 1136 ? originX + visibleWidth - (1136 - x) : x < 0.3 * 1136 ? x + originX : x); }
-    int buttonY(double y) const { return py(y > 0.7 * 640 ? originY + visibleHeight - (640 - y) : y < 0.3 * 640 ? y + originY : y); }
-    int points(double length) const { return static_cast<int>(std::lround(length * scale)); }
+// Where the design's points land in a window (the design's own by default); buttons and texts near
+// an edge keep to it.
+struct View : kxtest::ViewFit {
+    View(int w = 1136, int h = 640) : ViewFit(w, h) {}
+    int buttonX(double x) const { return px(pinnedX(x)); }
+    int buttonY(double y) const { return py(pinnedY(y)); }
 };
 
 // The design x of a thing placed at x in the walk, at that frame.

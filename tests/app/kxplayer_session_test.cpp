@@ -37,6 +37,7 @@
 namespace {
 
 using kxtest::countOf;
+using kxtest::differingPixels;
 using kxtest::linesInOrder;
 using kxtest::PlayerRun;
 using kxtest::readWholeFile;
@@ -292,20 +293,6 @@ TEST_F(KxplayerSession, TheSameInputFromTheSameProgressGivesTheSameScreenshotsAn
 } // namespace
 
 namespace {
-
-// How many pixels of the rectangle (from the top left, right and bottom edges excluded) differ
-// between two shots.
-int differingPixels(const Screenshot& a, const Screenshot& b, int x0, int y0, int x1, int y1) {
-    int count = 0;
-    for (int y = y0; y < y1; ++y) {
-        for (int x = x0; x < x1; ++x) {
-            const Rgb p = a.at(x, y);
-            const Rgb q = b.at(x, y);
-            count += p.r != q.r || p.g != q.g || p.b != q.b ? 1 : 0;
-        }
-    }
-    return count;
-}
 
 // The sample with a start section as wide as the generation horizon (its last floor stretched to the
 // edge), written under the folder: a restart places that section and fills the horizon without

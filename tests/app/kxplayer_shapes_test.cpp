@@ -22,6 +22,7 @@
 #include "tests/app/PlayerRun.h"
 #include "tests/app/SamplePlayerTest.h"
 #include "tests/app/PlayerScreenshot.h"
+#include "tests/app/ViewFit.h"
 #include "tests/support/TempDir.h"
 #include "tools/archive_writer/lib/ArchiveWriter.h"
 #include "tools/sample_game/lib/SampleBuilder.h"
@@ -41,8 +42,6 @@ using kxtest::Screenshot;
 using Model = std::shared_ptr<KXModel>;
 
 const std::string kSample = std::string(KX_GAMES_DIR) + "/sample";
-constexpr double kDesignWidth = 1136.0;
-constexpr double kDesignHeight = 640.0;
 
 // A rectangle of screenshot pixels, [x0, x1) x [y0, y1).
 struct Box {
@@ -55,58 +54,17 @@ struct Box {
     }
 };
 
-// How a landscape game with the automatic screen adjustment fits its design into a view: a view
-// narrower than 1.77 : 1 keeps the design's width, a wider one its height; the spare room is
-// shared by both sides, so the visible area starts left of (or below) the design's origin.
-struct ViewFit {
-    int width;
-    int height;
-    double scale = 1.0;
-    double originX = 0.0;
-    double originY = 0.0;
-    double visibleWidth = kDesignWidth;
-    double visibleHeight = kDesignHeight;
+using kxtest::ViewFit;
 
-    ViewFit(int w, int h) : width(w), height(h) {
-        if (static_cast<float>(w) / static_cast<float>(h) < 1.77) {
-            scale = w / kDesignWidth;
-            visibleHeight = std::ceil(h / scale);
-            originY = -(visibleHeight - kDesignHeight) / 2.0;
-        } else {
-            scale = h / kDesignHeight;
-            visibleWidth = std::ceil(w / scale);
-            originX = -(visibleWidth - kDesignWidth) / 2.0;
-        }
-    }
-
-    // A design point kept at its distance from the nearer visible edge when it lies in the outer
-    // 30 % of the design, as pinned interface objects are.
-    double pinned(double value, double reference, double origin, double visible) const {
-        if (value > 0.7 * reference) {
-            return origin + visible - (reference - value);
-        }
-        if (value < 0.3 * reference) {
-            return value + origin;
-        }
-        return value;
-    }
-
-    // The screenshot pixels covered by a pinned picture of that size centred on the design point.
-    Box pinnedBox(double x, double y, double w, double h) const {
-        const double px = (pinned(x, kDesignWidth, originX, visibleWidth) - originX) * scale;
-        const double py = height - (pinned(y, kDesignHeight, originY, visibleHeight) - originY) * scale;
-        const double hw = w * scale / 2.0;
-        const double hh = h * scale / 2.0;
-        return {static_cast<int>(std::floor(px - hw)), static_cast<int>(std::floor(py - hh)),
-                static_cast<int>(std::ceil(px + hw)), static_cast<int>(std::ceil(py + hh))};
-    }
-
-    // The screenshot pixel of a design point that is not pinned.
-    void pixelOf(double x, double y, int& px, int& py) const {
-        px = static_cast<int>(std::lround((x - originX) * scale));
-        py = static_cast<int>(std::lround(height - (y - originY) * scale));
-    }
-};
+// The screenshot pixels covered by a pinned picture of that size centred on the design point.
+Box pinnedBox(const ViewFit& fit, double x, double y, double w, double h) {
+    const double px = fit.pixelX(fit.pinnedX(x));
+    const double py = fit.pixelY(fit.pinnedY(y));
+    const double hw = w * fit.scale / 2.0;
+    const double hh = h * fit.scale / 2.0;
+    return {static_cast<int>(std::floor(px - hw)), static_cast<int>(std::floor(py - hh)),
+            static_cast<int>(std::ceil(px + hw)), static_cast<int>(std::ceil(py + hh))};
+}
 
 // A text of the sample on a button or plate: the label "<name> Text" and the picture "<name>" of
 // the same screen.
@@ -149,7 +107,7 @@ Box boxOf(const ViewFit& fit, const Model& picture) {
     const sg::SGSize size = sprite ? sprite->size() : sg::SGSize(0.0f, 0.0f);
     const sg::SGPoint at = object->position(0, 0.0f);
     const sg::SGPoint scale = object->scale(0, 0.0f);
-    return fit.pinnedBox(at.x, at.y, size.width * scale.x, size.height * scale.y);
+    return pinnedBox(fit, at.x, at.y, size.width * scale.x, size.height * scale.y);
 }
 
 // Writes the sample as it is built, with the resource files of the written sample (the models are
