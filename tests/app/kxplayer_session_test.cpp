@@ -55,6 +55,13 @@ const char* const kSession =
     "342 touch-end 2 996 560\n"
     "380 touch-begin 2 996 560\n"
     "382 touch-end 2 996 560\n"
+    "# Boost held (the signal lamps hop), then Switch off and on again\n"
+    "344 touch-begin 5 946 468\n"
+    "362 touch-end 5 946 468\n"
+    "396 touch-begin 6 1046 468\n"
+    "398 touch-end 6 1046 468\n"
+    "410 touch-begin 6 1046 468\n"
+    "412 touch-end 6 1046 468\n"
     "# pause, then back\n"
     "420 touch-begin 3 996 60\n"
     "422 touch-end 3 996 60\n"
@@ -89,6 +96,28 @@ std::string storedBestDistance(const std::string& scores, const std::string& sce
     return scores.substr(at, scores.find(' ', at) - at);
 }
 
+// The signal lamps high in World1's sky: their housing and the colours of their lens.
+const Rgb kLampHousing{75, 75, 90};
+const Rgb kLampGreen{60, 230, 90};
+const Rgb kLampRed{235, 50, 40};
+const Rgb kLampLit{255, 230, 60};
+
+// The mean row of a colour's pixels in the world's sky left of the HUD's buttons; -1 when it does
+// not show there.
+double skyRowOf(const kxtest::Screenshot& shot, const Rgb& colour) {
+    double sum = 0.0;
+    long count = 0;
+    for (int y = 0; y < 400; ++y) {
+        for (int x = 0; x < 880; ++x) {
+            if (near(shot.at(x, y), colour, 12)) {
+                sum += y;
+                ++count;
+            }
+        }
+    }
+    return count > 0 ? sum / static_cast<double>(count) : -1.0;
+}
+
 class KxplayerSession : public kxtest::SamplePlayerTest {};
 
 TEST_F(KxplayerSession, LoadingRunsOneStepPerDrawnFrameFromTheLoadingScreensTenthFrame) {
@@ -109,8 +138,9 @@ TEST_F(KxplayerSession, PlaysTheSampleThroughAWholeSessionAndASecondRunReadsTheB
         runPlayer(dir, dir.path(),
                   {"--headless", "--frames", "800", "--input", dir.file("session.txt"), "--screenshot",
                    "5:loading-start.png", "--screenshot", "60:loading.png", "--screenshot", "250:menu.png",
-                   "--screenshot", "330:play.png", "--screenshot", "620:over.png", "--screenshot",
-                   "740:background.png", "--screenshot", "790:paused.png", kSample});
+                   "--screenshot", "330:play.png", "--screenshot", "352:hop.png", "--screenshot",
+                   "404:switched.png", "--screenshot", "416:on.png", "--screenshot", "620:over.png",
+                   "--screenshot", "740:background.png", "--screenshot", "790:paused.png", kSample});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     const std::string& log = run.out;
@@ -199,6 +229,28 @@ TEST_F(KxplayerSession, PlaysTheSampleThroughAWholeSessionAndASecondRunReadsTheB
             EXPECT_TRUE(match) << probe.shot << ": " << probe.what;
         }
     }
+
+    // Boost and Switch act on World1's signal lamps: held, Boost makes them hop with their lens lit;
+    // Switch turned off shows them red until it is turned on again. Each shot shows one at least.
+    const Screenshot play(dir.file("play.png"));
+    const Screenshot hop(dir.file("hop.png"));
+    const Screenshot switched(dir.file("switched.png"));
+    const Screenshot on(dir.file("on.png"));
+    ASSERT_TRUE(play.ok() && hop.ok() && switched.ok() && on.ok());
+    const double resting = skyRowOf(play, kLampHousing);
+    ASSERT_GT(resting, 0.0) << "a signal lamp shows in the sky";
+    EXPECT_GT(skyRowOf(play, kLampGreen), 0.0) << "green while Switch is on";
+    EXPECT_LT(skyRowOf(play, kLampRed), 0.0);
+    EXPECT_LT(skyRowOf(play, kLampLit), 0.0) << "unlit before Boost";
+    const double hopping = skyRowOf(hop, kLampHousing);
+    EXPECT_GT(hopping, 0.0);
+    EXPECT_LT(hopping, resting - 20.0) << "Boost held lifts the lamps";
+    EXPECT_GT(skyRowOf(hop, kLampLit), 0.0) << "their lens lit while they hop";
+    EXPECT_GT(skyRowOf(switched, kLampRed), 0.0) << "Switch off turns the lamps red";
+    EXPECT_LT(skyRowOf(switched, kLampGreen), 0.0);
+    EXPECT_NEAR(skyRowOf(switched, kLampHousing), resting, 2.0) << "back in place after the hop";
+    EXPECT_GT(skyRowOf(on, kLampGreen), 0.0) << "Switch on again: green";
+    EXPECT_LT(skyRowOf(on, kLampRed), 0.0);
 
     // A second run plays briefly and goes to the background: the best distance it saves is the one
     // the first run stored, read back at the end of its loading.

@@ -148,7 +148,8 @@ TEST_F(LevelSectionsTest, StartPlacementFillsTheHorizonAndChoicesFollowDistanceA
     EXPECT_FLOAT_EQ(scene->nextSectionAt(), 2036.0f);
     EXPECT_FLOAT_EQ(jumps->placementOffset(), 1136.0f);
     EXPECT_TRUE(scene->creationQueue().empty());
-    EXPECT_EQ(countSectionObjects(scene, static_cast<int>(start->id()), nullptr), 6);
+    // The hero, five floors and the signal lamp.
+    EXPECT_EQ(countSectionObjects(scene, static_cast<int>(start->id()), nullptr), 7);
     bool anyActive = false;
     EXPECT_GE(countSectionObjects(scene, static_cast<int>(jumps->id()), &anyActive), 1);
     EXPECT_TRUE(anyActive);
@@ -185,12 +186,12 @@ TEST_F(LevelSectionsTest, LongSectionIsMadeTwentyAtATimeAndWaitsAtTheBack)
     auto jumps = named<KXModelLevelSection>("Jumps");
     auto floor = named<KXModelObjectAssetUnit>("Floor 1");
     ASSERT_TRUE(jumps && floor);
-    // Jumps' five objects and 40 floors: 45 children.
+    // Jumps' six objects and 40 floors: 46 children.
     auto longSection = std::static_pointer_cast<KXModelLevelSection>(jumps->clone(false, true));
     for (int i = 0; i < 40; ++i) {
         longSection->addChild(floor->clone(true, true), false);
     }
-    ASSERT_EQ(longSection->objects().size(), 45u);
+    ASSERT_EQ(longSection->objects().size(), 46u);
     auto shortSection = std::static_pointer_cast<KXModelLevelSection>(jumps->clone(false, true));
     const int longId = static_cast<int>(longSection->id());
     ASSERT_NE(longId, static_cast<int>(jumps->id()));
@@ -201,8 +202,8 @@ TEST_F(LevelSectionsTest, LongSectionIsMadeTwentyAtATimeAndWaitsAtTheBack)
     EXPECT_FLOAT_EQ(scene->creationQueue()[0].offset.x, 5000.0f);
 
     const std::vector<bool> results{false, true, false, true};
-    // Children handled: 20, 20 (the short section in between), 40, 45; every one becomes an object.
-    const std::vector<int> made{20, 20, 40, 45};
+    // Children handled: 20, 20 (the short section in between), 40, 46; every one becomes an object.
+    const std::vector<int> made{20, 20, 40, 46};
     for (std::size_t call = 0; call < results.size(); ++call) {
         EXPECT_EQ(scene->processObjectCreationQueue(), results[call]) << call;
         bool anyActive = false;

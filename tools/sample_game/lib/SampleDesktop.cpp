@@ -135,14 +135,15 @@ SampleCanvas plate(Colour fill)
     return canvas;
 }
 
-// Two white chevrons pointing forwards in the plate's upper part, for the action button "Boost".
+// Two white chevrons pointing up in the plate's upper part, for the action button "Boost", which
+// makes World1's signal lamps hop.
 SampleCanvas boostSign()
 {
     SampleCanvas canvas = plate({220, 110, 30, 255});
-    for (const int x0 : {30, 50}) {
-        for (int y = 6; y <= 32; ++y) {
-            const int d = y < 19 ? 19 - y : y - 19;
-            canvas.fillRect(x0 + 13 - d, y, 8, 1, {255, 255, 255, 255});
+    for (const int y0 : {4, 18}) {
+        for (int x = 30; x <= 66; ++x) {
+            const int d = x < 48 ? 48 - x : x - 48;
+            canvas.fillRect(x, y0 + d / 2, 1, 6, {255, 255, 255, 255});
         }
     }
     return canvas;
@@ -196,7 +197,7 @@ void addDesktop(Builder& b, SampleParts& parts)
     Builder::refer(Builder::childNamed(parts.menu, "Page"), "Image", b.picture("Symbol Page", page()));
     Builder::refer(Builder::childNamed(parts.hud, "HUD Magnet"), "Image", b.picture("Symbol Magnet", magnet()));
     // The HUD's action button and switch: their symbols above their names, on opaque plates.
-    for (const auto& [name, text, picture] : {std::make_tuple("Boost", "BOOST", boostSign()),
+    for (const auto& [name, text, picture] : {std::make_tuple("Boost", "HOP", boostSign()),
                                               std::make_tuple("Switch", "SWITCH", switchSign())}) {
         const Model button = Builder::childNamed(parts.hud, name);
         Builder::refer(button, "Image", b.picture(std::string("Button ") + name, picture));

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tools/archive_writer/lib/ArchiveWriter.h"
 #include "tools/sample_game/lib/SampleAdditions.h"
@@ -56,6 +58,55 @@ void addPictureAtlases(Builder& b)
         Builder::resource(stem + ".plist", [frame, w, h, textureName](const std::string& path) {
             writeText(path, atlasPlist(frame, w, h, textureName));
         });
+    }
+}
+
+// A signal lamp hanging in the sky: a grey housing with a round lens of that colour.
+SampleCanvas signalLamp(SampleCanvas::Colour lens)
+{
+    SampleCanvas canvas(36, 56, {75, 75, 90, 255});
+    canvas.outline({230, 230, 235, 255});
+    canvas.fillCircle(18, 30, 12, lens);
+    return canvas;
+}
+
+// World1's signal lamps, one high in the sky of each section, answer the HUD's two buttons: while
+// "Boost" is held they hop again and again, their lens lit yellow; "Switch" turns them from green
+// (on) to red (off) and back. They touch nothing, so the runner's run stays the same.
+void addSignalLamps(Builder& b, const std::vector<std::pair<Model, double>>& sections)
+{
+    Model green = b.picture("Signal Lamp", signalLamp({60, 230, 90, 255}));
+    Model red = b.picture("Signal Lamp Off", signalLamp({235, 50, 40, 255}));
+    Model lit = b.picture("Signal Lamp Lit", signalLamp({255, 230, 60, 255}));
+    Model lamp = b.obstacle("Signal Lamp", green, 36, 56);
+
+    // A hop of about 80 points and back in three quarters of a second, the next one as soon as it
+    // lands while the button is held.
+    Model hop = b.make("KXModelComponentIsoJump", "Signal Lamp Hop");
+    Builder::set(hop, "Event", "kButton-Boost-0");
+    b.setPoint(hop, "Jump Velocity", 0, 10);
+    b.setPoint(hop, "Jump Gravity", 0, 1);
+    Builder::set(hop, "Jump Speed", 30.0);
+    Builder::set(hop, "Jump Duration", 5.0);
+    Builder::set(hop, "Jump Timeout", 0.1);
+    Builder::set(hop, "Jump Count", 1.0);
+    Builder::set(hop, "Continuous Jump", "1");
+    Builder::animate(hop, "Animation", lit);
+    Builder::child(lamp, hop);
+
+    // The switch sends a release when it is turned on and a press when it is turned off: with the
+    // inverted mode the red look shows from turning off to turning on again. It moves nothing.
+    Model off = b.make("KXModelComponentMove", "Signal Lamp Off");
+    Builder::set(off, "Event", "kSwitch-Switch-1");
+    Builder::setPointAxes(off, "Linear Velocity", 0, 0, true, true);
+    Builder::animate(off, "Animation", red);
+    Builder::child(lamp, off);
+
+    for (const auto& [section, x] : sections) {
+        Model unit = b.place(section, "KXModelObjectAssetUnit", section->name() + " Signal Lamp", x, 470);
+        Builder::refer(unit, "Asset", lamp);
+        b.set(unit, "Object Type", "kDecorationObjectType");
+        b.set(unit, "Collision Type", "kNoCollision");
     }
 }
 
@@ -381,6 +432,7 @@ std::vector<std::shared_ptr<KXModel>> SampleGame::build()
     Model switchButton = b.place(hud, "KXModelObjectButtonSwitch", "Switch", kWidth - 90.0, 172, 30);
     Builder::refer(switchButton, "Image", smallButton);
     b.set(control, "Action", "kInputControllerActionButton");
+    addSignalLamps(b, {{start, 760}, {jumps, 450}, {later, 500}});
     b.place(hud, "KXModelObjectAccelerometer", "Tilt", 0, 0);
     b.place(hud, "KXModelObjectManipulator", "Stick", 150, 150);
 

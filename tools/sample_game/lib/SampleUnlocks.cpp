@@ -37,8 +37,8 @@ void floorOf(Builder& b, const SampleParts& parts, const Model& section, const s
 //   at its "World3 Vault" section; World1's play is untouched.
 // - Menu "Website" opens https://example.org/; "Page" keeps the page id "sample.runner", which is not
 //   all digits, so no app link is made for it and its web page https://example.org/page opens.
-// - HUD "Switch" toggles the action codes 11 and 12 (nothing in World1 listens to them), left of the
-//   Jump button and clear of it.
+// - HUD "Switch" toggles the action codes 11 and 12 (World1's signal lamps turn red while it is off),
+//   above the Jump button and clear of it.
 // - Shop "Characters" strip (spread 200, touch area 500 x 160) with the name and price labels, an
 //   unlock button under the middle and a coin suggestion at the left; "Unlock Green" buys the green
 //   runner (10 coins) and sits at the lower right, clear of the strip.
