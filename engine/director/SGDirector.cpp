@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdint>
 #include <string>
@@ -414,6 +415,16 @@ void SGDirector::setProjection(Projection projection) {
         if (sized) {
             Mat4 perspective;
             Mat4::perspective(&perspective, 60.0f, w / h, 0.1f, zEye * 2.0f);
+            // Divided by the power of two nearest below the eye distance, so that w lies in [1, 2) on
+            // the plane z = 0: the picture is the same to the bit (only x / w, y / w and z / w count,
+            // and scaling by a power of two rounds nothing), but clip coordinates stay as small as
+            // device coordinates. With w = zEye a tall design area gives a picture reaching beyond the
+            // view clip coordinates in the tens of thousands, and some rasterisers (Mesa's llvmpipe)
+            // then drop the whole triangle.
+            const float scale = std::ldexp(1.0f, -std::ilogb(zEye));
+            for (float& element : perspective.mat) {
+                element *= scale;
+            }
             matrixStackMultiply(&perspective);
             if (m_designOriginOffset.x != 0.0f || m_designOriginOffset.y != 0.0f) {
                 Mat4 offset;

@@ -2,6 +2,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -30,6 +31,9 @@
 namespace sg {
 
 namespace {
+
+// Eye-space coordinates a merged quad may reach: half the 2^16 that some rasterisers take.
+constexpr float kMaxMergedEyeCoordinate = 32768.0f;
 
 float contentScaleFactor() {
     return SGDirector::sharedDirector()->getContentScaleFactor();
@@ -572,11 +576,6 @@ bool SGSprite::appendMerged(const float* m, const SGAffineTransform& t, float z)
     if (m[3] != 0.0f || m[7] != 0.0f || m[11] != 0.0f || m[15] != 1.0f) {
         return false;
     }
-    TexturedQuad* out =
-        QuadDrawMerger::shared().appendQuad(m_shaderProgram, m_texture ? m_texture->getName() : 0, m_blendFunc);
-    if (!out) {
-        return false;
-    }
     // modelview x local, local = (a c 0 tx; b d 0 ty; 0 0 1 z; 0 0 0 1).
     const float ax = m[0] * t.a + m[4] * t.b;
     const float ay = m[0] * t.c + m[4] * t.d;
@@ -588,14 +587,33 @@ bool SGSprite::appendMerged(const float* m, const SGAffineTransform& t, float z)
     const float oy = m[1] * t.tx + m[5] * t.ty + m[9] * z + m[13];
     const float oz = m[2] * t.tx + m[6] * t.ty + m[10] * z + m[14];
     const QuadVertex* in = &m_quad.tl;
-    QuadVertex* to = &out->tl;
+    float eye[4][3];
     for (int i = 0; i < 4; ++i) {
         const float x = in[i].x;
         const float y = in[i].y;
         const float vz = in[i].z;
-        to[i].x = ax * x + ay * y + m[8] * vz + ox;
-        to[i].y = bx * x + by * y + m[9] * vz + oy;
-        to[i].z = cx * x + cy * y + m[10] * vz + oz;
+        eye[i][0] = ax * x + ay * y + m[8] * vz + ox;
+        eye[i][1] = bx * x + by * y + m[9] * vz + oy;
+        eye[i][2] = cx * x + cy * y + m[10] * vz + oz;
+        // Some rasterisers (Mesa's llvmpipe) drop a whole triangle whose submitted positions reach
+        // 2^16: such a quad, far larger than any view or far from the eye, is drawn alone from its
+        // own small coordinates under the full matrix.
+        for (const float c : eye[i]) {
+            if (std::fabs(c) >= kMaxMergedEyeCoordinate) {
+                return false;
+            }
+        }
+    }
+    TexturedQuad* out =
+        QuadDrawMerger::shared().appendQuad(m_shaderProgram, m_texture ? m_texture->getName() : 0, m_blendFunc);
+    if (!out) {
+        return false;
+    }
+    QuadVertex* to = &out->tl;
+    for (int i = 0; i < 4; ++i) {
+        to[i].x = eye[i][0];
+        to[i].y = eye[i][1];
+        to[i].z = eye[i][2];
         to[i].color = in[i].color;
         to[i].u = in[i].u;
         to[i].v = in[i].v;

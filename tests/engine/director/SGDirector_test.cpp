@@ -412,12 +412,14 @@ TEST(DirectorProjection, PerspectiveMatricesWithoutOffset) {
     const float f = 1.0f / std::tan(30.0f * 3.14159265f / 180.0f);
     const float zNear = 0.1f;
     const float zFar = 2.0f * zEye;
+    // The perspective divided by 512, the power of two below the eye distance: w is 553 / 512 on the
+    // plane z = 0.
     const Mat4 p = top(sg::MatrixModeProjection);
-    EXPECT_NEAR(p.mat[0], f / (1136.0f / 640.0f), 1e-4f);
-    EXPECT_NEAR(p.mat[5], f, 1e-4f);
-    EXPECT_NEAR(p.mat[10], (zFar + zNear) / (zNear - zFar), 1e-5f);
-    EXPECT_FLOAT_EQ(p.mat[11], -1.0f);
-    EXPECT_NEAR(p.mat[14], 2.0f * zFar * zNear / (zNear - zFar), 1e-4f);
+    EXPECT_NEAR(p.mat[0] * 512.0f, f / (1136.0f / 640.0f), 1e-4f);
+    EXPECT_NEAR(p.mat[5] * 512.0f, f, 1e-4f);
+    EXPECT_NEAR(p.mat[10] * 512.0f, (zFar + zNear) / (zNear - zFar), 1e-5f);
+    EXPECT_EQ(p.mat[11] * 512.0f, -1.0f);
+    EXPECT_NEAR(p.mat[14] * 512.0f, 2.0f * zFar * zNear / (zNear - zFar), 1e-4f);
     EXPECT_FLOAT_EQ(p.mat[12], 0.0f) << "no offset, no translation";
     EXPECT_FLOAT_EQ(p.mat[13], 0.0f);
 
