@@ -20,9 +20,8 @@ constexpr Colour kSteel{170, 170, 180, 255};
 constexpr double kResetX = 240.0;
 
 // The sky behind the menu and World1 reaches this far beside the design area and this far above and
-// below it: every view up to 25 times as wide as tall, or 4 times as tall as wide, shows sky all
-// over. A larger stretch is not safe: the software renderer drops a triangle that reaches too far
-// outside a tall view, and the whole sky goes black.
+// below it: every view up to 26 times as wide as tall, or 7 times as tall as wide, shows sky all
+// over; a view of a more extreme shape shows the sky in its middle and the clear colour beyond.
 constexpr double kSkyReachAcross = 8000.0;
 constexpr int kSkyReachDown = 4000;
 constexpr double kTallSkyWidth = 16.0;
@@ -188,7 +187,7 @@ void addSky(Builder& b, SampleParts& parts)
 // links and the HUD's magnet), a title on the menu's title plate, the HUD's counters growing to the
 // right from the screen's edge, and on the menu's bottom corners an exit button and a
 // fullscreen/windowed switch (one of the two shows at a time), with the reset button beside the exit;
-// behind it all, a sky that fills windows of any shape.
+// behind it all, a sky that fills windows of every shape up to the reach given above.
 void addDesktop(Builder& b, SampleParts& parts)
 {
     Builder::refer(Builder::childNamed(parts.menu, "Effects"), "Sound is ON", b.picture("Symbol Speaker", speaker()));
