@@ -248,6 +248,21 @@ public:
         return asset;
     }
 
+    // An iso jump component started by the event: a hop of about 80 points and back in three
+    // quarters of a second, one at a time.
+    Model isoHop(const std::string& name, const std::string& event)
+    {
+        Model hop = make("KXModelComponentIsoJump", name);
+        set(hop, "Event", event);
+        setPoint(hop, "Jump Velocity", 0, 10);
+        setPoint(hop, "Jump Gravity", 0, 1);
+        set(hop, "Jump Speed", 30.0);
+        set(hop, "Jump Duration", 5.0);
+        set(hop, "Jump Timeout", 0.1);
+        set(hop, "Jump Count", 1.0);
+        return hop;
+    }
+
     // A placed object of a screen or section.
     Model place(const Model& parent, const std::string& className, const std::string& name, double x, double y, int z = 0)
     {

@@ -181,14 +181,7 @@ void addGallery(Builder& b, SampleParts& parts)
     Model statueAsset = b.obstacle("Pond Statue", statueImage, 40, 40);
 
     Model hopperAsset = b.obstacle("Hopper", hopperImage, 40, 40);
-    Model hop = b.make("KXModelComponentIsoJump", "Hopper Jump");
-    Builder::set(hop, "Event", "kButton-Action-0");
-    b.setPoint(hop, "Jump Velocity", 0, 10);
-    b.setPoint(hop, "Jump Gravity", 0, 1);
-    Builder::set(hop, "Jump Speed", 30.0);
-    Builder::set(hop, "Jump Duration", 5.0);
-    Builder::set(hop, "Jump Timeout", 0.1);
-    Builder::set(hop, "Jump Count", 1.0);
+    Model hop = b.isoHop("Hopper Jump", "kButton-Action-0");
     Builder::animate(hop, "Animation", hopperImage);
     Builder::animate(hop, "Ground", hopperShadow);
     Builder::refer(hop, "Jump Sound", parts.jumpSound);

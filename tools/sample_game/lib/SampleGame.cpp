@@ -82,14 +82,7 @@ void addSignalLamps(Builder& b, const std::vector<std::pair<Model, double>>& sec
 
     // A hop of about 80 points and back in three quarters of a second, the next one as soon as it
     // lands while the button is held.
-    Model hop = b.make("KXModelComponentIsoJump", "Signal Lamp Hop");
-    Builder::set(hop, "Event", "kButton-Boost-0");
-    b.setPoint(hop, "Jump Velocity", 0, 10);
-    b.setPoint(hop, "Jump Gravity", 0, 1);
-    Builder::set(hop, "Jump Speed", 30.0);
-    Builder::set(hop, "Jump Duration", 5.0);
-    Builder::set(hop, "Jump Timeout", 0.1);
-    Builder::set(hop, "Jump Count", 1.0);
+    Model hop = b.isoHop("Signal Lamp Hop", "kButton-Boost-0");
     Builder::set(hop, "Continuous Jump", "1");
     Builder::animate(hop, "Animation", lit);
     Builder::child(lamp, hop);
