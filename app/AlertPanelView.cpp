@@ -30,7 +30,6 @@ const sg::sgColor4F kDefaultButton{0.20f, 0.45f, 0.80f, 1.0f};
 const std::uint8_t kTitleColour[3] = {255, 200, 60};
 const std::uint8_t kTextColour[3] = {255, 255, 255};
 
-constexpr unsigned int kModelviewStack = 5888;
 
 void fill(const sg::SGRect& rect, const sg::sgColor4F& colour) {
     sg::drawSolidRect(rect.origin, sg::SGPoint(rect.getMaxX(), rect.getMaxY()), colour);
@@ -164,7 +163,7 @@ void AlertPanelView::draw(const AlertPanel& panel) {
     // The scene's last merged sprites go first, under the panel.
     sg::flushMergedQuads();
     // The modelview's base holds the director's camera: the panel is drawn in design units under it.
-    sg::matrixStackSelect(kModelviewStack);
+    sg::matrixStackSelect(sg::MatrixModeModelview);
     sg::matrixStackPush();
     sg::blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 

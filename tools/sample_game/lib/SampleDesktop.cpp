@@ -129,9 +129,7 @@ SampleCanvas windowSign()
 // A plate of the HUD's small buttons (96 x 72), opaque, with a white edge.
 SampleCanvas plate(Colour fill)
 {
-    SampleCanvas canvas(96, 72, fill);
-    canvas.outline({255, 255, 255, 255});
-    return canvas;
+    return block(96, 72, fill, {255, 255, 255, 255});
 }
 
 // Two white chevrons pointing up in the plate's upper part, for the action button "Boost", which

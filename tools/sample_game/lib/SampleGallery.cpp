@@ -85,16 +85,13 @@ SampleCanvas checkpointPost()
 // A button picture wider than the menu's, for a longer name.
 SampleCanvas wideButton(Colour fill)
 {
-    SampleCanvas canvas(260, 72, fill);
-    canvas.outline({255, 255, 255, 255});
-    return canvas;
+    return block(260, 72, fill, {255, 255, 255, 255});
 }
 
 // The swipe area's mark: a pale panel with a white frame and an upward arrow on each side.
 SampleCanvas swipePanel()
 {
-    SampleCanvas canvas(300, 100, {255, 255, 255, 70});
-    canvas.outline({255, 255, 255, 230});
+    SampleCanvas canvas = block(300, 100, {255, 255, 255, 70}, {255, 255, 255, 230});
     for (int x : {30, 270}) {
         canvas.fillRect(x - 3, 30, 6, 50, {255, 255, 255, 230});
         for (int row = 0; row < 14; ++row) {

@@ -64,8 +64,7 @@ void addPictureAtlases(Builder& b)
 // A signal lamp hanging in the sky: a grey housing with a round lens of that colour.
 SampleCanvas signalLamp(SampleCanvas::Colour lens)
 {
-    SampleCanvas canvas(36, 56, {75, 75, 90, 255});
-    canvas.outline({230, 230, 235, 255});
+    SampleCanvas canvas = block(36, 56, {75, 75, 90, 255}, {230, 230, 235, 255});
     canvas.fillCircle(18, 30, 12, lens);
     return canvas;
 }
