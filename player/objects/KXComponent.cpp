@@ -10,6 +10,8 @@
 #include "description/models/components/KXModelComponentMove.h"
 #include "description/models/components/KXModelComponentRotationMapper.h"
 #include "description/models/components/KXModelComponentSlide.h"
+#include "description/models/objects/KXModelObjectButtonControl.h"
+#include "description/models/objects/KXModelObjectButtonSwitch.h"
 #include "player/objects/KXComponentControlEvent.h"
 #include "player/objects/KXComponentHealth.h"
 #include "player/objects/KXComponentIsoJump.h"
@@ -19,6 +21,8 @@
 #include "player/objects/KXComponentSlide.h"
 #include "player/objects/KXPObjectAsset.h"
 #include "player/objects/KXPInputController.h"
+#include "player/objects/KXObjectModelHolder.h"
+#include "player/progress/KXSwitchStates.h"
 
 namespace {
 
@@ -149,12 +153,36 @@ void KXComponent::subscribeToControlEvent(const KXComponentControlEvent& event,
         const bool direct = event.mode() == "0";
         subscribeToInput(11, direct ? press : release, 0);
         subscribeToInput(12, direct ? release : press, 0);
+        catchUpWithControl(event, direct ? press : release, direct ? release : press);
     } else if (kind == "kSwipe" && !event.mode().empty()) {
         const char direction = event.mode()[0];
         if (direction >= '0' && direction <= '3') {
             subscribeToInput(13 + (direction - '0'), press, 0);
         }
     }
+}
+
+void KXComponent::catchUpWithControl(const KXComponentControlEvent& event,
+                                     const std::function<void(sg::SGObject*)>& on11,
+                                     const std::function<void(sg::SGObject*)>& on12)
+{
+    // Only positions away from rest count: a control button held down, a switch turned off (a
+    // switch starts on, and restarts empty the switch states, which turns it on again).
+    KXPInputController::shared()->visitLatestControlActions([&](sg::SGObject* sender, int code) {
+        if (!event.accepts(sender)) {
+            return;
+        }
+        const std::shared_ptr<KXModel> control = KXObjectModelHolder::modelOf(sender);
+        if (control->typeId() == KXModelObjectButtonSwitch::staticType()) {
+            const KXSwitchStates::Map& states = KXSwitchStates::entries();
+            const auto found = states.find(control.get());
+            if (found != states.end() && !found->second) {
+                on12(sender);
+            }
+        } else if (control->typeId() == KXModelObjectButtonControl::staticType() && code == 11) {
+            on11(sender);
+        }
+    });
 }
 
 void KXComponent::unsubscribeFromInput()

@@ -65,9 +65,14 @@ protected:
     void subscribeToInput(int code, std::function<void(sg::SGObject* sender)> callback, int filterId);
     // Subscribes press and release to the codes of a control event: a button or switch (mode "0":
     // code 11 presses and 12 releases; otherwise the other way round) or a swipe direction "0".."3"
-    // (codes 13 to 16, press only). Other kinds subscribe nothing.
+    // (codes 13 to 16, press only). Other kinds subscribe nothing. A button or switch made after its
+    // control was pressed down or turned off catches up at once, as if it had seen that action.
     void subscribeToControlEvent(const KXComponentControlEvent& event, const std::function<void(sg::SGObject*)>& press,
                                  const std::function<void(sg::SGObject*)>& release);
+    // Replays the standing position of the event's control: code 11 of a control button still held,
+    // code 12 of a switch still off; each goes to the callback subscribed to that code.
+    void catchUpWithControl(const KXComponentControlEvent& event, const std::function<void(sg::SGObject*)>& on11,
+                            const std::function<void(sg::SGObject*)>& on12);
     // Removes every subscription of this component from every controller it subscribed to that still
     // lives; never creates a controller.
     void unsubscribeFromInput();

@@ -57,6 +57,7 @@ KXPInputController::~KXPInputController()
     m_characters->removeAllObjects();
     m_characters->release();
     m_characters = nullptr;
+    clearControlActions();
 }
 
 KXPInputController* KXPInputController::shared()
@@ -206,6 +207,9 @@ void KXPInputController::updateMotorSpeeds()
 
 void KXPInputController::notify(int code, sg::SGObject* sender, bool useFilter, int filterId)
 {
+    if (code == KXPInputActionPressed || code == KXPInputActionReleased) {
+        recordControlAction(sender, code);
+    }
     const std::vector<KXPInputSubscription> records = m_subscriptions[code];
     bool senderRead = false;
     bool senderHasModel = false;
@@ -228,6 +232,40 @@ void KXPInputController::notify(int code, sg::SGObject* sender, bool useFilter, 
             }
         }
         record.callback(sender);
+    }
+}
+
+void KXPInputController::recordControlAction(sg::SGObject* sender, int code)
+{
+    if (sender == nullptr) {
+        return;
+    }
+    for (auto& entry : m_latestControlActions) {
+        if (entry.first == sender) {
+            entry.second = code;
+            return;
+        }
+    }
+    sender->retain();
+    m_latestControlActions.emplace_back(sender, code);
+}
+
+void KXPInputController::clearControlActions()
+{
+    // Moved out first: a release may end a sender whose own end reaches this controller.
+    std::vector<std::pair<sg::SGObject*, int>> entries;
+    entries.swap(m_latestControlActions);
+    for (auto& entry : entries) {
+        entry.first->release();
+    }
+}
+
+void KXPInputController::visitLatestControlActions(const std::function<void(sg::SGObject*, int)>& visit) const
+{
+    // A copy: a visit may press or release a control.
+    const std::vector<std::pair<sg::SGObject*, int>> entries = m_latestControlActions;
+    for (const auto& entry : entries) {
+        visit(entry.first, entry.second);
     }
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/base/SGObject.h"
@@ -92,8 +94,8 @@ public:
     std::shared_ptr<KXModelComponentHealth> characterHealth() const;
     // The first character's z order; 0 without characters.
     int characterZOrder() const;
-    // Forgets the characters and the held codes; the next character counts as the first again.
-    // Motor joints, action objects and subscriptions stay.
+    // Forgets the characters, the held codes and the latest control actions; the next character
+    // counts as the first again. Motor joints, action objects and subscriptions stay.
     void reset();
 
     // Actions.
@@ -104,6 +106,10 @@ public:
     // Notifies only the subscribers of the code, filtered by filterId instead of the sender's model
     // (0 reaches every subscriber); acts even while disabled.
     void sendAction(sg::SGObject* sender, int code, int filterId);
+    // Each sender's latest press (11) or release (12), oldest sender first, so that a component
+    // subscribing later can catch up with a control held down or a switch turned off before it
+    // existed.
+    void visitLatestControlActions(const std::function<void(sg::SGObject* sender, int code)>& visit) const;
     // The pressed codes and the move direction they make.
     const std::vector<int>& pressedCodes() const { return m_pressedCodes; }
     sg::SGPoint moveDirection() const;
@@ -229,9 +235,13 @@ private:
     void updateMotorSpeeds();
     void removePressed(int code);
     void notify(int code, sg::SGObject* sender, bool useFilter, int filterId);
+    void recordControlAction(sg::SGObject* sender, int code);
+    void clearControlActions();
 
     sg::SGArray* m_characters = nullptr;
     std::vector<int> m_pressedCodes;
+    // Senders retained until the next reset or the controller's end.
+    std::vector<std::pair<sg::SGObject*, int>> m_latestControlActions;
     std::vector<KXPInputMotorJoint> m_motorJoints;
     std::map<int, std::vector<KXPObjectAsset*>> m_actionObjects;
     std::map<int, std::vector<KXPInputSubscription>> m_subscriptions;

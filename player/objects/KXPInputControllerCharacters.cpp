@@ -301,6 +301,7 @@ void KXPInputController::reset()
     m_noCharacterYet = true;
     m_lastTrackedPoint = sg::SGPoint(0.0f, 0.0f);
     m_pressedCodes.clear();
+    clearControlActions();
 }
 
 void KXPInputController::triggerActionObject(KXPObjectAsset* object, bool triggered)

@@ -87,10 +87,16 @@ void KXPGameFieldCamera::resetFrame()
     if (!m_model) {
         return;
     }
+    // Fractions of the design area, which sits centred in a window of another shape: the spare room
+    // round it only shows more of the world, so the edges (a deadly bottom above all) lie at the same
+    // place in the world at every window shape.
     const sg::SGRect& fraction = m_model->objectFrameRect();
-    const sg::SGSize window = sg::SGDirector::sharedDirector()->getWinSize();
-    m_frameRect = sg::SGRect(fraction.origin.x * window.width, fraction.origin.y * window.height,
-                             fraction.size.width * window.width, fraction.size.height * window.height);
+    sg::SGDirector* director = sg::SGDirector::sharedDirector();
+    const sg::SGSize window = director->getWinSize();
+    const sg::SGPoint spare = director->getDesignOriginOffset();
+    const sg::SGSize design(window.width - 2.0f * spare.x, window.height - 2.0f * spare.y);
+    m_frameRect = sg::SGRect(spare.x + fraction.origin.x * design.width, spare.y + fraction.origin.y * design.height,
+                             fraction.size.width * design.width, fraction.size.height * design.height);
     m_lastMove = sg::SGPoint();
     m_target = sg::SGPoint();
 }

@@ -39,8 +39,8 @@ public:
 
     // Keeps the world model and resets the frame.
     void setModel(const std::shared_ptr<KXModelScreenScene>& model);
-    // With a model: the frame from the world's "Object Frame Rect" times the window size, last move
-    // and target (0, 0). Nothing without a model.
+    // With a model: the frame from the world's "Object Frame Rect" times the design area (placed in
+    // the window as the director places it), last move and target (0, 0). Nothing without a model.
     void resetFrame();
     // The point to keep in the frame; exactly (0, 0) (no characters yet) is ignored.
     void setTarget(const sg::SGPoint& point);

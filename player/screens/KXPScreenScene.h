@@ -250,6 +250,9 @@ protected:
     void restoreCheckpoint(const KXPCheckpoint& checkpoint);
     // Runs the creation queue until it is empty or stops shrinking.
     void drainCreationQueue(const char* logLine);
+    // The view's room beyond the design area in the game direction (0 in a view of the design's
+    // shape); added to the horizon at every reset.
+    float spareViewAhead() const;
     // Every powerup object on the field, at any depth, to the dying state.
     void endPowerups();
     // Serves the front queued section, at most limit (at least 1) children.

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "description/store/KXModelController.h"
 #include "description/store/PlayerLog.h"
 #include "engine/base/SGArray.h"
+#include "engine/director/SGDirector.h"
 #include "engine/nodes/SGScene.h"
 #include "player/gameplay/KXPGameplaySettings.h"
 #include "player/objects/KXPObject.h"
@@ -34,6 +36,8 @@
 namespace {
 
 constexpr int kEndScoresOperation = 0;
+// How far ahead of the camera's start a reset places sections in a view of the design's shape.
+constexpr float kGenerationHorizon = 1400.0f;
 
 void saveProgress()
 {
@@ -290,7 +294,7 @@ void KXPScreenScene::resetScene()
     m_endInterface.clear();
     m_endInterfaceShown = false;
     m_nextSectionAt = 0.0f;
-    m_generationHorizon = 1400.0f;
+    m_generationHorizon = kGenerationHorizon + spareViewAhead();
 
     placeInitialSections();
     KXPCheckpoint* checkpoint = KXPCheckpointStore::current();
@@ -324,6 +328,15 @@ void KXPScreenScene::resetScene()
         m_camera->setFollowFactor(m_camera->model()->cameraSmooth());
     }
     saveProgress();
+}
+
+float KXPScreenScene::spareViewAhead() const
+{
+    // The room a window of another shape than the design shows beyond the design area, on the side
+    // the game runs to: sections must be placed beyond it, or they appear inside the view.
+    const sg::SGPoint spare = sg::SGDirector::sharedDirector()->getDesignOriginOffset();
+    const sg::SGPoint d = m_gameplay != nullptr ? m_gameplay->gameplayDirection() : sg::SGPoint(1.0f, 0.0f);
+    return std::max(0.0f, std::fabs(d.x) * spare.x + std::fabs(d.y) * spare.y);
 }
 
 void KXPScreenScene::drainCreationQueue(const char* logLine)

@@ -366,6 +366,54 @@ TEST_F(MovementComponentsTest, MoveBySwitchMultipliesTheBodySpeedUntilReleasedAn
     EXPECT_EQ(KXPPhysicsGuard::violations(), 0u);
 }
 
+TEST_F(MovementComponentsTest, ComponentsMadeLaterCatchUpWithAHeldButtonAndASwitchTurnedOff)
+{
+    KXPObjectAsset* owner = placeMover();
+    auto switchModel = makeModel<KXModelObjectButtonSwitch>("Switch");
+    auto* toggle = new sg::SGNode();
+    toggle->autorelease();
+    toggle->setUserObject(KXObjectModelHolder::create(switchModel));
+    sg::SGNode* hop = controlNode<KXModelObjectButtonControl>("Hop Button");
+    sg::SGNode* other = controlNode<KXModelObjectButtonControl>("Other");
+    auto moveModel = [](const char* event) {
+        auto model = makeModel<KXModelComponentMove>("Look");
+        setText(*model, "Event", event);
+        return model;
+    };
+
+    // The hop button held, another pressed and let go, the switch turned off (as the switch button
+    // does it: its state stored, then code 12).
+    controller->buttonActionPressed(hop);
+    controller->buttonActionPressed(other);
+    controller->buttonActionReleased(other);
+    KXSwitchStates::state(switchModel.get()) = false;
+    controller->sendAction(toggle, KXPInputActionReleased, 0);
+
+    EXPECT_TRUE(attach<KXComponentIsoJump>(owner, isoJumpModel("kButton-Hop Button-0", 1.0f))->isJumpRequested());
+    EXPECT_FALSE(attach<KXComponentIsoJump>(owner, isoJumpModel("kButton-Other-0", 1.0f))->isJumpRequested());
+    EXPECT_TRUE(attach<KXComponentMove>(owner, moveModel("kSwitch-Switch-1"))->isActivateRequested())
+        << "the off look shows from turning off to turning on again";
+    EXPECT_FALSE(attach<KXComponentMove>(owner, moveModel("kSwitch-Switch-0"))->isActivateRequested());
+
+    // Let go and turned on again: components made now stay at rest.
+    controller->buttonActionReleased(hop);
+    KXSwitchStates::state(switchModel.get()) = true;
+    controller->sendAction(toggle, KXPInputActionPressed, 0);
+    EXPECT_FALSE(attach<KXComponentIsoJump>(owner, isoJumpModel("kButton-Hop Button-0", 1.0f))->isJumpRequested());
+    EXPECT_FALSE(attach<KXComponentMove>(owner, moveModel("kSwitch-Switch-1"))->isActivateRequested());
+    EXPECT_FALSE(attach<KXComponentMove>(owner, moveModel("kSwitch-Switch-0"))->isActivateRequested())
+        << "a switch on is at rest: its press is not replayed";
+
+    // Off again, then a restart empties the switch states and resets the controller: at rest.
+    controller->buttonActionPressed(hop);
+    KXSwitchStates::state(switchModel.get()) = false;
+    controller->sendAction(toggle, KXPInputActionReleased, 0);
+    KXSwitchStates::clear();
+    controller->reset();
+    EXPECT_FALSE(attach<KXComponentIsoJump>(owner, isoJumpModel("kButton-Hop Button-0", 1.0f))->isJumpRequested());
+    EXPECT_FALSE(attach<KXComponentMove>(owner, moveModel("kSwitch-Switch-1"))->isActivateRequested());
+}
+
 TEST_F(MovementComponentsTest, MoveEndsByTimeoutAndOnlyAffectedContactsStartIt)
 {
     const sg::SGPoint at(300.0f, 300.0f);

@@ -140,6 +140,45 @@ TEST_F(GameFieldCameraTest, EachEdgeFollowsPushesBackOrKillsAsItsSettingSays)
     }
 }
 
+TEST_F(GameFieldCameraTest, TheFrameKeepsToTheDesignAreaInAWindowOfAnotherShape)
+{
+    // The 64 x 48 design in a taller and in a wider window: the spare room round the design area
+    // shows more of the field but moves no edge, so a fall dies at the same depth at every shape.
+    struct Shape {
+        const char* name;
+        float width, height;
+        sg::ScreenFitPolicy policy;
+    };
+    const Shape shapes[] = {{"design shape", 64, 48, sg::kScreenFitStretch},
+                            {"taller", 64, 192, sg::kScreenFitFixedWidth},
+                            {"wider", 256, 48, sg::kScreenFitFixedHeight}};
+    setEdges({kOpen, kOpen, kDeadly, kOpen});
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        auto* view = static_cast<sg::SGEGLView*>(director->getOpenGLView());
+        view->setFrameSize(shape.width, shape.height);
+        view->setDesignResolutionSize(64, 48, shape.policy);
+        struct Case {
+            sg::SGPoint target;
+            float x; // the camera's x after one update
+            int kills;
+        };
+        for (const Case& c : {Case{{30, -20}, 0, 0}, Case{{30, -35}, 0, 1}, Case{{60, 20}, -12, 0}, Case{{5, 20}, 11, 0}}) {
+            kills = 0;
+            KXPGameFieldCamera* camera = KXPGameFieldCamera::create();
+            camera->setModel(world);
+            camera->setTarget(c.target);
+            camera->update(FieldDriver::kStep);
+            EXPECT_EQ(kills, c.kills) << c.target.x << ", " << c.target.y;
+            EXPECT_NEAR(camera->getPosition().x, c.x, 1e-4) << c.target.x << ", " << c.target.y;
+        }
+    }
+    // The director keeps the design's place in the window: later cases get the design shape back.
+    auto* view = static_cast<sg::SGEGLView*>(director->getOpenGLView());
+    view->setFrameSize(64, 48);
+    view->setDesignResolutionSize(64, 48, sg::kScreenFitStretch);
+}
+
 TEST_F(GameFieldCameraTest, FollowsAMovingPointInsideTheFrameAtTheDirectorsFixedStep)
 {
     // The field scrolls 1 point per frame along +x; the point runs at 2 per frame and climbs.

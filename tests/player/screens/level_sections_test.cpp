@@ -177,6 +177,33 @@ TEST_F(LevelSectionsTest, StartPlacementFillsTheHorizonAndChoicesFollowDistanceA
     later->setCooldownCounter(0);
 }
 
+TEST_F(LevelSectionsTest, InAVeryWideViewEverySectionIsPlacedBeyondItsRightEdge)
+{
+    // 19 times as wide as tall: the design's height fills the view, which shows 5512 points of the
+    // field beside the design area on either side.
+    auto* view = static_cast<sg::SGEGLView*>(director->getOpenGLView());
+    view->setFrameSize(1900, 100);
+    view->setDesignResolutionSize(kWidth, kHeight, sg::kScreenFitFixedHeight);
+    const float spare = director->getDesignOriginOffset().x;
+    ASSERT_GT(spare, 5000.0f);
+    KXPScreenScene* scene = present();
+    ASSERT_NE(scene, nullptr);
+    // The start fills the view; each section added later starts beyond its right edge.
+    EXPECT_GE(scene->nextSectionAt(), kWidth + spare);
+    // Until the runner's fall ends the run.
+    int added = 0;
+    for (int frame = 0; frame < 600; ++frame) {
+        const float before = scene->nextSectionAt();
+        frames(1);
+        if (scene->nextSectionAt() != before) {
+            ++added;
+            const float rightEdge = kWidth + spare - scene->camera()->getPosition().x;
+            EXPECT_GE(before, rightEdge) << "frame " << frame;
+        }
+    }
+    EXPECT_GE(added, 1);
+}
+
 TEST_F(LevelSectionsTest, LongSectionIsMadeTwentyAtATimeAndWaitsAtTheBack)
 {
     KXPScreenScene* scene = present();
