@@ -259,6 +259,47 @@ TEST_F(KxplayerTallView, TheSkyCoversTheMenuAndTheRunToEveryEdge) {
     }
 }
 
+// The best distance of a scene in the stored scores ("name:best total flag ...;..."); empty when absent.
+std::string storedBestDistance(const std::string& scores, const std::string& scene) {
+    const std::string head = scene + ":";
+    std::size_t at = scores.rfind(head, 0) == 0 ? 0 : scores.find(";" + head);
+    if (at == std::string::npos) {
+        return std::string();
+    }
+    at = scores.find(':', at) + 1;
+    return scores.substr(at, scores.find(' ', at) - at);
+}
+
+// World1 played without a jump: the runner falls from a ledge and the run ends below the floor at
+// the same depth, and so at the same distance, in the design's shape and in a tall view with nearly
+// two design heights of sky below the floor.
+class KxplayerFall : public kxtest::SamplePlayerTest {};
+
+TEST_F(KxplayerFall, AFallEndsWorldOnesRunAtTheSameDistanceAtEveryShape) {
+    const std::vector<Model> models = kxsample::SampleGame::build();
+    const std::vector<Caption> captions = captionsOf(models, {"Menu"});
+    const auto play = std::find_if(captions.begin(), captions.end(), [](const Caption& c) { return c.name == "Play"; });
+    ASSERT_NE(play, captions.end());
+    std::vector<std::string> distances;
+    for (const auto& [w, h] : {std::make_pair(1136, 640), std::make_pair(500, 1000)}) {
+        const ViewFit fit(w, h);
+        const std::string size = std::to_string(w) + "x" + std::to_string(h);
+        SCOPED_TRACE(size);
+        const Box box = boxOf(fit, play->picture);
+        const std::string at = std::to_string((box.x0 + box.x1) / 2) + " " + std::to_string((box.y0 + box.y1) / 2);
+        dir.write("play.txt", "300 touch-begin 1 " + at + "\n302 touch-end 1 " + at + "\n");
+        std::filesystem::remove_all(dir.file("config"));
+        const PlayerRun run = runPlayer(dir, dir.path(),
+                                        {"--headless", "--size", size, "--frames", "760", "--input",
+                                         dir.file("play.txt"), kSample});
+        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_NE(run.out.find("Screen On Enter: GameOver"), std::string::npos) << "the run ended";
+        distances.push_back(storedBestDistance(stored("KXP_Scores"), "World1"));
+        ASSERT_FALSE(distances.back().empty()) << stored("KXP_Scores");
+    }
+    EXPECT_EQ(distances[0], distances[1]);
+}
+
 INSTANTIATE_TEST_SUITE_P(Views, KxplayerShapes, ::testing::Values(std::make_pair(1600, 600), std::make_pair(800, 800)),
                          [](const ::testing::TestParamInfo<std::pair<int, int>>& info) {
                              return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);

@@ -1,5 +1,6 @@
 #include <sys/wait.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -121,6 +122,35 @@ TEST(SampleGame, ResourceFilesSitBesideTheArchive)
         const bool sync = static_cast<unsigned char>(bytes[0]) == 0xFF && (static_cast<unsigned char>(bytes[1]) & 0xE0) == 0xE0;
         EXPECT_TRUE(id3 || sync) << entry.path();
     }
+}
+
+TEST(SampleGame, EveryPictureFitsATextureOf4096PixelsASide)
+{
+    // Many integrated and older GPUs take no larger texture; the player refuses one beyond the GPU's
+    // limit, so a larger picture would leave its place black there.
+    std::size_t pictures = 0;
+    for (const std::string& game : {kSample, kLoose}) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(game + "/data")) {
+            if (entry.path().extension() != ".png") {
+                continue;
+            }
+            ++pictures;
+            // The IHDR chunk follows the 8-byte signature: length, type, then width and height.
+            const std::string bytes = readFile(entry.path().string());
+            ASSERT_GE(bytes.size(), 24u) << entry.path();
+            ASSERT_EQ(bytes.compare(12, 4, "IHDR"), 0) << entry.path();
+            auto number = [&bytes](std::size_t at) {
+                std::uint32_t value = 0;
+                for (std::size_t i = 0; i < 4; ++i) {
+                    value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+                }
+                return value;
+            };
+            EXPECT_LE(number(16), 4096u) << entry.path() << " is " << number(16) << " pixels wide";
+            EXPECT_LE(number(20), 4096u) << entry.path() << " is " << number(20) << " pixels tall";
+        }
+    }
+    EXPECT_GT(pictures, 20u);
 }
 
 TEST(SampleGame, PlayerRunsItsStartUpLoadHeadlessAndExitsCleanly)

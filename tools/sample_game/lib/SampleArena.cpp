@@ -152,9 +152,12 @@ void addArena(Builder& b, SampleParts& parts)
     Builder::set(unlocker, "Object", "kUnlockNext");
 
     // Menu "Arena": a free lock that opens on the first tap and leads to the arena's start section.
+    // A violet plate, open or not yet visited: a green of its own would pass for the keyboard's
+    // highlight beside Play and Shop.
     Model lock = b.place(parts.menu, "KXModelObjectLockButton", "Arena", 200, 220, 30);
-    Builder::refer(lock, "Image", parts.greenButton);
-    Builder::refer(lock, "Locked Image", parts.greenPressed);
+    const Model plate = b.picture("Button Arena", button({120, 80, 180, 255}));
+    Builder::refer(lock, "Image", plate);
+    Builder::refer(lock, "Locked Image", plate);
     Builder::refer(lock, "Click Sound", parts.clickSound);
     Builder::set(lock, "Unlock", "kInGameCurrency");
     Builder::set(lock, "Price", 0.0);

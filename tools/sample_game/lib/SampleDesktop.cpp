@@ -25,6 +25,10 @@ constexpr double kResetX = 240.0;
 constexpr double kSkyReachAcross = 8000.0;
 constexpr int kSkyReachDown = 4000;
 constexpr double kTallSkyWidth = 16.0;
+// The tall sky is drawn a quarter of its height and shown four times as tall: its picture (16 x
+// 2160) stays far below the 4096 pixels a side that many GPUs take at most, and the gradient's 160
+// rows, stretched, still step by less than one colour value.
+constexpr int kTallSkyStretch = 4;
 
 // The small button's face (72 x 72) with a symbol drawn over it.
 SampleCanvas face()
@@ -90,6 +94,8 @@ SampleCanvas magnet()
     canvas.fillRect(42, 10, 8, 14, kRed);
     canvas.fillRect(22, 4, 8, 6, kSteel);
     canvas.fillRect(42, 4, 8, 6, kSteel);
+    // A dark band under it for the button's white count.
+    canvas.fillRect(10, 46, 52, 22, kInk);
     return canvas;
 }
 
@@ -146,37 +152,39 @@ SampleCanvas boostSign()
     return canvas;
 }
 
-// A toggle switch turned on (a green track, its knob at the right) in the plate's upper part.
+// The two positions of the switch in the plate's upper part: a green lens (on) and a red one (off)
+// on a grey track. The plate cannot show which is current (a switch shows its pressed picture only
+// while touched); the lamps show it.
 SampleCanvas switchSign()
 {
-    constexpr Colour green{70, 200, 90, 255};
     SampleCanvas canvas = plate({60, 70, 95, 255});
-    canvas.fillCircle(37, 19, 12, green);
-    canvas.fillCircle(59, 19, 12, green);
-    canvas.fillRect(37, 7, 22, 25, green);
-    canvas.fillCircle(59, 19, 9, {255, 255, 255, 255});
+    canvas.fillCircle(30, 19, 12, {150, 150, 160, 255});
+    canvas.fillCircle(66, 19, 12, {150, 150, 160, 255});
+    canvas.fillRect(30, 7, 36, 25, {150, 150, 160, 255});
+    canvas.fillCircle(30, 19, 9, {60, 230, 90, 255});
+    canvas.fillCircle(66, 19, 9, {235, 50, 40, 255});
     return canvas;
 }
 
 // The sky behind the menu and behind World1: a picture of the sky with tall plain top and bottom
-// rows, stretched sideways (its gradient runs downwards only, so it looks the same). The menu's is
+// rows, stretched sideways (its gradient runs downwards only, so it looks the same) and upwards. The menu's is
 // an image centred on the design area; World1's a background strip, which lays its tiles from one
 // tile left of the design area to three right of it, so one tile as wide as the reach suffices.
 void addSky(Builder& b, SampleParts& parts)
 {
-    const SampleCanvas picture = tallSky(kSkyReachDown);
+    const SampleCanvas picture = tallSky(kSkyReachDown / kTallSkyStretch, kHeight / kTallSkyStretch);
     const Model tall = b.picture("Tall Sky", picture);
     // A strip lays its tiles by their pictures' source size.
     Builder::setSize(tall->children().front(), "SourceSize", picture.width(), picture.height());
 
     Model backdrop = b.place(parts.menu, "KXModelObjectImage", "Backdrop", kWidth / 2.0, kHeight / 2.0, -10);
     Builder::refer(backdrop, "Image", tall);
-    Builder::setPoint(backdrop, "Scale", std::ceil((kWidth + 2.0 * kSkyReachAcross) / kTallSkyWidth), 1.0);
+    Builder::setPoint(backdrop, "Scale", std::ceil((kWidth + 2.0 * kSkyReachAcross) / kTallSkyWidth), kTallSkyStretch);
     Builder::set(backdrop, "Stick To Edge", "0");
 
     Model sky = Builder::childNamed(parts.world, "Sky");
     Builder::refer(sky, "Image", tall);
-    Builder::setPoint(sky, "Scale", std::ceil(kSkyReachAcross / kTallSkyWidth), 1.0);
+    Builder::setPoint(sky, "Scale", std::ceil(kSkyReachAcross / kTallSkyWidth), kTallSkyStretch);
 }
 
 } // namespace

@@ -102,6 +102,23 @@ void addSignalLamps(Builder& b, const std::vector<std::pair<Model, double>>& sec
     }
 }
 
+// A game-over screen keeps its title, figures and buttons together at the middle of the window:
+// nothing on it keeps to the window's edges, which in a tall window would send a title at the top
+// of the design to the window's top and buttons at its bottom to the window's bottom. A dim panel
+// behind them sets them off from the world.
+void holdTogether(Builder& b, const Model& screen, double centreY, int height)
+{
+    for (const Model& child : screen->children()) {
+        if (child->attribute("Stick To Edge") != nullptr) {
+            Builder::set(child, "Stick To Edge", "0");
+        }
+    }
+    const Model panelImage = b.picture(screen->name() + " Panel", block(560, height, {10, 20, 40, 150}, {255, 255, 255, 90}));
+    Model panel = b.place(screen, "KXModelObjectImage", screen->name() + " Panel", kWidth / 2.0, centreY, 5);
+    Builder::refer(panel, "Image", panelImage);
+    Builder::set(panel, "Stick To Edge", "0");
+}
+
 } // namespace
 
 std::vector<std::shared_ptr<KXModel>> SampleGame::build()
@@ -543,6 +560,13 @@ std::vector<std::shared_ptr<KXModel>> SampleGame::build()
     addEffects(b, parts);
     addArena(b, parts);
     addGallery(b, parts);
+    holdTogether(b, over, 360, 470);
+    const std::vector<Model> models = built().models;
+    for (const Model& model : models) {
+        if (model->className() == std::string("KXModelScreen") && model->name() == "Gallery Over") {
+            holdTogether(b, model, 315, 390);
+        }
+    }
     addKeys(b, parts);
     addDesktop(b, parts);
     addPictureAtlases(b);

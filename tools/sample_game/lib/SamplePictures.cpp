@@ -68,13 +68,13 @@ SampleCanvas sky()
     return canvas;
 }
 
-SampleCanvas tallSky(int plainRows)
+SampleCanvas tallSky(int plainRows, int gradientRows)
 {
-    SampleCanvas canvas(16, 2 * plainRows + kHeight, kSkyTop);
-    SampleCanvas gradient(16, kHeight);
+    SampleCanvas canvas(16, 2 * plainRows + gradientRows, kSkyTop);
+    SampleCanvas gradient(16, gradientRows);
     gradient.verticalGradient(kSkyTop, kSkyBottom);
     canvas.blit(gradient, 0, plainRows);
-    canvas.fillRect(0, plainRows + kHeight, 16, plainRows, kSkyBottom);
+    canvas.fillRect(0, plainRows + gradientRows, 16, plainRows, kSkyBottom);
     return canvas;
 }
 

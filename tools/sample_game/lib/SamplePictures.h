@@ -14,8 +14,9 @@ SampleCanvas enemy();
 SampleCanvas button(SampleCanvas::Colour fill);
 // The design's sky gradient in the middle third, with its top and bottom colours above and below.
 SampleCanvas sky();
-// The same sky 16 pixels wide, with its plain top and bottom each that many rows tall.
-SampleCanvas tallSky(int plainRows);
+// The same sky 16 pixels wide, its gradient gradientRows tall between a plain top and bottom each
+// plainRows tall; shown stretched, so that it stays small enough for any GPU's textures.
+SampleCanvas tallSky(int plainRows, int gradientRows);
 SampleCanvas soft(int size);
 void writeText(const std::string& path, const std::string& text);
 std::string atlasPlist(const std::string& frame, int w, int h, const std::string& texture);

@@ -108,7 +108,8 @@ void addUnlocks(Builder& b, SampleParts& parts)
     Builder::setPoint(unlock, "Position", 1000, 200);
     Builder::set(unlock, "Character", std::to_string(parts.runner2Asset->id()));
     Builder::refer(unlock, "Release Sound", parts.clickSound);
-    parts.label(parts.shop, "Unlock Green Text", 940, 200, "kCustomVector", "GREEN 10");
+    // On its button, above its picture.
+    Builder::set(parts.label(parts.shop, "Unlock Green Text", 1000, 200, "kCustomVector", "GREEN 10"), "Z Depth", "31");
 }
 
 } // namespace kxsample
