@@ -2,7 +2,8 @@
 // (1600 x 600, the design fitted to the height), a square one (800 x 800, fitted to the width) and a
 // tall one (500 x 1000, only the sky's cover checked).
 // Every text of a button or plate on the menu and the heads-up display stays on its picture, and
-// nothing of the view is left black. A text's pixels are those that change when the game is played
+// nothing of the view is left black; a fall ends World1's run at the same distance in the tall view
+// as in the design's shape. A text's pixels are those that change when the game is played
 // again with its texts made transparent; the pictures' bounds come from the sample's own models.
 // Screenshot pixels are counted from the top left.
 
