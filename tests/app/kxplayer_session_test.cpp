@@ -251,6 +251,12 @@ TEST_F(KxplayerSession, PlaysTheSampleThroughAWholeSessionAndASecondRunReadsTheB
     EXPECT_NEAR(skyRowOf(switched, kLampHousing), resting, 2.0) << "back in place after the hop";
     EXPECT_GT(skyRowOf(on, kLampGreen), 0.0) << "Switch on again: green";
     EXPECT_LT(skyRowOf(on, kLampRed), 0.0);
+    // The Switch plate (opaque, 96 x 72 round the screen point 1046, 468) shows no position of its
+    // own, so it must not wear a lamp's lens colour: off and on, untouched, it looks the same.
+    for (const Screenshot* shot : {&switched, &on}) {
+        EXPECT_EQ(shot->count(999, 433, 1093, 503, kLampGreen) + shot->count(999, 433, 1093, 503, kLampRed), 0);
+    }
+    EXPECT_EQ(differingPixels(switched, on, 999, 433, 1093, 503), 0);
 
     // A second run plays briefly and goes to the background: the best distance it saves is the one
     // the first run stored, read back at the end of its loading.

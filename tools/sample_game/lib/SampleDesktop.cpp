@@ -152,17 +152,18 @@ SampleCanvas boostSign()
     return canvas;
 }
 
-// The two positions of the switch in the plate's upper part: a green lens (on) and a red one (off)
-// on a grey track. The plate cannot show which is current (a switch shows its pressed picture only
-// while touched); the lamps show it.
+// A white on/off sign (a ring open at the top, a bar through the gap) in the plate's upper part. It
+// names the kind of button and shows no position: a switch shows its pressed picture only while it
+// is touched, and nothing on an interface screen follows its position; World1's signal lamps do.
 SampleCanvas switchSign()
 {
-    SampleCanvas canvas = plate({60, 70, 95, 255});
-    canvas.fillCircle(30, 19, 12, {150, 150, 160, 255});
-    canvas.fillCircle(66, 19, 12, {150, 150, 160, 255});
-    canvas.fillRect(30, 7, 36, 25, {150, 150, 160, 255});
-    canvas.fillCircle(30, 19, 9, {60, 230, 90, 255});
-    canvas.fillCircle(66, 19, 9, {235, 50, 40, 255});
+    constexpr Colour fill{60, 70, 95, 255};
+    constexpr Colour white{255, 255, 255, 255};
+    SampleCanvas canvas = plate(fill);
+    canvas.fillCircle(48, 22, 14, white);
+    canvas.fillCircle(48, 22, 10, fill);
+    canvas.fillRect(42, 4, 12, 12, fill);
+    canvas.fillRect(46, 4, 4, 19, white);
     return canvas;
 }
 
