@@ -9,6 +9,8 @@
 //   next to a raw baseline in the same loop, which draws the same visible texts with FreeType
 //   directly (the same font file, no glyphs kept) and uploads them with bare GL. "ratio" is the
 //   panel's time over the raw time.
+// - BM_AlertPanelFirstOpen: the first open of a short message with a new font (no glyphs kept) next
+//   to a later one; "ratio" is first over later (near 1: the first panel costs no more).
 #include <benchmark/benchmark.h>
 
 #include <GLES2/gl2.h>
@@ -197,5 +199,53 @@ void BM_AlertPanelOpen(benchmark::State& state) {
     state.counters["ratio"] = rawSeconds > 0.0 ? panelSeconds / rawSeconds : 0.0;
 }
 BENCHMARK(BM_AlertPanelOpen)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The first open of a panel: a new font (its lookup waited for, untimed in first_us: the player
+// starts it when the game loads), no glyphs kept, then the panel laid out, drawn into pixels and made
+// a texture; next to a later open of the same panel with the same font, in the same loop. "ratio" is
+// the first open's time over the later one's; lookup_us is what finding the fonts takes when waited
+// for at once.
+void BM_AlertPanelFirstOpen(benchmark::State& state) {
+    kxbench::ensureHeadlessDirector();
+    using Clock = std::chrono::steady_clock;
+    Clock::duration lookupTime{};
+    Clock::duration firstTime{};
+    Clock::duration laterTime{};
+    auto open = [](kx::AlertFont& font) {
+        kx::AlertPanel panel("Warning", kShort, "Cancel", "OK", &font);
+        panel.layOut(sg::SGPoint(0, 0), sg::SGSize(1136, 640), 1.0f);
+        int width = 0;
+        int height = 0;
+        const std::vector<std::uint8_t> pixels = kx::AlertPanelView::rasterise(panel, width, height);
+        auto* texture = new sg::SGTexture2D();
+        texture->initWithData(pixels.data(), sg::kTexturePixelFormatRGBA8888, static_cast<std::uint32_t>(width),
+                              static_cast<std::uint32_t>(height),
+                              sg::SGSize(static_cast<float>(width), static_cast<float>(height)));
+        glFinish();
+        texture->release();
+    };
+    for (auto _ : state) {
+        const Clock::time_point t0 = Clock::now();
+        kx::AlertFont font;
+        benchmark::DoNotOptimize(font.fontCount());
+        const Clock::time_point t1 = Clock::now();
+        open(font);
+        const Clock::time_point t2 = Clock::now();
+        open(font);
+        const Clock::time_point t3 = Clock::now();
+        lookupTime += t1 - t0;
+        firstTime += t2 - t1;
+        laterTime += t3 - t2;
+    }
+    const double runs = static_cast<double>(state.iterations());
+    const double lookupSeconds = std::chrono::duration<double>(lookupTime).count();
+    const double firstSeconds = std::chrono::duration<double>(firstTime).count();
+    const double laterSeconds = std::chrono::duration<double>(laterTime).count();
+    state.counters["lookup_us"] = lookupSeconds * 1e6 / runs;
+    state.counters["first_us"] = firstSeconds * 1e6 / runs;
+    state.counters["later_us"] = laterSeconds * 1e6 / runs;
+    state.counters["ratio"] = laterSeconds > 0.0 ? firstSeconds / laterSeconds : 0.0;
+}
+BENCHMARK(BM_AlertPanelFirstOpen)->Unit(benchmark::kMicrosecond);
 
 } // namespace
