@@ -31,8 +31,9 @@ struct AlertFont::Fonts {
 
     // Why no font was found; empty when some were.
     std::string problem;
-    // Glyphs drawn ahead at readyPixels, for the font to take over.
-    std::vector<std::pair<char32_t, Glyph>> ready;
+    // Glyphs drawn ahead at readyPixels, for the font to take over as they are.
+    std::unordered_map<char32_t, Glyph> ready;
+    std::size_t readyBytes = 0;
     int readyPixels = 0;
 
     // configFile: a fontconfig configuration to use instead of the process's; null for that one.
@@ -187,14 +188,18 @@ AlertFont::Fonts& AlertFont::fonts() {
         if (!m_fonts->problem.empty()) {
             playerLog("alert font: %s; the panel's text uses the built-in ASCII face", m_fonts->problem.c_str());
         }
-        if (m_fonts->readyPixels == m_pixelSize) {
-            for (auto& [code, glyph] : m_fonts->ready) {
-                keep(code, std::move(glyph));
-            }
-        }
-        m_fonts->ready.clear();
+        takeReady();
     }
     return *m_fonts;
+}
+
+void AlertFont::takeReady() {
+    if (m_fonts->ready.empty() || m_fonts->readyPixels != m_pixelSize || !m_recent.empty() || !m_older.empty()) {
+        return;
+    }
+    m_recent.swap(m_fonts->ready);
+    m_recentBytes = m_fonts->readyBytes;
+    m_fonts->ready.clear();
 }
 
 void AlertFont::prepare(int pixels) {
@@ -205,10 +210,15 @@ void AlertFont::prepare(int pixels) {
     auto lookup = std::make_shared<std::future<std::unique_ptr<Fonts>>>(std::move(m_lookup));
     m_lookup = startLookup([lookup, pixels] {
         std::unique_ptr<Fonts> found = lookup->get();
-        for (char32_t code = 0x20; code <= 0x7E; ++code) {
-            found->ready.emplace_back(code, makeGlyph(*found, code, pixels));
+        for (char32_t code = 0x20; code <= 0x7F; ++code) {
+            const char32_t drawn = code == 0x7F ? AlertText::kEllipsis : code;
+            Glyph glyph = makeGlyph(*found, drawn, pixels);
+            // The built-in face has them all; a box would stand for the shared one.
+            if (!glyph.box) {
+                found->readyBytes += kEntryBytes + glyph.coverage.size();
+                found->ready.emplace(drawn, std::move(glyph));
+            }
         }
-        found->ready.emplace_back(AlertText::kEllipsis, makeGlyph(*found, AlertText::kEllipsis, pixels));
         found->readyPixels = pixels;
         return found;
     });
@@ -227,6 +237,9 @@ void AlertFont::setPixelSize(int pixels) {
         m_recentBytes = 0;
         m_olderBytes = 0;
         m_box = Glyph();
+        if (m_fonts) {
+            takeReady();
+        }
     }
 }
 

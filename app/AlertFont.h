@@ -50,8 +50,8 @@ public:
     // so that the lookup is done before the first alert.
     static AlertFont& shared();
 
-    // Has the printable ASCII and "…" drawn at that size on the lookup's thread, for a first panel
-    // of that size to find them kept; nothing once the font was used.
+    // Has the printable ASCII and "…" drawn at that size on the lookup's thread, taken as the kept
+    // glyphs when the font is first at that size; nothing once the font was used.
     void prepare(int pixels);
 
     // The size of the em in pixels (at least 1); a new size drops the glyphs kept.
@@ -74,6 +74,8 @@ private:
 
     static std::future<std::unique_ptr<Fonts>> startLookup(const std::function<std::unique_ptr<Fonts>()>& lookup);
     Fonts& fonts();
+    // Takes the glyphs drawn ahead as the cache when they are of the current size and nothing is kept.
+    void takeReady();
     static Glyph makeGlyph(Fonts& fonts, char32_t code, int pixels);
     static Glyph builtIn(const std::uint8_t* rows, int pixels);
     Glyph box() const;

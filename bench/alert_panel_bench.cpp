@@ -200,11 +200,11 @@ void BM_AlertPanelOpen(benchmark::State& state) {
 }
 BENCHMARK(BM_AlertPanelOpen)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// The first open of a panel: a new font (its lookup waited for, untimed in first_us: the player
-// starts it when the game loads), no glyphs kept, then the panel laid out, drawn into pixels and made
-// a texture; next to a later open of the same panel with the same font, in the same loop. "ratio" is
-// the first open's time over the later one's; lookup_us is what finding the fonts takes when waited
-// for at once.
+// The first open of a panel: a new font prepared as the shell prepares it while the game loads (the
+// lookup and the ASCII drawn ahead on the font's thread, waited for in lookup_us), no glyph used
+// yet, then the panel laid out, drawn into pixels and made a texture; next to a later open with a
+// font used before, in the same loop. Their order alternates, so that neither always finds the
+// caches warmed by the other. "ratio" is the first open's time over the later one's.
 void BM_AlertPanelFirstOpen(benchmark::State& state) {
     kxbench::ensureHeadlessDirector();
     using Clock = std::chrono::steady_clock;
@@ -212,6 +212,7 @@ void BM_AlertPanelFirstOpen(benchmark::State& state) {
     Clock::duration firstTime{};
     Clock::duration laterTime{};
     auto open = [](kx::AlertFont& font) {
+        const Clock::time_point start = Clock::now();
         kx::AlertPanel panel("Warning", kShort, "Cancel", "OK", &font);
         panel.layOut(sg::SGPoint(0, 0), sg::SGSize(1136, 640), 1.0f);
         int width = 0;
@@ -223,19 +224,27 @@ void BM_AlertPanelFirstOpen(benchmark::State& state) {
                               sg::SGSize(static_cast<float>(width), static_cast<float>(height)));
         glFinish();
         texture->release();
+        return Clock::now() - start;
     };
+    kx::AlertFont used;
+    open(used);
+    bool firstGoesFirst = true;
     for (auto _ : state) {
         const Clock::time_point t0 = Clock::now();
         kx::AlertFont font;
+        // As the shell does while the game loads: the ASCII drawn ahead at the panel's size in a
+        // 1136 x 640 view.
+        font.prepare(20);
         benchmark::DoNotOptimize(font.fontCount());
-        const Clock::time_point t1 = Clock::now();
-        open(font);
-        const Clock::time_point t2 = Clock::now();
-        open(font);
-        const Clock::time_point t3 = Clock::now();
-        lookupTime += t1 - t0;
-        firstTime += t2 - t1;
-        laterTime += t3 - t2;
+        lookupTime += Clock::now() - t0;
+        if (firstGoesFirst) {
+            firstTime += open(font);
+            laterTime += open(used);
+        } else {
+            laterTime += open(used);
+            firstTime += open(font);
+        }
+        firstGoesFirst = !firstGoesFirst;
     }
     const double runs = static_cast<double>(state.iterations());
     const double lookupSeconds = std::chrono::duration<double>(lookupTime).count();
