@@ -140,6 +140,18 @@ void AlertPanelView::makeText(const AlertPanel& panel) {
     // Only the texts' own pixels are drawn, not the panel's whole rectangle.
     const float contentScale = sg::SGDirector::sharedDirector()->getContentScaleFactor();
     const float scale = panel.textScale();
+    // The message's lines (between the title and the two buttons) are one sprite: a frame costs the
+    // same however many lines there are.
+    if (boxes.size() > 4) {
+        sg::SGRect lines;
+        for (std::size_t i = 1; i + 2 < boxes.size(); ++i) {
+            if (boxes[i].size.width > 0.0f && boxes[i].size.height > 0.0f) {
+                lines = lines.size.width > 0.0f ? lines.unionWithRect(boxes[i]) : boxes[i];
+            }
+        }
+        boxes.erase(boxes.begin() + 1, boxes.end() - 2);
+        boxes.insert(boxes.begin() + 1, lines);
+    }
     for (const sg::SGRect& box : boxes) {
         if (box.size.width <= 0.0f || box.size.height <= 0.0f) {
             continue;
