@@ -350,7 +350,8 @@ AlertFont::Glyph AlertFont::builtIn(const std::uint8_t* rows, int pixels) {
     glyph.left = static_cast<int>(std::lround(cell / 2.0f));
     glyph.top = static_cast<int>(std::ceil(cell * AlertFontFace::kAscentRows - 0.01f));
     glyph.width = static_cast<int>(std::ceil(cell * AlertFontFace::kColumns - 0.01f));
-    glyph.height = glyph.top + static_cast<int>(std::ceil(cell * (AlertFontFace::kRows - AlertFontFace::kAscentRows) - 0.01f));
+    const int descent = AlertFontFace::kRows - AlertFontFace::kAscentRows;
+    glyph.height = glyph.top + static_cast<int>(std::ceil(cell * descent - 0.01f));
     glyph.advance = cell * AlertFontFace::kAdvanceColumns;
     glyph.coverage.assign(static_cast<std::size_t>(glyph.width) * static_cast<std::size_t>(glyph.height), 0);
     // Each pixel covered in 4 x 4 samples.
