@@ -7,6 +7,11 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <system_error>
+
+#include "app/AlertFontFace.h"
+#include "app/AlertText.h"
+#include "description/store/PlayerLog.h"
 
 namespace kx {
 
@@ -24,23 +29,52 @@ struct AlertFont::Fonts {
     FT_Library library = nullptr;
     std::vector<Entry> entries;
 
-    Fonts() {
+    // Why no font was found; empty when some were.
+    std::string problem;
+    // Glyphs drawn ahead at readyPixels, for the font to take over as they are.
+    std::unordered_map<char32_t, Glyph> ready;
+    std::size_t readyBytes = 0;
+    int readyPixels = 0;
+
+    // configFile: a fontconfig configuration to use instead of the process's; null for that one.
+    explicit Fonts(const std::string* configFile) {
         if (FT_Init_FreeType(&library) != 0) {
             library = nullptr;
+            problem = "FreeType could not start";
             return;
         }
-        if (!FcInit()) {
-            return;
+        FcConfig* config = nullptr;
+        if (configFile) {
+            config = FcConfigCreate();
+            if (!config || !FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(configFile->c_str()),
+                                                 FcTrue) ||
+                !FcConfigBuildFonts(config)) {
+                problem = "fontconfig could not read " + *configFile;
+            }
+        } else if (!FcInit()) {
+            problem = "fontconfig could not start";
         }
+        if (problem.empty()) {
+            find(config);
+            if (entries.empty()) {
+                problem = "fontconfig found no scalable font for sans-serif";
+            }
+        }
+        if (config) {
+            FcConfigDestroy(config);
+        }
+    }
+
+    void find(FcConfig* config) {
         FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
         if (!pattern) {
             return;
         }
-        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcConfigSubstitute(config, pattern, FcMatchPattern);
         FcDefaultSubstitute(pattern);
         FcResult result = FcResultNoMatch;
         // Trimmed: a font that adds no character to those before it is left out.
-        FcFontSet* sorted = FcFontSort(nullptr, pattern, FcTrue, nullptr, &result);
+        FcFontSet* sorted = FcFontSort(config, pattern, FcTrue, nullptr, &result);
         FcPatternDestroy(pattern);
         if (!sorted) {
             return;
@@ -115,55 +149,158 @@ struct AlertFont::Fonts {
     }
 };
 
-AlertFont::AlertFont() : m_fonts(std::make_unique<Fonts>()) {}
+namespace {
 
-AlertFont::~AlertFont() = default;
+// What one glyph kept costs besides its coverage: the map's node and the record.
+constexpr std::size_t kEntryBytes = 96;
+
+} // namespace
+
+// A lookup that cannot get a thread runs at the first use instead.
+std::future<std::unique_ptr<AlertFont::Fonts>> AlertFont::startLookup(
+    const std::function<std::unique_ptr<Fonts>()>& lookup) {
+    try {
+        return std::async(std::launch::async, lookup);
+    } catch (const std::system_error&) {
+        return std::async(std::launch::deferred, lookup);
+    }
+}
+
+AlertFont::AlertFont() : m_lookup(startLookup([] { return std::make_unique<Fonts>(nullptr); })) {}
+
+AlertFont::AlertFont(const std::string& configFile)
+    : m_lookup(startLookup([configFile] { return std::make_unique<Fonts>(&configFile); })) {}
+
+AlertFont::~AlertFont() {
+    if (m_lookup.valid()) {
+        m_lookup.wait();
+    }
+}
 
 AlertFont& AlertFont::shared() {
     static AlertFont font;
     return font;
 }
 
-std::size_t AlertFont::fontCount() const {
-    return m_fonts->entries.size();
+AlertFont::Fonts& AlertFont::fonts() {
+    if (!m_fonts) {
+        m_fonts = m_lookup.get();
+        if (!m_fonts->problem.empty()) {
+            playerLog("alert font: %s; the panel's text uses the built-in ASCII face", m_fonts->problem.c_str());
+        }
+        takeReady();
+    }
+    return *m_fonts;
+}
+
+void AlertFont::takeReady() {
+    if (m_fonts->ready.empty() || m_fonts->readyPixels != m_pixelSize || !m_recent.empty() || !m_older.empty()) {
+        return;
+    }
+    m_recent.swap(m_fonts->ready);
+    m_recentBytes = m_fonts->readyBytes;
+    m_fonts->ready.clear();
+}
+
+void AlertFont::prepare(int pixels) {
+    if (m_fonts || !m_lookup.valid()) {
+        return;
+    }
+    pixels = std::max(pixels, 1);
+    auto lookup = std::make_shared<std::future<std::unique_ptr<Fonts>>>(std::move(m_lookup));
+    m_lookup = startLookup([lookup, pixels] {
+        std::unique_ptr<Fonts> found = lookup->get();
+        for (char32_t code = 0x20; code <= 0x7F; ++code) {
+            const char32_t drawn = code == 0x7F ? AlertText::kEllipsis : code;
+            Glyph glyph = makeGlyph(*found, drawn, pixels);
+            // The built-in face has them all; a box would stand for the shared one.
+            if (!glyph.box) {
+                found->readyBytes += kEntryBytes + glyph.coverage.size();
+                found->ready.emplace(drawn, std::move(glyph));
+            }
+        }
+        found->readyPixels = pixels;
+        return found;
+    });
+}
+
+std::size_t AlertFont::fontCount() {
+    return fonts().entries.size();
 }
 
 void AlertFont::setPixelSize(int pixels) {
     pixels = std::max(pixels, 1);
     if (pixels != m_pixelSize) {
         m_pixelSize = pixels;
-        m_glyphs.clear();
+        m_recent.clear();
+        m_older.clear();
+        m_recentBytes = 0;
+        m_olderBytes = 0;
+        m_box = Glyph();
+        if (m_fonts) {
+            takeReady();
+        }
     }
 }
 
-float AlertFont::ascender() const {
-    if (FT_Face face = m_fonts->first(m_pixelSize)) {
+float AlertFont::ascender() {
+    if (FT_Face face = fonts().first(m_pixelSize)) {
         return static_cast<float>(face->size->metrics.ascender) / 64.0f;
     }
     return 0.8f * static_cast<float>(m_pixelSize);
 }
 
-float AlertFont::descender() const {
-    if (FT_Face face = m_fonts->first(m_pixelSize)) {
+float AlertFont::descender() {
+    if (FT_Face face = fonts().first(m_pixelSize)) {
         return -static_cast<float>(face->size->metrics.descender) / 64.0f;
     }
     return 0.2f * static_cast<float>(m_pixelSize);
 }
 
 const AlertFont::Glyph& AlertFont::glyph(char32_t code) {
-    auto found = m_glyphs.find(code);
-    if (found == m_glyphs.end()) {
-        found = m_glyphs.emplace(code, makeGlyph(code)).first;
+    fonts();
+    auto found = m_recent.find(code);
+    if (found == m_recent.end()) {
+        auto older = m_older.find(code);
+        if (older != m_older.end()) {
+            Glyph moved = std::move(older->second);
+            m_olderBytes -= kEntryBytes + moved.coverage.size();
+            m_older.erase(older);
+            return keep(code, std::move(moved));
+        }
+        return keep(code, makeGlyph(*m_fonts, code, m_pixelSize));
     }
-    return found->second;
+    return found->second.box ? m_box : found->second;
 }
 
-AlertFont::Glyph AlertFont::makeGlyph(char32_t code) {
-    for (Fonts::Entry& entry : m_fonts->entries) {
+const AlertFont::Glyph& AlertFont::keep(char32_t code, Glyph glyph) {
+    if (glyph.box) {
+        if (m_box.coverage.empty()) {
+            m_box = box();
+        }
+        glyph = Glyph();
+        glyph.box = true;
+    }
+    const std::size_t cost = kEntryBytes + glyph.coverage.size();
+    if (!m_recent.empty() && m_recentBytes + cost > kCacheBytes / 2) {
+        m_older.swap(m_recent);
+        m_recent.clear();
+        m_olderBytes = m_recentBytes;
+        m_recentBytes = 0;
+    }
+    const auto [kept, added] = m_recent.try_emplace(code, std::move(glyph));
+    if (added) {
+        m_recentBytes += cost;
+    }
+    return kept->second.box ? m_box : kept->second;
+}
+
+AlertFont::Glyph AlertFont::makeGlyph(Fonts& found, char32_t code, int pixels) {
+    for (Fonts::Entry& entry : found.entries) {
         if (!FcCharSetHasChar(entry.characters, static_cast<FcChar32>(code))) {
             continue;
         }
-        FT_Face face = m_fonts->face(entry, m_pixelSize);
+        FT_Face face = found.face(entry, pixels);
         if (!face) {
             continue;
         }
@@ -195,7 +332,54 @@ AlertFont::Glyph AlertFont::makeGlyph(char32_t code) {
         }
         return glyph;
     }
-    return box();
+    if (const std::uint8_t* rows = AlertFontFace::rows(code)) {
+        return builtIn(rows, pixels);
+    }
+    Glyph missing;
+    missing.box = true;
+    return missing;
+}
+
+AlertFont::Glyph AlertFont::builtIn(const std::uint8_t* rows, int pixels) {
+    // A cell of a tenth of the em, whole pixels when that is near: crisp at the usual sizes.
+    float cell = static_cast<float>(pixels) / 10.0f;
+    if (std::fabs(cell - std::round(cell)) < 0.25f && cell >= 0.75f) {
+        cell = std::round(cell);
+    }
+    Glyph glyph;
+    glyph.left = static_cast<int>(std::lround(cell / 2.0f));
+    glyph.top = static_cast<int>(std::ceil(cell * AlertFontFace::kAscentRows - 0.01f));
+    glyph.width = static_cast<int>(std::ceil(cell * AlertFontFace::kColumns - 0.01f));
+    const int descent = AlertFontFace::kRows - AlertFontFace::kAscentRows;
+    glyph.height = glyph.top + static_cast<int>(std::ceil(cell * descent - 0.01f));
+    glyph.advance = cell * AlertFontFace::kAdvanceColumns;
+    glyph.coverage.assign(static_cast<std::size_t>(glyph.width) * static_cast<std::size_t>(glyph.height), 0);
+    // Each pixel covered in 4 x 4 samples.
+    constexpr int kSamples = 4;
+    for (int y = 0; y < glyph.height; ++y) {
+        for (int x = 0; x < glyph.width; ++x) {
+            int covered = 0;
+            for (int j = 0; j < kSamples; ++j) {
+                // Distance below the cells' top, in cells.
+                const float down = (static_cast<float>(y) + (static_cast<float>(j) + 0.5f) / kSamples -
+                                    (static_cast<float>(glyph.top) - cell * AlertFontFace::kAscentRows)) / cell;
+                const int row = static_cast<int>(std::floor(down));
+                if (row < 0 || row >= AlertFontFace::kRows) {
+                    continue;
+                }
+                for (int i = 0; i < kSamples; ++i) {
+                    const int column = static_cast<int>(
+                        std::floor((static_cast<float>(x) + (static_cast<float>(i) + 0.5f) / kSamples) / cell));
+                    if (column < AlertFontFace::kColumns && (rows[row] >> (AlertFontFace::kColumns - 1 - column)) & 1) {
+                        ++covered;
+                    }
+                }
+            }
+            glyph.coverage[static_cast<std::size_t>(y * glyph.width + x)] =
+                static_cast<std::uint8_t>(covered * 255 / (kSamples * kSamples));
+        }
+    }
+    return glyph;
 }
 
 AlertFont::Glyph AlertFont::box() const {

@@ -6,6 +6,9 @@
 #include "app/AlertFont.h"
 #include "app/AlertText.h"
 #include "app/KeyMap.h"
+#include "engine/director/SGConfiguration.h"
+#include "engine/director/SGDirector.h"
+#include "engine/director/SGEGLView.h"
 
 namespace kx {
 
@@ -39,10 +42,49 @@ AlertPanel::AlertPanel(const std::string& title, const std::string& message, con
       m_message(message),
       m_cancelButton(cancelButton),
       m_otherButton(otherButton),
-      m_font(font ? font : &AlertFont::shared()) {}
+      m_font(font ? font : &AlertFont::shared()) {
+    const int driverLimit = sg::SGConfiguration::sharedConfiguration()->getMaxTextureSize();
+    m_textureLimit = driverLimit > 0 ? driverLimit : kFallbackTextureLimit;
+}
+
+void AlertPanel::setTextureLimit(int pixels) {
+    m_textureLimit = std::max(pixels, 1);
+    m_layoutId = 0;
+}
 
 float AlertPanel::lineHeight() const {
     return kLineHeight * m_scale;
+}
+
+AlertPanel::Sizes AlertPanel::sizesFor(const sg::SGSize& visibleSize, float pixelScale, int textureLimit) {
+    Sizes sizes;
+    // The scale of the shorter side, raised for readable text, lowered again to keep the smallest
+    // panel inside.
+    const float side = std::min(visibleSize.width, visibleSize.height);
+    float s = side > 0.0f ? std::clamp(side / kReferenceSide, 0.25f, 4.0f) : 1.0f;
+    s = std::max(s, kMinFontPixels / (kFontSize * pixelScale));
+    if (visibleSize.width > 0.0f && visibleSize.height > 0.0f) {
+        s = std::min(s, std::min(visibleSize.width / (kSmallestWidth + 2.0f * kMargin),
+                                 visibleSize.height / (kSmallestHeight + 2.0f * kMargin)));
+    }
+    sizes.scale = s;
+    sizes.width = std::max(std::min(visibleSize.width - 2.0f * kMargin * s, kMaxWidth * s), kSmallestWidth * s);
+    // The texture holds the panel's own frame: at the view's pixels unless even the smallest panel
+    // would not fit the driver's limit.
+    const float limit = static_cast<float>(textureLimit);
+    sizes.textScale = std::min({pixelScale, limit / sizes.width, limit / (kSmallestHeight * s)});
+    sizes.fontPixels = std::max(1, static_cast<int>(std::lround(kFontSize * s * sizes.textScale)));
+    return sizes;
+}
+
+void AlertPanel::prepareFont() {
+    const sg::SGDirector* director = sg::SGDirector::sharedDirector();
+    const sg::SGEGLView* view = director->getOpenGLView();
+    const float pixelScale = view && view->getScaleX() > 0.0f ? view->getScaleX() : 1.0f;
+    const int driverLimit = sg::SGConfiguration::sharedConfiguration()->getMaxTextureSize();
+    const Sizes sizes =
+        sizesFor(director->getVisibleSize(), pixelScale, driverLimit > 0 ? driverLimit : kFallbackTextureLimit);
+    AlertFont::shared().prepare(sizes.fontPixels);
 }
 
 bool AlertPanel::layOut(const sg::SGPoint& visibleOrigin, const sg::SGSize& visibleSize, float pixelScale) {
@@ -58,31 +100,25 @@ bool AlertPanel::layOut(const sg::SGPoint& visibleOrigin, const sg::SGSize& visi
     m_visible = sg::SGRect(visibleOrigin.x, visibleOrigin.y, visibleSize.width, visibleSize.height);
     m_pixelScale = pixelScale;
 
-    // The scale of the shorter side, raised for readable text, lowered again to keep the smallest
-    // panel inside.
-    const float side = std::min(visibleSize.width, visibleSize.height);
-    float s = side > 0.0f ? std::clamp(side / kReferenceSide, 0.25f, 4.0f) : 1.0f;
-    s = std::max(s, kMinFontPixels / (kFontSize * pixelScale));
-    if (visibleSize.width > 0.0f && visibleSize.height > 0.0f) {
-        s = std::min(s, std::min(visibleSize.width / (kSmallestWidth + 2.0f * kMargin),
-                                 visibleSize.height / (kSmallestHeight + 2.0f * kMargin)));
-    }
+    const Sizes sizes = sizesFor(visibleSize, pixelScale, m_textureLimit);
+    const float s = sizes.scale;
     m_scale = s;
-
-    const float width =
-        std::max(std::min(visibleSize.width - 2.0f * kMargin * s, kMaxWidth * s), kSmallestWidth * s);
-    const float tallest = std::max(visibleSize.height, kSmallestHeight * s);
-    m_textScale = std::min({pixelScale, kMaxTexturePixels / width, kMaxTexturePixels / tallest});
+    const float width = sizes.width;
+    const float limit = static_cast<float>(m_textureLimit);
+    m_textScale = sizes.textScale;
     const float ts = m_textScale;
-    m_fontPixels = std::max(1, static_cast<int>(std::lround(kFontSize * s * ts)));
+    m_fontPixels = sizes.fontPixels;
     AlertFont& font = *m_font;
     font.setPixelSize(m_fontPixels);
     const AlertText::Advance advance = [&font](char32_t code) { return font.advance(code); };
 
-    // As many lines as the rest of the visible height holds.
+    // As many lines as the rest of the visible height holds, and the texture's height: each line
+    // takes at least one pixel.
     const float textWidth = (width - 2.0f * kPadding * s) * ts;
     const float room = visibleSize.height - 2.0f * kMargin * s - kFixedHeight * s;
-    const auto fitting = static_cast<std::size_t>(std::max(1.0f, std::floor(room / lineHeight())));
+    const float roomPixels = std::min(room * ts, limit - kFixedHeight * s * ts);
+    const float linePixels = std::max(1.0f, lineHeight() * ts);
+    const auto fitting = static_cast<std::size_t>(std::max(1.0f, std::floor(roomPixels / linePixels)));
     AlertText::Wrapped wrapped = AlertText::wrap(m_message, textWidth, advance, fitting);
     m_lines = std::move(wrapped.lines);
     if (wrapped.cut) {

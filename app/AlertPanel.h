@@ -70,18 +70,37 @@ public:
     const sg::SGRect& otherRect() const { return m_otherRect; }
     float scale() const { return m_scale; }
     float lineHeight() const;
-    // Pixels per design unit the texts are drawn at: the view's, lowered so that the panel stays
-    // within kMaxTexturePixels pixels a side.
+    // Pixels per design unit the texts are drawn at: the view's, lowered only when the smallest
+    // panel would not stay within textureLimit() pixels a side. The message's lines are cut to that
+    // limit too.
     float textScale() const { return m_textScale; }
+    // The largest texture side the panel's texts are drawn into: the driver's, from the engine's
+    // configuration (kFallbackTextureLimit before the driver is asked). A new limit lays out anew.
+    int textureLimit() const { return m_textureLimit; }
+    void setTextureLimit(int pixels);
     int fontPixelSize() const { return m_fontPixels; }
     // The font the texts are measured and drawn with.
     AlertFont& font() const { return *m_font; }
     // A number no other layout of any panel has; 0 before the first.
     std::uint64_t layoutId() const { return m_layoutId; }
 
-    static constexpr float kMaxTexturePixels = 4096.0f;
+    static constexpr int kFallbackTextureLimit = 4096;
+
+    // Has the process's alert font find its fonts and draw its ASCII at the size a panel has in the
+    // director's view, off the main thread: once the view is set up, while the game loads.
+    static void prepareFont();
 
 private:
+    // The scale of the sizes, the panel's width in design units, the text scale and the font size
+    // for a view.
+    struct Sizes {
+        float scale = 1.0f;
+        float width = 0.0f;
+        float textScale = 1.0f;
+        int fontPixels = 1;
+    };
+    static Sizes sizesFor(const sg::SGSize& visibleSize, float pixelScale, int textureLimit);
+
     std::string m_title;
     std::string m_message;
     std::string m_cancelButton;
@@ -97,6 +116,7 @@ private:
     float m_pixelScale = 0.0f;
     float m_textScale = 1.0f;
     int m_fontPixels = 0;
+    int m_textureLimit = kFallbackTextureLimit;
     std::uint64_t m_layoutId = 0;
 };
 

@@ -29,6 +29,8 @@ const sg::sgColor4F kButton{0.30f, 0.33f, 0.40f, 1.0f};
 const sg::sgColor4F kDefaultButton{0.20f, 0.45f, 0.80f, 1.0f};
 const std::uint8_t kTitleColour[3] = {255, 200, 60};
 const std::uint8_t kTextColour[3] = {255, 255, 255};
+// Up to this many lines of a message are a sprite each: less to fill than one over them all.
+constexpr std::size_t kLinesApart = 64;
 
 
 void fill(const sg::SGRect& rect, const sg::sgColor4F& colour) {
@@ -140,6 +142,18 @@ void AlertPanelView::makeText(const AlertPanel& panel) {
     // Only the texts' own pixels are drawn, not the panel's whole rectangle.
     const float contentScale = sg::SGDirector::sharedDirector()->getContentScaleFactor();
     const float scale = panel.textScale();
+    // Past kLinesApart lines the message's lines (between the title and the two buttons) are one
+    // sprite: a frame costs no more however many lines a very tall view holds.
+    if (boxes.size() > kLinesApart + 3) {
+        sg::SGRect lines;
+        for (std::size_t i = 1; i + 2 < boxes.size(); ++i) {
+            if (boxes[i].size.width > 0.0f && boxes[i].size.height > 0.0f) {
+                lines = lines.size.width > 0.0f ? lines.unionWithRect(boxes[i]) : boxes[i];
+            }
+        }
+        boxes.erase(boxes.begin() + 1, boxes.end() - 2);
+        boxes.insert(boxes.begin() + 1, lines);
+    }
     for (const sg::SGRect& box : boxes) {
         if (box.size.width <= 0.0f || box.size.height <= 0.0f) {
             continue;

@@ -17,7 +17,8 @@ class AlertPanel;
 // Draws an alert panel over the frame the director has just drawn: the visible area dimmed, the
 // panel with its border, the two buttons and the texts. The texts are drawn into one texture over
 // the panel, at the panel's text scale, each time the panel is laid out anew, and kept until then;
-// each text shows as a sprite of its own part of it, placed on whole pixels of the view. Main
+// each text shows as a sprite of its own part of it (the lines of a very long message as one),
+// placed on whole pixels of the view. Main
 // thread only, with the GL context current.
 class AlertPanelView {
 public:

@@ -14,6 +14,16 @@ bool isSpace(char32_t code) {
     return code == ' ' || code == '\t' || code == '\r';
 }
 
+// Scripts written without spaces between words (Chinese, Japanese, Korean): a line may break
+// between any two of their characters.
+bool isIdeographic(char32_t code) {
+    return (code >= 0x1100 && code <= 0x11FF) || (code >= 0x2E80 && code <= 0x2FDF) ||
+           (code >= 0x3040 && code <= 0x30FF) || (code >= 0x3100 && code <= 0x31FF) ||
+           (code >= 0x3400 && code <= 0x4DBF) || (code >= 0x4E00 && code <= 0x9FFF) ||
+           (code >= 0xA960 && code <= 0xA97F) || (code >= 0xAC00 && code <= 0xD7AF) ||
+           (code >= 0xF900 && code <= 0xFAFF) || (code >= 0x20000 && code <= 0x3FFFF);
+}
+
 } // namespace
 
 char32_t AlertText::next(const std::string& text, std::size_t& at) {
@@ -94,72 +104,128 @@ AlertText::Wrapped AlertText::wrap(const std::string& text, float width, const A
     const float space = advance(' ');
     std::string line;
     float lineWidth = 0.0f;
+    // Spaces after the line's last word: kept before the next word on the same line, dropped at a break.
+    std::string gap;
+    float gapWidth = 0.0f;
+    // The word being read: never wider than a line, for a longer one streams into the lines.
     std::string word;
     float wordWidth = 0.0f;
+    bool breaking = false;
 
     // False once the lines are full: the text goes on past them.
-    auto push = [&](std::string& done) {
+    auto push = [&]() {
         if (result.lines.size() == maxLines) {
+            // An empty line past the last shows nothing: only text to come is cut.
+            if (line.empty()) {
+                gap.clear();
+                gapWidth = 0.0f;
+                return true;
+            }
             result.cut = true;
             return false;
         }
-        result.lines.push_back(std::move(done));
-        done.clear();
+        result.lines.push_back(std::move(line));
+        line.clear();
+        lineWidth = 0.0f;
+        gap.clear();
+        gapWidth = 0.0f;
         return true;
     };
     // The word ends: it goes on the line when it fits there, otherwise it starts the next one.
     auto place = [&]() {
-        if (line.empty()) {
-            line.swap(word);
-            lineWidth = wordWidth;
-        } else if (lineWidth + space + wordWidth <= width) {
-            line += ' ';
-            line += word;
-            lineWidth += space + wordWidth;
-        } else {
-            if (!push(line)) {
-                return false;
-            }
-            line.swap(word);
-            lineWidth = wordWidth;
+        breaking = false;
+        if (word.empty()) {
+            return true;
         }
+        if (!line.empty() && lineWidth + gapWidth + wordWidth > width && !push()) {
+            return false;
+        }
+        if (!line.empty()) {
+            line += gap;
+            lineWidth += gapWidth;
+        }
+        line += word;
+        lineWidth += wordWidth;
+        gap.clear();
+        gapWidth = 0.0f;
         word.clear();
         wordWidth = 0.0f;
+        return true;
+    };
+    // One character of a word wider than a line: on the line while it fits, else it starts the next.
+    auto stream = [&](char32_t code, float wide) {
+        if (!line.empty() && lineWidth + gapWidth + wide > width && !push()) {
+            return false;
+        }
+        if (!line.empty()) {
+            line += gap;
+            lineWidth += gapWidth;
+            gap.clear();
+            gapWidth = 0.0f;
+        }
+        append(line, code);
+        lineWidth += wide;
         return true;
     };
 
     for (std::size_t at = 0; at < text.size();) {
         const char32_t code = next(text, at);
         if (code == '\n') {
-            if (!place() || !push(line)) {
+            if (!place() || !push()) {
                 return result;
             }
-            lineWidth = 0.0f;
             continue;
         }
         if (isSpace(code)) {
             if (!place()) {
                 return result;
             }
+            // Spaces at the start of a line are dropped.
+            if (!line.empty()) {
+                gap += ' ';
+                gapWidth += space;
+            }
             continue;
         }
         const float wide = advance(code);
-        // A word wider than a line: the line before it and each full piece of it are lines of their own.
-        if (!word.empty() && wordWidth + wide > width) {
-            if (!line.empty() && !push(line)) {
+        if (isIdeographic(code)) {
+            // A break may come before and after each ideograph: it is a word of its own, joined
+            // without a space.
+            if (!place()) {
                 return result;
             }
-            if (!push(word)) {
+            append(word, code);
+            wordWidth = wide;
+            if (!place()) {
                 return result;
             }
-            lineWidth = 0.0f;
+            continue;
+        }
+        if (!breaking && wordWidth + wide > width && !word.empty()) {
+            // Wider than a line: the word starts where the line stands and fills lines from there.
+            breaking = true;
+            std::string pending;
+            pending.swap(word);
             wordWidth = 0.0f;
+            for (std::size_t from = 0; from < pending.size();) {
+                const char32_t earlier = next(pending, from);
+                if (!stream(earlier, advance(earlier))) {
+                    return result;
+                }
+            }
+        }
+        if (breaking) {
+            if (!stream(code, wide)) {
+                return result;
+            }
+            continue;
         }
         append(word, code);
         wordWidth += wide;
     }
-    if (place()) {
-        push(line);
+    // A last line break, or spaces after it, add no empty line; an empty text is one empty line.
+    if (place() && (!line.empty() || result.lines.empty())) {
+        push();
     }
     return result;
 }

@@ -34,9 +34,11 @@ public:
         // More text followed the last line given.
         bool cut = false;
     };
-    // The text in lines no wider than width: "\n" starts a line, lines break at spaces (tabs and
-    // carriage returns count as spaces), a word wider than a line fills lines of its own, broken
-    // between characters (a line holds at least one character). Stops after maxLines lines.
+    // The text in lines no wider than width: "\n" starts a line (a last one adds no empty line),
+    // lines break at spaces (tabs and carriage returns count as spaces; spaces at a break are
+    // dropped) and before and after each ideograph; a word wider than a line starts where the line
+    // stands and fills lines broken between characters (a line holds at least one character). Stops
+    // after maxLines lines; cut is set only when visible text follows.
     static Wrapped wrap(const std::string& text, float width, const Advance& advance, std::size_t maxLines);
 
     // The text when it fits in width; otherwise as many of its first characters as fit followed by

@@ -11,6 +11,8 @@
 #include <system_error>
 #include <vector>
 
+#include "app/AlertFont.h"
+#include "app/AlertPanel.h"
 #include "app/CommandLine.h"
 #include "app/CommandLineText.h"
 #include "app/FrameLoop.h"
@@ -172,10 +174,17 @@ bool Shell::start() {
         [](const std::string& line) { playerLog("%s", line.c_str()); });
     ShellServices::install();
     KXServices::shared()->setAlertPresenter(m_alerts);
+    // The alert panel's fonts are looked up on a thread of their own from now on.
+    AlertFont::shared();
     if (!m_headless) {
         m_gamepads.start();
     }
-    return m_controller.viewDidLoad();
+    const bool started = m_controller.viewDidLoad();
+    if (started) {
+        // While the game loads, the panel's ASCII is drawn ahead at the view's size.
+        AlertPanel::prepareFont();
+    }
+    return started;
 }
 
 void Shell::setScriptedAlertAnswers(int count) {

@@ -9,6 +9,8 @@
 //   next to a raw baseline in the same loop, which draws the same visible texts with FreeType
 //   directly (the same font file, no glyphs kept) and uploads them with bare GL. "ratio" is the
 //   panel's time over the raw time.
+// - BM_AlertPanelFirstOpen: the first open of a short message with a new font (no glyphs kept) next
+//   to a later one; "ratio" is first over later (near 1: the first panel costs no more).
 #include <benchmark/benchmark.h>
 
 #include <GLES2/gl2.h>
@@ -197,5 +199,62 @@ void BM_AlertPanelOpen(benchmark::State& state) {
     state.counters["ratio"] = rawSeconds > 0.0 ? panelSeconds / rawSeconds : 0.0;
 }
 BENCHMARK(BM_AlertPanelOpen)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The first open of a panel: a new font prepared as the shell prepares it while the game loads (the
+// lookup and the ASCII drawn ahead on the font's thread, waited for in lookup_us), no glyph used
+// yet, then the panel laid out, drawn into pixels and made a texture; next to a later open with a
+// font used before, in the same loop. Their order alternates, so that neither always finds the
+// caches warmed by the other. "ratio" is the first open's time over the later one's.
+void BM_AlertPanelFirstOpen(benchmark::State& state) {
+    kxbench::ensureHeadlessDirector();
+    using Clock = std::chrono::steady_clock;
+    Clock::duration lookupTime{};
+    Clock::duration firstTime{};
+    Clock::duration laterTime{};
+    auto open = [](kx::AlertFont& font) {
+        const Clock::time_point start = Clock::now();
+        kx::AlertPanel panel("Warning", kShort, "Cancel", "OK", &font);
+        panel.layOut(sg::SGPoint(0, 0), sg::SGSize(1136, 640), 1.0f);
+        int width = 0;
+        int height = 0;
+        const std::vector<std::uint8_t> pixels = kx::AlertPanelView::rasterise(panel, width, height);
+        auto* texture = new sg::SGTexture2D();
+        texture->initWithData(pixels.data(), sg::kTexturePixelFormatRGBA8888, static_cast<std::uint32_t>(width),
+                              static_cast<std::uint32_t>(height),
+                              sg::SGSize(static_cast<float>(width), static_cast<float>(height)));
+        glFinish();
+        texture->release();
+        return Clock::now() - start;
+    };
+    kx::AlertFont used;
+    open(used);
+    bool firstGoesFirst = true;
+    for (auto _ : state) {
+        const Clock::time_point t0 = Clock::now();
+        kx::AlertFont font;
+        // As the shell does while the game loads: the ASCII drawn ahead at the panel's size in a
+        // 1136 x 640 view.
+        font.prepare(20);
+        benchmark::DoNotOptimize(font.fontCount());
+        lookupTime += Clock::now() - t0;
+        if (firstGoesFirst) {
+            firstTime += open(font);
+            laterTime += open(used);
+        } else {
+            laterTime += open(used);
+            firstTime += open(font);
+        }
+        firstGoesFirst = !firstGoesFirst;
+    }
+    const double runs = static_cast<double>(state.iterations());
+    const double lookupSeconds = std::chrono::duration<double>(lookupTime).count();
+    const double firstSeconds = std::chrono::duration<double>(firstTime).count();
+    const double laterSeconds = std::chrono::duration<double>(laterTime).count();
+    state.counters["lookup_us"] = lookupSeconds * 1e6 / runs;
+    state.counters["first_us"] = firstSeconds * 1e6 / runs;
+    state.counters["later_us"] = laterSeconds * 1e6 / runs;
+    state.counters["ratio"] = laterSeconds > 0.0 ? firstSeconds / laterSeconds : 0.0;
+}
+BENCHMARK(BM_AlertPanelFirstOpen)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -15,6 +15,8 @@
 #include "app/AlertText.h"
 #include "app/ShellAlertPresenter.h"
 #include "engine/director/SGDirector.h"
+#include "tests/support/StdoutCapture.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -104,6 +106,17 @@ TEST(AlertText, LinesBreakAtSpacesAndLongWordsBetweenWholeCharacters) {
         // Wide characters: a word is broken where the next character would not fit.
         {"mmmiii", 4, {"m", "m", "mi", "ii"}},
         {"x mmm", 4, {"x", "m", "m", "m"}},
+        // A word longer than a line starts after a short word, where the line stands.
+        {"a bcdefgh", 5, {"a bcd", "efgh"}},
+        // Ideographs break anywhere: after a word on its line, and before a word of another script.
+        {"OK \xE4\xBD\xA0\xE5\xA5\xBD\xE4\xBD\xA0\xE5\xA5\xBD", 5,
+         {"OK \xE4\xBD\xA0\xE5\xA5\xBD", "\xE4\xBD\xA0\xE5\xA5\xBD"}},
+        {"\xE4\xBD\xA0\xE5\xA5\xBD" "abc", 4, {"\xE4\xBD\xA0\xE5\xA5\xBD", "abc"}},
+        // A last line break, or spaces at a line's end, add nothing.
+        {"abc\n", 10, {"abc"}},
+        {"abc\n\n", 10, {"abc", ""}},
+        {"ab  \ncd   ", 10, {"ab", "cd"}},
+        {"\n", 10, {""}},
         // Two-, three- and four-byte characters are never split.
         {"\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F\xC3\xA9", 2, {"\xC3\xA4\xC3\xB6", "\xC3\xBC\xC3\x9F", "\xC3\xA9"}},
         {"\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC", 6, {"\xE2\x82\xAC\xE2\x82\xAC", "\xE2\x82\xAC"}},
@@ -138,6 +151,30 @@ TEST(AlertText, AHugeWordFillsLinesUpToTheLimit) {
     const AlertText::Wrapped lines = AlertText::wrap("aa bb\ncc dd", 2, narrow, 2);
     EXPECT_TRUE(lines.cut);
     EXPECT_EQ(lines.lines, (std::vector<std::string>{"aa", "bb"}));
+}
+
+// Only text still to show sets the cut that ends the last line in "…": not trailing spaces or line
+// breaks after exactly full lines.
+TEST(AlertText, OnlyVisibleTextBeyondTheLastLineCutsIt) {
+    const struct {
+        std::string text;
+        std::vector<std::string> lines;
+        bool cut;
+    } cases[] = {
+        {"aa bb  ", {"aa", "bb"}, false},
+        {"aa\nbb\n", {"aa", "bb"}, false},
+        {"aa\nbb\n  ", {"aa", "bb"}, false},
+        {"aaaa", {"aa", "aa"}, false},
+        {"aa bb c", {"aa", "bb"}, true},
+        {"aa\nbb\n\n\n", {"aa", "bb"}, false},
+        {"aa\nbb\n\n\nc", {"aa", "bb"}, true},
+        {"aaaaa", {"aa", "aa"}, true},
+    };
+    for (const auto& item : cases) {
+        const AlertText::Wrapped wrapped = AlertText::wrap(item.text, 2, narrow, 2);
+        EXPECT_EQ(wrapped.lines, item.lines) << item.text;
+        EXPECT_EQ(wrapped.cut, item.cut) << item.text;
+    }
 }
 
 TEST(AlertText, ATextTooWideEndsInAnEllipsisThatFits) {
@@ -178,7 +215,7 @@ TEST(AlertPanel, ALongMessageIsCutToTheVisibleHeightAndAPortraitScreenKeepsThePa
 
 // A layout again for the same view changes nothing; a new size or pixel scale lays out anew. The
 // text is drawn at the view's pixels: at least 12 pixels in a small window, larger in a large one,
-// and never a texture over 4096 pixels a side.
+// and never a texture over the driver's limit a side.
 TEST(AlertPanel, ItIsLaidOutAgainOnlyWhenTheViewChanges) {
     AlertPanel panel("Warning", std::string(512 * 1024, 'w'), "Cancel", "OK");
     EXPECT_EQ(panel.layoutId(), 0u);
@@ -210,11 +247,116 @@ TEST(AlertPanel, ItIsLaidOutAgainOnlyWhenTheViewChanges) {
         EXPECT_GE(panel.fontPixelSize(), view.fontAtLeast) << view.pixelScale;
         EXPECT_LE(panel.fontPixelSize(), view.fontAtMost) << view.pixelScale;
         EXPECT_TRUE(inside(panel.frame(), panel.visible())) << view.pixelScale;
-        EXPECT_LE(panel.frame().size.width * panel.textScale(), AlertPanel::kMaxTexturePixels);
-        EXPECT_LE(panel.frame().size.height * panel.textScale(), AlertPanel::kMaxTexturePixels);
+        EXPECT_LE(panel.frame().size.width * panel.textScale(), static_cast<float>(panel.textureLimit()));
+        EXPECT_LE(panel.frame().size.height * panel.textScale(), static_cast<float>(panel.textureLimit()));
         // The one word is cut to the lines that fit and ends in "…".
         EXPECT_EQ(panel.lines().back().substr(panel.lines().back().size() - 3), "\xE2\x80\xA6");
     }
+}
+
+// The texts' texture is sized from the panel's own frame: a one-line panel in a very tall view is
+// drawn at the view's pixels, a large driver limit is used, and the lines of a huge word are cut to
+// the pixels they take, even in a view one pixel wide.
+TEST(AlertPanel, TheTextureFollowsThePanelsFrameWithinTheDriversLimit) {
+    AlertPanel tall("Warning", "Reset all progress?", "Cancel", "OK");
+    tall.setTextureLimit(4096);
+    AlertPanel shorter("Warning", "Reset all progress?", "Cancel", "OK");
+    shorter.setTextureLimit(4096);
+    tall.layOut(SGPoint(0, 0), sg::SGSize(1136, 8192), 1.0f);
+    shorter.layOut(SGPoint(0, 0), sg::SGSize(1136, 4000), 1.0f);
+    EXPECT_EQ(tall.textScale(), 1.0f);
+    EXPECT_EQ(tall.fontPixelSize(), shorter.fontPixelSize());
+
+    AlertPanel sharp("Warning", "Reset all progress?", "Cancel", "OK");
+    sharp.setTextureLimit(8192);
+    sharp.layOut(SGPoint(0, 0), sg::SGSize(1136, 640), 8.0f);
+    EXPECT_EQ(sharp.textScale(), 8.0f) << "a 6080-pixel panel within an 8192-pixel limit";
+
+    const struct {
+        sg::SGSize size;
+        float pixelScale;
+        int limit;
+    } views[] = {
+        {sg::SGSize(1136, 8192), 1.0f, 4096},
+        {sg::SGSize(1136, 8192), 1.0f, 16384},
+        {sg::SGSize(1136, 1136.0f * 16384.0f), 1.0f / 1136.0f, 16384},  // a window 1 x 16384
+    };
+    for (const auto& view : views) {
+        AlertPanel word("Warning", std::string(512 * 1024, 'w'), "Cancel", "OK");
+        word.setTextureLimit(view.limit);
+        word.layOut(SGPoint(0, 0), view.size, view.pixelScale);
+        const float pixelHeight = word.frame().size.height * word.textScale();
+        EXPECT_LE(pixelHeight, static_cast<float>(view.limit) + 0.5f) << view.size.height;
+        EXPECT_LE(word.lines().size(), static_cast<std::size_t>(view.limit)) << view.size.height;
+        EXPECT_EQ(word.lines().back().substr(word.lines().back().size() - 3), "\xE2\x80\xA6");
+    }
+}
+
+// With no font found (an empty fontconfig configuration) one log line names the cause, and the
+// title and buttons are drawn with the built-in face: distinct letters, not boxes.
+TEST(AlertFont, WithNoFontFoundOneLineSaysWhyAndTheBuiltInFaceDrawsAscii) {
+    kxtest::TempDir dir;
+    const std::string config = dir.write("fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n");
+    kxtest::StdoutCapture capture;
+    AlertFont font(config);
+    font.setPixelSize(20);
+    EXPECT_EQ(font.fontCount(), 0u);
+    for (char32_t code : U"WarningCancelOK!?0\u2026") {
+        if (code != 0) {
+            EXPECT_FALSE(font.glyph(code).box) << static_cast<unsigned>(code);
+        }
+    }
+    EXPECT_TRUE(font.glyph(0x416).box) << "Cyrillic has no built-in glyph";
+    EXPECT_NE(font.glyph('O').coverage, font.glyph('K').coverage);
+    // 'O' at 20 pixels: whole-pixel cells of 2, its left side solid, its middle clear.
+    const AlertFont::Glyph o = font.glyph('O');
+    auto at = [&o](int x, int y) { return o.coverage[static_cast<std::size_t>(y * o.width + x)]; };
+    EXPECT_EQ(o.top, 14);
+    EXPECT_EQ(at(0, 7), 255);
+    EXPECT_EQ(at(o.width / 2, 7), 0);
+
+    AlertPanel panel("Warning", "Reset all progress?", "Cancel", "OK", &font);
+    panel.layOut(SGPoint(0, 0), sg::SGSize(1136, 640));
+    ASSERT_EQ(panel.texts().size(), 4u);
+    EXPECT_EQ(panel.texts()[2].text, "Cancel");
+    EXPECT_EQ(panel.texts()[3].text, "OK");
+    int width = 0;
+    int height = 0;
+    std::vector<SGRect> boxes;
+    kx::AlertPanelView::rasterise(panel, width, height, &boxes);
+    ASSERT_EQ(boxes.size(), 4u);
+    for (const SGRect& box : boxes) {
+        EXPECT_GT(box.size.width * box.size.height, 0.0f);
+    }
+    const std::string out = capture.finish();
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    EXPECT_NE(out.find("alert font: fontconfig found no scalable font"), std::string::npos) << out;
+}
+
+// Many distinct characters keep the glyph cache within its bound, missing ones share one box, and a
+// glyph dropped from the cache comes back the same.
+TEST(AlertFont, TheGlyphCacheStaysBoundedAndKeepsOneBox) {
+    AlertFont font;
+    ASSERT_GT(font.fontCount(), 0u) << "no fonts installed (scripts/setup.sh installs them)";
+    font.setPixelSize(160);
+    const AlertFont::Glyph a = font.glyph('A');
+    std::size_t most = 0;
+    std::size_t rendered = 0;
+    for (char32_t code = 0x21; code < 0x530; ++code) {
+        rendered += font.glyph(code).coverage.size();
+        most = std::max(most, font.cachedBytes());
+    }
+    ASSERT_GT(rendered, 4 * AlertFont::kCacheBytes) << "the characters drawn would not fill the cache";
+    EXPECT_LE(most, AlertFont::kCacheBytes);
+    for (char32_t code = 0xF0000; code < 0xF0000 + 50000; ++code) {
+        ASSERT_TRUE(font.glyph(code).box);
+        most = std::max(most, font.cachedBytes());
+    }
+    EXPECT_LE(most, AlertFont::kCacheBytes);
+    EXPECT_EQ(&font.glyph(0xF0000), &font.glyph(0xF0001)) << "one box for every missing character";
+    const AlertFont::Glyph again = font.glyph('A');
+    EXPECT_EQ(again.coverage, a.coverage);
+    EXPECT_EQ(again.advance, a.advance);
 }
 
 // A character that no installed font has (U+0378 is unassigned) is drawn as a hollow box: in the

@@ -3,6 +3,7 @@
 // sample's window is 1136 x 640 pixels, one pixel per design point; screenshot pixels count from
 // the top left.
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -103,6 +104,31 @@ TEST_F(KxplayerAlertText, TheAuthorsLettersShowAndALineBreakKeepsTheLogOneLine) 
     EXPECT_EQ(differingPixels(a, b, 188, 335, 948, 439), 0) << "the buttons differ";
     // Each of the six letters differs from a '?' in many pixels.
     EXPECT_GT(differingPixels(a, b, 188, 275, 948, 335), 6 * 40);
+}
+
+// With a fontconfig that finds no font the player logs why, once, and still draws the panel's
+// texts: the title and both buttons with the built-in face.
+TEST_F(KxplayerAlertText, WithNoFontFoundOneLineSaysWhyAndTheButtonsStillRead) {
+    const std::string game = writeGame("plain", "Reset all progress?");
+    ASSERT_FALSE(game.empty());
+    const std::string config = dir.write("fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n");
+    setenv("FONTCONFIG_FILE", config.c_str(), 1);
+    const PlayerRun run = showReset(game, "nofonts.png");
+    unsetenv("FONTCONFIG_FILE");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(countOf(run.out, "alert font: "), 1u) << run.out;
+    EXPECT_NE(run.out.find("alert font: fontconfig found no scalable font for sans-serif"), std::string::npos)
+        << run.out;
+
+    // The one-line panel: x 188-948, y 216-424; the title row y 240-270, the message y 290-320,
+    // Cancel x 358-558 and OK x 578-778, both y 340-400.
+    const Screenshot shot(dir.file("nofonts.png"));
+    ASSERT_TRUE(shot.ok());
+    EXPECT_TRUE(near(shot.at(590, 345), kOkButton));
+    EXPECT_GT(shot.count(188, 240, 948, 270, Rgb{255, 200, 60}, 6), 50);
+    EXPECT_GT(shot.count(188, 290, 948, 320, kText, 6), 150);
+    EXPECT_GT(shot.count(358, 340, 558, 400, kText, 6), 40);
+    EXPECT_GT(shot.count(578, 340, 778, 400, kText, 6), 20);
 }
 
 } // namespace
