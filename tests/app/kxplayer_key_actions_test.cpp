@@ -167,4 +167,24 @@ TEST_F(KxplayerKeyActions, ThePadJumpsAsTheJumpButtonDoes) {
     EXPECT_NEAR(padAOnce, returnOnce, 2) << "a 2-frame tap of A against one of Return";
 }
 
+// In the Gallery, with the feather picked up, Space pressed three times (each held a quarter second)
+// gives the feather's double jump, as the Jump button pressed at the same frames does: no third
+// jump in the air.
+TEST_F(KxplayerKeyActions, WithTheFeatherSpaceJumpsTwiceAsTheJumpButtonDoes) {
+    const std::string game = kxtest::sampleGameFolder();
+    const std::string gallery = "300 touch-begin 1 936 420\n302 touch-end 1 936 420\n";
+    std::string space = gallery;
+    std::string button = gallery;
+    for (const int frame : {415, 445, 475}) {
+        const std::string down = std::to_string(frame);
+        const std::string up = std::to_string(frame + 15);
+        space += down + " key-down Space\n" + up + " key-up Space\n";
+        button += down + " touch-begin 2 996 560\n" + up + " touch-end 2 996 560\n";
+    }
+    const int spaceTop = highestRunnerTop("gallery-space", space, game, 440, 540, 4);
+    const int buttonTop = highestRunnerTop("gallery-button", button, game, 440, 540, 4);
+    ASSERT_LT(buttonTop, 640) << "the runner shows in the Gallery";
+    EXPECT_NEAR(spaceTop, buttonTop, 2);
+}
+
 } // namespace
