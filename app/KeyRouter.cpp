@@ -1,6 +1,8 @@
 #include "app/KeyRouter.h"
 
 #include <cstdint>
+#include <set>
+#include <utility>
 
 #include "engine/director/SGDirector.h"
 #include "engine/input/SGKeypadDispatcher.h"
@@ -8,35 +10,61 @@
 
 namespace kx {
 
-void KeyRouter::keyDown(const KeyCodes& codes) {
-    if (codes.engine != KeyCodes::kNone) {
-        deliver(true, codes.engine);
+namespace {
+
+// The keys held down that went down on a button of the screen in front: their engine code is not
+// delivered until they come up.
+std::set<std::pair<int, int>>& buttonKeys() {
+    static std::set<std::pair<int, int>> keys;
+    return keys;
+}
+
+std::pair<int, int> keyOf(const KeyCodes& codes) {
+    return {codes.engine, codes.binding};
+}
+
+bool isInterrupted(const KeyRouter::Interrupted& interrupted) {
+    return interrupted && interrupted();
+}
+
+} // namespace
+
+void KeyRouter::keyDown(const KeyCodes& codes, const Interrupted& interrupted) {
+    if (codes.binding != KeyCodes::kNone && deliverBinding(true, codes.binding)) {
+        buttonKeys().insert(keyOf(codes));
+        return;
     }
-    if (codes.binding != KeyCodes::kNone) {
-        deliverBinding(true, codes.binding);
+    // Down again without coming up (it went down on a button before): still the button's.
+    if (buttonKeys().count(keyOf(codes)) != 0) {
+        return;
+    }
+    if (codes.engine != KeyCodes::kNone && !isInterrupted(interrupted)) {
+        deliver(true, codes.engine);
     }
 }
 
-void KeyRouter::keyUp(const KeyCodes& codes) {
+void KeyRouter::keyUp(const KeyCodes& codes, const Interrupted& interrupted) {
+    const bool onButton = buttonKeys().erase(keyOf(codes)) != 0;
     if (codes.binding != KeyCodes::kNone) {
         deliverBinding(false, codes.binding);
     }
-    if (codes.engine != KeyCodes::kNone) {
+    if (codes.engine != KeyCodes::kNone && !onButton && !isInterrupted(interrupted)) {
         deliver(false, codes.engine);
     }
 }
 
 void KeyRouter::keyCancel(const KeyCodes& codes) {
-    KXPInputController::shared()->keyCancelled(codes.engine, codes.binding);
+    const bool onButton = buttonKeys().erase(keyOf(codes)) != 0;
+    KXPInputController::shared()->keyCancelled(onButton ? KeyCodes::kNone : codes.engine, codes.binding);
 }
 
-void KeyRouter::deliverBinding(bool down, int code) {
+bool KeyRouter::deliverBinding(bool down, int code) {
     KXPInputController* controller = KXPInputController::shared();
     if (down) {
-        controller->keyButtonDown(code);
-    } else {
-        controller->keyButtonUp(code);
+        return controller->keyButtonDown(code);
     }
+    controller->keyButtonUp(code);
+    return false;
 }
 
 void KeyRouter::deliver(bool down, int code) {

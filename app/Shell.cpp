@@ -337,6 +337,14 @@ void Shell::touch(InputEvent::Kind phase, const PlatformTouch& platformTouch) {
 }
 
 void Shell::touchSet(InputEvent::Kind phase, const std::vector<PlatformTouch>& touches) {
+    // A touch's end may open a panel, which takes the touches of its set still to come: ends go
+    // through one at a time, each after a look for a new panel.
+    if (phase == InputEvent::Kind::TouchEnd && touches.size() > 1) {
+        for (const PlatformTouch& platformTouch : touches) {
+            touchSet(phase, std::vector<PlatformTouch>{platformTouch});
+        }
+        return;
+    }
     noticeAlert();
     std::vector<PlatformTouch> toGame;
     std::vector<PlatformTouch> toPanel;
@@ -422,14 +430,17 @@ void Shell::deliverApplicationState(InputEvent::Kind change) {
 
 void Shell::key(bool down, const KeyCodes& codes) {
     noticeAlert();
+    // A panel that the key's binding part opens takes the rest of the key: its engine part is dropped.
+    const unsigned openings = m_alerts->openings();
+    const KeyRouter::Interrupted panelOpened = [this, openings] { return m_alerts->openings() != openings; };
     if (!down) {
         if (m_gate.keyUp(codes, m_alerts->isOpen())) {
-            KeyRouter::keyUp(codes);
+            KeyRouter::keyUp(codes, panelOpened);
         }
     } else {
         switch (m_gate.keyDown(codes, m_alerts->isOpen())) {
         case ShellInputGate::KeyRoute::Game:
-            KeyRouter::keyDown(codes);
+            KeyRouter::keyDown(codes, panelOpened);
             break;
         case ShellInputGate::KeyRoute::Panel:
             m_alerts->pressKey(codes.engine);

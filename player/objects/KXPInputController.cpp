@@ -520,14 +520,13 @@ void KXPInputController::keyUp(int keyCode)
     }
 }
 
-void KXPInputController::keyButtonDown(int bindingCode)
+bool KXPInputController::keyButtonDown(int bindingCode)
 {
     if (this != g_current || !m_enabled) {
-        return;
+        return false;
     }
-    if (KXPInputKeyTarget* screen = currentKeyTarget()) {
-        screen->pressKeyButtons(bindingCode);
-    }
+    KXPInputKeyTarget* screen = currentKeyTarget();
+    return screen != nullptr && screen->pressKeyButtons(bindingCode);
 }
 
 void KXPInputController::keyButtonUp(int bindingCode)

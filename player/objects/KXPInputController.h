@@ -195,8 +195,9 @@ public:
     // A key in the numbering of the game's key bindings went down or up: the current screen presses
     // or releases the buttons registered under it. Heard only by the current controller, and
     // nothing while disabled. The platform calls these beside the keypad delegate, which hears the
-    // same key's keypad code.
-    void keyButtonDown(int bindingCode);
+    // same key's keypad code unless the key went down on a button: keyButtonDown answers whether
+    // the current screen had a button of that key to press.
+    bool keyButtonDown(int bindingCode);
     void keyButtonUp(int bindingCode);
     // A held key will not come up (a system panel took the keys): the current screen lets go of
     // what it holds down and activates nothing. Heard only by the current controller.

@@ -13,8 +13,9 @@ public:
     virtual void moveHighlight(int direction) { (void)direction; }
     virtual void pressHighlightedButton() {}
     // Presses, or releases and activates, the shown buttons whose "Keyboard Key" is the code (in
-    // the numbering of the game's key bindings).
-    virtual void pressKeyButtons(int bindingCode) { (void)bindingCode; }
+    // the numbering of the game's key bindings). The press answers whether the code named any such
+    // button: the key is then that button's alone.
+    virtual bool pressKeyButtons(int bindingCode) { (void)bindingCode; return false; }
     virtual void releaseKeyButtons(int bindingCode) { (void)bindingCode; }
     // A held key will not be released to the game (a system panel took the keys): what it holds
     // down lets go, and nothing is activated, moved or pressed.

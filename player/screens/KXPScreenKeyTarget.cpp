@@ -91,20 +91,22 @@ void KXPScreenKeyTarget::keyUp(int keyCode)
     screen->release();
 }
 
-void KXPScreenKeyTarget::pressKeyButtons(int bindingCode)
+bool KXPScreenKeyTarget::pressKeyButtons(int bindingCode)
 {
     KXPScreen* screen = KXPScreen::currentScreen();
     if (screen == nullptr) {
-        return;
+        return false;
     }
     screen->retain();
-    for (KXPObjectButton* button : keyButtonsOn(screen, bindingCode)) {
+    const std::vector<KXPObjectButton*> buttons = keyButtonsOn(screen, bindingCode);
+    for (KXPObjectButton* button : buttons) {
         if (!button->isSelected()) {
             button->selected();
         }
         button->release();
     }
     screen->release();
+    return !buttons.empty();
 }
 
 void KXPScreenKeyTarget::releaseKeyButtons(int bindingCode)

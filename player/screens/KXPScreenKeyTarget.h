@@ -20,7 +20,7 @@ public:
     void keyUp(int keyCode) override;
     void moveHighlight(int direction) override;
     void pressHighlightedButton() override;
-    void pressKeyButtons(int bindingCode) override;
+    bool pressKeyButtons(int bindingCode) override;
     void releaseKeyButtons(int bindingCode) override;
     void cancelKey(int keyCode) override;
     void cancelKeyButtons(int bindingCode) override;

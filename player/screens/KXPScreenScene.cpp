@@ -1006,16 +1006,12 @@ void KXPScreenScene::keyUp(int keyCode)
     if (m_interfaceScreen != nullptr) {
         m_interfaceScreen->keyUp(keyCode);
     }
-    int code = 0;
-    switch (keyCode) {
-    case 19: code = KXPInputActionMoveUp; break;
-    case 20: code = KXPInputActionMoveDown; break;
-    case 21: code = KXPInputActionMoveLeft; break;
-    case 22: code = KXPInputActionMoveRight; break;
-    case 23: code = KXPInputActionJump; break;
-    default: return;
+    // The key lets go of what its press holds: a controller's A, X and Y end the jump as the centre
+    // does.
+    const int code = padActionOf(keyCode);
+    if (code != 0) {
+        m_inputController->actionReleased(code, nullptr);
     }
-    m_inputController->actionReleased(code, nullptr);
 }
 
 void KXPScreenScene::keyCancelled(int keyCode)

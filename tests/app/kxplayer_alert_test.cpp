@@ -237,8 +237,9 @@ TEST_F(KxplayerAlert, NoKeyOrTouchReachesTheGameWhileThePanelIsOpen) {
                                        "alert Warning: Reset all progress?", "alert answered: OK"}))
         << run.out;
     EXPECT_EQ(countOf(run.out, "alert Warning: "), 3u) << run.out;
-    // Up, Down, Down, the first Return and both R: nothing released while or after a panel was open.
-    EXPECT_EQ(countOf(run.out, "key UP clicked"), 6u) << run.out;
+    // Up, Down, Down and the first Return: nothing released while or after a panel was open, and R
+    // is the Reset button's alone.
+    EXPECT_EQ(countOf(run.out, "key UP clicked"), 4u) << run.out;
     EXPECT_EQ(countOf(run.out, "keyPressed: 15"), 0u) << "Right moved the highlight behind the panel";
     EXPECT_EQ(countOf(run.out, "keyPressed: 11"), 1u) << run.out;
     EXPECT_EQ(countOf(run.out, "key Back"), 0u) << "Escape's release went back";

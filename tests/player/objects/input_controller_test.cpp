@@ -247,7 +247,12 @@ public:
     void keyUp(int code) override { calls.push_back("up " + std::to_string(code)); }
     void moveHighlight(int direction) override { calls.push_back("highlight " + std::to_string(direction)); }
     void pressHighlightedButton() override { calls.push_back("press"); }
-    void pressKeyButtons(int code) override { calls.push_back("press key " + std::to_string(code)); }
+    // Only 88 names a button here.
+    bool pressKeyButtons(int code) override
+    {
+        calls.push_back("press key " + std::to_string(code));
+        return code == 88;
+    }
     void releaseKeyButtons(int code) override { calls.push_back("release key " + std::to_string(code)); }
     void cancelKey(int code) override { calls.push_back("cancel " + std::to_string(code)); }
     void cancelKeyButtons(int code) override { calls.push_back("cancel key " + std::to_string(code)); }
@@ -284,9 +289,11 @@ TEST_F(InputControllerTest, KeysReachTheCurrentScreen)
     // Binding codes press and release the screen's keyed buttons and nothing else: 4 is no back
     // key there.
     screen.calls.clear();
-    controller->keyButtonDown(88);
+    // The press answers whether the key found a button, which then owns the key.
+    EXPECT_TRUE(controller->keyButtonDown(88));
     controller->keyButtonUp(4);
-    EXPECT_EQ(screen.calls, (std::vector<std::string>{"press key 88", "release key 4"}));
+    EXPECT_FALSE(controller->keyButtonDown(32));
+    EXPECT_EQ(screen.calls, (std::vector<std::string>{"press key 88", "release key 4", "press key 32"}));
     // A cancelled key lets go of its buttons and its pad action only: no highlight, press or back.
     screen.calls.clear();
     controller->keyCancelled(4, 0x1000000);
@@ -296,7 +303,7 @@ TEST_F(InputControllerTest, KeysReachTheCurrentScreen)
     screen.calls.clear();
     controller->keyUp(4);
     controller->keyBackClicked();
-    controller->keyButtonDown(88);
+    EXPECT_FALSE(controller->keyButtonDown(88));
     controller->keyButtonUp(88);
     EXPECT_TRUE(screen.calls.empty());
     // No current screen: nothing happens.
