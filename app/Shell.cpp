@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "app/KeyMap.h"
 #include "app/KeyRouter.h"
 #include "app/ShellAlertPresenter.h"
+#include "app/ShellLog.h"
 #include "app/ShellServices.h"
 #include "audio/session/AudioSession.h"
 #include "description/store/PlayerLog.h"
@@ -100,7 +102,7 @@ int Shell::run(const CommandLine& options) {
         printError("cannot enter game folder '" + options.gameDir + "': " + std::strerror(errno));
         return 2;
     }
-    playerLog("[kxplayer] game folder %s", gameDir.c_str());
+    shellLog("[kxplayer] game folder " + CommandLineText::escape(gameDir));
     sg::SGFileUtilsPosix::setResourceRoot(gameDir);
 
     // Headless, the start-up happens at time 0 of the fixed clock that the frames then step, and
@@ -123,8 +125,8 @@ int Shell::run(const CommandLine& options) {
     const bool fullscreen =
         sg::SGUserDefault::sharedUserDefault()->getBoolForKey(KXPSettingsKeys::fullscreen);
     if (fullscreen) {
-        playerLog("[kxplayer] stored fullscreen flag: on%s",
-                  options.headless ? " (headless: no window to switch)" : "");
+        shellLog(std::string("[kxplayer] stored fullscreen flag: on") +
+                 (options.headless ? " (headless: no window to switch)" : ""));
     }
     shell.m_controller.setStartsFullscreen(fullscreen);
     shell.m_controller.setInitialSize(options.width, options.height);
@@ -133,7 +135,7 @@ int Shell::run(const CommandLine& options) {
         return 1;
     }
     if (!sg::SGApplication::sharedApplication()) {
-        playerLog("[kxplayer] no game to play yet");
+        shellLog("[kxplayer] no game to play yet");
     }
 
     FrameLoop loop(shell);
@@ -214,7 +216,7 @@ bool Shell::pollEvents() {
     }
     // The exit button ends the player as closing the window does.
     if (m_controller.isExitRequested()) {
-        playerLog("[kxplayer] exit requested by the game");
+        shellLog("[kxplayer] exit requested by the game");
         end();
         return false;
     }

@@ -1,9 +1,10 @@
 #include "app/ShellAlertPresenter.h"
 
+#include <string>
 #include <utility>
 
 #include "app/CommandLineText.h"
-#include "description/store/PlayerLog.h"
+#include "app/ShellLog.h"
 #include "engine/director/SGDirector.h"
 #include "engine/director/SGEGLView.h"
 
@@ -17,7 +18,7 @@ void ShellAlertPresenter::show(const std::string& title, const std::string& mess
                                const std::string& cancelButton, const std::string& otherButton,
                                std::function<void(int buttonIndex)> clicked) {
     // The game's texts may hold line breaks and other control bytes: the log line stays one line.
-    playerLog("alert %s: %s", CommandLineText::escape(title).c_str(), CommandLineText::escape(message).c_str());
+    shellLog("alert " + CommandLineText::escape(title) + ": " + CommandLineText::escape(message));
     ++m_openings;
     m_open = std::make_unique<OpenAlert>(
         OpenAlert{AlertPanel(title, message, cancelButton, otherButton), cancelButton, otherButton, std::move(clicked)});
@@ -95,7 +96,7 @@ void ShellAlertPresenter::draw() {
 
 void ShellAlertPresenter::answer(int buttonIndex) {
     std::unique_ptr<OpenAlert> open = std::move(m_open);
-    playerLog("alert answered: %s", buttonIndex == 1 ? open->otherButton.c_str() : open->cancelButton.c_str());
+    shellLog("alert answered: " + CommandLineText::escape(buttonIndex == 1 ? open->otherButton : open->cancelButton));
     // While inactive the director stays paused: becoming active resumes it.
     if (m_pausedDirector) {
         m_pausedDirector = false;

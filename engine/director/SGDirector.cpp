@@ -394,6 +394,8 @@ void SGDirector::setProjection(Projection projection) {
     }
     // An empty window has no projection: both stacks keep the identity.
     const bool sized = w > 0.0f && h > 0.0f;
+    // Only the 3D projection hands GL a smaller copy of itself (below).
+    matrixStackSetClipScale(1.0f);
 
     switch (projection) {
     case kProjection2D: {
@@ -415,22 +417,18 @@ void SGDirector::setProjection(Projection projection) {
         if (sized) {
             Mat4 perspective;
             Mat4::perspective(&perspective, 60.0f, w / h, 0.1f, zEye * 2.0f);
-            // Divided by the power of two nearest below the eye distance, so that w lies in [1, 2) on
-            // the plane z = 0: the picture is the same to the bit (only x / w, y / w and z / w count,
-            // and scaling by a power of two rounds nothing), but clip coordinates stay as small as
-            // device coordinates. With w = zEye a tall design area gives a picture reaching beyond the
-            // view clip coordinates in the tens of thousands, and some rasterisers (Mesa's llvmpipe)
-            // then drop the whole triangle.
-            const float scale = std::ldexp(1.0f, -std::ilogb(zEye));
-            for (float& element : perspective.mat) {
-                element *= scale;
-            }
             matrixStackMultiply(&perspective);
             if (m_designOriginOffset.x != 0.0f || m_designOriginOffset.y != 0.0f) {
                 Mat4 offset;
                 Mat4::translation(&offset, m_designOriginOffset.x, m_designOriginOffset.y, 0.0f);
                 matrixStackMultiply(&offset);
             }
+            // On the plane z = 0 w is the eye distance, which grows with the window's height: a tall
+            // design area puts a picture reaching well beyond the view at clip coordinates in the
+            // tens of thousands, and some rasterisers (Mesa's llvmpipe) then drop the whole triangle.
+            // GL gets the matrix divided by the power of two below the eye distance, so that w lies
+            // in [1, 2) there; a power of two rounds nothing, so the picture is the same to the bit.
+            matrixStackSetClipScale(std::ldexp(1.0f, -std::ilogb(zEye)));
         }
         matrixStackSelect(MatrixModeModelview);
         matrixStackLoadIdentity();

@@ -57,6 +57,7 @@ TexturedQuad* QuadDrawMerger::appendQuad(SGGLProgram* program, GLuint texture, c
                 m_projectionVersion = version;
             }
         }
+        sameProjection = sameProjection && matrixStackClipScale() == m_clipScale;
         if (program != m_program || texture != m_texture || !sameBlend(blend, m_blend) || !sameProjection) {
             flush();
         }
@@ -67,6 +68,7 @@ TexturedQuad* QuadDrawMerger::appendQuad(SGGLProgram* program, GLuint texture, c
         m_blend = blend;
         Mat4::assign(&m_projection, matrixStackTop(MatrixModeProjection));
         m_projectionVersion = version;
+        m_clipScale = matrixStackClipScale();
         s_pending = true;
     }
     if (m_count == m_quads.size()) {
@@ -126,9 +128,12 @@ void QuadDrawMerger::flush() {
     }
     Mat4 identity;
     Mat4::identity(&identity);
-    m_program->setUniformMatrix4fv(m_program->getBuiltinUniformLocation(kUniformPMatrix), m_projection.mat);
+    Mat4 projection;
+    Mat4::assign(&projection, &m_projection);
+    matrixScaleUniformly(&projection, m_clipScale);
+    m_program->setUniformMatrix4fv(m_program->getBuiltinUniformLocation(kUniformPMatrix), projection.mat);
     m_program->setUniformMatrix4fv(m_program->getBuiltinUniformLocation(kUniformMVMatrix), identity.mat);
-    m_program->setUniformMatrix4fv(m_program->getBuiltinUniformLocation(kUniformMVPMatrix), m_projection.mat);
+    m_program->setUniformMatrix4fv(m_program->getBuiltinUniformLocation(kUniformMVPMatrix), projection.mat);
 
     blendFunc(m_blend.src, m_blend.dst);
     bindTexture2D(m_texture);

@@ -64,6 +64,8 @@ private:
     Mat4 m_projection{};
     // Matrix-stack projection version m_projection was last found equal to the current projection.
     unsigned long m_projectionVersion = 0;
+    // Clip scale in force when the run started; the run reaches GL at it.
+    float m_clipScale = 1.0f;
     GLuint m_vertexBuffer = 0;
     GLuint m_shortIndexBuffer = 0;
     std::uint32_t m_shortIndexQuads = 0;

@@ -247,6 +247,10 @@ void SGGLProgram::setUniformsForBuiltins() {
     matrixStackGet(MatrixModeProjection, &projection);
     matrixStackGet(MatrixModeModelview, &modelview);
     Mat4::multiply(&mvp, &projection, &modelview);
+    // GL gets both at the director's clip scale; the stacks keep their own matrices.
+    const float clipScale = matrixStackClipScale();
+    matrixScaleUniformly(&projection, clipScale);
+    matrixScaleUniformly(&mvp, clipScale);
 
     setUniformMatrix4fv(m_uniforms[kUniformPMatrix], projection.mat);
     setUniformMatrix4fv(m_uniforms[kUniformMVMatrix], modelview.mat);

@@ -1,6 +1,7 @@
 #include "engine/math/MatrixStack.h"
 
 #include <cassert>
+#include <cmath>
 #include <cstring>
 #include <initializer_list>
 
@@ -68,6 +69,7 @@ MatrixStack g_textureStack;
 MatrixStack* g_currentStack = nullptr;
 bool g_initialized = false;
 unsigned long g_projectionVersion = 0;
+float g_clipScale = 1.0f;
 
 // Called by every operation on the current stack that may change its top.
 void touchCurrent() {
@@ -206,8 +208,26 @@ unsigned long matrixStackProjectionVersion() {
     return g_projectionVersion;
 }
 
+void matrixStackSetClipScale(float scale) {
+    g_clipScale = std::isfinite(scale) && scale > 0.0f ? scale : 1.0f;
+}
+
+float matrixStackClipScale() {
+    return g_clipScale;
+}
+
+void matrixScaleUniformly(Mat4* matrix, float scale) {
+    if (scale == 1.0f) {
+        return;
+    }
+    for (float& element : matrix->mat) {
+        element *= scale;
+    }
+}
+
 void matrixStackFreeAll() {
     ++g_projectionVersion;
+    g_clipScale = 1.0f;
     g_modelviewStack.release();
     g_projectionStack.release();
     g_textureStack.release();

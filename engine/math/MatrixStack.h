@@ -69,4 +69,14 @@ const Mat4* matrixStackTop(unsigned int mode);
 // mean an equal projection.
 unsigned long matrixStackProjectionVersion();
 
+// Power-of-two factor by which the projection reaches GL (the programs' projection and MVP uniforms):
+// scaling the whole matrix changes no pixel, only how large clip coordinates get. The stacks
+// themselves never carry it. 1 until set and again after matrixStackFreeAll; a value that is not a
+// positive finite number counts as 1.
+void matrixStackSetClipScale(float scale);
+float matrixStackClipScale();
+// Multiplies every element of the matrix by scale; with a power of two (as the clip scale is) every
+// element stays exact.
+void matrixScaleUniformly(Mat4* matrix, float scale);
+
 } // namespace sg

@@ -409,17 +409,19 @@ TEST(DirectorProjection, PerspectiveMatricesWithoutOffset) {
     director->setProjection(SGDirector::kProjection3D);
 
     const float zEye = 640.0f / 1.1566f;
-    const float f = 1.0f / std::tan(30.0f * 3.14159265f / 180.0f);
+    // cot(30 degrees), with degrees turned to radians by the engine's 0.017453.
+    const float f = static_cast<float>(1.0 / std::tan(30.0 * 0.017453));
     const float zNear = 0.1f;
     const float zFar = 2.0f * zEye;
-    // The perspective divided by 512, the power of two below the eye distance: w is 553 / 512 on the
-    // plane z = 0.
+    // The stack holds the perspective itself; only GL gets it divided by 512, the power of two
+    // below the eye distance.
     const Mat4 p = top(sg::MatrixModeProjection);
-    EXPECT_NEAR(p.mat[0] * 512.0f, f / (1136.0f / 640.0f), 1e-4f);
-    EXPECT_NEAR(p.mat[5] * 512.0f, f, 1e-4f);
-    EXPECT_NEAR(p.mat[10] * 512.0f, (zFar + zNear) / (zNear - zFar), 1e-5f);
-    EXPECT_EQ(p.mat[11] * 512.0f, -1.0f);
-    EXPECT_NEAR(p.mat[14] * 512.0f, 2.0f * zFar * zNear / (zNear - zFar), 1e-4f);
+    EXPECT_NEAR(p.mat[0], f / (1136.0f / 640.0f), 1e-5f);
+    EXPECT_NEAR(p.mat[5], f, 1e-5f);
+    EXPECT_NEAR(p.mat[10], (zFar + zNear) / (zNear - zFar), 1e-6f);
+    EXPECT_EQ(p.mat[11], -1.0f);
+    EXPECT_NEAR(p.mat[14], 2.0f * zFar * zNear / (zNear - zFar), 1e-5f);
+    EXPECT_EQ(sg::matrixStackClipScale(), 1.0f / 512.0f);
     EXPECT_FLOAT_EQ(p.mat[12], 0.0f) << "no offset, no translation";
     EXPECT_FLOAT_EQ(p.mat[13], 0.0f);
 
@@ -435,6 +437,9 @@ TEST(DirectorProjection, PerspectiveMatricesWithoutOffset) {
     const SGPoint gl = director->convertToGL(SGPoint(568, 0));
     EXPECT_NEAR(gl.x, 568.0f, 0.5f);
     EXPECT_NEAR(gl.y, 640.0f, 1.0f) << "top edge; the eye distance leaves a fraction of a point";
+
+    director->setProjection(SGDirector::kProjection2D);
+    EXPECT_EQ(sg::matrixStackClipScale(), 1.0f) << "the orthographic projection reaches GL as it is";
 }
 
 TEST(DirectorProjection, DesignOriginOffsetShiftsDrawingAndTouches) {

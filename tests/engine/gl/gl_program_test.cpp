@@ -305,6 +305,62 @@ TEST_F(GLProgram, ColouredQuadUsesProjectionTimesModelview) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+TEST_F(GLProgram, ClipScaleReachesOnlyTheUniformsAndChangesNoPixel) {
+    sg::SGGLProgram* program = sg::SGShaderCache::sharedShaderCache()->programForKey(
+        sg::BuiltinShaderKey::PositionColor);
+    ASSERT_NE(program, nullptr);
+    const GLint pLocation = program->getBuiltinUniformLocation(sg::kUniformPMatrix);
+    const GLint mvpLocation = program->getBuiltinUniformLocation(sg::kUniformMVPMatrix);
+    ASSERT_NE(mvpLocation, -1);
+
+    // A perspective with w = 600 at z = 0 under the stacks, as the director's 3D projection has.
+    sg::Mat4 perspective;
+    sg::Mat4::perspective(&perspective, 60.0f, 1.0f, 0.1f, 1200.0f);
+    for (const float scale : {1.0f, 1.0f / 512.0f, 1.0f / 65536.0f}) {
+        SCOPED_TRACE(testing::Message() << "clip scale " << scale);
+        sg::matrixStackSetClipScale(scale);
+        sg::matrixStackSelect(sg::MatrixModeProjection);
+        sg::matrixStackLoadIdentity();
+        sg::matrixStackMultiply(&perspective);
+        sg::matrixStackSelect(sg::MatrixModeModelview);
+        sg::matrixStackLoadIdentity();
+        sg::matrixStackTranslate(0.0f, 0.0f, -600.0f);
+        clearTo(1.0f);
+
+        // A square of half the view's height about the centre, at the eye distance.
+        const float half = 600.0f * std::tan(30.0f * 3.14159265f / 180.0f) / 2.0f;
+        Vertex quad[4];
+        fullScreenQuad(quad, 255, 128, 0, 255);
+        for (Vertex& v : quad) {
+            v.x *= half;
+            v.y *= half;
+        }
+        drawQuad(program, quad, sg::kVertexAttribFlagPosition | sg::kVertexAttribFlagColor);
+        expectPixel(kWidth / 2, kHeight / 2, 255, 128, 0, 255);
+        expectPixel(kWidth / 2 + kWidth / 8, kHeight / 2 + kHeight / 8, 255, 128, 0, 255);
+        expectPixel(kWidth / 2 + 3 * kWidth / 8, kHeight / 2, 0, 0, 0, 255);
+        expectPixel(kWidth / 2, kHeight / 8, 0, 0, 0, 255);
+
+        // The stack keeps its own matrix; GL got it times the scale.
+        const sg::Mat4* top = sg::matrixStackTop(sg::MatrixModeProjection);
+        EXPECT_EQ(std::memcmp(top->mat, perspective.mat, sizeof(perspective.mat)), 0);
+        sg::Mat4 mvp;
+        sg::Mat4::multiply(&mvp, top, sg::matrixStackTop(sg::MatrixModeModelview));
+        const std::vector<GLfloat> sentMvp = uniformValues(program, mvpLocation, 16);
+        for (int i = 0; i < 16; ++i) {
+            EXPECT_EQ(sentMvp[static_cast<size_t>(i)], mvp.mat[i] * scale) << "MVP element " << i;
+        }
+        if (pLocation != -1) {
+            const std::vector<GLfloat> sentP = uniformValues(program, pLocation, 16);
+            for (int i = 0; i < 16; ++i) {
+                EXPECT_EQ(sentP[static_cast<size_t>(i)], perspective.mat[i] * scale) << "P element " << i;
+            }
+        }
+    }
+    sg::matrixStackSetClipScale(1.0f);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(GLProgram, BuiltinFragmentShadersColourAsSpecified) {
     sg::SGShaderCache* cache = sg::SGShaderCache::sharedShaderCache();
     RgbaTarget target;

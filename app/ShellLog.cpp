@@ -1,0 +1,16 @@
+#include "app/ShellLog.h"
+
+#include <cstdio>
+
+namespace kx {
+
+void shellLog(const std::string& message) {
+    const std::string line = "[DARidevi] - " + message + "\n";
+    flockfile(stdout);
+    std::fflush(stdout);
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fflush(stdout);
+    funlockfile(stdout);
+}
+
+} // namespace kx
