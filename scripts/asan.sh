@@ -11,7 +11,7 @@
 # KX_ASAN_JOBS build and test jobs, all cores by default.
 # EGL unloads Mesa's driver when the last context goes, before the leak check at exit, which would
 # leave the driver's own leaks in unmapped code that no suppression can name: the test programs of
-# this build (KX_KEEP_GL_STACK) keep the GL stack loaded until they exit. Allocation stacks are
+# this build and the player they run (KX_KEEP_GL_STACK) keep the GL stack loaded until they exit. Allocation stacks are
 # unwound in full (fast_unwind_on_malloc=0), which reaches the SDL and GL dispatch frames too.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
