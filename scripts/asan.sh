@@ -12,7 +12,8 @@
 # EGL unloads Mesa's driver when the last context goes, before the leak check at exit, which would
 # leave the driver's own leaks in unmapped code that no suppression can name: the test programs of
 # this build and the player they run (KX_KEEP_GL_STACK) keep the GL stack loaded until they exit. Allocation stacks are
-# unwound in full (fast_unwind_on_malloc=0), which reaches the SDL and GL dispatch frames too.
+# unwound in full (fast_unwind_on_malloc=0), which reaches the SDL and GL dispatch frames too, and
+# fontconfig's FcInitLoadConfigAndFonts below its parser's frames (the fast unwinder stops there).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${KX_ASAN_BUILD_DIR:-$root/build-asan}"
