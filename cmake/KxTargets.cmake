@@ -95,6 +95,17 @@ function(kx_test_pch_target)
   kx_pch_launcher(kx_test_pch)
 endfunction()
 
+# kx_keep_gl_stack(target): with KX_KEEP_GL_STACK, the program keeps the system GL stack loaded until
+# it exits (tests/sanitizer/KeepGLStackLoaded.cpp); nothing otherwise.
+function(kx_keep_gl_stack target)
+  if(KX_KEEP_GL_STACK)
+    # Its dlclose is exported, so the libraries loaded at run time call it instead of the C library's.
+    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/sanitizer/KeepGLStackLoaded.cpp)
+    target_link_libraries(${target} PRIVATE ${CMAKE_DL_LIBS})
+    target_link_options(${target} PRIVATE -Wl,--export-dynamic-symbol=dlclose)
+  endif()
+endfunction()
+
 # kx_tests(DIR dir LIBS lib...)
 # Every *_test.cpp in the folder becomes its own executable; each test case runs in its own process
 # through gtest_discover_tests, so singletons and process-wide counters start fresh. The XDG folders
@@ -110,12 +121,7 @@ function(kx_tests)
     set(exe ${ARG_PREFIX}_${stem})
     add_executable(${exe} ${src})
     target_link_libraries(${exe} PRIVATE kx_testsupport ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-    if(KX_KEEP_GL_STACK)
-      # Its dlclose is exported, so the libraries loaded at run time call it instead of the C library's.
-      target_sources(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/tests/sanitizer/KeepGLStackLoaded.cpp)
-      target_link_libraries(${exe} PRIVATE ${CMAKE_DL_LIBS})
-      target_link_options(${exe} PRIVATE -Wl,--export-dynamic-symbol=dlclose)
-    endif()
+    kx_keep_gl_stack(${exe})
     kx_warnings(${exe})
     kx_test_options(${exe})
     if(TARGET kx_test_pch)

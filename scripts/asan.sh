@@ -2,20 +2,23 @@
 # Builds the tests with AddressSanitizer and UndefinedBehaviorSanitizer into build-asan/ (or
 # $KX_ASAN_BUILD_DIR) and runs them through ctest, one process per test case, headless (SDL offscreen,
 # OpenAL's null output). The first argument is a regular expression over test executable names
-# (tests/player/objects/object_base_test.cpp is player_object_base_test); all player tests by default.
+# (tests/player/objects/object_base_test.cpp is player_object_base_test); the player's and the app's
+# tests by default, so the alert panel's text (decoding, line breaking, glyph copies) runs here too.
 # Further arguments go to ctest (say -R Suite.Case). The sample game is written with the same build.
 # Any ASan or UBSan report, or a leak in the project's own code, fails the test it comes from.
-# LeakSanitizer ignores only leaks whose stack goes through the system's GL stack or SDL
-# (kx-lsan.supp in the build folder); KX_ASAN_JOBS build and test jobs, all cores by default.
+# LeakSanitizer ignores only leaks whose stack goes through the system's GL stack or SDL, and
+# fontconfig's own configuration, loaded once and kept (kx-lsan.supp in the build folder);
+# KX_ASAN_JOBS build and test jobs, all cores by default.
 # EGL unloads Mesa's driver when the last context goes, before the leak check at exit, which would
 # leave the driver's own leaks in unmapped code that no suppression can name: the test programs of
-# this build (KX_KEEP_GL_STACK) keep the GL stack loaded until they exit. Allocation stacks are
-# unwound in full (fast_unwind_on_malloc=0), which reaches the SDL and GL dispatch frames too.
+# this build and the player they run (KX_KEEP_GL_STACK) keep the GL stack loaded until they exit. Allocation stacks are
+# unwound in full (fast_unwind_on_malloc=0), which reaches the SDL and GL dispatch frames too, and
+# fontconfig's FcInitLoadConfigAndFonts below its parser's frames (the fast unwinder stops there).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${KX_ASAN_BUILD_DIR:-$root/build-asan}"
 jobs="${KX_ASAN_JOBS:-$(nproc 2>/dev/null || echo 2)}"
-pattern="${1:-^player_}"
+pattern="${1:-^(player|app)_}"
 shift || true
 
 flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
@@ -45,10 +48,12 @@ cmake --build "$build" -j "$jobs" --target "${targets[@]}" >"$build/asan-build.l
   exit 1
 }
 
-# Leaks that only the system's libraries own: Mesa's GL and EGL stack and its drivers, and SDL.
+# Leaks that only the system's libraries own: Mesa's GL and EGL stack and its drivers, SDL, and the
+# configuration that fontconfig loads on its first use and keeps for the process (FcInit).
 supp="$build/kx-lsan.supp"
 cat >"$supp" <<'SUPP'
-# Written by scripts/asan.sh: leaks whose stack goes through the system's GL stack or SDL.
+# Written by scripts/asan.sh: leaks whose stack goes through the system's GL stack or SDL, and
+# fontconfig's configuration loading.
 leak:libEGL.so
 leak:libEGL_mesa.so
 leak:libGLESv2.so
@@ -58,6 +63,7 @@ leak:_dri.so
 leak:libglapi.so
 leak:libLLVM
 leak:libSDL2
+leak:FcInitLoadConfigAndFonts
 SUPP
 
 export SDL_VIDEODRIVER=offscreen

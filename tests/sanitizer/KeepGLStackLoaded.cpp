@@ -1,4 +1,5 @@
-// Linked into the test programs of sanitizer runs only (KX_KEEP_GL_STACK, set by scripts/asan.sh).
+// Linked into the test programs of sanitizer runs, and into the player binary that their end-to-end
+// tests run, only (KX_KEEP_GL_STACK, set by scripts/asan.sh).
 //
 // The GL stack that SDL and EGL load at run time (the EGL vendor library and Mesa's driver with its
 // LLVM) is unloaded when the last context goes, before the leak check at exit. The driver's own
