@@ -8,11 +8,14 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <string>
 #include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/CommandLineText.h"
 #include "app/KXPAppDelegate.h"
+#include "app/ShellLog.h"
 #include "description/models/KXModelGeneralSettings.h"
 #include "description/store/KXArchiveSettings.h"
 #include "description/store/KXModelController.h"
@@ -221,8 +224,8 @@ void GameViewController::loadStartupModels() {
     store->setArchiveMode(archiveMode);
 
     if (!archiveMode && !files->isFileExist(store->dataDirectory())) {
-        playerLog("[GameViewController] no game data: neither %s nor the folder %s",
-                  KXArchiveSettings::kArchivePath, store->dataDirectory().c_str());
+        shellLog(std::string("[GameViewController] no game data: neither ") + KXArchiveSettings::kArchivePath +
+                 " nor the folder " + CommandLineText::escape(store->dataDirectory()));
         return;
     }
 
@@ -231,7 +234,7 @@ void GameViewController::loadStartupModels() {
         store->loadStartup(KXArchiveSettings::kArchivePath, KXArchiveSettings::keyText());
         return;
     } catch (const std::exception& error) {
-        playerLog("[GameViewController] start-up load failed: %s", error.what());
+        shellLog(std::string("[GameViewController] start-up load failed: ") + CommandLineText::escape(error.what()));
     } catch (...) {
         playerLog("[GameViewController] start-up load failed: unknown error");
     }
