@@ -408,12 +408,15 @@ TEST(KxplayerGallery, EveryEffectComponentPowerupAndTheStreamedTuneShowOnAFairWa
     // not keep it out. Pressed, it shows its picture tinted grey (128 of 255).
     const Screenshot fieldNormal = shot(323), fieldPressed = shot(326);
     ASSERT_TRUE(fieldNormal.ok() && fieldPressed.ok());
-    const Rgb normal = fieldNormal.at(static_cast<int>(walkX(150, 323)), 190);
-    const Rgb pressed = fieldPressed.at(static_cast<int>(walkX(150, 326)), 190);
+    // Above its mark "TAP".
+    const Rgb normal = fieldNormal.at(static_cast<int>(walkX(150, 323)), 162);
+    const Rgb pressed = fieldPressed.at(static_cast<int>(walkX(150, 326)), 162);
     EXPECT_GT(normal.g, normal.r + 50) << "the field button, green";
     EXPECT_GT(normal.g, normal.b + 50) << "the field button, green";
     EXPECT_NEAR(pressed.g, normal.g * 128 / 255, 12) << "the pressed look: its picture tinted grey";
     EXPECT_NEAR(pressed.r, normal.r * 128 / 255, 12);
+    const int fieldX = static_cast<int>(walkX(150, 323));
+    EXPECT_GT(boxWhere(fieldNormal, fieldX - 55, 168, fieldX + 55, 213, white).count, 1000) << "its mark, TAP";
 
     // Frame 350: the lamp (x 800, y 480) lights the sky round it; the block 80 points to its right
     // leaves the sky beyond it unlit, while the sky as far to the lamp's left is lit.

@@ -149,6 +149,32 @@ SampleCanvas featherPicture()
     return canvas;
 }
 
+// The field button: the menu's green button marked "TAP" in blocky white letters drawn into the
+// picture, so the mark goes with the button when it hides after its press.
+SampleCanvas tapButton()
+{
+    SampleCanvas canvas = button({60, 170, 80, 255});
+    const char* glyphs[3][7] = {
+        {"11111", "00100", "00100", "00100", "00100", "00100", "00100"},
+        {"01110", "10001", "10001", "11111", "10001", "10001", "10001"},
+        {"11110", "10001", "10001", "11110", "10000", "10000", "10000"},
+    };
+    const int cell = 6;
+    const int left = (canvas.width() - (3 * 5 * cell + 2 * 2 * cell)) / 2;
+    const int top = (canvas.height() - 7 * cell) / 2;
+    for (int letter = 0; letter < 3; ++letter) {
+        for (int row = 0; row < 7; ++row) {
+            for (int column = 0; column < 5; ++column) {
+                if (glyphs[letter][row][column] == '1') {
+                    canvas.fillRect(left + (letter * 7 + column) * cell, top + row * cell, cell, cell,
+                                    {255, 255, 255, 255});
+                }
+            }
+        }
+    }
+    return canvas;
+}
+
 // A balloon: a round envelope over a small basket.
 SampleCanvas balloon()
 {
@@ -167,7 +193,8 @@ SampleCanvas balloon()
 // in the left part of the view. Its own HUD ("Gallery HUD": Jump, Pause, the action button "Action"
 // (bottom left) and a swipe area (300 x 100, bottom middle, marked by a pale panel "Swipe up"))
 // and game-over screen ("Gallery Over", whose "Checkpoint" restarts at the last checkpoint). At the
-// start, "Field Button" (x 150, y 450), a plain button on the game field marked "Tap me".
+// start, "Field Button" (x 150, y 450), a plain button on the game field marked "TAP", which hides
+// once pressed.
 // Along the way, high above the runner (the solid pieces above y 450, out of reach of the
 // feathered double jump):
 // - "Music Balloon" (starts at x 568, y 604): a motor drives it right at the camera's speed, so it
@@ -342,10 +369,9 @@ void addGallery(Builder& b, SampleParts& parts)
     // its picture while pressed. Its "Interval" would leave it out on the first visit of a screen; on
     // the field every visit builds it.
     Model fieldButton = b.place(walk, "KXModelObjectButton", "Field Button", 150, 450, 6);
-    Builder::refer(fieldButton, "Image", parts.greenButton);
+    Builder::refer(fieldButton, "Image", b.picture("Field Button", tapButton()));
+    // An "Interval" other than 0 also hides the button once pressed.
     Builder::set(fieldButton, "Interval", 3.0);
-    Model fieldText = parts.label(walk, "Field Button Text", 150, 450, "kCustomVector", "Tap me");
-    Builder::set(fieldText, "Stick To Edge", "0");
     // One plank stretched over the whole walk: the seams between planks laid end to end can catch
     // the runner's corner and tip it over.
     Model floor = unit(b, walk, "Gallery Floor", plankAsset, 2304, 80, "kPlatformObjectType", "kCharacterCollision");
