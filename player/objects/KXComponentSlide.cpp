@@ -97,6 +97,11 @@ void KXComponentSlide::startSlide(sg::SGObject* sender)
     setActive(true);
     owner->setActive(false);
     owner->setVisible(true);
+    // Made with the owner's components, before the owner's own look: brought in front of that look
+    // (same depth, last arrival), or the slide would show behind what it stands for.
+    if (m_animation && m_animation->getParent() == owner) {
+        owner->reorderChild(m_animation, m_animation->getZOrder());
+    }
     b2Body* body = owner->getBody();
     if (!body) {
         return;

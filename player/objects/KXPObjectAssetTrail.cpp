@@ -79,6 +79,9 @@ void KXPObjectAssetTrail::update(float dt)
     }
     m_time += dt * 0.5f;
     if (m_pointCount == 0) {
+        // The ribbon starts collapsed where its head is now: a piece of an animation got its points
+        // before it was placed, and a ribbon from there would streak across the view.
+        m_points.fill(effectWorldLayerPosition(*this));
         m_points[1] = m_points[0];
         m_pointCount = 2;
     }

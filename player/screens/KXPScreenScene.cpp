@@ -218,6 +218,7 @@ bool KXPScreenScene::init()
         m_flashSprite->setPosition(sg::SGPoint(win.width / 2.0f, win.height / 2.0f));
         m_flashSprite->setOpacity(0);
         addChild(m_flashSprite);
+        coverWindowWithFlash();
     }
 
     setKeypadEnabled(true);
@@ -436,6 +437,7 @@ void KXPScreenScene::update(float dt)
 
     if (m_flashSprite != nullptr) {
         if (m_flashTime > 0.0f && m_flashDuration > 0.0f) {
+            coverWindowWithFlash();
             const int opacity = static_cast<int>(m_flashTime / m_flashDuration * 255.0f);
             m_flashSprite->setOpacity(static_cast<std::uint8_t>(std::clamp(opacity, 0, 255)));
             m_flashTime -= dt;
@@ -784,6 +786,22 @@ void KXPScreenScene::shake(float strength)
     if (strength == 0.0f) {
         setPosition(sg::SGPoint(0.0f, 0.0f));
     }
+}
+
+void KXPScreenScene::coverWindowWithFlash()
+{
+    sg::SGDirector* director = sg::SGDirector::sharedDirector();
+    const sg::SGSize visible = director->getVisibleSize();
+    const sg::SGSize made = m_flashSprite->getContentSize();
+    // Without a view, or with an empty sprite, the flash keeps the window size it was made with.
+    if (visible.width <= 0.0f || visible.height <= 0.0f || made.width <= 0.0f || made.height <= 0.0f) {
+        return;
+    }
+    // A fifth more than the area on each axis, as made: a shaken scene still leaves no edge bare.
+    const sg::SGPoint origin = director->getVisibleOrigin();
+    m_flashSprite->setPosition(sg::SGPoint(origin.x + visible.width / 2.0f, origin.y + visible.height / 2.0f));
+    m_flashSprite->setScaleX(visible.width * 1.2f / made.width);
+    m_flashSprite->setScaleY(visible.height * 1.2f / made.height);
 }
 
 void KXPScreenScene::flash(float duration)

@@ -297,6 +297,9 @@ protected:
     float m_lastProjection = kNoProjection;
 
 private:
+    // Stretches the flash over the window's whole visible area, which may reach beyond the design.
+    void coverWindowWithFlash();
+
     KXPScreenScene(const KXPScreenScene&) = delete;
     KXPScreenScene& operator=(const KXPScreenScene&) = delete;
 };

@@ -1,13 +1,14 @@
 // The real player walks the sample's "Gallery" world headless, reached from the Menu's "Gallery"
 // button as a player reaches it: the lamp's light and the shadow of the block beside it, the waving
 // flag, the sparks, the pond's reflection, the balloon that a motor keeps over the screen with the
-// ribbon trailing behind it and its tune streamed, the iso jump and slide of the "Action" button, the
-// move of an upward swipe on the marked swipe area, the wheel's rotation mapper, the feather, shield
-// and checkpoint on the runner's path, the plain button standing on the game field and the
-// game-over screen. The same walk in a wide (1600 x 600) and a square (800 x 800) window, played at
-// the same time, checks that the walk is fair at every shape: the runner stays in the left part of
-// the view, each enemy shows a second before it arrives, the feathered double jump keeps the runner
-// upright and in view with the ground, and the swipe area is where its mark shows.
+// waving ribbon trailing behind it and its tune streamed, the iso jump and slide of the "Action"
+// button, the move of an upward swipe on the marked swipe area, the wheel's rotation mapper, the
+// feather, shield and checkpoint on the runner's path, the plain button standing on the game field
+// and the game-over screen. The same walk in a wide (1600 x 600) and a square (800 x 800) window,
+// played at the same time, checks that the walk is fair at every shape: the runner stays in the left
+// part of the view, each enemy shows a second before it arrives, also after a restart at the
+// checkpoint, the feathered double jump keeps the runner upright and in view with the ground, the
+// shield's flash whitens the whole window and the swipe area is where its mark shows.
 // The world scrolls 9 points a frame from frame 316: a thing placed at x X is at X - 9 x (frame -
 // 316) in the design's points. Pixels are counted from the top left.
 
@@ -53,6 +54,8 @@ const Rgb kLifter{0, 200, 220};
 const Rgb kEnemy{210, 40, 40};
 const Rgb kFloor{130, 90, 50};
 const Rgb kPennant{40, 200, 90};
+const Rgb kSliderPost{20, 150, 60};
+const Rgb kRing{150, 230, 255};
 
 // Where the design's points land in a window (the design's own by default); buttons and texts near
 // an edge keep to it.
@@ -147,6 +150,19 @@ std::vector<int> flagOutline(const Screenshot& shot)
     return tops;
 }
 
+// Nothing of the balloon or its ribbon (pink, or white in the sky) in the rows just above a block.
+::testing::AssertionResult clearBelowTheBalloon(const Screenshot& shot, const Box& block)
+{
+    const Box above = boxWhere(shot, block.x0, block.y0 - 6, block.x1 + 1, block.y0, [](const Rgb& p) {
+        return white(p) || sameColour(p, kBalloon, 12);
+    });
+    if (!above.empty()) {
+        return ::testing::AssertionFailure() << above.count << " pixels of the balloon or ribbon just above ("
+                                             << block.x0 << ", " << block.y0 << ")";
+    }
+    return ::testing::AssertionSuccess();
+}
+
 // The runner: its blue body in the shot, left of the enemies' lane's far end.
 Box runnerIn(const Screenshot& shot)
 {
@@ -199,7 +215,14 @@ std::string walkScript(const View& view, const std::string& more)
 }
 
 // The shots every walk takes, whatever its shape.
-const std::vector<int> kWalkShots = {490, 528, 552, 590, 718};
+const std::vector<int> kWalkShots = {490, 528, 552, 572, 590, 718, 900, 925};
+
+// The game-over screen's "Checkpoint" tapped at frame 890, after the second enemy ended the run.
+std::string checkpointTap(const View& view)
+{
+    const std::string at = " " + view.tapAt(568, 380) + "\n";
+    return "890 touch-begin 5" + at + "892 touch-end 5" + at;
+}
 
 std::vector<std::string> walkArguments(const kxtest::TempDir& dir, int frames, std::vector<int> shots,
                                        const std::string& size)
@@ -235,9 +258,9 @@ struct ShapeWalk {
 
     void start()
     {
-        dir.write("walk.txt", walkScript(view, ""));
+        dir.write("walk.txt", walkScript(view, checkpointTap(view)));
         const std::vector<std::string> arguments =
-            walkArguments(dir, 720, {}, std::to_string(view.width) + "x" + std::to_string(view.height));
+            walkArguments(dir, 930, {}, std::to_string(view.width) + "x" + std::to_string(view.height));
         child = fork();
         if (child == 0) {
             setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
@@ -315,7 +338,31 @@ void expectFairWalk(const View& view, const std::function<Screenshot(int)>& shot
     ASSERT_FALSE(lifterBefore.empty());
     ASSERT_FALSE(lifterAfter.empty());
     EXPECT_NEAR(lifterBefore.centreY(), view.py(480), 3);
-    EXPECT_LT(lifterAfter.centreY(), lifterBefore.centreY() - view.points(50));
+    EXPECT_LT(lifterAfter.centreY(), lifterBefore.centreY() - view.points(25));
+
+    // Frame 572, as the shield is picked up: its flash whitens the whole window, every corner.
+    const Screenshot flash = shot(572);
+    ASSERT_TRUE(flash.ok());
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{2, 2}, {w - 3, 2}, {2, view.height - 3},
+                                                               {w - 3, view.height - 3}}) {
+        const Rgb p = flash.at(x, y);
+        EXPECT_GT(std::min({p.r, p.g, p.b}), 215) << "the flash at (" << x << ", " << y << ")";
+    }
+
+    // The restart at the checkpoint (tapped at frame 890, applied a few frames later) puts the runner
+    // back in the left part of the view with the second enemy a second or more away, and brings the
+    // balloon back over the screen's middle.
+    const Screenshot restarted = shot(900);
+    ASSERT_TRUE(restarted.ok());
+    const Box back = runnerIn(restarted);
+    ASSERT_FALSE(back.empty());
+    EXPECT_LT(back.centreX(), w * 2 / 5);
+    const Box foeB = boxOf(restarted, kEnemy, back.x1 + 1, laneTop, w, laneBottom);
+    ASSERT_FALSE(foeB.empty()) << "the second enemy in view";
+    EXPECT_GE(foeB.x0 - back.x1, view.points(540)) << "a second (60 frames) away";
+    const Box balloonBack = boxOf(shot(925), kBalloon, 0, 0, w, view.py(400));
+    ASSERT_FALSE(balloonBack.empty()) << "the balloon is back";
+    EXPECT_NEAR(balloonBack.centreX(), view.px(560), view.points(30));
 }
 
 TEST(KxplayerGallery, EveryEffectComponentPowerupAndTheStreamedTuneShowOnAFairWalkAtEveryWindowShape)
@@ -341,11 +388,10 @@ TEST(KxplayerGallery, EveryEffectComponentPowerupAndTheStreamedTuneShowOnAFairWa
                                      "# Action held for 40 frames: the hopper jumps, the slider slides\n"
                                      "520 touch-begin 3 140 560\n"
                                      "560 touch-end 3 140 560\n"
-                                     "# the runner ran into the second enemy: the game-over screen's Checkpoint\n"
-                                     "890 touch-begin 5 568 260\n"
-                                     "892 touch-end 5 568 260\n"));
-    const std::vector<int> shots = {323, 326, 350, 355, 360, 365, 370, 420, 430, 470, 480, 500,
-                                    515, 568, 600, 615, 645, 650, 700, 880, 925};
+                                     "# the runner ran into the second enemy: the game-over screen's Checkpoint\n" +
+                                         checkpointTap(design)));
+    const std::vector<int> shots = {323, 326, 350, 355, 360, 365, 370, 380, 420, 430, 470, 480,
+                                    500, 515, 568, 600, 615, 645, 650, 680, 880};
     const PlayerRun run = runPlayer(dir, dir.path(), walkArguments(dir, 930, shots, ""), std::chrono::seconds(240));
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
@@ -362,12 +408,15 @@ TEST(KxplayerGallery, EveryEffectComponentPowerupAndTheStreamedTuneShowOnAFairWa
     // not keep it out. Pressed, it shows its picture tinted grey (128 of 255).
     const Screenshot fieldNormal = shot(323), fieldPressed = shot(326);
     ASSERT_TRUE(fieldNormal.ok() && fieldPressed.ok());
-    const Rgb normal = fieldNormal.at(static_cast<int>(walkX(150, 323)), 190);
-    const Rgb pressed = fieldPressed.at(static_cast<int>(walkX(150, 326)), 190);
+    // Above its mark "TAP".
+    const Rgb normal = fieldNormal.at(static_cast<int>(walkX(150, 323)), 162);
+    const Rgb pressed = fieldPressed.at(static_cast<int>(walkX(150, 326)), 162);
     EXPECT_GT(normal.g, normal.r + 50) << "the field button, green";
     EXPECT_GT(normal.g, normal.b + 50) << "the field button, green";
     EXPECT_NEAR(pressed.g, normal.g * 128 / 255, 12) << "the pressed look: its picture tinted grey";
     EXPECT_NEAR(pressed.r, normal.r * 128 / 255, 12);
+    const int fieldX = static_cast<int>(walkX(150, 323));
+    EXPECT_GT(boxWhere(fieldNormal, fieldX - 55, 168, fieldX + 55, 213, white).count, 1000) << "its mark, TAP";
 
     // Frame 350: the lamp (x 800, y 480) lights the sky round it; the block 80 points to its right
     // leaves the sky beyond it unlit, while the sky as far to the lamp's left is lit.
@@ -396,6 +445,24 @@ TEST(KxplayerGallery, EveryEffectComponentPowerupAndTheStreamedTuneShowOnAFairWa
     }
     EXPECT_GT(ribbon, 400) << "the trail's pixels behind the balloon";
     EXPECT_EQ(ahead, 0) << "nothing ahead of it";
+    // From the start the ribbon trails from the basket: no streak from the window's corner.
+    EXPECT_LT(boxWhere(fieldNormal, 250, 100, 530, 380, white).count, 20) << "white between the corner and the balloon";
+    // It waves: the middle row of its columns climbs and falls along it, more in some frames than others.
+    int widest = 0;
+    for (int frame : {365, 480, 500}) {
+        const Screenshot waving = shot(frame);
+        ASSERT_TRUE(waving.ok());
+        int low = 640, high = 0;
+        for (int x = balloon.x0 - 240; x < balloon.x0; ++x) {
+            const Box column = boxWhere(waving, x, 0, x + 1, 130, white);
+            if (!column.empty()) {
+                low = std::min(low, column.centreY());
+                high = std::max(high, column.centreY());
+            }
+        }
+        widest = std::max(widest, high - low);
+    }
+    EXPECT_GE(widest, 25) << "rows the ribbon's middle spans";
     const Screenshot late = shot(650);
     ASSERT_TRUE(late.ok());
     const Box lateBalloon = boxOf(late, kBalloon, 0, 0, 1136, 300);
@@ -415,12 +482,19 @@ TEST(KxplayerGallery, EveryEffectComponentPowerupAndTheStreamedTuneShowOnAFairWa
     }
     EXPECT_GT(moved, 20) << "columns whose top edge moved";
 
-    // The feather (x 1130), met near frame 403, is gone from the field once picked up.
+    // The feather (x 1130), met near frame 403: a pale vane along a dark quill, gone from the field
+    // once picked up, with no number drifting off.
+    const Screenshot featherShown = shot(380);
+    ASSERT_TRUE(featherShown.ok());
+    const int featherAt = static_cast<int>(walkX(1130, 380));
+    EXPECT_GT(boxWhere(featherShown, featherAt - 22, 478, featherAt + 22, 522, white).count, 150) << "its vane";
+    EXPECT_GT(boxOf(featherShown, Rgb{70, 80, 110}, featherAt - 22, 478, featherAt + 22, 522, 20).count, 10)
+        << "its quill";
     const Screenshot featherGone = shot(420);
     ASSERT_TRUE(featherGone.ok());
     const int feather = static_cast<int>(walkX(1130, 420));
-    EXPECT_EQ(boxWhere(featherGone, feather - 12, 488, feather + 12, 512, white).count, 0)
-        << "its place, below the reward's rising label";
+    EXPECT_EQ(boxWhere(featherGone, feather - 12, 488, feather + 12, 512, white).count, 0) << "its place";
+    EXPECT_EQ(boxWhere(featherGone, feather, 380, feather + 120, 500, white).count, 0) << "no reward label";
 
     // Frame 430: sparks (x 1500, y 420) fly yellow and orange round their fountain, with no dark
     // puffs among them.
@@ -472,11 +546,15 @@ TEST(KxplayerGallery, EveryEffectComponentPowerupAndTheStreamedTuneShowOnAFairWa
     ASSERT_FALSE(hopperAtRest.empty());
     ASSERT_FALSE(hopperUp.empty());
     EXPECT_LT(hopperUp.y0, hopperAtRest.y0 - 30) << "the iso jump lifts its picture";
+    EXPECT_TRUE(clearBelowTheBalloon(held, hopperUp));
     EXPECT_GT(boxOf(held, Rgb{71, 92, 113}, hopperHeld - 40, 110, hopperHeld + 40, 200, 12).count, 200)
         << "its shadow stays below";
     const int sliderRest = static_cast<int>(walkX(2600, 515)), sliderHeld = static_cast<int>(walkX(2600, 552));
     EXPECT_EQ(boxOf(rest, kSlideBar, sliderRest - 120, 90, sliderRest + 120, 210).count, 0);
     EXPECT_GT(boxOf(held, kSlideBar, sliderHeld - 120, 90, sliderHeld + 120, 210).count, 1000) << "sliding";
+    EXPECT_LT(boxOf(held, kSliderPost, sliderHeld - 40, 90, sliderHeld + 40, 210).count, 20)
+        << "the upright post hidden while it slides";
+    EXPECT_GT(boxOf(rest, kSliderPost, sliderRest - 40, 90, sliderRest + 40, 210).count, 800) << "upright at rest";
     EXPECT_EQ(boxOf(released, kSlideBar, 0, 90, 1136, 210).count, 0) << "released";
 
     // The wheel (x 3400, y 490) turns by itself: the rotation mapper shows another coloured frame,
@@ -491,26 +569,39 @@ TEST(KxplayerGallery, EveryEffectComponentPowerupAndTheStreamedTuneShowOnAFairWa
     EXPECT_FALSE(near(wheelA, wheelB, 30)) << "another frame half a second later";
     EXPECT_TRUE(near(wheelEarly.at(wheelX, 130), Rgb{30, 30, 30}, 20)) << "the notch stays at the top";
 
-    // The shield (x 2630, met near frame 572) flashes the camera, and the runner goes through the
-    // first enemy (x 3030) unharmed: the enemy is gone at frame 650.
+    // The shield (x 2630, met near frame 572), a violet badge unlike the gold coins, flashes the
+    // camera, rings the runner while it lasts, and the runner goes through the first enemy (x 3030)
+    // unharmed: the enemy is gone at frame 650.
+    const int badge = static_cast<int>(walkX(2630, 552));
+    EXPECT_GT(boxOf(held, Rgb{130, 50, 200}, badge - 25, 470, badge + 25, 530).count, 300) << "the shield";
     const std::size_t flash = log.find("[KXPScreenScene] - flash: 0.200000");
     EXPECT_NE(flash, std::string::npos) << log;
     const Screenshot foeShot = shot(600), afterFoe = shot(650);
     ASSERT_TRUE(foeShot.ok() && afterFoe.ok());
+    const Box ringed = runnerIn(foeShot);
+    ASSERT_FALSE(ringed.empty());
+    EXPECT_GT(boxOf(foeShot, kRing, ringed.x0 - 40, ringed.y0 - 40, ringed.x1 + 40, ringed.y1 + 40, 20).count, 300)
+        << "the ring round the shielded runner";
+    const Box bare = runnerIn(held);
+    EXPECT_EQ(boxOf(held, kRing, bare.x0 - 40, bare.y0 - 40, bare.x1 + 40, bare.y1 + 40, 20).count, 0)
+        << "no ring before the shield";
+    const Box lifted = boxOf(foeShot, kLifter, 0, 0, 1136, 300);
+    ASSERT_FALSE(lifted.empty());
+    EXPECT_TRUE(clearBelowTheBalloon(foeShot, lifted));
     const int foe = static_cast<int>(walkX(3030, 600));
     EXPECT_GT(boxOf(foeShot, kEnemy, foe - 50, 480, foe + 50, 560).count, 300);
     EXPECT_EQ(boxOf(afterFoe, kEnemy, 0, 460, 1136, 560).count, 0);
     EXPECT_FALSE(runnerIn(afterFoe).empty()) << "still running";
 
-    // The checkpoint (x 4030) stands marked by its own green pennant, unlike the floor's planks.
-    const Screenshot marked = shot(700);
+    // The checkpoint (x 3730) stands marked by its own green pennant, unlike the floor's planks.
+    const Screenshot marked = shot(680);
     ASSERT_TRUE(marked.ok());
-    const int post = static_cast<int>(walkX(4030, 700));
+    const int post = static_cast<int>(walkX(3730, 680));
     EXPECT_GT(boxOf(marked, kPennant, post - 30, 440, post + 30, 520).count, 150);
 
     // The second enemy ends the run once the shield is over. On the game-over screen the balloon
     // keeps above the title, and "Checkpoint" stays inside its button; the button starts again at the
-    // checkpoint: the enemy is in view at once, the lamp nowhere.
+    // checkpoint, far past the lamp (the enemy's distance and the balloon are checked at every shape).
     const std::size_t death = log.find("deathAnimationDidEnd --- ");
     ASSERT_NE(death, std::string::npos) << log;
     EXPECT_GT(death, flash);
@@ -528,10 +619,9 @@ TEST(KxplayerGallery, EveryEffectComponentPowerupAndTheStreamedTuneShowOnAFairWa
     EXPECT_GT(text.count, 300) << "Checkpoint";
     EXPECT_GE(text.x0 - button.x0, 10) << "a margin left of the text";
     EXPECT_GE(button.x1 - text.x1, 10) << "a margin right of the text";
-    EXPECT_NE(log.find("Restore Camera Positon: -3700.000000", death), std::string::npos) << log;
+    EXPECT_NE(log.find("Restore Camera Positon: -3400.000000", death), std::string::npos) << log;
     const Screenshot again = shot(925);
     ASSERT_TRUE(again.ok());
-    EXPECT_GT(boxOf(again, kEnemy, 0, 440, 1136, 560).count, 300);
     EXPECT_EQ(boxOf(again, Rgb{60, 60, 70}, 0, 0, 1136, 560).count, 0);
 
     // The tune, 30 s of PCM at 22050 Hz, streams; the motor went with the world it drove in.

@@ -210,6 +210,26 @@ TEST_F(EffectsTest, TrailLaysPointsBehindAMovingHeadWithinItsBounds)
     EXPECT_TRUE(allFinite(trail->stripVertices()));
 }
 
+TEST_F(EffectsTest, TrailPlacedAfterItsPointsStartsCollapsedAtItsHead)
+{
+    // As a piece of an animation: the points are laid at the origin, then the piece is placed.
+    KXPObjectAssetTrail* trail = placeTrail(240.0f);
+    trail->setPosition(sg::SGPoint(700.0f, 500.0f));
+    for (int i = 0; i < 3; ++i) {
+        trail->update(1.0f / 60);
+    }
+    EXPECT_EQ(trail->pointCount(), 2) << "no streak laid from where the points were";
+    trail->setPosition(sg::SGPoint(709.0f, 500.0f));
+    trail->update(1.0f / 60);
+    trail->buildStrip();
+    const auto& v = trail->stripVertices();
+    ASSERT_FALSE(v.empty());
+    for (std::size_t i = 0; i < v.size(); i += 2) {
+        EXPECT_GT(v[i], 650.0f) << "vertex " << i / 2;
+        EXPECT_GT(v[i + 1], 450.0f) << "vertex " << i / 2;
+    }
+}
+
 TEST_F(EffectsTest, StillTrailKeepsTwoPointsThatDrift)
 {
     KXPObjectAssetTrail* trail = placeTrail(400.0f, 60.0f);

@@ -535,6 +535,24 @@ TEST_F(SlideTest, HeldSlideSwapsTheShapeAndTheReleaseRestoresIt)
     EXPECT_EQ(KXPPhysicsGuard::violations(), 0u);
 }
 
+TEST_F(SlideTest, SlideShowsInFrontOfTheOwnersOwnLookMadeAfterIt)
+{
+    KXPObjectAssetCharacter* hero = placeHero();
+    auto* slide = attach<KXComponentSlide>(hero, slideModel());
+    // The owner's own look, added after the slide's animation at the same depth, as a unit adds it.
+    auto* look = new sg::SGNode();
+    hero->addChild(look, slide->animation()->getZOrder());
+    look->release();
+    ASSERT_GE(runUntil([&] { return hero->isGrounded(); }, 240), 0);
+
+    controller->buttonActionPressed(nullptr);
+    ASSERT_TRUE(slide->isActive());
+    hero->sortAllChildren();
+    const sg::SGArray* children = hero->getChildren();
+    EXPECT_LT(children->indexOfObject(look), children->indexOfObject(slide->animation())) << "drawn after the look";
+    controller->buttonActionReleased(nullptr);
+}
+
 TEST_F(SlideTest, SlideReplacedMeanwhileIsNotDestroyedTwiceAndABodilessOwnerIsSafe)
 {
     KXPObjectAssetCharacter* hero = placeHero();

@@ -1,5 +1,7 @@
+#include <cmath>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -16,6 +18,12 @@ namespace kxsample {
 namespace {
 
 using Colour = SampleCanvas::Colour;
+
+// The checkpoint's place in the walk: the restart there puts the runner where it started (x 330),
+// with the second enemy (x 4530) 800 points, well over a second, ahead.
+constexpr double kCheckpointX = 3730;
+// The balloon's height: near the design's top, above the showcase's hops and lifts.
+constexpr double kBalloonY = 604;
 
 void setColour(const Model& model, const std::string& key, float r, float g, float b, float a)
 {
@@ -101,6 +109,72 @@ SampleCanvas swipePanel()
     return canvas;
 }
 
+// The slider lying flat: a long bar at the post's foot, kicking up a cloud of dust that hides the
+// upright post while it slides (the post's own picture stays under it).
+SampleCanvas slideFlat()
+{
+    SampleCanvas canvas(100, 72);
+    for (const auto& [x, y, r] : std::vector<std::tuple<int, int, int>>{{50, 24, 22}, {34, 34, 16}, {66, 34, 16},
+                                                                       {42, 14, 13}, {60, 12, 12}, {50, 40, 16}}) {
+        canvas.fillCircle(x, y, r, {225, 215, 195, 255});
+    }
+    for (const auto& [x, y, r] : std::vector<std::tuple<int, int, int>>{{44, 20, 7}, {58, 28, 6}, {38, 34, 5}}) {
+        canvas.fillCircle(x, y, r, {245, 240, 228, 255});
+    }
+    SampleCanvas bar = block(90, 24, {150, 255, 60, 255}, {60, 140, 20, 255});
+    canvas.blit(bar, 5, 48);
+    return canvas;
+}
+
+// A feather: a pale vane either side of a dark quill, lying aslant.
+SampleCanvas featherPicture()
+{
+    SampleCanvas canvas(44, 44);
+    const double pi = 3.14159265358979;
+    for (int i = 0; i <= 200; ++i) {
+        const double t = i / 200.0;
+        // Along the quill from the lower left to the upper right.
+        const double cx = 6 + 32 * t, cy = 38 - 32 * t;
+        const double half = t < 0.15 ? 0.0 : 9.0 * std::sin(pi * (t - 0.15) / 0.85);
+        for (double d = -half; d <= half; d += 0.5) {
+            // Across the quill (its normal is (1, 1) / sqrt 2).
+            const int x = static_cast<int>(std::lround(cx + d * 0.7071));
+            const int y = static_cast<int>(std::lround(cy + d * 0.7071));
+            const bool rim = std::fabs(d) > half - 1.5;
+            canvas.set(x, y, rim ? Colour{150, 190, 230, 255} : Colour{250, 252, 255, 255});
+        }
+        canvas.fillRect(static_cast<int>(std::lround(cx)) - 1, static_cast<int>(std::lround(cy)), 2, 2,
+                        {70, 80, 110, 255});
+    }
+    return canvas;
+}
+
+// The field button: the menu's green button marked "TAP" in blocky white letters drawn into the
+// picture, so the mark goes with the button when it hides after its press.
+SampleCanvas tapButton()
+{
+    SampleCanvas canvas = button({60, 170, 80, 255});
+    const char* glyphs[3][7] = {
+        {"11111", "00100", "00100", "00100", "00100", "00100", "00100"},
+        {"01110", "10001", "10001", "11111", "10001", "10001", "10001"},
+        {"11110", "10001", "10001", "11110", "10000", "10000", "10000"},
+    };
+    const int cell = 6;
+    const int left = (canvas.width() - (3 * 5 * cell + 2 * 2 * cell)) / 2;
+    const int top = (canvas.height() - 7 * cell) / 2;
+    for (int letter = 0; letter < 3; ++letter) {
+        for (int row = 0; row < 7; ++row) {
+            for (int column = 0; column < 5; ++column) {
+                if (glyphs[letter][row][column] == '1') {
+                    canvas.fillRect(left + (letter * 7 + column) * cell, top + row * cell, cell, cell,
+                                    {255, 255, 255, 255});
+                }
+            }
+        }
+    }
+    return canvas;
+}
+
 // A balloon: a round envelope over a small basket.
 SampleCanvas balloon()
 {
@@ -119,13 +193,14 @@ SampleCanvas balloon()
 // in the left part of the view. Its own HUD ("Gallery HUD": Jump, Pause, the action button "Action"
 // (bottom left) and a swipe area (300 x 100, bottom middle, marked by a pale panel "Swipe up"))
 // and game-over screen ("Gallery Over", whose "Checkpoint" restarts at the last checkpoint). At the
-// start, "Field Button" (x 150, y 450), a plain button on the game field.
+// start, "Field Button" (x 150, y 450), a plain button on the game field marked "TAP", which hides
+// once pressed.
 // Along the way, high above the runner (the solid pieces above y 450, out of reach of the
 // feathered double jump):
-// - "Music Balloon" (starts at x 568, y 560): a motor drives it right at the camera's speed, so it
-//   stays over the screen; it trails a ribbon ("Balloon Trail") and plays "Gallery Tune" (30 s,
-//   streamed by the audio engine) as its idle sound: the world's music (a restart at the
-//   checkpoint starts far from it, without it);
+// - "Music Balloon" (starts at x 568, y 604): a motor drives it right at the camera's speed, so it
+//   stays over the screen; it trails a waving ribbon ("Balloon Trail") and plays "Gallery Tune"
+//   (30 s, streamed by the audio engine) as its idle sound: the world's music (a restart at the
+//   checkpoint leaves it far behind and brings its twin "Return Balloon" instead);
 // - "Gallery Lamp" (x 800, y 480) lighting the sky round it, with "Lamp Shade" (x 880) casting a
 //   shadow to its right;
 // - "Gallery Flag" (x 1200, y 420) waving in gradient noise;
@@ -133,14 +208,14 @@ SampleCanvas balloon()
 // - "Gallery Pond" (x 1800, y 260), a mirror reflecting "Pond Statue" (a white block 80 above it)
 //   tinted blue;
 // - "Hopper" (x 2200, y 480): an iso jump lifts its picture over its shadow when "Action" is pressed;
-// - "Slider" (x 2600, y 490): slides (a flat picture shows) while "Action" is held;
+// - "Slider" (x 2600, y 490): slides (a flat bar in a puff of dust shows) while "Action" is held;
 // - "Lifter" (x 3000, y 480): an upward swipe on the swipe area moves it up for a second;
 // - "Wheel" (x 3400, y 490): turns by itself; a rotation mapper shows one coloured frame per eighth
 //   of a turn instead of turning the picture.
 // On the runner's path: "Gallery Feather" (x 1130: double jumps under a lighter gravity for four
-// seconds), "Gallery Shield" (x 2630: invincible for three seconds, through "Foe A" at x 3030),
-// "Gallery Checkpoint" (x 4030, a white post with a green pennant) and "Foe B" (x 4530), which ends
-// the run unless the runner jumps it.
+// seconds), "Gallery Shield" (x 2630: invincible for three seconds, a ring round the runner, through
+// "Foe A" at x 3030), "Gallery Checkpoint" (x 3730, a white post with a green pennant) and "Foe B"
+// (x 4530), which ends the run unless the runner jumps it.
 void addGallery(Builder& b, SampleParts& parts)
 {
     // Pictures.
@@ -149,7 +224,7 @@ void addGallery(Builder& b, SampleParts& parts)
     Model hopperImage = b.picture("Hopper", block(40, 40, {240, 120, 20, 255}, {120, 50, 0, 255}));
     Model hopperShadow = b.picture("Hopper Shadow", block(40, 10, {40, 40, 40, 160}, {40, 40, 40, 160}));
     Model sliderImage = b.picture("Slider", block(30, 60, {20, 150, 60, 255}, {0, 80, 30, 255}));
-    Model slideImage = b.picture("Slider Flat", block(90, 24, {150, 255, 60, 255}, {60, 140, 20, 255}));
+    Model slideImage = b.picture("Slider Flat", slideFlat());
     Model lifterImage = b.picture("Lifter", block(40, 40, {0, 200, 220, 255}, {0, 90, 110, 255}));
     Model wheelGrey = b.picture("Wheel", wheelFrame({150, 150, 150, 255}));
     const Colour wheelColours[8] = {{230, 30, 30, 255},  {240, 150, 20, 255}, {240, 240, 30, 255}, {40, 200, 40, 255},
@@ -168,8 +243,12 @@ void addGallery(Builder& b, SampleParts& parts)
 
     // The floor's plank, its picture's size written as the editor writes it for every picture: a
     // plank stretched far beyond the view shows as long as any of it is in view (its bounds come
-    // from that size), not only while its middle is near.
-    Model plankImage = b.picture("Gallery Plank", block(256, 32, {130, 90, 50, 255}, {80, 50, 20, 255}));
+    // from that size), not only while its middle is near. Its ends carry no dark edge: stretched,
+    // an edge column would become a dark blurred band where one floor meets the next.
+    SampleCanvas plank = block(256, 32, {130, 90, 50, 255}, {80, 50, 20, 255});
+    plank.fillRect(0, 1, 1, 30, {130, 90, 50, 255});
+    plank.fillRect(255, 1, 1, 30, {130, 90, 50, 255});
+    Model plankImage = b.picture("Gallery Plank", plank);
     Builder::setSize(plankImage->children().front(), "SourceSize", 256, 32);
 
     // Assets.
@@ -179,6 +258,8 @@ void addGallery(Builder& b, SampleParts& parts)
 
     Model hopperAsset = b.obstacle("Hopper", hopperImage, 40, 40);
     Model hop = b.isoHop("Hopper Jump", "kButton-Action-0");
+    // A lower hop than the builder's, about 40 points: it stays clear of the balloon and its ribbon.
+    Builder::setPoint(hop, "Jump Velocity", 0, 7);
     Builder::animate(hop, "Animation", hopperImage);
     Builder::animate(hop, "Ground", hopperShadow);
     Builder::refer(hop, "Jump Sound", parts.jumpSound);
@@ -194,7 +275,8 @@ void addGallery(Builder& b, SampleParts& parts)
     Model lifterAsset = b.obstacle("Lifter", lifterImage, 40, 40);
     Model move = b.make("KXModelComponentMove", "Lifter Move");
     Builder::set(move, "Event", "kSwipe-Gallery Swipe-2");
-    Builder::setPointAxes(move, "Linear Velocity", 0, 4, true, false);
+    // 30 points up: clear of the balloon's ribbon above it.
+    Builder::setPointAxes(move, "Linear Velocity", 0, 1.5, true, false);
     Builder::set(move, "Timeout", 1.0);
     Builder::child(lifterAsset, move);
 
@@ -214,7 +296,10 @@ void addGallery(Builder& b, SampleParts& parts)
     Builder::set(trail, "Length", 240.0);
     Builder::set(trail, "Start Width", 8.0);
     Builder::set(trail, "End Width", 2.0);
-    Builder::set(trail, "Wave Height", 10.0);
+    // Each point sways up or down as it is laid, a little more with every frame it lives: the
+    // ribbon waves, more towards its tail, and the wave runs along it.
+    Builder::set(trail, "Wave Height", 120.0);
+    Builder::set(trail, "Wave Length", 600.0);
     Builder::child(balloonLook, trail);
     Model balloonAsset = b.make("KXModelAssetObstacle", "Balloon");
     Builder::refer(balloonAsset, "Collision Shape", b.box("Balloon Shape", 40, 60));
@@ -240,7 +325,7 @@ void addGallery(Builder& b, SampleParts& parts)
         Builder::attributeOf(feather, key)->initWithDictionary(Builder::attributeOf(worldFeather, key)->dictionary());
     }
     Builder::refer(feather, "Collision Shape", b.box("Gallery Feather Shape", 30, 30));
-    Builder::animate(feather, "Idle Animation", parts.particleImage);
+    Builder::animate(feather, "Idle Animation", b.picture("Gallery Feather", featherPicture()));
     Builder::refer(feather, "Start Sound", parts.coinSound);
     Builder::refer(feather, "End Sound", parts.clickSound);
     b.set(feather, "Game Speed Min", 225.0);
@@ -251,6 +336,8 @@ void addGallery(Builder& b, SampleParts& parts)
     b.set(feather, "Jump Timeout", 0.1);
     b.set(feather, "Fixed Rotation", "1");
     b.set(feather, "Animation Behaviour", "kReplaceBehaviour");
+    // Its points count without a number drifting off the field.
+    b.set(feather, "Show points reward", "0");
     Model shield = builtModel("KXModelAssetPowerup", "Shield");
     // A checkpoint as World1's, marked by a picture of its own.
     Model checkpoint = b.make("KXModelAssetPowerup", "Gallery Checkpoint");
@@ -282,14 +369,15 @@ void addGallery(Builder& b, SampleParts& parts)
     // its picture while pressed. Its "Interval" would leave it out on the first visit of a screen; on
     // the field every visit builds it.
     Model fieldButton = b.place(walk, "KXModelObjectButton", "Field Button", 150, 450, 6);
-    Builder::refer(fieldButton, "Image", parts.greenButton);
+    Builder::refer(fieldButton, "Image", b.picture("Field Button", tapButton()));
+    // An "Interval" other than 0 also hides the button once pressed.
     Builder::set(fieldButton, "Interval", 3.0);
     // One plank stretched over the whole walk: the seams between planks laid end to end can catch
     // the runner's corner and tip it over.
     Model floor = unit(b, walk, "Gallery Floor", plankAsset, 2304, 80, "kPlatformObjectType", "kCharacterCollision");
     Builder::setPoint(floor, "Scale", 4608.0 / 256.0, 1);
 
-    Model musicBalloon = unit(b, walk, "Music Balloon", balloonAsset, kWidth / 2.0, 560, "kDecorationObjectType",
+    Model musicBalloon = unit(b, walk, "Music Balloon", balloonAsset, kWidth / 2.0, kBalloonY, "kDecorationObjectType",
                               "kNoCollision", "kMovementPhysics");
     Builder::set(musicBalloon, "Z Depth", "3");
 
@@ -333,7 +421,10 @@ void addGallery(Builder& b, SampleParts& parts)
     unit(b, walk, "Pond Statue", statueAsset, 1800, 340, "kDecorationObjectType", "kNoCollision");
 
     unit(b, walk, "Hopper", hopperAsset, 2200, 480, "kDecorationObjectType", "kCharacterCollision");
-    unit(b, walk, "Slider", sliderAsset, 2600, 490, "kDecorationObjectType", "kCharacterCollision");
+    // Its own picture takes the unit's depth and the slide's the depth the unit has while its
+    // components are made (0): below 0, the slide's dust hides the upright post while it slides.
+    Builder::set(unit(b, walk, "Slider", sliderAsset, 2600, 490, "kDecorationObjectType", "kCharacterCollision"),
+                 "Z Depth", "-1");
     unit(b, walk, "Lifter", lifterAsset, 3000, 480, "kDecorationObjectType", "kCharacterCollision", "kMovementLinear");
     Model wheel = unit(b, walk, "Wheel", wheelAsset, 3400, 490, "kDecorationObjectType", "kCharacterCollision",
                        "kMovementLinear");
@@ -342,12 +433,24 @@ void addGallery(Builder& b, SampleParts& parts)
 
     Builder::refer(b.place(walk, "KXModelObjectAssetPowerup", "Gallery Feather 1", 1130, 140), "Asset", feather);
     Builder::refer(b.place(walk, "KXModelObjectAssetPowerup", "Gallery Shield 1", 2630, 140), "Asset", shield);
-    Builder::refer(b.place(walk, "KXModelObjectAssetPowerup", "Gallery Checkpoint 1", 4030, 140), "Asset",
+    Builder::refer(b.place(walk, "KXModelObjectAssetPowerup", "Gallery Checkpoint 1", kCheckpointX, 140), "Asset",
                    checkpoint);
     for (const auto& [name, x] : std::vector<std::pair<std::string, double>>{{"Foe A", 3030}, {"Foe B", 4530}}) {
         Model foe = unit(b, walk, name, parts.enemyAsset, x, 120, "kEnemyObjectType", "kCharacterCollision");
         Builder::set(foe, "Destroy Type", "kDestroyCollision");
     }
+
+    // A restart at the checkpoint places the walk again (its balloon far behind the view, soon gone)
+    // and then the one section its distance allows: "Gallery Return", which only a restart meets,
+    // its balloon over the screen's middle again as at the start, with the tune.
+    Model back = b.make("KXModelLevelSection", "Gallery Return");
+    Builder::set(back, "Start Distance", -100.0);
+    Builder::set(back, "End Distance", 0.0);
+    Builder::set(back, "Width", 100.0);
+    Builder::child(world, back);
+    Model returnBalloon = unit(b, back, "Return Balloon", balloonAsset, 100 + kCheckpointX - 330 + kWidth / 2.0, kBalloonY,
+                               "kDecorationObjectType", "kNoCollision", "kMovementPhysics");
+    Builder::set(returnBalloon, "Z Depth", "3");
 
     Model run = b.make("KXModelLevelSection", "Gallery Run");
     Builder::set(run, "Width", 1024.0);

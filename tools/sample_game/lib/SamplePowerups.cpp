@@ -1,8 +1,54 @@
+#include <algorithm>
+#include <cmath>
+
 #include "tools/sample_game/lib/SampleAdditions.h"
+#include "tools/sample_game/lib/SampleCanvas.h"
 
 namespace kxsample {
 
-// Timed, invincibility and checkpoint powerups. Their objects sit in the muted section "Powerups"
+namespace {
+
+using Colour = SampleCanvas::Colour;
+
+// The shield to pick up: a heater shield, silver rimmed and violet, with a white band down its
+// middle; unlike the round gold coin.
+SampleCanvas shieldPicture()
+{
+    SampleCanvas canvas(36, 42);
+    auto halfWidth = [](int row, int inset) {
+        // Straight sides down to two fifths of the height, then a curve to the point at the bottom.
+        const double t = row < 16 ? 0.0 : (row - 16) / 25.0;
+        return static_cast<int>(std::lround((17.0 - inset) * std::sqrt(std::max(0.0, 1.0 - t * t))));
+    };
+    for (int row = 0; row < 42; ++row) {
+        const int outer = halfWidth(row, 0);
+        canvas.fillRect(18 - outer, row, 2 * outer, 1, {215, 215, 225, 255});
+        const int inner = row < 3 || row > 38 ? 0 : halfWidth(row, 3);
+        canvas.fillRect(18 - inner, row, 2 * inner, 1, {130, 50, 200, 255});
+    }
+    canvas.fillRect(15, 3, 6, 34, {255, 255, 255, 255});
+    return canvas;
+}
+
+// What the runner wears while the shield lasts: a pale ring round it, clear of its own picture.
+SampleCanvas shieldBubble()
+{
+    SampleCanvas canvas(100, 100);
+    for (int y = 0; y < 100; ++y) {
+        for (int x = 0; x < 100; ++x) {
+            const double d = std::hypot(x - 49.5, y - 49.5);
+            if (d >= 41.0 && d <= 48.0) {
+                canvas.set(x, y, {150, 230, 255, d < 43.0 ? std::uint8_t{255} : std::uint8_t{200}});
+            }
+        }
+    }
+    return canvas;
+}
+
+} // namespace
+
+// Timed, invincibility and checkpoint powerups (the shield shows a badge to pick up and a ring round
+// the runner while it lasts). Their objects sit in the muted section "Powerups"
 // of World1 (the runner meets them only when a test places them) and a shield in the section
 // "Bonus" far along, so the early play of World1 stays as it is.
 void addPowerups(Builder& b, SampleParts& parts)
@@ -41,8 +87,8 @@ void addPowerups(Builder& b, SampleParts& parts)
 
     Model shield = b.make("KXModelAssetPowerup", "Shield");
     Builder::refer(shield, "Collision Shape", b.box("Shield Shape", 30, 30));
-    Builder::animate(shield, "Idle Animation", parts.coinImage);
-    Builder::animate(shield, "Start Animation", parts.particleImage);
+    Builder::animate(shield, "Idle Animation", b.picture("Shield Badge", shieldPicture()));
+    Builder::animate(shield, "Start Animation", b.picture("Shield Bubble", shieldBubble()));
     b.set(shield, "Animation Placement", "kPowerupCharacterConstraint");
     b.set(shield, "Animation Behaviour", "kOverlayBehaviour");
     Builder::refer(shield, "End Sound", parts.clickSound);
