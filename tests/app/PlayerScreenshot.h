@@ -85,14 +85,19 @@ public:
     explicit SampleShot(const std::string& path) : Screenshot(path, 1136u, 640u) {}
 };
 
-// How many pixels of the rectangle [x0, x1) x [y0, y1) differ between two shots.
-inline int differingPixels(const Screenshot& a, const Screenshot& b, int x0, int y0, int x1, int y1) {
+// How many pixels of the rectangle [x0, x1) x [y0, y1) differ between two shots by more than the
+// tolerance in some channel.
+inline int differingPixels(const Screenshot& a, const Screenshot& b, int x0, int y0, int x1, int y1,
+                           int tolerance = 0) {
     int count = 0;
     for (int y = y0; y < y1; ++y) {
         for (int x = x0; x < x1; ++x) {
             const Rgb p = a.at(x, y);
             const Rgb q = b.at(x, y);
-            count += p.r != q.r || p.g != q.g || p.b != q.b ? 1 : 0;
+            count += std::abs(p.r - q.r) > tolerance || std::abs(p.g - q.g) > tolerance ||
+                             std::abs(p.b - q.b) > tolerance
+                         ? 1
+                         : 0;
         }
     }
     return count;

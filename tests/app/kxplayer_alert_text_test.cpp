@@ -100,8 +100,10 @@ TEST_F(KxplayerAlertText, TheAuthorsLettersShowAndALineBreakKeepsTheLogOneLine) 
         EXPECT_GT(shot->count(188, 275, 948, 305, kText, 6), 80);
         EXPECT_GT(shot->count(188, 305, 948, 335, kText, 6), 80);
     }
-    EXPECT_EQ(differingPixels(a, b, 188, 201, 948, 275), 0) << "the title differs";
-    EXPECT_EQ(differingPixels(a, b, 188, 335, 948, 439), 0) << "the buttons differ";
+    // The panel's texts share one texture whose size follows the message, so a driver may blend
+    // the same title or button text a level apart.
+    EXPECT_EQ(differingPixels(a, b, 188, 201, 948, 275, 2), 0) << "the title differs";
+    EXPECT_EQ(differingPixels(a, b, 188, 335, 948, 439, 2), 0) << "the buttons differ";
     // Each of the six letters differs from a '?' in many pixels.
     EXPECT_GT(differingPixels(a, b, 188, 275, 948, 335), 6 * 40);
 }
