@@ -2,8 +2,9 @@
 # Builds the tests with AddressSanitizer and UndefinedBehaviorSanitizer into build-asan/ (or
 # $KX_ASAN_BUILD_DIR) and runs them through ctest, one process per test case, headless (SDL offscreen,
 # OpenAL's null output). The first argument is a regular expression over test executable names
-# (tests/player/objects/object_base_test.cpp is player_object_base_test); the player's and the app's
-# tests by default, so the alert panel's text (decoding, line breaking, glyph copies) runs here too.
+# (tests/player/objects/object_base_test.cpp is player_object_base_test); by default the player's tests
+# and the app's own unit tests (app_ and a capital), so the alert panel's text (decoding, line breaking,
+# glyph copies) runs here too; the app's runs of the real player (app_kxplayer_...) only when named.
 # Further arguments go to ctest (say -R Suite.Case). The sample game is written with the same build.
 # Any ASan or UBSan report, or a leak in the project's own code, fails the test it comes from.
 # LeakSanitizer ignores only leaks whose stack goes through the system's GL stack or SDL, and
@@ -18,7 +19,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${KX_ASAN_BUILD_DIR:-$root/build-asan}"
 jobs="${KX_ASAN_JOBS:-$(nproc 2>/dev/null || echo 2)}"
-pattern="${1:-^(player|app)_}"
+pattern="${1:-^(player_|app_[A-Z])}"
 shift || true
 
 flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
