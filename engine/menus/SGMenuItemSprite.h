@@ -36,7 +36,8 @@ public:
     virtual SGNode* getDisabledImage() const;
     // The normal image or the current disabled image: nothing.
     virtual void setDisabledImage(SGNode* image);
-    // Disabled with a disabled image: only that one shown; otherwise only the normal image.
+    // Disabled with a disabled image: only that one shown; otherwise the selected image while
+    // selected (when there is one), else the normal image.
     virtual void updateImagesVisibility();
 
     // Shows the selected image in place of the normal one when there is one.

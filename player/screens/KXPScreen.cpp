@@ -743,6 +743,19 @@ std::vector<sg::SGMenuItem*> KXPScreen::menuItemsInMapOrder() const
     return items;
 }
 
+bool KXPScreen::isReachableByKeys(const sg::SGMenuItem* item) const
+{
+    if (!item->isEnabled()) {
+        return false;
+    }
+    for (const sg::SGNode* node = item; node != nullptr && node != this; node = node->getParent()) {
+        if (!node->isVisible()) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void KXPScreen::pressHighlightedButton()
 {
     playerLog("press hilight button");
@@ -787,9 +800,14 @@ void KXPScreen::moveHighlight(int direction)
             break;
         }
     }
-    if (current == nullptr && !items.empty()) {
-        current = items.front();
-        current->selected();
+    if (current == nullptr) {
+        for (sg::SGMenuItem* item : items) {
+            if (isReachableByKeys(item)) {
+                current = item;
+                current->selected();
+                break;
+            }
+        }
     }
     const sg::SGPoint position = current != nullptr ? current->getPosition() : sg::SGPoint(0.0f, 0.0f);
     const bool vertical = direction == 12 || direction == 13;
@@ -798,7 +816,8 @@ void KXPScreen::moveHighlight(int direction)
     float bestDistance = 1000000.0f;
     std::vector<sg::SGMenuItem*> ties;
     for (sg::SGMenuItem* item : items) {
-        if (item == current || item->isSelected()) {
+        // A hidden or disabled button would hold a highlight nobody sees.
+        if (item == current || item->isSelected() || !isReachableByKeys(item)) {
             continue;
         }
         const sg::SGPoint at = item->getPosition();

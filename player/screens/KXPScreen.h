@@ -80,7 +80,8 @@ public:
     virtual void resetNodeAnimations();
     virtual void onAdsRemoved();
     virtual void pressHighlightedButton();
-    // 12 up, 13 down, 14 left, 15 right.
+    // 12 up, 13 down, 14 left, 15 right. Only buttons that are enabled and shown (with every parent
+    // up to the screen) take the highlight.
     virtual void moveHighlight(int direction);
     virtual void highlightDefaultButton();
     // Removes the node built for the first model with that id; null or an unknown id does nothing.
@@ -172,6 +173,8 @@ private:
     void buildButton(const std::shared_ptr<KXModelObjectButton>& button);
     void enterNode(const std::shared_ptr<KXModelObject>& model, sg::SGNode* node);
     std::vector<sg::SGMenuItem*> menuItemsInMapOrder() const;
+    // Enabled, and visible with every parent below the screen.
+    bool isReachableByKeys(const sg::SGMenuItem* item) const;
     void playMusicOf(const std::shared_ptr<KXBaseModelScreen>& screen);
 
     bool m_containerOwnedByScreen = true;

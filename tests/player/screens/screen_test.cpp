@@ -296,6 +296,24 @@ TEST_F(ScreenTest, KeyHighlightMovesToTheNearestButtonInRow)
     screen->moveHighlight(15);
     EXPECT_TRUE(buttons[3]->isSelected());
     EXPECT_FALSE(buttons[1]->isSelected());
+
+    // Hidden (itself or its menu) and disabled buttons are passed over, also as the first highlight.
+    buttons[3]->unselected();
+    buttons[0]->setVisible(false);
+    buttons[3]->setEnabled(false);
+    buttons[1]->getParent()->setVisible(false);
+    screen->moveHighlight(14);
+    EXPECT_TRUE(buttons[2]->isSelected()) << "the first button shown and enabled";
+    for (int i : {0, 1, 3}) {
+        EXPECT_FALSE(buttons[static_cast<std::size_t>(i)]->isSelected()) << i;
+    }
+    buttons[1]->getParent()->setVisible(true);
+    buttons[1]->setPosition(sg::SGPoint(350, 260));
+    buttons[0]->setPosition(sg::SGPoint(300, 260));
+    buttons[3]->setPosition(sg::SGPoint(280, 260));
+    screen->moveHighlight(15);
+    EXPECT_TRUE(buttons[1]->isSelected()) << "past the hidden and the disabled nearer ones";
+    EXPECT_FALSE(buttons[2]->isSelected());
 }
 
 TEST_F(ScreenTest, RemovingAModelNodeByIdAndFindingButtonsByAction)
