@@ -90,7 +90,7 @@ void SGMenuItemSprite::updateImagesVisibility() {
         return;
     }
     // A selected item keeps its selected look when its images change under it.
-    const bool showSelected = m_selected && m_selectedImage != nullptr;
+    const bool showSelected = showsSelectedImage() && m_selectedImage != nullptr;
     if (m_normalImage) {
         m_normalImage->setVisible(!showSelected);
     }
@@ -123,13 +123,23 @@ void SGMenuItemSprite::unselected() {
     if (!m_normalImage) {
         return;
     }
-    m_normalImage->setVisible(true);
+    const bool showSelected = showsSelectedImage() && m_selectedImage != nullptr;
+    m_normalImage->setVisible(!showSelected);
     if (m_selectedImage) {
-        m_selectedImage->setVisible(false);
+        m_selectedImage->setVisible(showSelected);
     }
     if (m_disabledImage) {
         m_disabledImage->setVisible(false);
     }
+}
+
+void SGMenuItemSprite::setHighlighted(bool highlighted) {
+    SGMenuItem::setHighlighted(highlighted);
+    updateImagesVisibility();
+}
+
+bool SGMenuItemSprite::showsSelectedImage() const {
+    return m_selected || m_highlighted;
 }
 
 void SGMenuItemSprite::setEnabled(bool enabled) {

@@ -50,6 +50,18 @@ void KXPObjectButtonSwitch::readStoredState()
 void KXPObjectButtonSwitch::selected()
 {
     sg::SGMenuItemSprite::selected();
+    toggle();
+}
+
+void KXPObjectButtonSwitch::pressByKeys()
+{
+    if (isEnabled()) {
+        toggle();
+    }
+}
+
+void KXPObjectButtonSwitch::toggle()
+{
     readStoredState();
     if (isEnabled() && m_model) {
         KXSound::playDetached(m_model->clickSound(), kInterfaceChannel);

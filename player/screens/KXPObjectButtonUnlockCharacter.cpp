@@ -153,7 +153,7 @@ void KXPObjectButtonUnlockCharacter::initWithModel(const std::shared_ptr<KXModel
 void KXPObjectButtonUnlockCharacter::setLockedImageVisible(bool visible)
 {
     sg::SGNode* highlighted = getSelectedImage();
-    const bool showHighlight = isSelected() && highlighted != nullptr;
+    const bool showHighlight = (isSelected() || isHighlighted()) && highlighted != nullptr;
     if (m_image != nullptr) {
         // While highlighted the pressed image stands in for the image, and lies under the icons
         // of an unlocked character.
@@ -186,6 +186,12 @@ void KXPObjectButtonUnlockCharacter::selected()
 void KXPObjectButtonUnlockCharacter::unselected()
 {
     KXPObjectButton::unselected();
+    showDisplayState();
+}
+
+void KXPObjectButtonUnlockCharacter::setHighlighted(bool highlighted)
+{
+    KXPObjectButton::setHighlighted(highlighted);
     showDisplayState();
 }
 

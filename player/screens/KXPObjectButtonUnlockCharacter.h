@@ -18,7 +18,7 @@ enum KXPCharacterButtonState : int {
 // A button that stands for one character asset ("Character", by id): its "Image" shows while the
 // character is locked, its regular, locked and selected icons (the character's icon component, or
 // its "Default Animation") as the character is unlocked, locked or selected. While the menu item is
-// selected (highlighted by keys, or pressed) its selected image, "Image" in the pressed grey (a grey
+// highlighted by keys or selected (pressed) its selected image, "Image" in the pressed grey (a grey
 // square without one), takes the image's place, under the icons of an unlocked character. Pressing it selects an
 // unlocked character, or unlocks a locked one with coins, a rewarded video or a web link opened
 // through the application's link service (a refused link is logged there; the unlock completes 10
@@ -44,6 +44,8 @@ public:
     void selected() override;
     // The base deselection, then the look of the display state.
     void unselected() override;
+    // The base highlight, then the look of the display state in its highlighted form or not.
+    void setHighlighted(bool highlighted) override;
 
     // By the character's "Purchase Method"; an index naming no character does nothing.
     void unlockCharacter(int index);
@@ -68,7 +70,8 @@ private:
     void showUnlocked();
     // The look of the current display state again (after the highlight changed).
     void showDisplayState();
-    // The image when there is one, else the locked icon; the highlighted image while selected.
+    // The image when there is one, else the locked icon; the highlighted image while highlighted or
+    // selected.
     void setLockedImageVisible(bool visible);
 
     KXPAnimationObject* m_regularIcon = nullptr;

@@ -760,9 +760,13 @@ void KXPScreen::pressHighlightedButton()
 {
     playerLog("press hilight button");
     for (sg::SGMenuItem* item : menuItemsInMapOrder()) {
-        if (item->isSelected()) {
+        if (item->isHighlighted()) {
             playerLog("button activated");
-            item->activate();
+            if (auto* button = dynamic_cast<KXPObjectButton*>(item)) {
+                button->pressByKeys();
+            } else {
+                item->activate();
+            }
             return;
         }
     }
@@ -785,7 +789,7 @@ void KXPScreen::highlightDefaultButton()
         }
     }
     if (best != nullptr) {
-        best->selected();
+        best->setHighlighted(true);
     }
 }
 
@@ -795,7 +799,7 @@ void KXPScreen::moveHighlight(int direction)
     const std::vector<sg::SGMenuItem*> items = menuItemsInMapOrder();
     sg::SGMenuItem* current = nullptr;
     for (sg::SGMenuItem* item : items) {
-        if (item->isSelected()) {
+        if (item->isHighlighted()) {
             current = item;
             break;
         }
@@ -804,7 +808,7 @@ void KXPScreen::moveHighlight(int direction)
         for (sg::SGMenuItem* item : items) {
             if (isReachableByKeys(item)) {
                 current = item;
-                current->selected();
+                current->setHighlighted(true);
                 break;
             }
         }
@@ -817,7 +821,7 @@ void KXPScreen::moveHighlight(int direction)
     std::vector<sg::SGMenuItem*> ties;
     for (sg::SGMenuItem* item : items) {
         // A hidden or disabled button would hold a highlight nobody sees.
-        if (item == current || item->isSelected() || !isReachableByKeys(item)) {
+        if (item == current || item->isHighlighted() || !isReachableByKeys(item)) {
             continue;
         }
         const sg::SGPoint at = item->getPosition();
@@ -857,9 +861,7 @@ void KXPScreen::moveHighlight(int direction)
         return;
     }
     if (current != nullptr) {
-        current->unselected();
+        current->setHighlighted(false);
     }
-    if (!target->isSelected()) {
-        target->selected();
-    }
+    target->setHighlighted(true);
 }

@@ -79,9 +79,11 @@ public:
     virtual void playScreenMusic();
     virtual void resetNodeAnimations();
     virtual void onAdsRemoved();
+    // The first highlighted item's press by keys (a switch toggles), else its activation.
     virtual void pressHighlightedButton();
-    // 12 up, 13 down, 14 left, 15 right. Only buttons that are enabled and shown (with every parent
-    // up to the screen) take the highlight.
+    // The highlight is the menu items' key highlight, apart from their selected state: moving it
+    // never presses, toggles or mutes anything. 12 up, 13 down, 14 left, 15 right. Only buttons
+    // that are enabled and shown (with every parent up to the screen) take the highlight.
     virtual void moveHighlight(int direction);
     virtual void highlightDefaultButton();
     // Removes the node built for the first model with that id; null or an unknown id does nothing.

@@ -220,12 +220,13 @@ TEST_F(UnlocksTest, AHighlightedLockKeepsItsHighlightedLookWhenItsImagesAreRebui
     ASSERT_NO_FATAL_FAILURE(toMenu());
     auto* lock = dynamic_cast<KXPObjectButtonLock*>(buttonNamed(runningUi(), "World Lock"));
     ASSERT_NE(lock, nullptr);
-    lock->selected();
+    lock->setHighlighted(true);
     frames(1);
     ASSERT_EQ(look(lock), "-S");
 
     KXLockStates::clear();
-    EXPECT_TRUE(lock->isSelected());
+    EXPECT_TRUE(lock->isHighlighted());
+    EXPECT_FALSE(lock->isSelected()) << "the highlight is not the selected state";
     EXPECT_EQ(look(lock), "-S") << "after the reset's refresh";
     frames(2);
     EXPECT_EQ(look(lock), "-S");
@@ -238,7 +239,7 @@ TEST_F(UnlocksTest, AHighlightedLockKeepsItsHighlightedLookWhenItsImagesAreRebui
     frames(1);
     EXPECT_EQ(look(lock), "-S") << "closed again under the highlight";
 
-    lock->unselected();
+    lock->setHighlighted(false);
     EXPECT_EQ(look(lock), "N-");
     KXLockStates::clear();
     EXPECT_EQ(look(lock), "N-") << "a lock without the highlight shows its normal image";
@@ -378,22 +379,28 @@ TEST_F(UnlocksTest, UnlockGreenShowsItsHighlightInEveryStateOfItsCharacter)
         ASSERT_EQ(green->displayState(), c.state);
         EXPECT_EQ(look(green), c.plain);
 
-        green->selected();
+        green->setHighlighted(true);
         EXPECT_EQ(look(green), c.highlighted) << "at once";
         frames(3);
         EXPECT_EQ(look(green), c.highlighted) << "after updates";
         EXPECT_EQ(green->regularIcon()->isVisible(), c.unlocked) << "the icon stays over the highlight";
 
-        green->unselected();
+        green->setHighlighted(false);
         EXPECT_EQ(look(green), c.plain) << "at once";
         frames(1);
         EXPECT_EQ(look(green), c.plain);
+
+        // A finger resting on it shows the same look.
+        green->selected();
+        EXPECT_EQ(look(green), c.highlighted) << "pressed";
+        green->unselected();
+        EXPECT_EQ(look(green), c.plain) << "released";
     }
 
     // Pressed by keys while locked and highlighted: the unlock happens and the highlight stays on.
     settings->reset(false);
     frames(1);
-    green->selected();
+    green->setHighlighted(true);
     setWallet(10);
     runningUi()->pressHighlightedButton();
     frames(2);
