@@ -74,8 +74,8 @@ public:
     void setHighlighted(bool highlighted) override;
     // Pressed through the key highlight (Enter or Space): activates.
     virtual void pressByKeys();
-    // The selected state shows a state of the button's own (a mute flag), so the highlight is the
-    // frame and leaves the images to that state.
+    // The selected state stands for a state of the button's own (a mute flag, a switch's toggle), so
+    // the highlight is the frame and leaves the images to that state.
     void setSelectionShowsState(bool shows);
     bool selectionShowsState() const { return m_selectionShowsState; }
     // The frame child shown while highlighted, or null.

@@ -1,7 +1,8 @@
 // The highlight that the arrow keys move among a screen's buttons shows on every button it reaches,
 // whatever state the button is in, in runs of the real player with scripted keys: the menu's world
-// lock (also after the reset empties the lock states under it) and the shop's character unlock
-// button, locked and bought. The window is 1136 x 640 pixels, one pixel per design point; pixels are
+// lock (also after the reset empties the lock states under it), the shop's character unlock
+// button, locked and bought, the menu's Music button, unmuted and muted, and World1's HUD Switch,
+// whose toggle only a key press changes. The window is 1136 x 640 pixels, one pixel per design point; pixels are
 // counted from the top left.
 
 #include <string>
@@ -121,6 +122,84 @@ TEST_F(KxplayerHighlight, UnlockGreenLooksHighlightedLockedAndBought) {
     const Area green = around(1000, 200);
     EXPECT_GT(differing(plain, lit, green), 500) << "locked and highlighted";
     EXPECT_GT(differing(bought, away, green), 500) << "bought: the highlight shows under its icon";
+}
+
+// Up highlights Play, Left Portals, Up Music (framed, still unmuted); Return mutes it (framed and
+// muted), Down moves the highlight back to Portals and Music keeps its muted look. The next run
+// starts muted: its first arrow starts at Play, and Music shows muted without the frame.
+TEST_F(KxplayerHighlight, MusicMutedByEnterKeepsItsMutedLookWhenTheHighlightLeaves) {
+    const PlayerRun run = play("music",
+                               "300 key-down Up\n301 key-up Up\n"
+                               "310 key-down Left\n311 key-up Left\n"
+                               "320 key-down Up\n321 key-up Up\n"
+                               "340 key-down Return\n341 key-up Return\n"
+                               "360 key-down Down\n361 key-up Down\n",
+                               380, {{295, "plain"}, {330, "lit"}, {350, "muted"}, {375, "away"}});
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_NE(run.out.find("selected button pos: 170.000000 560.000000"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("button activated"), std::string::npos);
+
+    const SampleShot plain = shot("music", "plain");
+    const SampleShot lit = shot("music", "lit");
+    const SampleShot muted = shot("music", "muted");
+    const SampleShot away = shot("music", "away");
+    for (const SampleShot* s : {&plain, &lit, &muted, &away}) {
+        ASSERT_TRUE(s->ok());
+    }
+    const Area music = around(170, 560);
+    EXPECT_GT(differing(plain, lit, music), 150) << "unmuted: the highlight shows";
+    EXPECT_GT(differing(lit, muted, music), 500) << "muted under the highlight";
+    EXPECT_GT(differing(muted, away, music), 150) << "muted: the highlight shows";
+    EXPECT_GT(differing(plain, away, music), 500) << "still muted once the highlight left";
+    EXPECT_GT(differing(plain, away, around(200, 320)), 500) << "Portals took the highlight";
+
+    const PlayerRun next = play("next", "300 key-down Up\n301 key-up Up\n", 340, {{330, "start"}});
+    ASSERT_EQ(next.status, 0) << next.err;
+    EXPECT_NE(next.out.find("selected button pos: 568.000000 320.000000"), std::string::npos) << next.out;
+    EXPECT_EQ(next.out.find("selected button pos: 170.000000 560.000000"), std::string::npos);
+    const SampleShot start = shot("next", "start");
+    ASSERT_TRUE(start.ok());
+    EXPECT_EQ(differing(away, start, music), 0) << "muted, not highlighted";
+}
+
+// In World1 Down highlights Jump and Right the Switch (framed), Down leaves it: World1's signal
+// lamps keep their green lens all along. Right and Return then turn the Switch off: the lamps turn red.
+TEST_F(KxplayerHighlight, TheHighlightOverTheSwitchLeavesItsLampsUntilEnterPressesIt) {
+    const PlayerRun run = play("switch",
+                               "300 key-down Up\n301 key-up Up\n"
+                               "310 key-down Return\n311 key-up Return\n"
+                               "400 key-down Down\n401 key-up Down\n"
+                               "410 key-down Right\n411 key-up Right\n"
+                               "440 key-down Down\n441 key-up Down\n"
+                               "470 key-down Right\n471 key-up Right\n"
+                               "480 key-down Return\n481 key-up Return\n",
+                               520, {{395, "plain"}, {425, "lit"}, {455, "away"}, {500, "pressed"}});
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_NE(run.out.find("Screen On Enter: HUD"), std::string::npos) << run.out;
+    ASSERT_NE(run.out.find("selected button pos: 1046.000000 172.000000"), std::string::npos) << run.out;
+
+    const SampleShot plain = shot("switch", "plain");
+    const SampleShot lit = shot("switch", "lit");
+    const SampleShot away = shot("switch", "away");
+    const SampleShot pressed = shot("switch", "pressed");
+    for (const SampleShot* s : {&plain, &lit, &away, &pressed}) {
+        ASSERT_TRUE(s->ok());
+    }
+    // The whole Switch, 96 x 72 points: the highlight frame lies along its edges.
+    const Area toggle{998, 432, 1094, 504};
+    EXPECT_GT(differing(plain, lit, toggle), 150) << "the highlighted Switch looks unlike the plain one";
+    EXPECT_EQ(differing(plain, away, toggle), 0) << "the Switch as before once the highlight left";
+
+    // The lamps hang in the band 140 to 200 pixels from the top.
+    const kxtest::Rgb green{60, 230, 90};
+    const kxtest::Rgb red{235, 50, 40};
+    for (const auto& [name, s] : {std::make_pair("plain", &plain), std::make_pair("lit", &lit),
+                                  std::make_pair("away", &away)}) {
+        EXPECT_GT(s->count(0, 140, 1136, 200, green), 100) << name << ": the lamps are on";
+        EXPECT_EQ(s->count(0, 140, 1136, 200, red), 0) << name;
+    }
+    EXPECT_GT(pressed.count(0, 140, 1136, 200, red), 100) << "Return turned the Switch off";
+    EXPECT_EQ(pressed.count(0, 140, 1136, 200, green), 0);
 }
 
 } // namespace

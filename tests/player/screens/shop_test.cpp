@@ -448,7 +448,7 @@ TEST_F(ShopTest, TheHighlightOverAMuteButtonLeavesItsFlagAndMuteLook)
 }
 
 // World1's HUD Switch: moving the highlight onto it and away never toggles it or sends its action;
-// the highlight shows as its pressed look in both positions; Enter (a press by keys) toggles it.
+// the highlight shows as the frame in both positions; Enter (a press by keys) toggles it.
 TEST_F(ShopTest, TheHighlightOverTheSwitchNeverTogglesIt)
 {
     KXPScreenUi* hud = openPlay();
@@ -466,7 +466,7 @@ TEST_F(ShopTest, TheHighlightOverTheSwitchNeverTogglesIt)
         ASSERT_EQ(toggle->isOn(), on);
         EXPECT_EQ(look(toggle), "N--");
         toggle->setHighlighted(true);
-        EXPECT_EQ(look(toggle), "-S-");
+        EXPECT_EQ(look(toggle), "N-F");
         frames(2);
         toggle->setHighlighted(false);
         frames(2);
@@ -480,7 +480,7 @@ TEST_F(ShopTest, TheHighlightOverTheSwitchNeverTogglesIt)
         EXPECT_EQ(toggle->isOn(), !on) << "a key press toggles it";
         EXPECT_EQ(KXSwitchStates::state(toggle->model().get()), !on);
         EXPECT_EQ(codes, std::vector<int>({on ? 12 : 11}));
-        EXPECT_EQ(look(toggle), "-S-") << "still highlighted";
+        EXPECT_EQ(look(toggle), "N-F") << "still highlighted";
         toggle->setHighlighted(false);
         codes.clear();
     }
