@@ -239,8 +239,18 @@ void KXPObjectButton::unselected()
 
 void KXPObjectButton::setHighlighted(bool highlighted)
 {
+    const bool was = m_highlighted;
     sg::SGMenuItemSprite::setHighlighted(highlighted);
     showHighlightFrame(highlighted && m_selectionShowsState);
+    if (m_selectionShowsState || highlighted == was) {
+        return;
+    }
+    // Any other button counts as pressed while highlighted (a control held by the keys).
+    if (highlighted && !isSelected()) {
+        selected();
+    } else if (!highlighted && isSelected()) {
+        unselected();
+    }
 }
 
 void KXPObjectButton::pressByKeys()

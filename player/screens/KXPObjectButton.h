@@ -69,8 +69,10 @@ public:
     // Nothing when disabled; else the normal image (the selected one while still highlighted) and
     // the release callback.
     void unselected() override;
-    // The key highlight: the selected image (the pressed look), or for a button whose selected state
-    // shows a state of its own a frame around it; no sound, no callback, the selected state untouched.
+    // The key highlight. A button whose selected state shows a state of its own gets a frame around
+    // it and nothing else: no sound, no callback, its selected state untouched. Any other button is
+    // selected as it takes the highlight and unselected as it loses it, so a highlighted control
+    // counts as held; its pressed look stays while highlighted.
     void setHighlighted(bool highlighted) override;
     // Pressed through the key highlight (Enter or Space): activates.
     virtual void pressByKeys();

@@ -82,7 +82,7 @@ public:
     // The first highlighted item's press by keys (a switch toggles), else its activation.
     virtual void pressHighlightedButton();
     // The highlight is the menu items' key highlight, apart from their selected state: moving it
-    // never presses, toggles or mutes anything. 12 up, 13 down, 14 left, 15 right. Only buttons
+    // never toggles a switch or mutes a sound. 12 up, 13 down, 14 left, 15 right. Only buttons
     // that are enabled and shown (with every parent up to the screen) take the highlight.
     virtual void moveHighlight(int direction);
     virtual void highlightDefaultButton();

@@ -226,7 +226,6 @@ TEST_F(UnlocksTest, AHighlightedLockKeepsItsHighlightedLookWhenItsImagesAreRebui
 
     KXLockStates::clear();
     EXPECT_TRUE(lock->isHighlighted());
-    EXPECT_FALSE(lock->isSelected()) << "the highlight is not the selected state";
     EXPECT_EQ(look(lock), "-S") << "after the reset's refresh";
     frames(2);
     EXPECT_EQ(look(lock), "-S");
