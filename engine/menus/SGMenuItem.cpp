@@ -34,6 +34,10 @@ void SGMenuItem::unselected() {
     m_selected = false;
 }
 
+void SGMenuItem::setHighlighted(bool highlighted) {
+    m_highlighted = highlighted;
+}
+
 void SGMenuItem::registerScriptTapHandler(int handler) {
     unregisterScriptTapHandler();
     m_scriptTapHandler = handler;

@@ -33,6 +33,10 @@ public:
     virtual bool isEnabled() const;
     virtual void setEnabled(bool enabled);
     virtual bool isSelected() const;
+    // The key highlight, a state apart from the selected one: it changes only the look, never the
+    // selected state, and never calls the target.
+    virtual void setHighlighted(bool highlighted);
+    bool isHighlighted() const { return m_highlighted; }
 
     // Replaces both target and callback.
     void setTarget(SGObject* target, SEL_MenuHandler callback);
@@ -40,6 +44,7 @@ public:
 
 protected:
     bool m_selected = false;
+    bool m_highlighted = false;
     bool m_enabled = false;
     SGObject* m_target = nullptr;
     SEL_MenuHandler m_callback = nullptr;

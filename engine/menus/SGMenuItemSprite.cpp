@@ -89,11 +89,13 @@ void SGMenuItemSprite::updateImagesVisibility() {
         m_disabledImage->setVisible(true);
         return;
     }
+    // A selected item keeps its selected look when its images change under it.
+    const bool showSelected = showsSelectedImage() && m_selectedImage != nullptr;
     if (m_normalImage) {
-        m_normalImage->setVisible(true);
+        m_normalImage->setVisible(!showSelected);
     }
     if (m_selectedImage) {
-        m_selectedImage->setVisible(false);
+        m_selectedImage->setVisible(showSelected);
     }
     if (m_disabledImage) {
         m_disabledImage->setVisible(false);
@@ -121,13 +123,23 @@ void SGMenuItemSprite::unselected() {
     if (!m_normalImage) {
         return;
     }
-    m_normalImage->setVisible(true);
+    const bool showSelected = showsSelectedImage() && m_selectedImage != nullptr;
+    m_normalImage->setVisible(!showSelected);
     if (m_selectedImage) {
-        m_selectedImage->setVisible(false);
+        m_selectedImage->setVisible(showSelected);
     }
     if (m_disabledImage) {
         m_disabledImage->setVisible(false);
     }
+}
+
+void SGMenuItemSprite::setHighlighted(bool highlighted) {
+    SGMenuItem::setHighlighted(highlighted);
+    updateImagesVisibility();
+}
+
+bool SGMenuItemSprite::showsSelectedImage() const {
+    return m_selected || m_highlighted;
 }
 
 void SGMenuItemSprite::setEnabled(bool enabled) {

@@ -36,17 +36,23 @@ public:
     virtual SGNode* getDisabledImage() const;
     // The normal image or the current disabled image: nothing.
     virtual void setDisabledImage(SGNode* image);
-    // Disabled with a disabled image: only that one shown; otherwise only the normal image.
+    // Disabled with a disabled image: only that one shown; otherwise the selected image while
+    // selected or highlighted (when there is one), else the normal image.
     virtual void updateImagesVisibility();
 
     // Shows the selected image in place of the normal one when there is one.
     void selected() override;
-    // Shows only the normal image.
+    // Shows only the normal image, or the selected one while still highlighted.
     void unselected() override;
+    // Stores the highlight and updates the visibility.
+    void setHighlighted(bool highlighted) override;
     // On a change, stores the flag and updates the visibility.
     void setEnabled(bool enabled) override;
 
 protected:
+    // Whether the selected image stands in for the normal one: selected or highlighted.
+    virtual bool showsSelectedImage() const;
+
     SGNode* m_normalImage = nullptr;
     SGNode* m_selectedImage = nullptr;
     SGNode* m_disabledImage = nullptr;

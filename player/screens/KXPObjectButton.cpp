@@ -10,6 +10,7 @@
 #include "engine/actions/SGFadeOut.h"
 #include "engine/actions/SGRepeat.h"
 #include "engine/base/SGArray.h"
+#include "engine/math/SGRect.h"
 #include "engine/nodes/SGRGBAProtocol.h"
 #include "engine/sprites/SGSprite.h"
 #include "player/objects/KXPOpacity.h"
@@ -25,6 +26,10 @@ constexpr int kInterfaceChannel = 0;
 constexpr int kNoKey = -1;
 // Seconds of the auto-hide fade.
 constexpr float kAutoHideFade = 2.0f;
+// The highlight frame: a child above the images, its line width in points and its colour.
+constexpr int kHighlightFrameTag = 4;
+constexpr float kHighlightFrameWidth = 4.0f;
+constexpr std::uint8_t kHighlightFrameRGB[3] = {255, 214, 0};
 
 std::map<KXTypeId, KXPObjectButton::KindMaker>& kindMakers()
 {
@@ -230,6 +235,74 @@ void KXPObjectButton::unselected()
         (target->*m_releaseCallback)(this);
         release();
     }
+}
+
+void KXPObjectButton::setHighlighted(bool highlighted)
+{
+    const bool was = m_highlighted;
+    sg::SGMenuItemSprite::setHighlighted(highlighted);
+    showHighlightFrame(highlighted && m_selectionShowsState);
+    if (m_selectionShowsState || highlighted == was) {
+        return;
+    }
+    // Any other button counts as pressed while highlighted (a control held by the keys).
+    if (highlighted && !isSelected()) {
+        selected();
+    } else if (!highlighted && isSelected()) {
+        unselected();
+    }
+}
+
+void KXPObjectButton::pressByKeys()
+{
+    activate();
+}
+
+void KXPObjectButton::setSelectionShowsState(bool shows)
+{
+    m_selectionShowsState = shows;
+    updateImagesVisibility();
+    showHighlightFrame(m_highlighted && m_selectionShowsState);
+}
+
+bool KXPObjectButton::showsSelectedImage() const
+{
+    return m_selected || (m_highlighted && !m_selectionShowsState);
+}
+
+sg::SGNode* KXPObjectButton::highlightFrame() const
+{
+    return getChildByTag(kHighlightFrameTag);
+}
+
+void KXPObjectButton::showHighlightFrame(bool shown)
+{
+    if (sg::SGNode* old = highlightFrame()) {
+        old->removeFromParentAndCleanup(true);
+    }
+    if (!shown) {
+        return;
+    }
+    const sg::SGSize size = getContentSize();
+    const float w = kHighlightFrameWidth;
+    auto* frame = new sg::SGNode();
+    frame->init();
+    // Bottom, top, left and right lines, just inside the button's bounds.
+    const sg::SGRect lines[4] = {
+        sg::SGRect(0.0f, 0.0f, size.width, w),
+        sg::SGRect(0.0f, size.height - w, size.width, w),
+        sg::SGRect(0.0f, 0.0f, w, size.height),
+        sg::SGRect(size.width - w, 0.0f, w, size.height),
+    };
+    for (const sg::SGRect& line : lines) {
+        sg::SGSprite* sprite = createColorSprite(line.size, kHighlightFrameRGB[0], kHighlightFrameRGB[1],
+                                                 kHighlightFrameRGB[2], 255);
+        sprite->setAnchorPoint(sg::SGPoint(0.0f, 0.0f));
+        sprite->setPosition(line.origin);
+        frame->addChild(sprite);
+    }
+    addChild(frame, 1, kHighlightFrameTag);
+    frame->release();
 }
 
 void KXPObjectButton::activate()

@@ -66,8 +66,22 @@ public:
     void activate() override;
     // Nothing when disabled; else the selected image, the click sound and the press callback.
     void selected() override;
-    // Nothing when disabled; else the normal image and the release callback.
+    // Nothing when disabled; else the normal image (the selected one while still highlighted) and
+    // the release callback.
     void unselected() override;
+    // The key highlight. A button whose selected state shows a state of its own gets a frame around
+    // it and nothing else: no sound, no callback, its selected state untouched. Any other button is
+    // selected as it takes the highlight and unselected as it loses it, so a highlighted control
+    // counts as held; its pressed look stays while highlighted.
+    void setHighlighted(bool highlighted) override;
+    // Pressed through the key highlight (Enter or Space): activates.
+    virtual void pressByKeys();
+    // The selected state stands for a state of the button's own (a mute flag, a switch's toggle), so
+    // the highlight is the frame and leaves the images to that state.
+    void setSelectionShowsState(bool shows);
+    bool selectionShowsState() const { return m_selectionShowsState; }
+    // The frame child shown while highlighted, or null.
+    sg::SGNode* highlightFrame() const;
 
     // Stores the model, carries a holder of it as the user object and registers a "Keyboard Key"
     // other than -1 with the input controller.
@@ -92,6 +106,8 @@ protected:
     bool initWithStandardImages(const std::shared_ptr<KXModelObjectButton>& model);
     // The object that press and release callbacks go to now (null when none).
     sg::SGObject* pressReleaseTarget() const;
+    // Selected, or highlighted unless the selected state shows a state of its own.
+    bool showsSelectedImage() const override;
 
     sg::SEL_MenuHandler m_pressCallback = nullptr;
     sg::SEL_MenuHandler m_releaseCallback = nullptr;
@@ -107,4 +123,7 @@ private:
     bool m_inputControllerTarget = false;
     // The keyboard key registered with the input controller, or -1.
     int m_registeredKey = -1;
+    bool m_selectionShowsState = false;
+    // Shows (built anew at the current content size) or removes the highlight frame.
+    void showHighlightFrame(bool shown);
 };

@@ -17,6 +17,7 @@ KXPObjectButtonSwitch* KXPObjectButtonSwitch::create(sg::SGNode* normalImage, sg
 {
     auto* button = new KXPObjectButtonSwitch();
     button->initWithNormalSprite(normalImage, selectedImage, disabledImage, nullptr, nullptr);
+    button->setSelectionShowsState(true);
     button->autorelease();
     return button;
 }
@@ -25,6 +26,7 @@ KXPObjectButtonSwitch* KXPObjectButtonSwitch::createWithImagesOf(const std::shar
 {
     auto* button = new KXPObjectButtonSwitch();
     button->initWithStandardImages(model);
+    button->setSelectionShowsState(true);
     button->autorelease();
     return button;
 }
@@ -50,6 +52,18 @@ void KXPObjectButtonSwitch::readStoredState()
 void KXPObjectButtonSwitch::selected()
 {
     sg::SGMenuItemSprite::selected();
+    toggle();
+}
+
+void KXPObjectButtonSwitch::pressByKeys()
+{
+    if (isEnabled()) {
+        toggle();
+    }
+}
+
+void KXPObjectButtonSwitch::toggle()
+{
     readStoredState();
     if (isEnabled() && m_model) {
         KXSound::playDetached(m_model->clickSound(), kInterfaceChannel);

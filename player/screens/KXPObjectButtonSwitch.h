@@ -5,9 +5,10 @@
 #include "player/screens/KXPObjectButton.h"
 
 // An on/off switch whose position is kept per button model in KXSwitchStates during play (on until
-// stored otherwise). Every touch-down toggles it and sends action code 12 (turned off) or 11 (turned
-// on) to the current input controller; it never calls its target and never uses the base press
-// and release callbacks.
+// stored otherwise). Every touch-down, and a press through the key highlight, toggles it and sends
+// action code 12 (turned off) or 11 (turned on) to the current input controller; the key highlight
+// alone never does, and shows as a frame (its selected image is the look of a touch that toggles). It
+// never calls its target and never uses the base press and release callbacks.
 class KXPObjectButtonSwitch : public KXPObjectButton {
 public:
     // An autoreleased button of the three images (any but the normal one may be null), no target.
@@ -24,12 +25,16 @@ public:
     void unselected() override;
     // Nothing: a switch never activates.
     void activate() override;
+    // The toggle, when enabled.
+    void pressByKeys() override;
 
     bool isOn() const { return m_on; }
 
 private:
     // on := the stored position of the model when there is one.
     void readStoredState();
+    // The stored position, the click sound when enabled, then the flip, its action and its storing.
+    void toggle();
 
     bool m_on = true;
 };

@@ -26,6 +26,8 @@ namespace {
 
 // Frames between opening a web link and the unlock it pays for.
 constexpr int kWebUnlockFrames = 10;
+// Grey of the highlighted look, as the standard pressed image.
+constexpr std::uint8_t kPressedGrey = 128;
 
 std::vector<std::shared_ptr<KXModelAssetCharacter>> characterModels()
 {
@@ -111,7 +113,16 @@ void KXPObjectButtonUnlockCharacter::initWithModel(const std::shared_ptr<KXModel
     m_image = sprite;
     setNormalImage(sprite != nullptr ? static_cast<sg::SGNode*>(sprite)
                                      : createColorSprite(sg::SGSize(100.0f, 100.0f), 0, 0, 0, 255));
-    setSelectedImage(nullptr);
+    // The highlighted look (keys or a finger resting on it): "Image" in the pressed grey, or a grey
+    // square for the black one.
+    sg::SGNode* highlighted = nullptr;
+    if (sprite != nullptr) {
+        highlighted = tinted(spriteOf(unlockModel->mainAnimation(), 1.0f), kPressedGrey);
+    }
+    if (highlighted == nullptr) {
+        highlighted = createColorSprite(sg::SGSize(100.0f, 100.0f), kPressedGrey, kPressedGrey, kPressedGrey, 255);
+    }
+    setSelectedImage(highlighted);
     setDisabledImage(nullptr);
     setTarget(nullptr, nullptr);
 
@@ -141,11 +152,47 @@ void KXPObjectButtonUnlockCharacter::initWithModel(const std::shared_ptr<KXModel
 
 void KXPObjectButtonUnlockCharacter::setLockedImageVisible(bool visible)
 {
+    sg::SGNode* highlighted = getSelectedImage();
+    const bool showHighlight = (isSelected() || isHighlighted()) && highlighted != nullptr;
     if (m_image != nullptr) {
-        m_image->setVisible(visible);
+        // While highlighted the pressed image stands in for the image, and lies under the icons
+        // of an unlocked character.
+        m_image->setVisible(visible && !showHighlight);
     } else {
         setShown(m_lockedIcon, visible);
+        // The black square shows in every state; the grey one replaces it while highlighted.
+        setShown(getNormalImage(), !showHighlight);
     }
+    setShown(highlighted, showHighlight);
+}
+
+void KXPObjectButtonUnlockCharacter::showDisplayState()
+{
+    if (m_displayState == KXPCharacterButtonSelected) {
+        showSelected();
+    } else if (m_displayState == KXPCharacterButtonUnlocked) {
+        showUnlocked();
+    } else {
+        showLocked();
+    }
+}
+
+void KXPObjectButtonUnlockCharacter::selected()
+{
+    KXPObjectButton::selected();
+    showDisplayState();
+}
+
+void KXPObjectButtonUnlockCharacter::unselected()
+{
+    KXPObjectButton::unselected();
+    showDisplayState();
+}
+
+void KXPObjectButtonUnlockCharacter::setHighlighted(bool highlighted)
+{
+    KXPObjectButton::setHighlighted(highlighted);
+    showDisplayState();
 }
 
 void KXPObjectButtonUnlockCharacter::showLocked()

@@ -17,7 +17,9 @@ enum KXPCharacterButtonState : int {
 
 // A button that stands for one character asset ("Character", by id): its "Image" shows while the
 // character is locked, its regular, locked and selected icons (the character's icon component, or
-// its "Default Animation") as the character is unlocked, locked or selected. Pressing it selects an
+// its "Default Animation") as the character is unlocked, locked or selected. While the menu item is
+// highlighted by keys or selected (pressed) its selected image, "Image" in the pressed grey (a grey
+// square without one), takes the image's place, under the icons of an unlocked character. Pressing it selects an
 // unlocked character, or unlocks a locked one with coins, a rewarded video or a web link opened
 // through the application's link service (a refused link is logged there; the unlock completes 10
 // frames later all the same). Its character index is the asset's place among the store's
@@ -38,6 +40,12 @@ public:
     void update(float dt) override;
     // Selects an unlocked character or unlocks a locked one, then the base activation.
     void activate() override;
+    // The base selection, then the look of the display state in its highlighted form.
+    void selected() override;
+    // The base deselection, then the look of the display state.
+    void unselected() override;
+    // The base highlight, then the look of the display state in its highlighted form or not.
+    void setHighlighted(bool highlighted) override;
 
     // By the character's "Purchase Method"; an index naming no character does nothing.
     void unlockCharacter(int index);
@@ -60,7 +68,10 @@ private:
     void showLocked();
     void showSelected();
     void showUnlocked();
-    // The image when there is one, else the locked icon.
+    // The look of the current display state again (after the highlight changed).
+    void showDisplayState();
+    // The image when there is one, else the locked icon; the highlighted image while highlighted or
+    // selected.
     void setLockedImageVisible(bool visible);
 
     KXPAnimationObject* m_regularIcon = nullptr;

@@ -743,13 +743,30 @@ std::vector<sg::SGMenuItem*> KXPScreen::menuItemsInMapOrder() const
     return items;
 }
 
+bool KXPScreen::isReachableByKeys(const sg::SGMenuItem* item) const
+{
+    if (!item->isEnabled()) {
+        return false;
+    }
+    for (const sg::SGNode* node = item; node != nullptr && node != this; node = node->getParent()) {
+        if (!node->isVisible()) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void KXPScreen::pressHighlightedButton()
 {
     playerLog("press hilight button");
     for (sg::SGMenuItem* item : menuItemsInMapOrder()) {
-        if (item->isSelected()) {
+        if (item->isHighlighted()) {
             playerLog("button activated");
-            item->activate();
+            if (auto* button = dynamic_cast<KXPObjectButton*>(item)) {
+                button->pressByKeys();
+            } else {
+                item->activate();
+            }
             return;
         }
     }
@@ -772,7 +789,7 @@ void KXPScreen::highlightDefaultButton()
         }
     }
     if (best != nullptr) {
-        best->selected();
+        best->setHighlighted(true);
     }
 }
 
@@ -782,14 +799,19 @@ void KXPScreen::moveHighlight(int direction)
     const std::vector<sg::SGMenuItem*> items = menuItemsInMapOrder();
     sg::SGMenuItem* current = nullptr;
     for (sg::SGMenuItem* item : items) {
-        if (item->isSelected()) {
+        if (item->isHighlighted()) {
             current = item;
             break;
         }
     }
-    if (current == nullptr && !items.empty()) {
-        current = items.front();
-        current->selected();
+    if (current == nullptr) {
+        for (sg::SGMenuItem* item : items) {
+            if (isReachableByKeys(item)) {
+                current = item;
+                current->setHighlighted(true);
+                break;
+            }
+        }
     }
     const sg::SGPoint position = current != nullptr ? current->getPosition() : sg::SGPoint(0.0f, 0.0f);
     const bool vertical = direction == 12 || direction == 13;
@@ -798,7 +820,8 @@ void KXPScreen::moveHighlight(int direction)
     float bestDistance = 1000000.0f;
     std::vector<sg::SGMenuItem*> ties;
     for (sg::SGMenuItem* item : items) {
-        if (item == current || item->isSelected()) {
+        // A hidden or disabled button would hold a highlight nobody sees.
+        if (item == current || item->isHighlighted() || !isReachableByKeys(item)) {
             continue;
         }
         const sg::SGPoint at = item->getPosition();
@@ -838,9 +861,7 @@ void KXPScreen::moveHighlight(int direction)
         return;
     }
     if (current != nullptr) {
-        current->unselected();
+        current->setHighlighted(false);
     }
-    if (!target->isSelected()) {
-        target->selected();
-    }
+    target->setHighlighted(true);
 }

@@ -79,8 +79,11 @@ public:
     virtual void playScreenMusic();
     virtual void resetNodeAnimations();
     virtual void onAdsRemoved();
+    // The first highlighted item's press by keys (a switch toggles), else its activation.
     virtual void pressHighlightedButton();
-    // 12 up, 13 down, 14 left, 15 right.
+    // The highlight is the menu items' key highlight, apart from their selected state: moving it
+    // never toggles a switch or mutes a sound. 12 up, 13 down, 14 left, 15 right. Only buttons
+    // that are enabled and shown (with every parent up to the screen) take the highlight.
     virtual void moveHighlight(int direction);
     virtual void highlightDefaultButton();
     // Removes the node built for the first model with that id; null or an unknown id does nothing.
@@ -172,6 +175,8 @@ private:
     void buildButton(const std::shared_ptr<KXModelObjectButton>& button);
     void enterNode(const std::shared_ptr<KXModelObject>& model, sg::SGNode* node);
     std::vector<sg::SGMenuItem*> menuItemsInMapOrder() const;
+    // Enabled, and visible with every parent below the screen.
+    bool isReachableByKeys(const sg::SGMenuItem* item) const;
     void playMusicOf(const std::shared_ptr<KXBaseModelScreen>& screen);
 
     bool m_containerOwnedByScreen = true;

@@ -52,6 +52,12 @@ void KXSoundController::bindButtons()
     m_allSoundButtons = m_screen->findButtons("kMuteAllSound");
     m_effectsButtons = m_screen->findButtons("kMuteSoundEffects");
     m_musicButtons = m_screen->findButtons("kMuteBackgroundMusic");
+    // Their selected state shows the mute flags; the key highlight frames them instead.
+    for (const auto* buttons : {&m_allSoundButtons, &m_effectsButtons, &m_musicButtons}) {
+        for (KXPObjectButton* button : *buttons) {
+            button->setSelectionShowsState(true);
+        }
+    }
     for (KXPObjectButton* button : m_allSoundButtons) {
         button->setTarget(this, SG_MENU_SELECTOR(KXSoundController::toggleAllSoundAction));
     }

@@ -11,7 +11,7 @@ class KXPScreen;
 
 // The sound switches of one screen: its buttons whose "Action" is "kMuteAllSound",
 // "kMuteSoundEffects" or "kMuteBackgroundMusic" toggle the settings controller's two mute flags
-// (effects, music), show them (selected = muted) and stop or restart the sounds a change concerns.
+// (effects, music), show them (selected = muted; the key highlight shows as a frame, apart from it) and stop or restart the sounds a change concerns.
 // Muting effects stops every audio-engine sound at once; muting music remembers the music that
 // played, and unmuting starts it again (else the screen's music, else the first screen model's). Each
 // toggle saves the progress, so the choice outlives the run. Owned by its screen; the buttons are

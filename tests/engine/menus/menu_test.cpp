@@ -357,6 +357,39 @@ TEST(MenuItemSprite, WithoutSelectedOrDisabledImageTheNormalOneStays) {
     EXPECT_EQ(shown(item), "N--");
 }
 
+// A selected item whose images are replaced or whose enabled state flips (a lock opening under a
+// key highlight) still looks selected; once disabled the disabled image wins.
+TEST(MenuItemSprite, ASelectedItemKeepsItsSelectedLookThroughImageChanges) {
+    SGMenuItemSprite* item = SGMenuItemSprite::create(image(10, 10), image(10, 10), image(10, 10), nullptr, nullptr);
+    item->selected();
+    ASSERT_EQ(shown(item), "-S-");
+
+    item->setNormalImage(image(12, 12));
+    EXPECT_EQ(shown(item), "-S-") << "new normal image";
+    SGNode* pressed = image(12, 12);
+    item->setSelectedImage(pressed);
+    EXPECT_EQ(shown(item), "-S-") << "new selected image";
+    EXPECT_TRUE(pressed->isVisible());
+    item->setDisabledImage(image(12, 12));
+    EXPECT_EQ(shown(item), "-S-") << "new disabled image";
+    item->updateImagesVisibility();
+    EXPECT_EQ(shown(item), "-S-") << "plain refresh";
+
+    item->setEnabled(false);
+    EXPECT_EQ(shown(item), "--D");
+    item->setEnabled(true);
+    EXPECT_EQ(shown(item), "-S-") << "enabled again while still selected";
+
+    item->unselected();
+    item->setNormalImage(image(14, 14));
+    EXPECT_EQ(shown(item), "N--") << "an unselected item shows its normal image";
+
+    SGMenuItemSprite* plain = SGMenuItemSprite::create(image(10, 10), nullptr, nullptr, nullptr, nullptr);
+    plain->selected();
+    plain->setNormalImage(image(12, 12));
+    EXPECT_EQ(shown(plain), "N--") << "without a selected image the normal one stands in";
+}
+
 TEST(MenuItemSprite, SpriteItemInMenuActivatesItsTarget) {
     struct Target : sg::SGObject {
         void tapped(SGObject* sender) { senders.push_back(sender); }

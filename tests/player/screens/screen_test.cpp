@@ -288,14 +288,32 @@ TEST_F(ScreenTest, KeyHighlightMovesToTheNearestButtonInRow)
         buttons[i]->setPosition(i < 4 ? places[i] : sg::SGPoint(5000.0f, 5000.0f));
     }
     screen->moveHighlight(15);
-    EXPECT_FALSE(buttons[0]->isSelected()) << "the first button was highlighted first, then left";
-    EXPECT_TRUE(buttons[3]->isSelected());
-    EXPECT_FALSE(buttons[1]->isSelected());
-    EXPECT_FALSE(buttons[2]->isSelected());
+    EXPECT_FALSE(buttons[0]->isHighlighted()) << "the first button was highlighted first, then left";
+    EXPECT_TRUE(buttons[3]->isHighlighted());
+    EXPECT_FALSE(buttons[1]->isHighlighted());
+    EXPECT_FALSE(buttons[2]->isHighlighted());
     // From (200, 40) nothing to the right lies within 100 of the row: the highlight stays.
     screen->moveHighlight(15);
-    EXPECT_TRUE(buttons[3]->isSelected());
-    EXPECT_FALSE(buttons[1]->isSelected());
+    EXPECT_TRUE(buttons[3]->isHighlighted());
+    EXPECT_FALSE(buttons[1]->isHighlighted());
+
+    // Hidden (itself or its menu) and disabled buttons are passed over, also as the first highlight.
+    buttons[3]->setHighlighted(false);
+    buttons[0]->setVisible(false);
+    buttons[3]->setEnabled(false);
+    buttons[1]->getParent()->setVisible(false);
+    screen->moveHighlight(14);
+    EXPECT_TRUE(buttons[2]->isHighlighted()) << "the first button shown and enabled";
+    for (int i : {0, 1, 3}) {
+        EXPECT_FALSE(buttons[static_cast<std::size_t>(i)]->isHighlighted()) << i;
+    }
+    buttons[1]->getParent()->setVisible(true);
+    buttons[1]->setPosition(sg::SGPoint(350, 260));
+    buttons[0]->setPosition(sg::SGPoint(300, 260));
+    buttons[3]->setPosition(sg::SGPoint(280, 260));
+    screen->moveHighlight(15);
+    EXPECT_TRUE(buttons[1]->isHighlighted()) << "past the hidden and the disabled nearer ones";
+    EXPECT_FALSE(buttons[2]->isHighlighted());
 }
 
 TEST_F(ScreenTest, RemovingAModelNodeByIdAndFindingButtonsByAction)

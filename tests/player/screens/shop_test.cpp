@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -21,14 +22,18 @@
 #include "engine/labels/SGLabelBMFont.h"
 #include "engine/nodes/SGScene.h"
 #include "engine/platform/SGUserDefault.h"
+#include "player/objects/KXPInputActionCode.h"
+#include "player/objects/KXPInputController.h"
 #include "player/objects/KXPInterfaceValues.h"
 #include "player/objects/KXPObjectAsset.h"
 #include "player/progress/KXLockStates.h"
 #include "player/progress/KXPGameLoaded.h"
 #include "player/progress/KXPScoreStore.h"
 #include "player/progress/KXPSettingsController.h"
+#include "player/progress/KXSwitchStates.h"
 #include "player/screens/KXPObjectButtonPowerup.h"
 #include "player/screens/KXPObjectButtonPurchase.h"
+#include "player/screens/KXPObjectButtonSwitch.h"
 #include "player/screens/KXPScreen.h"
 #include "player/screens/KXPScreenScene.h"
 #include "player/screens/KXPScreenUi.h"
@@ -363,6 +368,123 @@ TEST_F(ShopTest, PlayUsesMagnetsFromTheInventoryAndTheyRefillOverTheTimeout)
     reloadProgress();
     EXPECT_EQ(magnets(), 1);
     EXPECT_EQ(settings->refillSecondsLeft(magnet->id()), 60);
+}
+
+// What a button shows: "N" normal image, "S" selected image, "F" the highlight frame, "-" none.
+std::string look(const KXPObjectButton* button)
+{
+    const sg::SGNode* normal = button->getNormalImage();
+    const sg::SGNode* selected = button->getSelectedImage();
+    std::string text;
+    text += normal != nullptr && normal->isVisible() ? "N" : "-";
+    text += selected != nullptr && selected->isVisible() ? "S" : "-";
+    text += button->highlightFrame() != nullptr ? "F" : "-";
+    return text;
+}
+
+// The key highlight over the menu's Music button, unmuted and muted: it never changes the flag or the
+// mute look, shows as a frame in both states, and leaving it (by the arrows, after muting with a key
+// press) keeps the muted look.
+TEST_F(ShopTest, TheHighlightOverAMuteButtonLeavesItsFlagAndMuteLook)
+{
+    KXPScreen* menu = openMenu();
+    ASSERT_NE(menu, nullptr);
+    KXPObjectButton* music = buttonNamed(menu, "Music");
+    ASSERT_NE(music, nullptr);
+    ASSERT_TRUE(music->selectionShowsState());
+    struct Case {
+        const char* name;
+        bool muted;
+        const char* plain;
+        const char* highlighted;
+    };
+    for (const Case& c : {Case{"unmuted", false, "N--", "N-F"}, Case{"muted", true, "-S-", "-SF"}}) {
+        SCOPED_TRACE(c.name);
+        if (settings->isMuteBackground() != c.muted) {
+            menu->soundController()->toggleBackgroundSoundAction(nullptr);
+        }
+        ASSERT_EQ(music->isSelected(), c.muted);
+        EXPECT_EQ(look(music), c.plain);
+        music->setHighlighted(true);
+        EXPECT_EQ(look(music), c.highlighted);
+        frames(2);
+        EXPECT_EQ(look(music), c.highlighted) << "after updates";
+        music->setHighlighted(false);
+        EXPECT_EQ(look(music), c.plain);
+        EXPECT_EQ(settings->isMuteBackground(), c.muted);
+        EXPECT_EQ(music->isSelected(), c.muted);
+    }
+
+    // Unmuted, highlighted by the arrows, muted by a key press, then left by the arrows.
+    menu->soundController()->toggleBackgroundSoundAction(nullptr);
+    ASSERT_FALSE(settings->isMuteBackground());
+    music->setHighlighted(true);
+    menu->pressHighlightedButton();
+    frames(1);
+    EXPECT_TRUE(settings->isMuteBackground());
+    EXPECT_EQ(look(music), "-SF") << "muted, still highlighted";
+    menu->moveHighlight(15);
+    EXPECT_FALSE(music->isHighlighted());
+    EXPECT_TRUE(settings->isMuteBackground());
+    EXPECT_EQ(look(music), "-S-") << "still shows muted once the highlight left";
+
+    // A menu built with music muted shows it muted, without a highlight: the first arrow highlights
+    // one button and Music stays muted.
+    KXPScreenUi* again = KXPScreenUi::create();
+    ASSERT_NE(again, nullptr);
+    KXPObjectButton* builtMuted = buttonNamed(again, "Music");
+    ASSERT_NE(builtMuted, nullptr);
+    EXPECT_EQ(look(builtMuted), "-S-");
+    again->moveHighlight(13);
+    int highlighted = 0;
+    for (const KXPScreen::NodeEntry& entry : again->nodeMap()) {
+        if (auto* item = dynamic_cast<sg::SGMenuItem*>(entry.second)) {
+            highlighted += item->isHighlighted() ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(highlighted, 1);
+    EXPECT_TRUE(builtMuted->isSelected());
+    EXPECT_TRUE(settings->isMuteBackground());
+}
+
+// World1's HUD Switch: moving the highlight onto it and away never toggles it or sends its action;
+// the highlight shows as the frame in both positions; Enter (a press by keys) toggles it.
+TEST_F(ShopTest, TheHighlightOverTheSwitchNeverTogglesIt)
+{
+    KXPScreenUi* hud = openPlay();
+    ASSERT_NE(hud, nullptr);
+    auto* toggle = dynamic_cast<KXPObjectButtonSwitch*>(buttonNamed(hud, "Switch"));
+    ASSERT_NE(toggle, nullptr);
+    std::vector<int> codes;
+    KXPInputController* input = KXPInputController::current();
+    ASSERT_NE(input, nullptr);
+    input->subscribe(KXPInputActionPressed, &codes, [&codes](sg::SGObject*) { codes.push_back(11); }, 0);
+    input->subscribe(KXPInputActionReleased, &codes, [&codes](sg::SGObject*) { codes.push_back(12); }, 0);
+    const bool start = toggle->isOn();
+    for (const bool on : {start, !start}) {
+        SCOPED_TRACE(on ? "on" : "off");
+        ASSERT_EQ(toggle->isOn(), on);
+        EXPECT_EQ(look(toggle), "N--");
+        toggle->setHighlighted(true);
+        EXPECT_EQ(look(toggle), "N-F");
+        frames(2);
+        toggle->setHighlighted(false);
+        frames(2);
+        EXPECT_EQ(look(toggle), "N--");
+        EXPECT_EQ(toggle->isOn(), on) << "the highlight toggles nothing";
+        EXPECT_TRUE(codes.empty()) << "and sends nothing";
+
+        toggle->setHighlighted(true);
+        hud->pressHighlightedButton();
+        frames(2);
+        EXPECT_EQ(toggle->isOn(), !on) << "a key press toggles it";
+        EXPECT_EQ(KXSwitchStates::state(toggle->model().get()), !on);
+        EXPECT_EQ(codes, std::vector<int>({on ? 12 : 11}));
+        EXPECT_EQ(look(toggle), "N-F") << "still highlighted";
+        toggle->setHighlighted(false);
+        codes.clear();
+    }
+    input->unsubscribeAll(&codes);
 }
 
 // Mute buttons heard through a loopback device: what plays is really heard, what stops is silent.

@@ -202,6 +202,48 @@ TEST_F(UnlocksTest, LockOpensForCoinsFollowsIntoItsWorldAndStaysOpen)
     EXPECT_EQ(KXPScoreStore::global().coins.total, 0);
 }
 
+// Which of a menu item's images show: "N" normal, "S" selected, "-" neither.
+std::string look(const sg::SGMenuItemSprite* item)
+{
+    const sg::SGNode* normal = item->getNormalImage();
+    const sg::SGNode* selected = item->getSelectedImage();
+    std::string text;
+    text += normal != nullptr && normal->isVisible() ? "N" : "-";
+    text += selected != nullptr && selected->isVisible() ? "S" : "-";
+    return text;
+}
+
+// A key highlight on the lock shows through every rebuild of its images: the reset emptying the lock
+// states, opening, and closing again by "Auto Lock".
+TEST_F(UnlocksTest, AHighlightedLockKeepsItsHighlightedLookWhenItsImagesAreRebuilt)
+{
+    ASSERT_NO_FATAL_FAILURE(toMenu());
+    auto* lock = dynamic_cast<KXPObjectButtonLock*>(buttonNamed(runningUi(), "World Lock"));
+    ASSERT_NE(lock, nullptr);
+    lock->setHighlighted(true);
+    frames(1);
+    ASSERT_EQ(look(lock), "-S");
+
+    KXLockStates::clear();
+    EXPECT_TRUE(lock->isHighlighted());
+    EXPECT_EQ(look(lock), "-S") << "after the reset's refresh";
+    frames(2);
+    EXPECT_EQ(look(lock), "-S");
+
+    KXLockStates::state("World Lock") = false;
+    frames(1);
+    EXPECT_FALSE(lock->isLocked());
+    EXPECT_EQ(look(lock), "-S") << "opened under the highlight";
+    KXLockStates::state("World Lock") = true;
+    frames(1);
+    EXPECT_EQ(look(lock), "-S") << "closed again under the highlight";
+
+    lock->setHighlighted(false);
+    EXPECT_EQ(look(lock), "N-");
+    KXLockStates::clear();
+    EXPECT_EQ(look(lock), "N-") << "a lock without the highlight shows its normal image";
+}
+
 TEST_F(UnlocksTest, AnOpenLockToTheNextSectionAfterTheLastStartsAtNoneAndClosesWithAutoLock)
 {
     KXLockStates::state("World Lock") = false;
@@ -297,6 +339,72 @@ TEST_F(UnlocksTest, UnlockGreenBuysTheSecondCharacterAndTheProgressKeepsIt)
     reloadProgress();
     EXPECT_TRUE(KXPSettingsController::shared()->isCharacterUnlocked(1));
     EXPECT_EQ(KXPSettingsController::shared()->selectedCharacter(), 1);
+}
+
+// "Unlock Green" highlighted (by keys, or a finger resting on it) shows its pressed image in every
+// state of its character, kept through the updates that show the state every frame: in place of the
+// image while locked, under the icon once unlocked.
+TEST_F(UnlocksTest, UnlockGreenShowsItsHighlightInEveryStateOfItsCharacter)
+{
+    ASSERT_NO_FATAL_FAILURE(toShop());
+    auto* green = dynamic_cast<KXPObjectButtonUnlockCharacter*>(buttonNamed(runningUi(), "Unlock Green"));
+    ASSERT_NE(green, nullptr);
+    ASSERT_EQ(green->getNormalImage(), green->image());
+    ASSERT_NE(green->getSelectedImage(), nullptr);
+    ASSERT_NE(green->regularIcon(), nullptr);
+    KXPSettingsController* settings = KXPSettingsController::shared();
+
+    struct Case {
+        const char* name;
+        bool unlocked;
+        int selectedCharacter;
+        KXPCharacterButtonState state;
+        const char* plain;
+        const char* highlighted;
+    };
+    const Case cases[] = {
+        {"locked", false, 0, KXPCharacterButtonLocked, "N-", "-S"},
+        {"unlocked", true, 0, KXPCharacterButtonUnlocked, "--", "-S"},
+        {"unlocked and selected", true, 1, KXPCharacterButtonSelected, "--", "-S"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings->reset(false);
+        if (c.unlocked) {
+            settings->unlockCharacter(1);
+        }
+        settings->setSelectedCharacter(c.selectedCharacter);
+        frames(2);
+        ASSERT_EQ(green->displayState(), c.state);
+        EXPECT_EQ(look(green), c.plain);
+
+        green->setHighlighted(true);
+        EXPECT_EQ(look(green), c.highlighted) << "at once";
+        frames(3);
+        EXPECT_EQ(look(green), c.highlighted) << "after updates";
+        EXPECT_EQ(green->regularIcon()->isVisible(), c.unlocked) << "the icon stays over the highlight";
+
+        green->setHighlighted(false);
+        EXPECT_EQ(look(green), c.plain) << "at once";
+        frames(1);
+        EXPECT_EQ(look(green), c.plain);
+
+        // A finger resting on it shows the same look.
+        green->selected();
+        EXPECT_EQ(look(green), c.highlighted) << "pressed";
+        green->unselected();
+        EXPECT_EQ(look(green), c.plain) << "released";
+    }
+
+    // Pressed by keys while locked and highlighted: the unlock happens and the highlight stays on.
+    settings->reset(false);
+    frames(1);
+    green->setHighlighted(true);
+    setWallet(10);
+    runningUi()->pressHighlightedButton();
+    frames(2);
+    EXPECT_EQ(green->displayState(), KXPCharacterButtonSelected);
+    EXPECT_EQ(look(green), "-S");
 }
 
 TEST_F(UnlocksTest, SelectorMovesByTapsAndDragsAndUnlocksWithCoinsAndWebLinks)

@@ -1,0 +1,205 @@
+// The highlight that the arrow keys move among a screen's buttons shows on every button it reaches,
+// whatever state the button is in, in runs of the real player with scripted keys: the menu's world
+// lock (also after the reset empties the lock states under it), the shop's character unlock
+// button, locked and bought, the menu's Music button, unmuted and muted, and World1's HUD Switch,
+// whose toggle only a key press changes. The window is 1136 x 640 pixels, one pixel per design point; pixels are
+// counted from the top left.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/platform/SGUserDefaultStore.h"
+#include "player/progress/KXPScoreStore.h"
+#include "tests/app/PlayerRun.h"
+#include "tests/app/PlayerScreenshot.h"
+#include "tests/app/SamplePlayerTest.h"
+
+namespace {
+
+using kxtest::differingPixels;
+using kxtest::PlayerRun;
+using kxtest::runPlayer;
+using kxtest::SampleShot;
+
+// A button's picture around its centre (design point x, y), in screenshot pixels.
+struct Area {
+    int x0, y0, x1, y1;
+};
+Area around(int x, int y) {
+    return Area{x - 40, 640 - y - 15, x + 40, 640 - y + 15};
+}
+
+int differing(const SampleShot& a, const SampleShot& b, const Area& area) {
+    return differingPixels(a, b, area.x0, area.y0, area.x1, area.y1);
+}
+
+class KxplayerHighlight : public kxtest::SamplePlayerTest {
+protected:
+    void seedCoins(int coins) {
+        KXPScoreStore::clear();
+        KXPScoreStore::global().coins.add(coins);
+        sg::SGUserDefaultStore store(sg::SGUserDefaultStore::defaultPath());
+        store.setString("QV_Version", "1");
+        store.setString("KXP_Scores", KXPScoreStore::serialize());
+        ASSERT_TRUE(store.flush());
+    }
+    // A run of the script with screenshots {frame, which}, written to NAME-WHICH.png.
+    PlayerRun play(const std::string& name, const std::string& script, int frames,
+                   const std::vector<std::pair<int, std::string>>& shots) {
+        dir.write(name + ".txt", script);
+        std::vector<std::string> arguments = {"--headless", "--frames", std::to_string(frames), "--input",
+                                              dir.file(name + ".txt")};
+        for (const auto& [frame, which] : shots) {
+            arguments.push_back("--screenshot");
+            arguments.push_back(std::to_string(frame) + ":" + dir.file(name + "-" + which + ".png"));
+        }
+        arguments.push_back(kxtest::sampleGameFolder());
+        return runPlayer(dir, dir.path(), arguments);
+    }
+    SampleShot shot(const std::string& name, const char* which) {
+        return SampleShot(dir.file(name + "-" + which + ".png"));
+    }
+};
+
+// Up highlights Play, Down twice reaches the World Lock. R asks to reset and OK empties the lock
+// states, which rebuilds the lock's images under the highlight; Return then opens the lock's
+// not-enough-coins panel, and Cancel leaves it highlighted.
+TEST_F(KxplayerHighlight, TheWorldLockLooksHighlightedAlsoAfterTheResetRebuildsIt) {
+    const PlayerRun run = play("menu",
+                               "300 key-down Up\n301 key-up Up\n"
+                               "310 key-down Down\n311 key-up Down\n"
+                               "320 key-down Down\n321 key-up Down\n"
+                               "350 key-down R\n351 key-up R\n"
+                               "355 alert-answer OK\n"
+                               "380 key-down Return\n381 key-up Return\n"
+                               "390 alert-answer Cancel\n",
+                               420, {{295, "plain"}, {340, "lit"}, {375, "reset"}, {410, "later"}});
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_NE(run.out.find("selected button pos: 568.000000 220.000000"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Reset all progress?"), std::string::npos);
+    EXPECT_NE(run.out.find("button activated"), std::string::npos);
+
+    const SampleShot plain = shot("menu", "plain");
+    const SampleShot lit = shot("menu", "lit");
+    const SampleShot reset = shot("menu", "reset");
+    const SampleShot later = shot("menu", "later");
+    for (const SampleShot* s : {&plain, &lit, &reset, &later}) {
+        ASSERT_TRUE(s->ok());
+    }
+    const Area lock = around(568, 120);
+    EXPECT_GT(differing(plain, lit, lock), 500) << "the highlighted lock looks unlike the plain one";
+    EXPECT_EQ(differing(lit, reset, lock), 0) << "still highlighted after Reset -> OK";
+    EXPECT_EQ(differing(lit, later, lock), 0) << "still highlighted after the refused unlock";
+    EXPECT_EQ(differing(plain, lit, around(568, 220)), 0) << "Shop gave the highlight away";
+}
+
+// In the shop Down and Right reach "Unlock Green", locked; Return buys it with the 10 coins seeded,
+// so it shows its character selected, highlighted; Left moves the highlight away.
+TEST_F(KxplayerHighlight, UnlockGreenLooksHighlightedLockedAndBought) {
+    seedCoins(10);
+    const PlayerRun run = play("shop",
+                               "300 key-down Up\n301 key-up Up\n"
+                               "305 key-down Down\n306 key-up Down\n"
+                               "310 key-down Return\n311 key-up Return\n"
+                               "330 key-down Down\n331 key-up Down\n"
+                               "335 key-down Right\n336 key-up Right\n"
+                               "410 key-down Return\n411 key-up Return\n"
+                               "450 key-down Left\n451 key-up Left\n",
+                               480, {{325, "plain"}, {400, "lit"}, {440, "bought"}, {470, "away"}});
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_NE(run.out.find("Screen On Enter: Shop"), std::string::npos) << run.out;
+
+    const SampleShot plain = shot("shop", "plain");
+    const SampleShot lit = shot("shop", "lit");
+    const SampleShot bought = shot("shop", "bought");
+    const SampleShot away = shot("shop", "away");
+    for (const SampleShot* s : {&plain, &lit, &bought, &away}) {
+        ASSERT_TRUE(s->ok());
+    }
+    const Area green = around(1000, 200);
+    EXPECT_GT(differing(plain, lit, green), 500) << "locked and highlighted";
+    EXPECT_GT(differing(bought, away, green), 500) << "bought: the highlight shows under its icon";
+}
+
+// Up highlights Play, Left Portals, Up Music (framed, still unmuted); Return mutes it (framed and
+// muted), Down moves the highlight back to Portals and Music keeps its muted look. The next run
+// starts muted: its first arrow starts at Play, and Music shows muted without the frame.
+TEST_F(KxplayerHighlight, MusicMutedByEnterKeepsItsMutedLookWhenTheHighlightLeaves) {
+    const PlayerRun run = play("music",
+                               "300 key-down Up\n301 key-up Up\n"
+                               "310 key-down Left\n311 key-up Left\n"
+                               "320 key-down Up\n321 key-up Up\n"
+                               "340 key-down Return\n341 key-up Return\n"
+                               "360 key-down Down\n361 key-up Down\n",
+                               380, {{295, "plain"}, {330, "lit"}, {350, "muted"}, {375, "away"}});
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_NE(run.out.find("selected button pos: 170.000000 560.000000"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("button activated"), std::string::npos);
+
+    const SampleShot plain = shot("music", "plain");
+    const SampleShot lit = shot("music", "lit");
+    const SampleShot muted = shot("music", "muted");
+    const SampleShot away = shot("music", "away");
+    for (const SampleShot* s : {&plain, &lit, &muted, &away}) {
+        ASSERT_TRUE(s->ok());
+    }
+    const Area music = around(170, 560);
+    EXPECT_GT(differing(plain, lit, music), 150) << "unmuted: the highlight shows";
+    EXPECT_GT(differing(lit, muted, music), 500) << "muted under the highlight";
+    EXPECT_GT(differing(muted, away, music), 150) << "muted: the highlight shows";
+    EXPECT_GT(differing(plain, away, music), 500) << "still muted once the highlight left";
+    EXPECT_GT(differing(plain, away, around(200, 320)), 500) << "Portals took the highlight";
+
+    const PlayerRun next = play("next", "300 key-down Up\n301 key-up Up\n", 340, {{330, "start"}});
+    ASSERT_EQ(next.status, 0) << next.err;
+    EXPECT_NE(next.out.find("selected button pos: 568.000000 320.000000"), std::string::npos) << next.out;
+    EXPECT_EQ(next.out.find("selected button pos: 170.000000 560.000000"), std::string::npos);
+    const SampleShot start = shot("next", "start");
+    ASSERT_TRUE(start.ok());
+    EXPECT_EQ(differing(away, start, music), 0) << "muted, not highlighted";
+}
+
+// In World1 Down highlights Jump and Right the Switch (framed), Down leaves it: World1's signal
+// lamps keep their green lens all along. Right and Return then turn the Switch off: the lamps turn red.
+TEST_F(KxplayerHighlight, TheHighlightOverTheSwitchLeavesItsLampsUntilEnterPressesIt) {
+    const PlayerRun run = play("switch",
+                               "300 key-down Up\n301 key-up Up\n"
+                               "310 key-down Return\n311 key-up Return\n"
+                               "400 key-down Down\n401 key-up Down\n"
+                               "410 key-down Right\n411 key-up Right\n"
+                               "440 key-down Down\n441 key-up Down\n"
+                               "470 key-down Right\n471 key-up Right\n"
+                               "480 key-down Return\n481 key-up Return\n",
+                               520, {{395, "plain"}, {425, "lit"}, {455, "away"}, {500, "pressed"}});
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_NE(run.out.find("Screen On Enter: HUD"), std::string::npos) << run.out;
+    ASSERT_NE(run.out.find("selected button pos: 1046.000000 172.000000"), std::string::npos) << run.out;
+
+    const SampleShot plain = shot("switch", "plain");
+    const SampleShot lit = shot("switch", "lit");
+    const SampleShot away = shot("switch", "away");
+    const SampleShot pressed = shot("switch", "pressed");
+    for (const SampleShot* s : {&plain, &lit, &away, &pressed}) {
+        ASSERT_TRUE(s->ok());
+    }
+    // The whole Switch, 96 x 72 points: the highlight frame lies along its edges.
+    const Area toggle{998, 432, 1094, 504};
+    EXPECT_GT(differing(plain, lit, toggle), 150) << "the highlighted Switch looks unlike the plain one";
+    EXPECT_EQ(differing(plain, away, toggle), 0) << "the Switch as before once the highlight left";
+
+    // The lamps hang in the band 140 to 200 pixels from the top.
+    const kxtest::Rgb green{60, 230, 90};
+    const kxtest::Rgb red{235, 50, 40};
+    for (const auto& [name, s] : {std::make_pair("plain", &plain), std::make_pair("lit", &lit),
+                                  std::make_pair("away", &away)}) {
+        EXPECT_GT(s->count(0, 140, 1136, 200, green), 100) << name << ": the lamps are on";
+        EXPECT_EQ(s->count(0, 140, 1136, 200, red), 0) << name;
+    }
+    EXPECT_GT(pressed.count(0, 140, 1136, 200, red), 100) << "Return turned the Switch off";
+    EXPECT_EQ(pressed.count(0, 140, 1136, 200, green), 0);
+}
+
+} // namespace
