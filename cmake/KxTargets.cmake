@@ -150,5 +150,10 @@ function(kx_benchmarks)
     add_executable(${stem} ${src})
     target_link_libraries(${stem} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
     kx_warnings(${stem})
+    # CI only checks that the benchmarks build: there (KX_QUICK_TESTS) their own code is compiled
+    # like the tests' code; the libraries they time keep their optimisation.
+    if(KX_QUICK_TESTS)
+      kx_test_options(${stem})
+    endif()
   endforeach()
 endfunction()

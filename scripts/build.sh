@@ -15,7 +15,8 @@ if [ "${CI:-}" = "true" ]; then
   werror=ON
   default_build="$root/build-ci"
   # CI needs line tables for stack traces, not full debug information: about a quarter less compile
-  # time; the tests' own code is compiled without optimisation, about a third less for those files.
+  # time; the tests' and benchmarks' own code is compiled without optimisation, about a third less
+  # for those files.
   ci=(-DKX_LINE_TABLES_ONLY=ON -DKX_QUICK_TESTS=ON)
 fi
 build="${KX_BUILD_DIR:-$default_build}"

@@ -260,3 +260,10 @@ private:
     bool m_isEmpty = false;
     KXCurvesByState m_curves;
 };
+
+// The four kinds are instantiated once, in KXBaseAttributeFundamental.cpp: files that use them then
+// neither instantiate nor compile their virtual functions again.
+extern template class KXBaseAttributeFundamental<float>;
+extern template class KXBaseAttributeFundamental<std::int32_t>;
+extern template class KXBaseAttributeFundamental<std::uint32_t>;
+extern template class KXBaseAttributeFundamental<bool>;

@@ -17,11 +17,11 @@ using Powerup = KXBaseModelAssetPowerup;
 
 namespace {
 
-const sg::SGPoint kZero;
+const sg::SGPoint kZeroPoint;
 
-sg::SGPoint pointOf(const KXAttributePoint* attribute)
+sg::SGPoint pointOrZero(const KXAttributePoint* attribute)
 {
-    return kxReferenceOr(attribute, kZero);
+    return kxReferenceOr(attribute, kZeroPoint);
 }
 
 float floatOf(const KXAttributeFloat* attribute)
@@ -119,10 +119,10 @@ float Powerup::cameraFlash() const { return floatOf(m_cameraFlash); }
 void KXBaseModelAssetPowerup::applyGameplaySettings(KXGameplayOverrideTarget& settings) const
 {
     settings.save();
-    const sg::SGPoint maxSpeed = pointOf(m_maxSpeed);
+    const sg::SGPoint maxSpeed = pointOrZero(m_maxSpeed);
     settings.setMoveSpeed(sg::SGPoint(maxSpeed.x / 3.0f, maxSpeed.y / 3.0f));
-    settings.setGravity(pointOf(m_gravity));
-    const sg::SGPoint jumpForce = pointOf(m_jumpForce);
+    settings.setGravity(pointOrZero(m_gravity));
+    const sg::SGPoint jumpForce = pointOrZero(m_jumpForce);
     settings.setUpForce(sg::SGPoint(jumpForce.x / 4.0f, jumpForce.y / 4.0f));
     settings.setUpForceCounter(floatOf(m_jumpCounter));
     settings.setUpForceDuration(floatOf(m_jumpTimeout));
@@ -139,11 +139,11 @@ void KXBaseModelAssetPowerup::applyGameplaySettings(KXGameplayOverrideTarget& se
     settings.setSimulationTimeScale(floatOf(m_timeWarp) / 50.0f);
     settings.setVelocityScale(floatOf(m_velocityDrag));
     settings.setRotationScale(floatOf(m_rotationDrag));
-    const sg::SGPoint bounceForce = pointOf(m_bounceForce);
+    const sg::SGPoint bounceForce = pointOrZero(m_bounceForce);
     settings.setBounceForce(sg::SGPoint(bounceForce.x / 2.0f, bounceForce.y / 2.0f));
     settings.setRestitution(floatOf(m_bounce) / 100.0f);
     settings.setScoreMultiplier(floatOf(m_scoreMultiplier));
-    const sg::SGPoint airDrag = pointOf(m_airDrag);
+    const sg::SGPoint airDrag = pointOrZero(m_airDrag);
     settings.setCharacterFriction(sg::SGPoint(1.0f - airDrag.x / 100.0f, 1.0f - airDrag.y / 100.0f));
     settings.setPlatformFriction(floatOf(m_platformFriction) / 40.0f);
     settings.setGameplayAngleDirection(floatOf(m_gameDirection));

@@ -21,7 +21,7 @@ const sg::SGPoint kJumpVelocity(0.0f, 50.0f);
 const sg::SGPoint kJumpGravity(0.0f, 100.0f);
 constexpr float kJumpSpeed = 1.0f;
 constexpr float kJumpDuration = 0.75f;
-constexpr float kJumpTimeout = 0.25f;
+constexpr float kIsoJumpTimeout = 0.25f;
 constexpr float kJumpCount = 1.0f;
 
 } // namespace
@@ -33,7 +33,7 @@ const KXAttributeTable<IsoJump>& KXBaseModelComponentIsoJump::attributeTable()
         kxAttribute(&IsoJump::m_jumpGravity, "Jump Gravity").value(kJumpGravity),
         kxAttribute(&IsoJump::m_jumpSpeed, "Jump Speed").value(kJumpSpeed),
         kxAttribute(&IsoJump::m_jumpDuration, "Jump Duration").value(kJumpDuration),
-        kxAttribute(&IsoJump::m_jumpTimeout, "Jump Timeout").value(kJumpTimeout),
+        kxAttribute(&IsoJump::m_jumpTimeout, "Jump Timeout").value(kIsoJumpTimeout),
         kxAttribute(&IsoJump::m_jumpCount, "Jump Count").value(kJumpCount),
         kxAttribute(&IsoJump::m_continuousJump, "Continuous Jump"),
         kxAttribute(&IsoJump::m_activateOnRelease, "Activate On Release"),
@@ -84,7 +84,7 @@ const sg::SGPoint& IsoJump::jumpVelocity() const { return kxReferenceOr(m_jumpVe
 const sg::SGPoint& IsoJump::jumpGravity() const { return kxReferenceOr(m_jumpGravity, kJumpGravity); }
 float IsoJump::jumpSpeed() const { return kxValueOr(m_jumpSpeed, kJumpSpeed); }
 float IsoJump::jumpDuration() const { return kxValueOr(m_jumpDuration, kJumpDuration); }
-float IsoJump::jumpTimeout() const { return kxValueOr(m_jumpTimeout, kJumpTimeout); }
+float IsoJump::jumpTimeout() const { return kxValueOr(m_jumpTimeout, kIsoJumpTimeout); }
 float IsoJump::jumpCount() const { return kxValueOr(m_jumpCount, kJumpCount); }
 bool IsoJump::continuousJump() const { return kxValueOr(m_continuousJump, false); }
 bool IsoJump::activateOnRelease() const { return kxValueOr(m_activateOnRelease, false); }

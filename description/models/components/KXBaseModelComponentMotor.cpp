@@ -9,7 +9,7 @@ namespace {
 
 using Motor = KXBaseModelComponentMotor;
 
-const sg::SGPoint kZero;
+const sg::SGPoint kZeroVelocity;
 const sg::SGPoint kLinearMultiplier(1.0f, 1.0f);
 constexpr float kAngularMultiplier = 1.0f;
 
@@ -40,7 +40,7 @@ KXBaseModelComponentMotor::KXBaseModelComponentMotor(const KXBaseModelComponentM
     attributeTable().rebind(*this);
 }
 
-const sg::SGPoint& Motor::linearVelocity() const { return kxReferenceOr(m_linearVelocity, kZero); }
+const sg::SGPoint& Motor::linearVelocity() const { return kxReferenceOr(m_linearVelocity, kZeroVelocity); }
 float Motor::angularVelocity() const { return kxValueOr(m_angularVelocity, 0.0f); }
 const std::string& Motor::event() const { return kxTextOf(m_event); }
 const sg::SGPoint& Motor::linearMultiplier() const { return kxReferenceOr(m_linearMultiplier, kLinearMultiplier); }

@@ -17,7 +17,7 @@ namespace {
 
 using Move = KXBaseModelComponentMove;
 
-const sg::SGPoint kZero;
+const sg::SGPoint kStill;
 
 } // namespace
 
@@ -76,7 +76,7 @@ std::shared_ptr<KXModelAnimation> Move::animation() const { return kxModelOf(m_a
 std::shared_ptr<KXModelSound> Move::sound() const { return kxModelOf(m_sound); }
 bool Move::activateOnRelease() const { return kxValueOr(m_activateOnRelease, false); }
 bool Move::forcedSwitchButton() const { return kxValueOr(m_forcedSwitchButton, false); }
-const sg::SGPoint& Move::linearVelocity() const { return kxReferenceOr(m_linearVelocity, kZero); }
+const sg::SGPoint& Move::linearVelocity() const { return kxReferenceOr(m_linearVelocity, kStill); }
 float Move::angularVelocity() const { return kxValueOr(m_angularVelocity, 0.0f); }
 const std::string& Move::mathematicalOperation() const { return kxTextOf(m_mathematicalOperation); }
 const std::string& Move::event() const { return kxTextOf(m_event); }

@@ -9,7 +9,7 @@
 
 namespace {
 
-using Powerup = KXBaseModelObjectButtonPowerup;
+using PowerupButton = KXBaseModelObjectButtonPowerup;
 const char* const kPowerupSelection = "Powerup Selection";
 
 } // namespace
@@ -17,17 +17,17 @@ const char* const kPowerupSelection = "Powerup Selection";
 const KXAttributeTable<KXBaseModelObjectButtonPowerup>& KXBaseModelObjectButtonPowerup::attributeTable()
 {
     static const KXAttributeTable<KXBaseModelObjectButtonPowerup> table = {
-        kxAdjust(&Powerup::m_action).rename(kPowerupSelection, true),
-        kxAttribute(&Powerup::m_forceActionOnPress, "Force Action on Press").then(kxInsertAfter(kPowerupSelection)),
-        kxAttribute(&Powerup::m_layering, "Layering").then(kxInsertAfter("Force Action on Press")),
-        kxAttribute(&Powerup::m_visibilityThreshold, "Visibility Threshold").then(kxInsertAfter("Layering")),
-        kxAttribute(&Powerup::m_labelOffset, "Label Offset"),
-        kxAttribute(&Powerup::m_labelScale, "Label Scale").value(0.5f),
-        kxAttribute(&Powerup::m_labelVerticalSpacing, "Label Vertical Spacing").value(100.0f),
-        kxAttribute(&Powerup::m_unlimitedUse, "Unlimited Use"),
-        kxAttribute(&Powerup::m_maxRefill, "Max Refill").value(3.0f),
-        kxAttribute(&Powerup::m_refillTimeout, "Refill Timeout"),
-        kxAttribute(&Powerup::m_refillAtStart, "Refill At Start"),
+        kxAdjust(&PowerupButton::m_action).rename(kPowerupSelection, true),
+        kxAttribute(&PowerupButton::m_forceActionOnPress, "Force Action on Press").then(kxInsertAfter(kPowerupSelection)),
+        kxAttribute(&PowerupButton::m_layering, "Layering").then(kxInsertAfter("Force Action on Press")),
+        kxAttribute(&PowerupButton::m_visibilityThreshold, "Visibility Threshold").then(kxInsertAfter("Layering")),
+        kxAttribute(&PowerupButton::m_labelOffset, "Label Offset"),
+        kxAttribute(&PowerupButton::m_labelScale, "Label Scale").value(0.5f),
+        kxAttribute(&PowerupButton::m_labelVerticalSpacing, "Label Vertical Spacing").value(100.0f),
+        kxAttribute(&PowerupButton::m_unlimitedUse, "Unlimited Use"),
+        kxAttribute(&PowerupButton::m_maxRefill, "Max Refill").value(3.0f),
+        kxAttribute(&PowerupButton::m_refillTimeout, "Refill Timeout"),
+        kxAttribute(&PowerupButton::m_refillAtStart, "Refill At Start"),
     };
     return table;
 }

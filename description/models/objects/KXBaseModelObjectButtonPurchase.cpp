@@ -11,15 +11,15 @@
 namespace {
 
 using Purchase = KXBaseModelObjectButtonPurchase;
-const char* const kPowerupSelection = "Powerup Selection";
+const char* const kPurchaseSelection = "Powerup Selection";
 
 } // namespace
 
 const KXAttributeTable<KXBaseModelObjectButtonPurchase>& KXBaseModelObjectButtonPurchase::attributeTable()
 {
     static const KXAttributeTable<KXBaseModelObjectButtonPurchase> table = {
-        kxAdjust(&Purchase::m_action).rename(kPowerupSelection, false),
-        kxAttribute(&Purchase::m_type, "Type").then(kxInsertAfter(kPowerupSelection)),
+        kxAdjust(&Purchase::m_action).rename(kPurchaseSelection, false),
+        kxAttribute(&Purchase::m_type, "Type").then(kxInsertAfter(kPurchaseSelection)),
         kxAttribute(&Purchase::m_visibilityThreshold, "Visibility Threshold").then(kxInsertAfter("Type")),
         kxAttribute(&Purchase::m_buyAndUse, "Buy And Use"),
         kxAttribute(&Purchase::m_quantity, "Quantity").value(1.0f),
@@ -41,7 +41,7 @@ KXBaseModelObjectButtonPurchase::KXBaseModelObjectButtonPurchase(const std::stri
 KXBaseModelObjectButtonPurchase::KXBaseModelObjectButtonPurchase(const KXBaseModelObjectButtonPurchase& source)
     : KXModelObjectButton(source)
 {
-    kxRebindAs(*this, m_action, kPowerupSelection);
+    kxRebindAs(*this, m_action, kPurchaseSelection);
     attributeTable().rebind(*this);
 }
 

@@ -11,9 +11,9 @@
 
 namespace {
 
-const sg::SGSize kZeroSize;
+const sg::SGSize kNoSize;
 const sg::SGRect kZeroRect;
-const sg::SGPoint kZeroPoint;
+const sg::SGPoint kNoOffset;
 
 } // namespace
 
@@ -75,7 +75,7 @@ sg::SGTexture2D* KXBaseModelSprite::texture() const
 
 const sg::SGSize& KXBaseModelSprite::size() const
 {
-    return m_size != nullptr ? m_size->value() : kZeroSize;
+    return m_size != nullptr ? m_size->value() : kNoSize;
 }
 
 const sg::SGRect& KXBaseModelSprite::sourceRect() const
@@ -85,12 +85,12 @@ const sg::SGRect& KXBaseModelSprite::sourceRect() const
 
 const sg::SGSize& KXBaseModelSprite::sourceSize() const
 {
-    return m_sourceSize != nullptr ? m_sourceSize->value() : kZeroSize;
+    return m_sourceSize != nullptr ? m_sourceSize->value() : kNoSize;
 }
 
 const sg::SGPoint& KXBaseModelSprite::offset() const
 {
-    return m_offset != nullptr ? m_offset->value() : kZeroPoint;
+    return m_offset != nullptr ? m_offset->value() : kNoOffset;
 }
 
 std::string KXBaseModelSprite::frameName() const

@@ -28,12 +28,6 @@ const std::string& textOf(const KXAttributeString* attribute)
     return attribute != nullptr ? attribute->value() : empty;
 }
 
-template <class A, class T>
-T valueOf(const A* attribute, T fallback)
-{
-    return attribute != nullptr ? attribute->value() : fallback;
-}
-
 } // namespace
 
 const KXAttributeTable<KXBaseModelScreen>& KXBaseModelScreen::attributeTable()
@@ -122,12 +116,12 @@ const std::string& KXBaseModelScreen::adInterstitial() const
 
 int KXBaseModelScreen::adBannerFreq() const
 {
-    return kxSaturatingCast<int>(valueOf(m_adBannerFreq, 0.0f));
+    return kxSaturatingCast<int>(kxValueOr(m_adBannerFreq, 0.0f));
 }
 
 int KXBaseModelScreen::adInterstitialsFreq() const
 {
-    return kxSaturatingCast<int>(valueOf(m_adInterstitialsFreq, 0.0f));
+    return kxSaturatingCast<int>(kxValueOr(m_adInterstitialsFreq, 0.0f));
 }
 
 std::shared_ptr<KXModelSound> KXBaseModelScreen::music() const
@@ -144,37 +138,37 @@ void KXBaseModelScreen::setMusic(const std::shared_ptr<KXModelSound>& sound)
 
 bool KXBaseModelScreen::loopMusic() const
 {
-    return valueOf(m_loopMusic, false);
+    return kxValueOr(m_loopMusic, false);
 }
 
 bool KXBaseModelScreen::stopBGMOnDeath() const
 {
-    return valueOf(m_stopBGMOnDeath, false);
+    return kxValueOr(m_stopBGMOnDeath, false);
 }
 
 bool KXBaseModelScreen::idleAnimationLoop() const
 {
-    return valueOf(m_idleAnimationLoop, false);
+    return kxValueOr(m_idleAnimationLoop, false);
 }
 
 bool KXBaseModelScreen::muted() const
 {
-    return valueOf(m_muted, false);
+    return kxValueOr(m_muted, false);
 }
 
 int KXBaseModelScreen::openAnimationFrames() const
 {
-    return valueOf(m_openAnimationFrames, 0);
+    return kxValueOr(m_openAnimationFrames, 0);
 }
 
 int KXBaseModelScreen::idleAnimationFrames() const
 {
-    return valueOf(m_idleAnimationFrames, 0);
+    return kxValueOr(m_idleAnimationFrames, 0);
 }
 
 int KXBaseModelScreen::closeAnimationFrames() const
 {
-    return valueOf(m_closeAnimationFrames, 0);
+    return kxValueOr(m_closeAnimationFrames, 0);
 }
 
 bool KXBaseModelScreen::shouldShowBanner()

@@ -10,6 +10,7 @@
 #include "description/attributes/KXAttributeRect.h"
 #include "description/attributes/KXAttributeString.h"
 #include "description/attributes/KXNumericCast.h"
+#include "description/models/KXModelHelpers.h"
 #include "description/models/components/KXModelComponentDeletionThreshold.h"
 #include "description/models/components/KXModelComponentForcedMovement.h"
 #include "description/models/objects/KXModelObjectAssetCharacter.h"
@@ -20,12 +21,6 @@
 namespace {
 
 using World = KXBaseModelScreenScene;
-
-template <class A, class T>
-T valueOf(const A* attribute, T fallback)
-{
-    return attribute != nullptr ? attribute->value() : fallback;
-}
 
 // The float attribute of that name of a component, or the fallback when the component or the
 // attribute is missing.
@@ -252,42 +247,42 @@ const sg::SGPoint& KXBaseModelScreenScene::gravity() const
 
 float KXBaseModelScreenScene::timeWarp() const
 {
-    return valueOf(m_timeWarp, 0.0f);
+    return kxValueOr(m_timeWarp, 0.0f);
 }
 
 float KXBaseModelScreenScene::friction() const
 {
-    return valueOf(m_friction, 0.0f);
+    return kxValueOr(m_friction, 0.0f);
 }
 
 float KXBaseModelScreenScene::velocityDrag() const
 {
-    return valueOf(m_velocityDrag, 0.0f);
+    return kxValueOr(m_velocityDrag, 0.0f);
 }
 
 float KXBaseModelScreenScene::bounce() const
 {
-    return valueOf(m_bounce, 0.0f);
+    return kxValueOr(m_bounce, 0.0f);
 }
 
 float KXBaseModelScreenScene::scoreMultiplier() const
 {
-    return valueOf(m_scoreMultiplier, 0.0f);
+    return kxValueOr(m_scoreMultiplier, 0.0f);
 }
 
 float KXBaseModelScreenScene::gameDirection() const
 {
-    return valueOf(m_gameDirection, 0.0f);
+    return kxValueOr(m_gameDirection, 0.0f);
 }
 
 float KXBaseModelScreenScene::cameraSmooth() const
 {
-    return valueOf(m_cameraSmooth, 0.0f);
+    return kxValueOr(m_cameraSmooth, 0.0f);
 }
 
 bool KXBaseModelScreenScene::alignCameraBorders() const
 {
-    return valueOf(m_alignCameraBorders, false);
+    return kxValueOr(m_alignCameraBorders, false);
 }
 
 const sg::SGRect& KXBaseModelScreenScene::objectFrameRect() const
@@ -308,27 +303,27 @@ int KXBaseModelScreenScene::objectFrameState(std::size_t index) const
 
 float KXBaseModelScreenScene::gameSpeedMin() const
 {
-    return componentValue(m_forcedMovement, "Froce Min", valueOf(m_gameSpeedMin, 0.0f));
+    return componentValue(m_forcedMovement, "Froce Min", kxValueOr(m_gameSpeedMin, 0.0f));
 }
 
 float KXBaseModelScreenScene::gameSpeedMax() const
 {
-    return componentValue(m_forcedMovement, "Force Max", valueOf(m_gameSpeedMax, 0.0f));
+    return componentValue(m_forcedMovement, "Force Max", kxValueOr(m_gameSpeedMax, 0.0f));
 }
 
 float KXBaseModelScreenScene::speedIncrease() const
 {
-    return componentValue(m_forcedMovement, "Force Increase", valueOf(m_speedIncrease, 0.0f));
+    return componentValue(m_forcedMovement, "Force Increase", kxValueOr(m_speedIncrease, 0.0f));
 }
 
 float KXBaseModelScreenScene::backDeletionThreshold() const
 {
-    return componentValue(m_deletionThreshold, "Back Deletion Threshold", valueOf(m_backDeletionThreshold, 0.0f));
+    return componentValue(m_deletionThreshold, "Back Deletion Threshold", kxValueOr(m_backDeletionThreshold, 0.0f));
 }
 
 float KXBaseModelScreenScene::sidesDeletionThreshold() const
 {
-    return componentValue(m_deletionThreshold, "Sides Deletion Threshold", valueOf(m_sidesDeletionThreshold, 0.0f));
+    return componentValue(m_deletionThreshold, "Sides Deletion Threshold", kxValueOr(m_sidesDeletionThreshold, 0.0f));
 }
 
 std::shared_ptr<KXModelScreenScene> KXBaseModelScreenScene::sceneWithKey(const std::string& key)
