@@ -44,9 +44,9 @@ void KXPObjectButtonSwitch::readStoredState()
     }
     const KXSwitchStates::Map& states = KXSwitchStates::entries();
     const auto found = states.find(m_model.get());
-    if (found != states.end()) {
-        m_on = found->second;
-    }
+    // No stored position: none was toggled yet, or a restart or the game's end emptied the states,
+    // after which every switch is on again, as the lamps and platforms it drives are.
+    m_on = found == states.end() || found->second;
 }
 
 void KXPObjectButtonSwitch::selected()

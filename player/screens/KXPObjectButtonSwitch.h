@@ -17,7 +17,7 @@ public:
     // An autoreleased button with the standard images of the model (no model set yet), no target.
     static KXPObjectButtonSwitch* createWithImagesOf(const std::shared_ptr<KXModelObjectButton>& model);
 
-    // The base set-up, then the stored position when there is one (nothing is inserted).
+    // The base set-up, then the stored position (on when none is stored; nothing is inserted).
     void initWithModel(const std::shared_ptr<KXModelObjectButton>& model) override;
     // The selected image, the stored position, the click sound when enabled, then the toggle.
     void selected() override;
@@ -31,7 +31,7 @@ public:
     bool isOn() const { return m_on; }
 
 private:
-    // on := the stored position of the model when there is one.
+    // on := the stored position of the model; on when none is stored (restarts empty the states).
     void readStoredState();
     // The stored position, the click sound when enabled, then the flip, its action and its storing.
     void toggle();

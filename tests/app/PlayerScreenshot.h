@@ -20,10 +20,14 @@ struct Rgb {
     int b;
 };
 
+// Every channel within the tolerance; no message, so whole-screen scans stay cheap.
+inline bool sameColour(const Rgb& a, const Rgb& b, int tolerance) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
 // Every channel within the tolerance; a failure names both colours.
 inline ::testing::AssertionResult near(const Rgb& actual, const Rgb& expected, int tolerance = 3) {
-    if (std::abs(actual.r - expected.r) <= tolerance && std::abs(actual.g - expected.g) <= tolerance &&
-        std::abs(actual.b - expected.b) <= tolerance) {
+    if (sameColour(actual, expected, tolerance)) {
         return ::testing::AssertionSuccess();
     }
     return ::testing::AssertionFailure() << "(" << actual.r << ", " << actual.g << ", " << actual.b << ") instead of ("
@@ -55,7 +59,7 @@ public:
         int n = 0;
         for (int y = y0; y < y1; ++y) {
             for (int x = x0; x < x1; ++x) {
-                n += near(at(x, y), colour, tolerance) ? 1 : 0;
+                n += sameColour(at(x, y), colour, tolerance) ? 1 : 0;
             }
         }
         return n;
@@ -65,7 +69,7 @@ public:
         int n = 0;
         for (int x = x0; x < x1; ++x) {
             for (int y = y0; y < y1; ++y) {
-                if (!near(at(x, y), colour, 40)) {
+                if (!sameColour(at(x, y), colour, 40)) {
                     ++n;
                     break;
                 }
@@ -92,12 +96,7 @@ inline int differingPixels(const Screenshot& a, const Screenshot& b, int x0, int
     int count = 0;
     for (int y = y0; y < y1; ++y) {
         for (int x = x0; x < x1; ++x) {
-            const Rgb p = a.at(x, y);
-            const Rgb q = b.at(x, y);
-            count += std::abs(p.r - q.r) > tolerance || std::abs(p.g - q.g) > tolerance ||
-                             std::abs(p.b - q.b) > tolerance
-                         ? 1
-                         : 0;
+            count += sameColour(a.at(x, y), b.at(x, y), tolerance) ? 0 : 1;
         }
     }
     return count;

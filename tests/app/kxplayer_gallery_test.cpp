@@ -37,6 +37,7 @@
 namespace {
 
 using kxtest::near;
+using kxtest::sameColour;
 using kxtest::PlayerRun;
 using kxtest::readWholeFile;
 using kxtest::Rgb;
@@ -69,13 +70,6 @@ struct View : kxtest::ViewFit {
 double walkX(double x, int frame)
 {
     return x - 9.0 * (frame - 316);
-}
-
-// Every channel within the tolerance (kxtest::near builds a message for each miss: too slow for
-// whole-screen scans).
-bool sameColour(const Rgb& a, const Rgb& b, int tolerance)
-{
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
 }
 
 bool white(const Rgb& p)

@@ -109,7 +109,7 @@ double skyRowOf(const kxtest::Screenshot& shot, const Rgb& colour) {
     long count = 0;
     for (int y = 0; y < 400; ++y) {
         for (int x = 0; x < 880; ++x) {
-            if (near(shot.at(x, y), colour, 12)) {
+            if (kxtest::sameColour(shot.at(x, y), colour, 12)) {
                 sum += y;
                 ++count;
             }

@@ -212,7 +212,7 @@ TEST_P(KxplayerShapes, EveryCaptionStaysOnItsButtonAndNoSpareRoomIsBlack) {
         int outside = 0;
         for (int y = 0; y < fit.height; ++y) {
             for (int x = 0; x < fit.width; ++x) {
-                if (kxtest::near(shown.at(x, y), plain.at(x, y), 24)) {
+                if (kxtest::sameColour(shown.at(x, y), plain.at(x, y), 24)) {
                     continue;
                 }
                 bool held = false;

@@ -138,7 +138,7 @@ TEST_F(KxplayerWindow, ExitEndsTheRunOrderlyAndTheFullscreenChoiceIsKeptForTheNe
     int lettering = 0;
     for (int x = 420; x < 716; ++x) {
         const Rgb c = menu.at(x, 160);
-        lettering += (!near(c, kLogo) && c.r > 200 && c.g > 200 && c.b > 200) ? 1 : 0;
+        lettering += (!kxtest::sameColour(c, kLogo, 3) && c.r > 200 && c.g > 200 && c.b > 200) ? 1 : 0;
     }
     EXPECT_GT(lettering, 20);
 

@@ -291,12 +291,20 @@ TEST_F(UnlocksTest, SwitchSendsTwelveElevenTwelveAndLeavesTheHudPlaying)
     EXPECT_FALSE(toggle->isOn());
     EXPECT_FALSE(KXSwitchStates::state(toggle->model().get()));
     EXPECT_EQ(controller->currentInterfaceName(), "HUD") << "a switch never navigates";
+
+    // A restart empties the stored positions and the components it drives start on again: the
+    // switch left off is on again too, so its next tap turns them off.
+    KXSwitchStates::clear();
+    tap(kWidth - 90.0f, 172.0f);
+    frames(3);
+    EXPECT_EQ(codes, std::vector<int>({12, 11, 12, 12}));
+    EXPECT_FALSE(toggle->isOn());
     input->unsubscribeAll(&codes);
 
     // The Jump and Pause buttons beside it still take their taps.
     tap(kWidth - 140.0f, 80.0f);
     frames(2);
-    EXPECT_EQ(codes.size(), 3u);
+    EXPECT_EQ(codes.size(), 4u);
     tap(kWidth - 140.0f, 580.0f);
     frames(30);
     EXPECT_TRUE(world->isPaused());
