@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdlib>
 #include <string>
 
@@ -14,6 +15,17 @@
 #endif
 
 namespace kxtest {
+
+// The best distance of a scene in the stored scores ("name:best total flag ...;..."); empty when absent.
+inline std::string storedBestDistance(const std::string& scores, const std::string& scene) {
+    const std::string head = scene + ":";
+    std::size_t at = scores.rfind(head, 0) == 0 ? 0 : scores.find(";" + head);
+    if (at == std::string::npos) {
+        return std::string();
+    }
+    at = scores.find(':', at) + 1;
+    return scores.substr(at, scores.find(' ', at) - at);
+}
 
 // The sample game as the build writes it.
 inline std::string sampleGameFolder() {

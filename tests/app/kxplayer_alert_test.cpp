@@ -41,6 +41,7 @@ using kxtest::PlayerRun;
 using kxtest::readWholeFile;
 using kxtest::Rgb;
 using kxtest::runPlayer;
+using kxtest::storedBestDistance;
 using Screenshot = kxtest::SampleShot;
 
 const std::string kSample = std::string(KX_GAMES_DIR) + "/sample";
@@ -79,17 +80,6 @@ constexpr int kButtonY = 345;
                                              << ", OK " << okText << ", Cancel " << cancelText;
     }
     return ::testing::AssertionSuccess();
-}
-
-// The best distance of a scene in the stored scores ("name:best total flag ...;..."); empty when absent.
-std::string storedBestDistance(const std::string& scores, const std::string& scene) {
-    const std::string head = scene + ":";
-    std::size_t at = scores.rfind(head, 0) == 0 ? 0 : scores.find(";" + head);
-    if (at == std::string::npos) {
-        return std::string();
-    }
-    at = scores.find(':', at) + 1;
-    return scores.substr(at, scores.find(' ', at) - at);
 }
 
 // The sample with the menu's Reset button moved to the design point (x, y) of the screen named

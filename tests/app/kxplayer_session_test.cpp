@@ -42,6 +42,7 @@ using kxtest::linesInOrder;
 using kxtest::PlayerRun;
 using kxtest::readWholeFile;
 using kxtest::runPlayer;
+using kxtest::storedBestDistance;
 
 const std::string kSample = std::string(KX_GAMES_DIR) + "/sample";
 
@@ -84,17 +85,6 @@ const Rgb kGreenButton{60, 170, 80};
 const Rgb kBlueButton{60, 110, 200};
 const Rgb kLogo{255, 200, 60};
 const Rgb kSky{106, 170, 233};
-
-// The best distance of a scene in the stored scores ("name:best total flag ...;..."); empty when absent.
-std::string storedBestDistance(const std::string& scores, const std::string& scene) {
-    const std::string head = scene + ":";
-    std::size_t at = scores.rfind(head, 0) == 0 ? 0 : scores.find(";" + head);
-    if (at == std::string::npos) {
-        return std::string();
-    }
-    at = scores.find(':', at) + 1;
-    return scores.substr(at, scores.find(' ', at) - at);
-}
 
 // The signal lamps high in World1's sky: their housing and the colours of their lens.
 const Rgb kLampHousing{75, 75, 90};

@@ -39,6 +39,7 @@ using kxtest::PlayerRun;
 using kxtest::readWholeFile;
 using kxtest::Rgb;
 using kxtest::runPlayer;
+using kxtest::storedBestDistance;
 using kxtest::Screenshot;
 using Model = std::shared_ptr<KXModel>;
 
@@ -258,17 +259,6 @@ TEST_F(KxplayerTallView, TheSkyCoversTheMenuAndTheRunToEveryEdge) {
         ASSERT_TRUE(shot.ok()) << name;
         EXPECT_EQ(blackEdgePixels(shot), 0) << name << ": the spare room above and below is covered";
     }
-}
-
-// The best distance of a scene in the stored scores ("name:best total flag ...;..."); empty when absent.
-std::string storedBestDistance(const std::string& scores, const std::string& scene) {
-    const std::string head = scene + ":";
-    std::size_t at = scores.rfind(head, 0) == 0 ? 0 : scores.find(";" + head);
-    if (at == std::string::npos) {
-        return std::string();
-    }
-    at = scores.find(':', at) + 1;
-    return scores.substr(at, scores.find(' ', at) - at);
 }
 
 // World1 played without a jump: the runner falls from a ledge and the run ends below the floor at

@@ -49,6 +49,17 @@ struct Built {
 // The shared record of the game being built.
 Built& built();
 
+// The model of that class and name built so far; throws when there is none.
+inline Model builtModel(const std::string& className, const std::string& name)
+{
+    for (const Model& model : built().models) {
+        if (model->className() == className && model->name() == name) {
+            return model;
+        }
+    }
+    throw std::runtime_error("sample game: no " + className + " \"" + name + "\" to reuse");
+}
+
 // Makes models through the store's class registry and sets their attributes through the same text
 // forms the editor's property lists use, so the game is described by key names alone.
 class Builder {

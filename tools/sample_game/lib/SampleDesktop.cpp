@@ -19,7 +19,7 @@ constexpr Colour kRed{200, 40, 40, 255};
 constexpr Colour kSteel{170, 170, 180, 255};
 constexpr double kResetX = 240.0;
 
-// The sky behind the menu and World1 reaches this far beside the design area and this far above and
+// The sky behind the menu, World1 and the Gallery reaches this far beside the design area and this far above and
 // below it: every view up to 26 times as wide as tall, or 7 times as tall as wide, shows sky all
 // over; a view of a more extreme shape shows the sky in its middle and the clear colour beyond.
 constexpr double kSkyReachAcross = 8000.0;
@@ -167,7 +167,7 @@ SampleCanvas switchSign()
     return canvas;
 }
 
-// The sky behind the menu and behind World1: a picture of the sky with tall plain top and bottom
+// The sky behind the menu, World1 and the Gallery: a picture of the sky with tall plain top and bottom
 // rows, stretched sideways (its gradient runs downwards only, so it looks the same) and upwards. The menu's is
 // an image centred on the design area; World1's a background strip, which lays its tiles from one
 // tile left of the design area to three right of it, so one tile as wide as the reach suffices.
@@ -183,9 +183,12 @@ void addSky(Builder& b, SampleParts& parts)
     Builder::setPoint(backdrop, "Scale", std::ceil((kWidth + 2.0 * kSkyReachAcross) / kTallSkyWidth), kTallSkyStretch);
     Builder::set(backdrop, "Stick To Edge", "0");
 
-    Model sky = Builder::childNamed(parts.world, "Sky");
-    Builder::refer(sky, "Image", tall);
-    Builder::setPoint(sky, "Scale", std::ceil(kSkyReachAcross / kTallSkyWidth), kTallSkyStretch);
+    // World1's strip and the Gallery's take the same tall sky.
+    for (const Model& sky : {Builder::childNamed(parts.world, "Sky"),
+                             Builder::childNamed(builtModel("KXModelScreenScene", "Gallery"), "Gallery Sky")}) {
+        Builder::refer(sky, "Image", tall);
+        Builder::setPoint(sky, "Scale", std::ceil(kSkyReachAcross / kTallSkyWidth), kTallSkyStretch);
+    }
 }
 
 } // namespace

@@ -44,17 +44,6 @@ void setStop(const Model& model, const std::string& key, float position, float r
     gradient->setColor(sg::sgColor4F{r, g, b, a}, true, position);
 }
 
-// The model of that class and name built so far; throws when there is none.
-Model builtModel(const std::string& className, const std::string& name)
-{
-    for (const Model& model : built().models) {
-        if (model->className() == className && model->name() == name) {
-            return model;
-        }
-    }
-    throw std::runtime_error("sample game: no " + className + " \"" + name + "\" to reuse");
-}
-
 // A placed unit of the asset. "kCharacterCollision" units are solid and cast shadows.
 Model unit(Builder& b, const Model& section, const std::string& name, const Model& asset, double x, double y,
            const std::string& objectType, const std::string& collision, const std::string& movement = "")

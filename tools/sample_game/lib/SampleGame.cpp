@@ -561,12 +561,7 @@ std::vector<std::shared_ptr<KXModel>> SampleGame::build()
     addArena(b, parts);
     addGallery(b, parts);
     holdTogether(b, over, 360, 470);
-    const std::vector<Model> models = built().models;
-    for (const Model& model : models) {
-        if (model->className() == std::string("KXModelScreen") && model->name() == "Gallery Over") {
-            holdTogether(b, model, 315, 390);
-        }
-    }
+    holdTogether(b, builtModel("KXModelScreen", "Gallery Over"), 315, 390);
     addKeys(b, parts);
     addDesktop(b, parts);
     addPictureAtlases(b);
