@@ -87,8 +87,9 @@ public:
         KXPObjectAsset::resetHooks();
         // Sounds that delete themselves when done never finish on the null device and the frame's
         // reclaimer does not run here: they go with the test.
-        for (KXSound* sound : KXSound::liveSounds()) {
-            delete sound;
+        // One at a time: stopping one runs the engine's update, where another may finish and go.
+        while (!KXSound::liveSounds().empty()) {
+            delete KXSound::liveSounds().front();
         }
         KXModelController::shared()->clear();
     }

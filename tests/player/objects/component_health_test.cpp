@@ -88,8 +88,9 @@ protected:
         KXComponentHealth::setClock(nullptr);
         KXPInputController::purge();
         // Hit sounds that delete themselves when done never finish on the null device: they go with the test.
-        for (KXSound* sound : KXSound::liveSounds()) {
-            delete sound;
+        // One at a time: stopping one runs the engine's update, where another may finish and go.
+        while (!KXSound::liveSounds().empty()) {
+            delete KXSound::liveSounds().front();
         }
         KXModelController::shared()->clear();
     }

@@ -158,8 +158,9 @@ protected:
         }
         // Start and end sounds delete themselves when done, which never happens on the null device:
         // they go with the test.
-        for (KXSound* sound : KXSound::liveSounds()) {
-            delete sound;
+        // One at a time: stopping one runs the engine's update, where another may finish and go.
+        while (!KXSound::liveSounds().empty()) {
+            delete KXSound::liveSounds().front();
         }
         KXPSettingsController::destroy();
         KXPScreensController::shared()->setStartSectionId(0);
