@@ -241,7 +241,7 @@ void KXPObjectButton::setHighlighted(bool highlighted)
 {
     const bool was = m_highlighted;
     sg::SGMenuItemSprite::setHighlighted(highlighted);
-    showHighlightFrame(highlighted && m_selectionShowsState);
+    showHighlightFrame(highlighted);
     if (m_selectionShowsState || highlighted == was) {
         return;
     }
@@ -262,7 +262,6 @@ void KXPObjectButton::setSelectionShowsState(bool shows)
 {
     m_selectionShowsState = shows;
     updateImagesVisibility();
-    showHighlightFrame(m_highlighted && m_selectionShowsState);
 }
 
 bool KXPObjectButton::showsSelectedImage() const

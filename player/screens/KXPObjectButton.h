@@ -69,15 +69,15 @@ public:
     // Nothing when disabled; else the normal image (the selected one while still highlighted) and
     // the release callback.
     void unselected() override;
-    // The key highlight. A button whose selected state shows a state of its own gets a frame around
-    // it and nothing else: no sound, no callback, its selected state untouched. Any other button is
-    // selected as it takes the highlight and unselected as it loses it, so a highlighted control
-    // counts as held; its pressed look stays while highlighted.
+    // The key highlight: a frame around the button while highlighted. A button whose selected state
+    // shows a state of its own gets nothing else: no sound, no callback, its selected state
+    // untouched. Any other button is selected as it takes the highlight and unselected as it loses
+    // it, so a highlighted control counts as held; its pressed look stays while highlighted.
     void setHighlighted(bool highlighted) override;
     // Pressed through the key highlight (Enter or Space): activates.
     virtual void pressByKeys();
     // The selected state stands for a state of the button's own (a mute flag, a switch's toggle), so
-    // the highlight is the frame and leaves the images to that state.
+    // the highlight is the frame alone and leaves the images to that state.
     void setSelectionShowsState(bool shows);
     bool selectionShowsState() const { return m_selectionShowsState; }
     // The frame child shown while highlighted, or null.
