@@ -160,6 +160,20 @@ private:
     std::vector<std::uint8_t> m_pixels;
 };
 
+// What opening costs: the panel laid out in a 1136 x 640 view, drawn into pixels and made a texture
+// (the caller releases it).
+sg::SGTexture2D* openedTexture(kx::AlertPanel& panel) {
+    panel.layOut(sg::SGPoint(0, 0), sg::SGSize(1136, 640), 1.0f);
+    int width = 0;
+    int height = 0;
+    const std::vector<std::uint8_t> pixels = kx::AlertPanelView::rasterise(panel, width, height);
+    auto* texture = new sg::SGTexture2D();
+    texture->initWithData(pixels.data(), sg::kTexturePixelFormatRGBA8888, static_cast<std::uint32_t>(width),
+                          static_cast<std::uint32_t>(height),
+                          sg::SGSize(static_cast<float>(width), static_cast<float>(height)));
+    return texture;
+}
+
 void BM_AlertPanelOpen(benchmark::State& state) {
     kxbench::ensureHeadlessDirector();
     const std::string message = state.range(0) == 0 ? kShort : longWord();
@@ -174,14 +188,7 @@ void BM_AlertPanelOpen(benchmark::State& state) {
     for (auto _ : state) {
         const Clock::time_point t0 = Clock::now();
         kx::AlertPanel panel("Warning", message, "Cancel", "OK");
-        panel.layOut(sg::SGPoint(0, 0), sg::SGSize(1136, 640), 1.0f);
-        int width = 0;
-        int height = 0;
-        const std::vector<std::uint8_t> pixels = kx::AlertPanelView::rasterise(panel, width, height);
-        auto* texture = new sg::SGTexture2D();
-        texture->initWithData(pixels.data(), sg::kTexturePixelFormatRGBA8888, static_cast<std::uint32_t>(width),
-                              static_cast<std::uint32_t>(height),
-                              sg::SGSize(static_cast<float>(width), static_cast<float>(height)));
+        sg::SGTexture2D* texture = openedTexture(panel);
         glFinish();
         const Clock::time_point t1 = Clock::now();
         raw.draw(panel);
@@ -214,14 +221,7 @@ void BM_AlertPanelFirstOpen(benchmark::State& state) {
     auto open = [](kx::AlertFont& font) {
         const Clock::time_point start = Clock::now();
         kx::AlertPanel panel("Warning", kShort, "Cancel", "OK", &font);
-        panel.layOut(sg::SGPoint(0, 0), sg::SGSize(1136, 640), 1.0f);
-        int width = 0;
-        int height = 0;
-        const std::vector<std::uint8_t> pixels = kx::AlertPanelView::rasterise(panel, width, height);
-        auto* texture = new sg::SGTexture2D();
-        texture->initWithData(pixels.data(), sg::kTexturePixelFormatRGBA8888, static_cast<std::uint32_t>(width),
-                              static_cast<std::uint32_t>(height),
-                              sg::SGSize(static_cast<float>(width), static_cast<float>(height)));
+        sg::SGTexture2D* texture = openedTexture(panel);
         glFinish();
         texture->release();
         return Clock::now() - start;
