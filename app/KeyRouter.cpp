@@ -1,8 +1,6 @@
 #include "app/KeyRouter.h"
 
 #include <cstdint>
-#include <set>
-#include <utility>
 
 #include "engine/director/SGDirector.h"
 #include "engine/input/SGKeypadDispatcher.h"
@@ -12,30 +10,36 @@ namespace kx {
 
 namespace {
 
-// The keys held down that went down on a button of the screen in front: their engine code is not
-// delivered until they come up.
-std::set<std::pair<int, int>>& buttonKeys() {
-    static std::set<std::pair<int, int>> keys;
-    return keys;
-}
-
-std::pair<int, int> keyOf(const KeyCodes& codes) {
-    return {codes.engine, codes.binding};
-}
-
 bool isInterrupted(const KeyRouter::Interrupted& interrupted) {
     return interrupted && interrupted();
 }
 
 } // namespace
 
+sg::SGPressRecord::Holder KeyRouter::holderOf(const KeyCodes& codes) {
+    const std::uint64_t engine = static_cast<std::uint32_t>(codes.engine);
+    const std::uint64_t binding = static_cast<std::uint32_t>(codes.binding);
+    return sg::SGPressRecord::Holder{sg::SGPressRecord::Source::Key, static_cast<std::int64_t>((engine << 32) | binding)};
+}
+
+KeyCodes KeyRouter::codesOf(const sg::SGPressRecord::Holder& holder) {
+    const auto id = static_cast<std::uint64_t>(holder.id);
+    KeyCodes codes;
+    codes.engine = static_cast<std::int32_t>(static_cast<std::uint32_t>(id >> 32));
+    codes.binding = static_cast<std::int32_t>(static_cast<std::uint32_t>(id & 0xffffffffu));
+    return codes;
+}
+
 void KeyRouter::keyDown(const KeyCodes& codes, const Interrupted& interrupted) {
-    if (codes.binding != KeyCodes::kNone && deliverBinding(true, codes.binding)) {
-        buttonKeys().insert(keyOf(codes));
+    sg::SGPressRecord& record = sg::SGPressRecord::shared();
+    const sg::SGPressRecord::Holder key = holderOf(codes);
+    // Down again without coming up: held keys do not repeat.
+    if (record.holds(key)) {
         return;
     }
-    // Down again without coming up (it went down on a button before): still the button's.
-    if (buttonKeys().count(keyOf(codes)) != 0) {
+    KXPInputController* controller = KXPInputController::shared();
+    record.press(key, KXPInputController::keyScreen());
+    if (codes.binding != KeyCodes::kNone && controller->keyButtonDown(codes.binding, key)) {
         return;
     }
     if (codes.engine != KeyCodes::kNone && !isInterrupted(interrupted)) {
@@ -44,27 +48,35 @@ void KeyRouter::keyDown(const KeyCodes& codes, const Interrupted& interrupted) {
 }
 
 void KeyRouter::keyUp(const KeyCodes& codes, const Interrupted& interrupted) {
-    const bool onButton = buttonKeys().erase(keyOf(codes)) != 0;
-    if (codes.binding != KeyCodes::kNone) {
-        deliverBinding(false, codes.binding);
+    // Taking the press out lets go of the buttons it held (each released when no other holder
+    // keeps it).
+    const sg::SGPressRecord::Released press = sg::SGPressRecord::shared().release(holderOf(codes));
+    if (!press.pressed) {
+        return;
     }
-    if (codes.engine != KeyCodes::kNone && !onButton && !isInterrupted(interrupted)) {
+    KXPInputController* controller = KXPInputController::shared();
+    const bool sameScreen = !press.screenGone && press.screen == KXPInputController::keyScreen();
+    if (press.pressedItems) {
+        if (sameScreen) {
+            controller->keyButtonUp(press.items);
+        }
+        return;
+    }
+    if (codes.engine == KeyCodes::kNone) {
+        return;
+    }
+    if (!sameScreen) {
+        controller->keyCancelled(codes.engine);
+    } else if (!isInterrupted(interrupted)) {
         deliver(false, codes.engine);
     }
 }
 
 void KeyRouter::keyCancel(const KeyCodes& codes) {
-    const bool onButton = buttonKeys().erase(keyOf(codes)) != 0;
-    KXPInputController::shared()->keyCancelled(onButton ? KeyCodes::kNone : codes.engine, codes.binding);
-}
-
-bool KeyRouter::deliverBinding(bool down, int code) {
-    KXPInputController* controller = KXPInputController::shared();
-    if (down) {
-        return controller->keyButtonDown(code);
+    const sg::SGPressRecord::Released press = sg::SGPressRecord::shared().release(holderOf(codes));
+    if (press.pressed && !press.pressedItems && codes.engine != KeyCodes::kNone) {
+        KXPInputController::shared()->keyCancelled(codes.engine);
     }
-    controller->keyButtonUp(code);
-    return false;
 }
 
 void KeyRouter::deliver(bool down, int code) {

@@ -3,19 +3,23 @@
 #include <functional>
 
 #include "app/KeyCodes.h"
+#include "engine/menus/SGPressRecord.h"
 
 namespace kx {
 
-// Hands a key to the runtime. Its engine code goes to the engine's keypad dispatcher, whose
-// delegates are the layers listening to the keypad and the input controller made outside a game
-// scene, and to the current input controller when the dispatcher does not hold it (a game scene's
-// own). Its binding code presses, then releases, the current screen's buttons with that "Keyboard
-// Key" through the current controller. One key, one action: the binding code comes first, and a key
-// that went down on a button of the screen in front is that button's alone, so neither its press
-// nor its release reaches the engine code's pad, highlight or back handling. Between the two parts
-// of one key, `interrupted` is asked whether something took the keys (a panel that opened): the
-// engine part is then dropped too. A current controller is made first when there is none. Main
-// thread only, between frames.
+// Hands a key to the runtime. Every key that goes down is recorded in the press record with the
+// screen in front, as one press held until it comes up. Its binding code presses the current
+// screen's buttons with that "Keyboard Key" through the current controller, as that press; its
+// engine code goes to the engine's keypad dispatcher, whose delegates are the layers listening to
+// the keypad and the input controller made outside a game scene, and to the current input
+// controller when the dispatcher does not hold it (a game scene's own). One key, one action: the
+// binding code comes first, and a key that went down on a button of the screen in front is that
+// button's alone, so neither its press nor its release reaches the engine code's pad, highlight or
+// back handling. A release acts only on the screen its press went down on: on another screen, or
+// once that screen went, or without a recorded press, it only lets go of what the press holds (a
+// pad direction) and activates nothing. Between the two parts of one key, `interrupted` is asked
+// whether something took the keys (a panel that opened): the engine part is then dropped too. A
+// current controller is made first when there is none. Main thread only, between frames.
 class KeyRouter {
 public:
     using Interrupted = std::function<bool()>;
@@ -26,10 +30,12 @@ public:
     // activation.
     static void keyCancel(const KeyCodes& codes);
 
+    // A key's holder in the press record, and back.
+    static sg::SGPressRecord::Holder holderOf(const KeyCodes& codes);
+    static KeyCodes codesOf(const sg::SGPressRecord::Holder& holder);
+
 private:
     static void deliver(bool down, int code);
-    // True when the key's press found a button of the screen in front.
-    static bool deliverBinding(bool down, int code);
 };
 
 } // namespace kx

@@ -388,10 +388,11 @@ void Shell::noticeAlert() {
     m_alertOpenings = m_alerts->openings();
     // As under a system alert: the keys the game holds let go without acting, and the touches it
     // holds are cancelled, in sets it can take.
-    for (const KeyCodes& codes : m_gate.keysHeldByGame()) {
+    const std::vector<KeyCodes> heldKeys = m_gate.keysHeldByGame();
+    const std::vector<PlatformTouch> cancelled = m_gate.panelOpened();
+    for (const KeyCodes& codes : heldKeys) {
         KeyRouter::keyCancel(codes);
     }
-    const std::vector<PlatformTouch> cancelled = m_gate.panelOpened();
     for (std::size_t at = 0; at < cancelled.size(); at += GameViewController::kMaxTouches) {
         const std::size_t count =
             std::min<std::size_t>(cancelled.size() - at, GameViewController::kMaxTouches);

@@ -1,5 +1,8 @@
 #include "app/ShellInputGate.h"
 
+#include "app/KeyRouter.h"
+#include "engine/menus/SGPressRecord.h"
+
 namespace kx {
 
 std::vector<PlatformTouch> ShellInputGate::panelOpened() {
@@ -10,8 +13,8 @@ std::vector<PlatformTouch> ShellInputGate::panelOpened() {
         m_droppedTouches.insert(held.first);
     }
     m_gameTouches.clear();
-    for (auto& held : m_keysDown) {
-        held.second = false;
+    for (const KeyCodes& codes : keysHeldByGame()) {
+        m_panelKeys.insert(keyOf(codes));
     }
     return cancelled;
 }
@@ -56,36 +59,34 @@ void ShellInputGate::touches(InputEvent::Kind phase, bool panelOpen, const std::
 
 std::vector<KeyCodes> ShellInputGate::keysHeldByGame() const {
     std::vector<KeyCodes> held;
-    for (const auto& key : m_keysDown) {
-        if (key.second) {
-            KeyCodes codes;
-            codes.engine = key.first.first;
-            codes.binding = key.first.second;
-            held.push_back(codes);
-        }
+    for (const sg::SGPressRecord::Holder& key : sg::SGPressRecord::shared().holders(sg::SGPressRecord::Source::Key)) {
+        held.push_back(KeyRouter::codesOf(key));
     }
     return held;
 }
 
 ShellInputGate::KeyRoute ShellInputGate::keyDown(const KeyCodes& codes, bool panelOpen) {
-    const auto held = m_keysDown.find(keyOf(codes));
-    if (held != m_keysDown.end()) {
-        // Down again without going up: only a key the game still hears goes on to it.
-        return held->second && !panelOpen ? KeyRoute::Game : KeyRoute::Nowhere;
+    if (m_panelKeys.count(keyOf(codes)) != 0) {
+        return KeyRoute::Nowhere;
     }
-    m_keysDown.emplace(keyOf(codes), !panelOpen);
-    return panelOpen ? KeyRoute::Panel : KeyRoute::Game;
+    if (sg::SGPressRecord::shared().holds(KeyRouter::holderOf(codes))) {
+        // Down again without going up: the game's still, unless a panel is open.
+        return panelOpen ? KeyRoute::Nowhere : KeyRoute::Game;
+    }
+    if (panelOpen) {
+        m_panelKeys.insert(keyOf(codes));
+        return KeyRoute::Panel;
+    }
+    return KeyRoute::Game;
 }
 
 bool ShellInputGate::keyUp(const KeyCodes& codes, bool panelOpen) {
-    const auto held = m_keysDown.find(keyOf(codes));
-    if (held == m_keysDown.end()) {
-        // Went down before the gate saw it (the player started or took the focus with it held).
-        return !panelOpen;
+    if (m_panelKeys.erase(keyOf(codes)) != 0) {
+        return false;
     }
-    const bool reachesGame = held->second;
-    m_keysDown.erase(held);
-    return reachesGame;
+    // A key that went down before the gate saw it (the player started or took the focus with it
+    // held) reaches the game, which finds no press of it, while no panel is open.
+    return !panelOpen || sg::SGPressRecord::shared().holds(KeyRouter::holderOf(codes));
 }
 
 } // namespace kx

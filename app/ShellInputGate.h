@@ -19,17 +19,18 @@ namespace kx {
 // a key that goes down while the panel is open, or is held when it opens, reaches the game neither
 // then nor on its release, even after the panel closed (the shell has the game let go of the keys it
 // held, keysHeldByGame, without activating anything). A key is one pair of codes (a keyboard key,
-// a controller button or a scripted key). Touches and keys the gate never saw begin keep reaching
-// the game while no panel is open. Main thread only.
+// a controller button or a scripted key). The keys the game holds are those of the press record
+// (KeyRouter records them); the gate keeps only the keys it holds back from the game. Touches the
+// gate never saw begin keep reaching the game while no panel is open. Main thread only.
 class ShellInputGate {
 public:
     enum class KeyRoute { Game, Panel, Nowhere };
 
     // The panel opened: the touches the game holds, with their last positions, to cancel now; from
-    // here on they are dropped, and the keys held now reach the game no more.
+    // here on they are dropped, and the keys the game holds now (to cancel next) reach it no more.
     std::vector<PlatformTouch> panelOpened();
-    // The keys the game heard go down and still holds, to cancel when the panel opens (before
-    // panelOpened, which takes them from the game).
+    // The keys the game heard go down and still holds (the press record's), to cancel when the
+    // panel opens.
     std::vector<KeyCodes> keysHeldByGame() const;
 
     // One touch set of a phase: toGame gets those the game hears, toPanel the beginnings that are
@@ -37,13 +38,14 @@ public:
     void touches(InputEvent::Kind phase, bool panelOpen, const std::vector<PlatformTouch>& set,
                  std::vector<PlatformTouch>& toGame, std::vector<PlatformTouch>& toPanel);
 
-    // A key going down: to the game, to the panel (which may answer), or nowhere (already held).
+    // A key going down: to the game, to the panel (which may answer), or nowhere (held back).
     KeyRoute keyDown(const KeyCodes& codes, bool panelOpen);
-    // A key going up: whether its release reaches the game.
+    // A key going up: whether its release reaches the game (which acts only on a press it holds).
     bool keyUp(const KeyCodes& codes, bool panelOpen);
 
     std::size_t gameTouchCount() const { return m_gameTouches.size(); }
-    std::size_t heldKeyCount() const { return m_keysDown.size(); }
+    // The keys held back from the game.
+    std::size_t heldKeyCount() const { return m_panelKeys.size(); }
 
 private:
     using Key = std::pair<int, int>;
@@ -53,8 +55,9 @@ private:
     std::map<std::int32_t, PlatformTouch> m_gameTouches;
     // Touches the game must not hear again: begun on the panel, or cancelled when it opened.
     std::set<std::int32_t> m_droppedTouches;
-    // Keys held, and whether their release goes to the game.
-    std::map<Key, bool> m_keysDown;
+    // Keys held back from the game until they come up: gone down while the panel was open, or held
+    // by the game when it opened.
+    std::set<Key> m_panelKeys;
 };
 
 } // namespace kx

@@ -5,11 +5,30 @@
 #include "engine/base/SGArray.h"
 #include "engine/director/SGDirector.h"
 #include "engine/menus/SGMenuItem.h"
+#include "engine/menus/SGPressRecord.h"
 #include "engine/math/SGRect.h"
 #include "engine/input/SGTouch.h"
 #include "engine/input/SGTouchDispatcher.h"
 
 namespace sg {
+
+namespace {
+
+SGPressRecord::Holder fingerOf(int touchId) {
+    return SGPressRecord::Holder{SGPressRecord::Source::Touch, touchId};
+}
+
+// Shown, with every ancestor shown too.
+bool isShown(const SGNode* node) {
+    for (; node != nullptr; node = node->getParent()) {
+        if (!node->isVisible()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
 
 SGMenu::SGMenu() = default;
 
@@ -114,13 +133,12 @@ void SGMenu::removeAllChildrenWithCleanup(bool cleanup) {
 }
 
 void SGMenu::onExit() {
-    if (m_state == kMenuStateTrackingTouch) {
-        if (m_selectedItem) {
-            m_selectedItem->unselected();
-            m_selectedItem = nullptr;
-        }
-        m_state = kMenuStateWaiting;
+    if (m_trackedTouchId != -1) {
+        SGPressRecord::shared().release(fingerOf(m_trackedTouchId));
     }
+    m_selectedItem = nullptr;
+    m_trackedTouchId = -1;
+    m_state = kMenuStateWaiting;
     SGLayerRGBA::onExit();
 }
 
@@ -167,8 +185,8 @@ bool SGMenu::touchBegan(SGTouch* touch, SGEvent* /*event*/) {
         return !m_swallowsTouches;
     }
     m_state = kMenuStateTrackingTouch;
-    m_selectedItem->selected();
     m_trackedTouchId = touch->getID();
+    SGPressRecord::shared().press(fingerOf(m_trackedTouchId), this, m_selectedItem);
     return true;
 }
 
@@ -180,14 +198,15 @@ void SGMenu::touchMoved(SGTouch* touch, SGEvent* /*event*/) {
     if (item == m_selectedItem) {
         return;
     }
+    // The finger's press moves with it: off the old item (released, not activated), onto the new.
     if (m_selectedItem) {
-        m_selectedItem->unselected();
+        SGPressRecord::shared().release(fingerOf(touch->getID()));
         m_trackedTouchId = -1;
     }
     m_selectedItem = item;
     if (m_selectedItem) {
-        m_selectedItem->selected();
         m_trackedTouchId = touch->getID();
+        SGPressRecord::shared().press(fingerOf(m_trackedTouchId), this, m_selectedItem);
     }
 }
 
@@ -195,14 +214,23 @@ void SGMenu::touchEnded(SGTouch* touch, SGEvent* /*event*/) {
     if (!isTrackedTouch(touch)) {
         return;
     }
-    if (SGMenuItem* item = m_selectedItem) {
-        // The item's callback may remove it from the menu; it lives until both calls return.
-        item->retain();
-        item->unselected();
-        item->activate();
-        item->release();
+    if (touch && m_trackedTouchId != -1 && m_trackedTouchId == touch->getID()) {
+        // The finger's own press, taken out of the record: released, then activated when its item
+        // is still shown and enabled (the record keeps it alive meanwhile). An item that left the
+        // stage meanwhile was let go already and is not among them.
+        const SGPressRecord::Released released = SGPressRecord::shared().release(fingerOf(m_trackedTouchId));
+        m_selectedItem = nullptr;
         m_trackedTouchId = -1;
+        m_state = kMenuStateWaiting;
+        for (SGMenuItem* item : released.items) {
+            if (item->isEnabled() && isShown(item)) {
+                item->activate();
+            }
+        }
+        return;
     }
+    m_selectedItem = nullptr;
+    m_trackedTouchId = -1;
     m_state = kMenuStateWaiting;
 }
 
@@ -210,10 +238,11 @@ void SGMenu::touchCancelled(SGTouch* touch, SGEvent* /*event*/) {
     if (!isTrackedTouch(touch)) {
         return;
     }
-    if (m_selectedItem) {
-        m_selectedItem->unselected();
-        m_trackedTouchId = -1;
+    if (touch && m_trackedTouchId != -1 && m_trackedTouchId == touch->getID()) {
+        SGPressRecord::shared().release(fingerOf(m_trackedTouchId));
     }
+    m_selectedItem = nullptr;
+    m_trackedTouchId = -1;
     m_state = kMenuStateWaiting;
 }
 

@@ -16,8 +16,9 @@ enum MenuState {
 // Touch priority of every menu: ahead of the controls that register at 0.
 constexpr int kSGMenuHandlerPriority = -128;
 
-// Window-sized layer of tappable items. It follows one touch at a time by its id and turns it into
-// the items' selected, unselected and activate calls. Registered as a one-by-one touch delegate at
+// Window-sized layer of tappable items. It follows one touch at a time by its id: the finger's press
+// of an item goes into the press record (which selects and unselects the item as its holders come
+// and go), and its end activates the item it still presses, when shown and enabled. Registered as a one-by-one touch delegate at
 // priority -128 with its own swallow flag. The selected item is not retained; the child list owns
 // the items.
 class SGMenu : public SGLayerRGBA {
@@ -50,7 +51,7 @@ public:
     void removeChild(SGNode* child, bool cleanup) override;
     // Forgets the selected item, which goes with the other children.
     void removeAllChildrenWithCleanup(bool cleanup) override;
-    // Unselects and forgets a tracked item before leaving the stage.
+    // Lets go of the tracked finger's press (no activation) before leaving the stage.
     void onExit() override;
 
     // Claims the touch when waiting, visible, enabled and under visible ancestors: on an item it
@@ -58,9 +59,10 @@ public:
     bool touchBegan(SGTouch* touch, SGEvent* event) override;
     // Moves the selection to the item under the tracked touch (or none).
     void touchMoved(SGTouch* touch, SGEvent* event) override;
-    // Unselects and activates the selected item; back to waiting.
+    // Releases the finger's press and activates its item when still shown and enabled; back to
+    // waiting.
     void touchEnded(SGTouch* touch, SGEvent* event) override;
-    // Unselects the selected item without activation; back to waiting.
+    // Releases the finger's press without activation; back to waiting.
     void touchCancelled(SGTouch* touch, SGEvent* event) override;
     // One-by-one delegate with the menu's priority and swallow flag.
     void registerWithTouchDispatcher() override;

@@ -1,5 +1,6 @@
 #include "engine/menus/SGMenuItem.h"
 
+#include "engine/menus/SGPressRecord.h"
 #include "engine/scheduling/SGScriptEngine.h"
 #include "engine/scheduling/SGScriptEngineSlot.h"
 
@@ -8,7 +9,13 @@ namespace sg {
 SGMenuItem::SGMenuItem() = default;
 
 SGMenuItem::~SGMenuItem() {
+    SGPressRecord::shared().forgetItem(this);
     unregisterScriptTapHandler();
+}
+
+void SGMenuItem::onExit() {
+    SGPressRecord::shared().releaseItem(this);
+    SGNodeRGBA::onExit();
 }
 
 bool SGMenuItem::initWithTarget(SGObject* target, SEL_MenuHandler callback) {

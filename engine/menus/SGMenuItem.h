@@ -16,7 +16,7 @@ class SGMenuItem : public SGNodeRGBA {
 public:
     // Not selected, not enabled, no target until initialised.
     SGMenuItem();
-    // Hands a script tap handler back to the script engine.
+    // Hands a script tap handler back to the script engine; the press record forgets the item.
     ~SGMenuItem() override;
 
     // Anchor at the centre, target and callback stored, enabled, not selected; true.
@@ -37,6 +37,9 @@ public:
     // selected state, and never calls the target.
     virtual void setHighlighted(bool highlighted);
     bool isHighlighted() const { return m_highlighted; }
+
+    // Leaving the stage lets go of every press that holds the item (unselected, not activated).
+    void onExit() override;
 
     // Replaces both target and callback.
     void setTarget(SGObject* target, SEL_MenuHandler callback);

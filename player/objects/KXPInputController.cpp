@@ -520,38 +520,39 @@ void KXPInputController::keyUp(int keyCode)
     }
 }
 
-bool KXPInputController::keyButtonDown(int bindingCode)
+bool KXPInputController::keyButtonDown(int bindingCode, const sg::SGPressRecord::Holder& key)
 {
     if (this != g_current || !m_enabled) {
         return false;
     }
     KXPInputKeyTarget* screen = currentKeyTarget();
-    return screen != nullptr && screen->pressKeyButtons(bindingCode);
+    return screen != nullptr && screen->pressKeyButtons(bindingCode, key);
 }
 
-void KXPInputController::keyButtonUp(int bindingCode)
+void KXPInputController::keyButtonUp(const std::vector<sg::SGMenuItem*>& buttons)
 {
     if (this != g_current || !m_enabled) {
         return;
     }
     if (KXPInputKeyTarget* screen = currentKeyTarget()) {
-        screen->releaseKeyButtons(bindingCode);
+        screen->activateKeyButtons(buttons);
     }
 }
 
-void KXPInputController::keyCancelled(int keyCode, int bindingCode)
+void KXPInputController::keyCancelled(int keyCode)
 {
     if (this != g_current) {
         return;
     }
-    if (KXPInputKeyTarget* screen = currentKeyTarget()) {
-        if (bindingCode >= 0) {
-            screen->cancelKeyButtons(bindingCode);
-        }
-        if (keyCode >= 0) {
-            screen->cancelKey(keyCode);
-        }
+    if (KXPInputKeyTarget* screen = currentKeyTarget(); screen != nullptr && keyCode >= 0) {
+        screen->cancelKey(keyCode);
     }
+}
+
+sg::SGNode* KXPInputController::keyScreen()
+{
+    KXPInputKeyTarget* screen = currentKeyTarget();
+    return screen != nullptr ? screen->frontScreen() : nullptr;
 }
 
 void KXPInputController::setKeyTargetHook(KeyTargetHook hook)

@@ -11,12 +11,15 @@
 #include "engine/input/SGKeypadDelegate.h"
 #include "engine/math/SGPoint.h"
 #include "engine/math/SGRect.h"
+#include "engine/menus/SGPressRecord.h"
 #include "player/objects/KXPInputActionCode.h"
 #include "player/objects/KXPInputMotorJoint.h"
 #include "player/objects/KXPInputSubscription.h"
 
 namespace sg {
 class SGArray;
+class SGMenuItem;
+class SGNode;
 }
 
 class b2Body;
@@ -192,16 +195,22 @@ public:
     void keyBackClicked() override;
     void keyDown(int keyCode) override;
     void keyUp(int keyCode) override;
-    // A key in the numbering of the game's key bindings went down or up: the current screen presses
-    // or releases the buttons registered under it. Heard only by the current controller, and
-    // nothing while disabled. The platform calls these beside the keypad delegate, which hears the
-    // same key's keypad code unless the key went down on a button: keyButtonDown answers whether
-    // the current screen had a button of that key to press.
-    bool keyButtonDown(int bindingCode);
-    void keyButtonUp(int bindingCode);
-    // A held key will not come up (a system panel took the keys): the current screen lets go of
-    // what it holds down and activates nothing. Heard only by the current controller.
-    void keyCancelled(int keyCode, int bindingCode);
+    // A key in the numbering of the game's key bindings went down: the current screen presses the
+    // buttons registered under it, as the key's own press in the press record. Heard only by the
+    // current controller, and nothing while disabled. The platform calls this beside the keypad
+    // delegate, which hears the same key's keypad code unless the key went down on a button:
+    // keyButtonDown answers whether the current screen had a button of that key to press.
+    bool keyButtonDown(int bindingCode, const sg::SGPressRecord::Holder& key);
+    // The buttons a key's press held came up on the screen it went down on: the current screen
+    // activates those still shown and enabled. Heard only by the current controller, and nothing
+    // while disabled.
+    void keyButtonUp(const std::vector<sg::SGMenuItem*>& buttons);
+    // A held key will not come up where it went down (a system panel took the keys, or its screen
+    // went): the current screen lets go of what the key code holds down and activates nothing.
+    // Heard only by the current controller.
+    void keyCancelled(int keyCode);
+    // The screen a key acts on now (the key target's screen in front); null without one.
+    static sg::SGNode* keyScreen();
 
     static void setKeyTargetHook(KeyTargetHook hook);
     static void setSenderModelIdHook(SenderModelIdHook hook);

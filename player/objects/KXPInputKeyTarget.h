@@ -1,5 +1,14 @@
 #pragma once
 
+#include <vector>
+
+#include "engine/menus/SGPressRecord.h"
+
+namespace sg {
+class SGMenuItem;
+class SGNode;
+}
+
 // What the input controller's key handling asks of the current screen. The screen layer installs a
 // hook that returns the current screen as this interface (KXPInputController::setKeyTargetHook).
 class KXPInputKeyTarget {
@@ -12,13 +21,22 @@ public:
     // Moves the highlight among the screen's buttons (12 up, 13 down, 14 left, 15 right).
     virtual void moveHighlight(int direction) { (void)direction; }
     virtual void pressHighlightedButton() {}
-    // Presses, or releases and activates, the shown buttons whose "Keyboard Key" is the code (in
-    // the numbering of the game's key bindings). The press answers whether the code named any such
-    // button: the key is then that button's alone.
-    virtual bool pressKeyButtons(int bindingCode) { (void)bindingCode; return false; }
-    virtual void releaseKeyButtons(int bindingCode) { (void)bindingCode; }
-    // A held key will not be released to the game (a system panel took the keys): what it holds
-    // down lets go, and nothing is activated, moved or pressed.
+    // The screen a key's press acts on: the screen in front (a game scene's interface screen); null
+    // without one.
+    virtual sg::SGNode* frontScreen() { return nullptr; }
+    // Presses, as the key's own press in the press record, the shown and enabled buttons whose
+    // "Keyboard Key" is the code (in the numbering of the game's key bindings); answers whether
+    // there was any: the key is then those buttons' alone.
+    virtual bool pressKeyButtons(int bindingCode, const sg::SGPressRecord::Holder& key)
+    {
+        (void)bindingCode;
+        (void)key;
+        return false;
+    }
+    // Activates the buttons that a key's press held, released on the screen it went down on; each
+    // only while still shown and enabled there.
+    virtual void activateKeyButtons(const std::vector<sg::SGMenuItem*>& buttons) { (void)buttons; }
+    // A held key whose release will not act (a system panel took the keys, or its screen went): what
+    // it holds down lets go, and nothing is activated, moved or pressed.
     virtual void cancelKey(int keyCode) { (void)keyCode; }
-    virtual void cancelKeyButtons(int bindingCode) { (void)bindingCode; }
 };

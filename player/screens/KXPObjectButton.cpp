@@ -11,6 +11,7 @@
 #include "engine/actions/SGRepeat.h"
 #include "engine/base/SGArray.h"
 #include "engine/math/SGRect.h"
+#include "engine/menus/SGPressRecord.h"
 #include "engine/nodes/SGRGBAProtocol.h"
 #include "engine/sprites/SGSprite.h"
 #include "player/objects/KXPOpacity.h"
@@ -30,6 +31,11 @@ constexpr float kAutoHideFade = 2.0f;
 constexpr int kHighlightFrameTag = 4;
 constexpr float kHighlightFrameWidth = 4.0f;
 constexpr std::uint8_t kHighlightFrameRGB[3] = {255, 214, 0};
+
+sg::SGPressRecord::Holder holderOf(sg::SGPressRecord::Source source, const KXPObjectButton* button)
+{
+    return sg::SGPressRecord::Holder{source, static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(button))};
+}
 
 std::map<KXTypeId, KXPObjectButton::KindMaker>& kindMakers()
 {
@@ -225,7 +231,9 @@ void KXPObjectButton::selected()
 
 void KXPObjectButton::unselected()
 {
-    if (!isEnabled()) {
+    // Only a press that happened is released, also by a button disabled meanwhile, so that no
+    // control stays held for whoever catches up with it later.
+    if (!m_selected) {
         return;
     }
     sg::SGMenuItemSprite::unselected();
@@ -245,11 +253,13 @@ void KXPObjectButton::setHighlighted(bool highlighted)
     if (m_selectionShowsState || highlighted == was) {
         return;
     }
-    // Any other button counts as pressed while highlighted (a control held by the keys).
-    if (highlighted && !isSelected()) {
-        selected();
-    } else if (!highlighted && isSelected()) {
-        unselected();
+    // Any other button counts as pressed while highlighted (a control held by the keys): the
+    // highlight is one holder of the press beside keys and fingers, and takes away only its own.
+    const sg::SGPressRecord::Holder holder = holderOf(sg::SGPressRecord::Source::Highlight, this);
+    if (highlighted) {
+        sg::SGPressRecord::shared().press(holder, nullptr, this);
+    } else {
+        sg::SGPressRecord::shared().release(holder);
     }
 }
 
@@ -348,12 +358,13 @@ void KXPObjectButton::update(float dt)
     const bool pressed = m_model->isTouchEmulationPressed(m_animationState, m_animationTime);
     const bool wasPressed = m_touchEmulationPressed;
     m_touchEmulationPressed = pressed;
+    const sg::SGPressRecord::Holder emulation = holderOf(sg::SGPressRecord::Source::Emulation, this);
     if (pressed && !wasPressed && isEnabled()) {
-        selected();
-    } else if (!pressed && wasPressed && isEnabled()) {
-        retain();
-        unselected();
-        activate();
-        release();
+        sg::SGPressRecord::shared().press(emulation, nullptr, this);
+    } else if (!pressed && wasPressed) {
+        const sg::SGPressRecord::Released released = sg::SGPressRecord::shared().release(emulation);
+        if (released.pressed && !released.items.empty() && isEnabled()) {
+            activate();
+        }
     }
 }

@@ -64,15 +64,17 @@ public:
     void update(float dt) override;
     // The release sound, the interval rule (marked used and hidden), then the activation callback.
     void activate() override;
+    // The press record calls these as the button's first holder comes and its last one goes.
     // Nothing when disabled; else the selected image, the click sound and the press callback.
     void selected() override;
-    // Nothing when disabled; else the normal image (the selected one while still highlighted) and
-    // the release callback.
+    // Nothing unless selected (also when disabled meanwhile); else the normal image (the selected
+    // one while still highlighted) and the release callback.
     void unselected() override;
     // The key highlight: a frame around the button while highlighted. A button whose selected state
     // shows a state of its own gets nothing else: no sound, no callback, its selected state
-    // untouched. Any other button is selected as it takes the highlight and unselected as it loses
-    // it, so a highlighted control counts as held; its pressed look stays while highlighted.
+    // untouched. Any other button is held by the highlight in the press record while highlighted,
+    // so a highlighted control counts as held; the highlight leaving takes away its hold alone, and
+    // the button is released only when no key or finger holds it either.
     void setHighlighted(bool highlighted) override;
     // Pressed through the key highlight (Enter or Space): activates.
     virtual void pressByKeys();

@@ -24,6 +24,7 @@
 #include "engine/base/SGArray.h"
 #include "engine/director/SGDirector.h"
 #include "engine/menus/SGMenu.h"
+#include "engine/menus/SGPressRecord.h"
 #include "engine/nodes/SGScene.h"
 #include "player/objects/KXPObject.h"
 #include "player/objects/KXPObjectImage.h"
@@ -68,6 +69,7 @@ KXPScreen::KXPScreen()
 
 KXPScreen::~KXPScreen()
 {
+    sg::SGPressRecord::shared().screenGone(this);
     if (m_soundController != nullptr) {
         m_soundController->release();
         m_soundController = nullptr;
@@ -78,6 +80,14 @@ KXPScreen::~KXPScreen()
     if (m_containerOwnedByScreen && m_nodeContainer != nullptr) {
         m_nodeContainer->release();
     }
+}
+
+void KXPScreen::onExit()
+{
+    // Every press that acted on this screen lets go (its controls send their release); a key
+    // still held then acts nowhere when it comes up.
+    sg::SGPressRecord::shared().screenGone(this);
+    sg::SGLayer::onExit();
 }
 
 KXPScreen* KXPScreen::currentScreen()
@@ -761,6 +771,10 @@ void KXPScreen::pressHighlightedButton()
     playerLog("press hilight button");
     for (sg::SGMenuItem* item : menuItemsInMapOrder()) {
         if (item->isHighlighted()) {
+            // A hidden or greyed-out button is out of the keys' reach, highlighted or not.
+            if (!isReachableByKeys(item)) {
+                return;
+            }
             playerLog("button activated");
             if (auto* button = dynamic_cast<KXPObjectButton*>(item)) {
                 button->pressByKeys();

@@ -66,6 +66,8 @@ public:
     // model hides the whole screen. Run by the subclasses after initWithModel.
     bool init() override;
     void onEnter() override;
+    // Lets go of every press that acted on the screen, then leaves the stage.
+    void onExit() override;
     // Advances the transition clock and updates the built nodes (highest z order first).
     void update(float dt) override;
     // Hides every child of the container, then leaves the parent with clean-up.

@@ -6,6 +6,7 @@
 #include "player/objects/KXPInputController.h"
 #include "player/screens/KXPObjectButton.h"
 #include "player/screens/KXPScreen.h"
+#include "player/screens/KXPScreenScene.h"
 
 namespace {
 
@@ -91,39 +92,50 @@ void KXPScreenKeyTarget::keyUp(int keyCode)
     screen->release();
 }
 
-bool KXPScreenKeyTarget::pressKeyButtons(int bindingCode)
+sg::SGNode* KXPScreenKeyTarget::frontScreen()
+{
+    KXPScreen* screen = KXPScreen::currentScreen();
+    if (screen == nullptr) {
+        return nullptr;
+    }
+    if (KXPScreenScene* scene = screen->asScreenScene(); scene != nullptr && scene->interfaceScreen() != nullptr) {
+        return scene->interfaceScreen();
+    }
+    return screen;
+}
+
+bool KXPScreenKeyTarget::pressKeyButtons(int bindingCode, const sg::SGPressRecord::Holder& key)
 {
     KXPScreen* screen = KXPScreen::currentScreen();
     if (screen == nullptr) {
         return false;
     }
     screen->retain();
+    sg::SGNode* front = frontScreen();
     const std::vector<KXPObjectButton*> buttons = keyButtonsOn(screen, bindingCode);
     for (KXPObjectButton* button : buttons) {
-        if (!button->isSelected()) {
-            button->selected();
-        }
+        // The button's first holder presses it; one held already (by the highlight) stays pressed.
+        sg::SGPressRecord::shared().press(key, front, button);
         button->release();
     }
     screen->release();
     return !buttons.empty();
 }
 
-void KXPScreenKeyTarget::releaseKeyButtons(int bindingCode)
+void KXPScreenKeyTarget::activateKeyButtons(const std::vector<sg::SGMenuItem*>& buttons)
 {
     KXPScreen* screen = KXPScreen::currentScreen();
     if (screen == nullptr) {
         return;
     }
     screen->retain();
-    for (KXPObjectButton* button : keyButtonsOn(screen, bindingCode)) {
-        // Only a button the key pressed is activated: a key held since before the screen came does
-        // not press its buttons.
-        if (button->isSelected() && button->isEnabled()) {
-            button->unselected();
+    for (sg::SGMenuItem* item : buttons) {
+        auto* button = dynamic_cast<KXPObjectButton*>(item);
+        if (button != nullptr && button->isRunning() && button->isEnabled() && shownOn(button, screen)) {
+            button->retain();
             button->activate();
+            button->release();
         }
-        button->release();
     }
     screen->release();
 }
@@ -136,22 +148,6 @@ void KXPScreenKeyTarget::cancelKey(int keyCode)
     }
     screen->retain();
     screen->keyCancelled(keyCode);
-    screen->release();
-}
-
-void KXPScreenKeyTarget::cancelKeyButtons(int bindingCode)
-{
-    KXPScreen* screen = KXPScreen::currentScreen();
-    if (screen == nullptr) {
-        return;
-    }
-    screen->retain();
-    for (KXPObjectButton* button : keyButtonsOn(screen, bindingCode)) {
-        if (button->isSelected()) {
-            button->unselected();
-        }
-        button->release();
-    }
     screen->release();
 }
 

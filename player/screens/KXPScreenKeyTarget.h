@@ -5,9 +5,9 @@
 // The current screen as the input controller's key target. A screen that listens to the keypad
 // itself (the game scene, while on the stage) hears key down and up from the dispatcher, so they are
 // not passed to it a second time here; back, the highlight and its press always go to the screen.
-// Buttons whose "Keyboard Key" is a key's binding code are pressed when it goes down and released
-// (activated) when it goes up, when they are on the current screen, visible and enabled. Main
-// thread only.
+// Buttons whose "Keyboard Key" is a key's binding code are pressed when it goes down, as the key's own
+// press in the press record, when they are on the current screen, visible and enabled; the release
+// of that press activates them when still so. Main thread only.
 class KXPScreenKeyTarget : public KXPInputKeyTarget {
 public:
     // Installs the hook that answers the current screen through this target; once per process.
@@ -20,8 +20,9 @@ public:
     void keyUp(int keyCode) override;
     void moveHighlight(int direction) override;
     void pressHighlightedButton() override;
-    bool pressKeyButtons(int bindingCode) override;
-    void releaseKeyButtons(int bindingCode) override;
+    // The current screen, or the interface screen in front of a game scene.
+    sg::SGNode* frontScreen() override;
+    bool pressKeyButtons(int bindingCode, const sg::SGPressRecord::Holder& key) override;
+    void activateKeyButtons(const std::vector<sg::SGMenuItem*>& buttons) override;
     void cancelKey(int keyCode) override;
-    void cancelKeyButtons(int bindingCode) override;
 };

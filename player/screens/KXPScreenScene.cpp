@@ -302,7 +302,7 @@ void KXPScreenScene::onEnter()
 void KXPScreenScene::onExit()
 {
     getScheduler()->unscheduleSelector(SG_TIMER_SELECTOR(KXPScreenScene::update), this);
-    sg::SGLayer::onExit();
+    KXPScreen::onExit();
 }
 
 // Destruction

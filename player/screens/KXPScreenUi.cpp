@@ -405,7 +405,7 @@ void KXPScreenUi::onEnter()
 
 void KXPScreenUi::onExit()
 {
-    sg::SGLayer::onExit();
+    KXPScreen::onExit();
     KXServices::shared()->screenOnExit(interfaceNodeName().c_str());
 }
 

@@ -11,7 +11,9 @@
 
 #include "app/KeyMap.h"
 #include "app/ShellAlertPresenter.h"
+#include "app/KeyRouter.h"
 #include "app/ShellInputGate.h"
+#include "engine/menus/SGPressRecord.h"
 #include "engine/director/SGDirector.h"
 
 namespace {
@@ -186,15 +188,20 @@ TEST(ShellInputGate, KeysPressedOrHeldAroundThePanelReachTheGameNotEvenOnRelease
     const kx::KeyCodes escape{4, 0x1000000};
     const kx::KeyCodes buttonA{96, 96};
     ShellInputGate gate;
+    sg::SGPressRecord& record = sg::SGPressRecord::shared();
 
     // Right held as the panel opens: the game is told to let go of it (and of nothing else), it
-    // answers nothing and its release stays away from the game.
+    // answers nothing and its release stays away from the game. The game's keys are the press
+    // record's, where the router puts them.
     EXPECT_EQ(gate.keyDown(right, false), Route::Game);
+    record.press(kx::KeyRouter::holderOf(right), nullptr);
     const std::vector<kx::KeyCodes> held = gate.keysHeldByGame();
     ASSERT_EQ(held.size(), 1u);
     EXPECT_EQ(held[0].engine, right.engine);
     EXPECT_EQ(held[0].binding, right.binding);
     gate.panelOpened();
+    // The shell cancels the held keys: the router takes them out of the record.
+    record.release(kx::KeyRouter::holderOf(right));
     EXPECT_TRUE(gate.keysHeldByGame().empty());
     EXPECT_EQ(gate.keyDown(right, true), Route::Nowhere);
     EXPECT_FALSE(gate.keyUp(right, true));

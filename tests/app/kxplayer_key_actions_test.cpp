@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,9 +33,9 @@ const kxtest::Rgb kRunner{40, 90, 220};
 
 class KxplayerKeyActions : public kxtest::SamplePlayerTest {
 protected:
-    // The sample game with the menu's Reset button bound to another key; the resource files are the
+    // The sample game with the menu's Reset button changed by `change`; the resource files are the
     // written sample's, the archive is new.
-    std::string gameWithResetKey(const std::string& name, int key) {
+    std::string gameWithReset(const std::string& name, const std::function<void(const std::shared_ptr<KXModel>&)>& change) {
         const std::string data = dir.file(name + "/data");
         std::filesystem::create_directories(data);
         std::filesystem::copy(kxtest::sampleGameFolder() + "/data", data, std::filesystem::copy_options::recursive);
@@ -42,7 +43,7 @@ protected:
         bool found = false;
         for (const std::shared_ptr<KXModel>& model : models) {
             if (std::string(model->className()) == "KXModelObjectButton" && model->name() == "Reset") {
-                kxsample::Builder::set(model, "Keyboard Key", key);
+                change(model);
                 found = true;
             }
         }
@@ -54,6 +55,12 @@ protected:
         writer.addModels(models);
         writer.writeArchive(data + "/data.pkg");
         return dir.file(name);
+    }
+    // The same with Reset bound to another key.
+    std::string gameWithResetKey(const std::string& name, int key) {
+        return gameWithReset(name, [key](const std::shared_ptr<KXModel>& model) {
+            kxsample::Builder::set(model, "Keyboard Key", key);
+        });
     }
 
     // Plays the script with screenshots of the frames from..to (every step-th) and answers the
@@ -185,6 +192,120 @@ TEST_F(KxplayerKeyActions, WithTheFeatherSpaceJumpsTwiceAsTheJumpButtonDoes) {
     const int buttonTop = highestRunnerTop("gallery-button", button, game, 440, 540, 4);
     ASSERT_LT(buttonTop, 640) << "the runner shows in the Gallery";
     EXPECT_NEAR(spaceTop, buttonTop, 2);
+}
+
+// A tap of a key: down on the frame, up on the next.
+std::string tap(int frame, const std::string& key) {
+    return std::to_string(frame) + " key-down " + key + "\n" + std::to_string(frame + 1) + " key-up " + key + "\n";
+}
+
+// A key's release acts only where its press went down, and only on what that press held: R's release
+// on another screen opens no panel, R held while the highlight passes over Reset still opens one on
+// its release, and Escape (or a controller's B) held while the runner dies does not restart the run
+// from the game-over screen that came meanwhile.
+TEST_F(KxplayerKeyActions, AReleaseActsOnlyWhereItsPressWentDown) {
+    const struct {
+        const char* name;
+        std::string script;
+        int frames;
+        std::size_t panels;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"down in the shop, up on the menu over Reset",
+         tap(300, "Up") + tap(305, "Down") + tap(310, "Return") + "340 key-down R\n" + tap(350, "Escape") +
+             tap(380, "Up") + tap(385, "Down") + tap(390, "Down") + tap(395, "Left") + "420 key-up R\n" +
+             "440 alert-answer Cancel\n",
+         470, 0, {"Screen On Enter: Shop", "Screen On Enter: Menu", "selected button pos: 568.000000 120.000000"}},
+        {"held while the highlight passes over Reset",
+         tap(300, "Up") + tap(305, "Down") + tap(310, "Down") + "320 key-down R\n" + tap(330, "Left") +
+             tap(340, "Left") + "360 key-up R\n" + "380 alert-answer Cancel\n",
+         400, 1, {"selected button pos: 568.000000 120.000000", "selected button pos: 240.000000 60.000000",
+                  "alert Warning: Reset all progress?"}},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        const std::string name = "release-" + std::to_string(&item - cases) + ".txt";
+        dir.write(name, item.script);
+        const PlayerRun run = runPlayer(dir, dir.path(),
+                                        {"--headless", "--frames", std::to_string(item.frames), "--input",
+                                         dir.file(name), kxtest::sampleGameFolder()});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(linesInOrder(run.out, item.lines)) << run.out;
+        EXPECT_EQ(countOf(run.out, "alert Warning: Reset all progress?"), item.panels) << run.out;
+    }
+    for (const char* back : {"Escape", "97"}) {
+        SCOPED_TRACE(back);
+        dir.write("death.txt", tap(300, "Up") + tap(310, "Return") + "470 key-down " + back + "\n600 key-up " +
+                                   back + "\n");
+        const PlayerRun run = runPlayer(
+            dir, dir.path(), {"--headless", "--frames", "700", "--input", dir.file("death.txt"), kxtest::sampleGameFolder()});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::size_t over = run.out.find("Screen On Enter: GameOver");
+        ASSERT_NE(over, std::string::npos) << "the runner died with the key held\n" << run.out;
+        const std::string after = run.out.substr(over);
+        EXPECT_EQ(countOf(after, "Screen On Enter: HUD"), 0u) << "no restart\n" << run.out;
+        EXPECT_EQ(countOf(after, "key back clicked"), 0u) << run.out;
+    }
+}
+
+// Reset given an "Interval" hides once pressed: Return pressed again on it, still highlighted, does
+// nothing, so one panel in all.
+TEST_F(KxplayerKeyActions, KeysNeverPressAHiddenButton) {
+    const std::string game = gameWithReset("interval", [](const std::shared_ptr<KXModel>& model) {
+        kxsample::Builder::set(model, "Interval", 1.0);
+    });
+    ASSERT_FALSE(game.empty());
+    dir.write("interval.txt", tap(300, "Up") + tap(305, "Down") + tap(310, "Down") + tap(315, "Left") +
+                                  tap(330, "Return") + "345 alert-answer Cancel\n" + tap(360, "Return") +
+                                  "375 alert-answer Cancel\n" + tap(390, "Return") + "405 alert-answer Cancel\n");
+    const PlayerRun run =
+        runPlayer(dir, dir.path(), {"--headless", "--frames", "430", "--input", dir.file("interval.txt"), game});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(linesInOrder(run.out, {"selected button pos: 568.000000 120.000000", "alert Warning: Reset all progress?"}))
+        << run.out;
+    EXPECT_EQ(countOf(run.out, "alert Warning"), 1u) << run.out;
+}
+
+// The signal lamps of World1 hop with a lit lens while HOP is held. A finger on HOP keeps them
+// hopping while the arrows move the highlight on and off HOP; HOP held by the highlight alone is let
+// go when its heads-up display goes (P pauses, Escape resumes): the lamps are green afterwards.
+TEST_F(KxplayerKeyActions, TheHighlightNeitherTakesAFingersPressNorKeepsOneWhenItsScreenGoes) {
+    const kxtest::Rgb lit{255, 230, 60};
+    const kxtest::Rgb green{60, 230, 90};
+    const std::string start = tap(300, "Up") + tap(310, "Return");
+    const struct {
+        const char* name;
+        std::string script;
+        bool hopping;
+    } cases[] = {
+        {"finger", start + "330 touch-begin 7 946 468\n" + tap(340, "Down") + tap(350, "Up") + tap(360, "Up") +
+                       "420 touch-end 7 946 468\n",
+         true},
+        {"highlight", start + tap(320, "Down") + tap(325, "Up") + tap(340, "P") + tap(380, "Escape"), false},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        const std::string name = std::string("hop-") + item.name;
+        dir.write(name + ".txt", item.script);
+        const int frame = item.hopping ? 400 : 500;
+        const PlayerRun run = runPlayer(dir, dir.path(),
+                                        {"--headless", "--frames", std::to_string(frame + 1), "--input",
+                                         dir.file(name + ".txt"), "--screenshot",
+                                         std::to_string(frame) + ":" + dir.file(name + ".png"), kxtest::sampleGameFolder()});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const Screenshot shot(dir.file(name + ".png"));
+        ASSERT_TRUE(shot.ok());
+        // The sky left of the heads-up display's buttons.
+        const int litPixels = shot.count(0, 0, 880, 400, lit);
+        const int greenPixels = shot.count(0, 0, 880, 400, green);
+        if (item.hopping) {
+            EXPECT_GT(litPixels, 0) << "the finger still holds HOP";
+            EXPECT_EQ(greenPixels, 0);
+        } else {
+            EXPECT_EQ(litPixels, 0) << "nobody holds HOP";
+            EXPECT_GT(greenPixels, 0) << "a lamp is in view";
+        }
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include "engine/menus/SGMenu.h"
 #include "engine/menus/SGMenuItem.h"
 #include "engine/menus/SGMenuItemSprite.h"
+#include "engine/menus/SGPressRecord.h"
 #include "engine/base/SGSet.h"
 #include "engine/input/SGTouch.h"
 #include "engine/input/SGTouchDispatcher.h"
@@ -257,14 +259,102 @@ TEST(Menu, ExitAndRemovalForgetTheSelectedItem) {
         f.send({kBegan, 0, kOnA});
         f.menu->removeChild(f.a, true);
         f.send({kEnded, 0, kOnA});
-        EXPECT_EQ(f.log, (Log{"A selected"})) << "the removed item is neither unselected nor activated";
+        EXPECT_EQ(f.log, (Log{"A selected", "A unselected"})) << "the removed item is let go, not activated";
     }
     {
         MenuTouchFixture f(true);
         f.send({kBegan, 0, kOnA});
         f.menu->removeAllChildren();
         f.send({kEnded, 0, kOnA});
-        EXPECT_EQ(f.log, (Log{"A selected"}));
+        EXPECT_EQ(f.log, (Log{"A selected", "A unselected"}));
+    }
+}
+
+// The press record: an item is selected by its first holder and unselected by its last; each
+// release hands back only the items its own press held.
+TEST(PressRecord, EachHolderTakesAwayOnlyItsOwnPress) {
+    using Holder = sg::SGPressRecord::Holder;
+    using Source = sg::SGPressRecord::Source;
+    const Holder key{Source::Key, 82};
+    const Holder highlight{Source::Highlight, 1};
+    const Holder finger{Source::Touch, 7};
+    sg::SGPressRecord& record = sg::SGPressRecord::shared();
+    MenuTouchFixture f(true);
+    const struct {
+        const char* name;
+        std::vector<std::pair<bool, Holder>> steps; // (press, holder) on A
+        Log expected;
+    } cases[] = {
+        {"the highlight passes over a key's press", {{true, key}, {true, highlight}, {false, highlight}, {false, key}},
+         {"A selected", "A unselected"}},
+        {"a key over the highlight's hold", {{true, highlight}, {true, key}, {false, key}, {false, highlight}},
+         {"A selected", "A unselected"}},
+        {"a finger and a key", {{true, finger}, {true, key}, {false, finger}, {false, key}},
+         {"A selected", "A unselected"}},
+        {"a release of nothing", {{false, key}}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.log.clear();
+        for (const auto& [down, holder] : c.steps) {
+            if (down) {
+                record.press(holder, f.parent, f.a);
+                continue;
+            }
+            const sg::SGPressRecord::Released released = record.release(holder);
+            EXPECT_EQ(released.items.size(), released.pressed ? 1u : 0u) << "its own press only";
+            EXPECT_EQ(record.holds(holder), false);
+        }
+        EXPECT_EQ(f.log, c.expected);
+        EXPECT_EQ(record.holderCount(f.a), 0u);
+    }
+}
+
+// A screen that goes lets go of every press on it, which then comes up nowhere; an item that leaves
+// the stage or is destroyed is let go alike, and a finger's end then activates nothing.
+TEST(PressRecord, AScreenOrAnItemThatGoesReleasesItsPresses) {
+    using Holder = sg::SGPressRecord::Holder;
+    using Source = sg::SGPressRecord::Source;
+    sg::SGPressRecord& record = sg::SGPressRecord::shared();
+    const Holder key{Source::Key, 65};
+    const Holder bare{Source::Key, 66};
+    {
+        MenuTouchFixture f(true);
+        record.press(key, f.parent, f.a);
+        record.press(bare, f.parent);
+        record.press(Holder{Source::Highlight, 2}, nullptr, f.a);
+        record.screenGone(f.parent);
+        EXPECT_EQ(f.log, (Log{"A selected"})) << "the highlight holds it still";
+        f.parent->onExit();
+        EXPECT_EQ(f.log, (Log{"A selected", "A unselected"})) << "released once, when its last holder went";
+        for (const Holder& holder : {key, bare}) {
+            const sg::SGPressRecord::Released released = record.release(holder);
+            EXPECT_TRUE(released.pressed);
+            EXPECT_TRUE(released.screenGone);
+            EXPECT_TRUE(released.items.empty());
+        }
+        EXPECT_EQ(record.holderCount(f.a), 0u);
+        EXPECT_TRUE(record.holders(Source::Highlight).empty()) << "the highlight held only its item";
+        f.parent->onEnter();
+    }
+    {
+        // Hidden between the finger's down and up: released, not activated.
+        MenuTouchFixture f(true);
+        f.send({kBegan, 0, kOnA});
+        f.a->setVisible(false);
+        f.send({kEnded, 0, kOnA});
+        EXPECT_EQ(f.log, (Log{"A selected", "A unselected"}));
+    }
+    {
+        // Destroyed while a key holds it: forgotten without a call.
+        Log log;
+        auto* item = new LogItem("C", &log);
+        record.press(key, nullptr, item);
+        item->release();
+        const sg::SGPressRecord::Released released = record.release(key);
+        EXPECT_TRUE(released.pressed);
+        EXPECT_TRUE(released.items.empty());
+        EXPECT_EQ(log, (Log{"C selected"}));
     }
 }
 

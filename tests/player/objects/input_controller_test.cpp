@@ -248,14 +248,16 @@ public:
     void moveHighlight(int direction) override { calls.push_back("highlight " + std::to_string(direction)); }
     void pressHighlightedButton() override { calls.push_back("press"); }
     // Only 88 names a button here.
-    bool pressKeyButtons(int code) override
+    bool pressKeyButtons(int code, const sg::SGPressRecord::Holder& key) override
     {
-        calls.push_back("press key " + std::to_string(code));
+        calls.push_back("press key " + std::to_string(code) + " for " + std::to_string(key.id));
         return code == 88;
     }
-    void releaseKeyButtons(int code) override { calls.push_back("release key " + std::to_string(code)); }
+    void activateKeyButtons(const std::vector<sg::SGMenuItem*>& buttons) override
+    {
+        calls.push_back("activate " + std::to_string(buttons.size()));
+    }
     void cancelKey(int code) override { calls.push_back("cancel " + std::to_string(code)); }
-    void cancelKeyButtons(int code) override { calls.push_back("cancel key " + std::to_string(code)); }
     std::vector<std::string> calls;
 };
 
@@ -290,21 +292,22 @@ TEST_F(InputControllerTest, KeysReachTheCurrentScreen)
     // key there.
     screen.calls.clear();
     // The press answers whether the key found a button, which then owns the key.
-    EXPECT_TRUE(controller->keyButtonDown(88));
-    controller->keyButtonUp(4);
-    EXPECT_FALSE(controller->keyButtonDown(32));
-    EXPECT_EQ(screen.calls, (std::vector<std::string>{"press key 88", "release key 4", "press key 32"}));
-    // A cancelled key lets go of its buttons and its pad action only: no highlight, press or back.
+    const sg::SGPressRecord::Holder key{sg::SGPressRecord::Source::Key, 7};
+    EXPECT_TRUE(controller->keyButtonDown(88, key));
+    controller->keyButtonUp({nullptr, nullptr});
+    EXPECT_FALSE(controller->keyButtonDown(32, key));
+    EXPECT_EQ(screen.calls, (std::vector<std::string>{"press key 88 for 7", "activate 2", "press key 32 for 7"}));
+    // A cancelled key lets go of its pad action only: no highlight, press or back.
     screen.calls.clear();
-    controller->keyCancelled(4, 0x1000000);
-    controller->keyCancelled(-1, 88);
-    EXPECT_EQ(screen.calls, (std::vector<std::string>{"cancel key 16777216", "cancel 4", "cancel key 88"}));
+    controller->keyCancelled(4);
+    controller->keyCancelled(-1);
+    EXPECT_EQ(screen.calls, (std::vector<std::string>{"cancel 4"}));
     controller->setEnabled(false);
     screen.calls.clear();
     controller->keyUp(4);
     controller->keyBackClicked();
-    EXPECT_FALSE(controller->keyButtonDown(88));
-    controller->keyButtonUp(88);
+    EXPECT_FALSE(controller->keyButtonDown(88, key));
+    controller->keyButtonUp({nullptr});
     EXPECT_TRUE(screen.calls.empty());
     // No current screen: nothing happens.
     controller->setEnabled(true);
@@ -318,7 +321,7 @@ TEST_F(InputControllerTest, KeysReachTheCurrentScreen)
     controller->keyUp(23);
     controller->keyDown(23);
     controller->keyBackClicked();
-    controller->keyButtonDown(32);
+    controller->keyButtonDown(32, sg::SGPressRecord::Holder{});
     EXPECT_TRUE(screen.calls.empty());
     newer->keyUp(23);
     EXPECT_EQ(screen.calls, (std::vector<std::string>{"up 23", "press"}));
