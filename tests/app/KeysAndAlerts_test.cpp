@@ -13,7 +13,10 @@
 #include "app/ShellAlertPresenter.h"
 #include "app/KeyRouter.h"
 #include "app/ShellInputGate.h"
+#include "engine/menus/SGMenuItem.h"
 #include "engine/menus/SGPressRecord.h"
+#include "player/objects/KXPInputController.h"
+#include "player/objects/KXPInputKeyTarget.h"
 #include "engine/director/SGDirector.h"
 
 namespace {
@@ -223,6 +226,116 @@ TEST(ShellInputGate, KeysPressedOrHeldAroundThePanelReachTheGameNotEvenOnRelease
     EXPECT_EQ(gate.keyDown(ret, false), Route::Game);
     EXPECT_TRUE(gate.keyUp(ret, false));
     EXPECT_EQ(gate.heldKeyCount(), 0u);
+}
+
+using Log = std::vector<std::string>;
+
+// A button that logs its press and release.
+class LoggedItem : public sg::SGMenuItem {
+public:
+    explicit LoggedItem(Log* log) : m_log(log) { initWithTarget(nullptr, nullptr); }
+    void selected() override {
+        sg::SGMenuItem::selected();
+        m_log->push_back("pressed");
+    }
+    void unselected() override {
+        sg::SGMenuItem::unselected();
+        m_log->push_back("released");
+    }
+
+private:
+    Log* m_log;
+};
+
+// The screen in front as the router's keys meet it: R (binding 82) presses its one button; what
+// else reaches it is logged.
+class RouterScreen : public KXPInputKeyTarget {
+public:
+    explicit RouterScreen(Log* log) : log(log), button(new LoggedItem(log)) {}
+    ~RouterScreen() override { button->release(); }
+    sg::SGNode* frontScreen() override { return front; }
+    bool pressKeyButtons(int bindingCode, const sg::SGPressRecord::Holder& key) override {
+        if (bindingCode != 82) {
+            return false;
+        }
+        sg::SGPressRecord::shared().press(key, front, button);
+        return true;
+    }
+    void activateKeyButtons(const std::vector<sg::SGMenuItem*>& buttons) override {
+        log->push_back("activated " + std::to_string(buttons.size()));
+    }
+    void keyDown(int code) override { log->push_back("down " + std::to_string(code)); }
+    void keyUp(int code) override { log->push_back("up " + std::to_string(code)); }
+    void moveHighlight(int direction) override { log->push_back("highlight " + std::to_string(direction)); }
+    void cancelKey(int code) override { log->push_back("let go " + std::to_string(code)); }
+
+    Log* log;
+    sg::SGNode* front = nullptr;
+    LoggedItem* button;
+};
+
+RouterScreen* g_routerScreen = nullptr;
+
+// Each key's release acts only on the screen its press went down on and only on what that press
+// held: a bound key (R) and an unbound one (Up) over the paths between their down and up.
+TEST(KeyRouter, AReleaseActsOnlyWhereItsPressWentDown) {
+    const kx::KeyCodes r{46, 82};
+    const kx::KeyCodes up{19, 0x1000013};
+    const sg::SGPressRecord::Holder highlight{sg::SGPressRecord::Source::Highlight, 1};
+    Log log;
+    RouterScreen screen(&log);
+    g_routerScreen = &screen;
+    KXPInputController::setKeyTargetHook([]() -> KXPInputKeyTarget* { return g_routerScreen; });
+    sg::SGNode menu;
+    sg::SGNode shop;
+    enum class Between { Nothing, OtherScreen, HighlightPasses, ScreenGoes };
+    const struct {
+        const char* name;
+        kx::KeyCodes key;
+        Between between;
+        Log expected;
+    } cases[] = {
+        {"bound, same screen", r, Between::Nothing, {"pressed", "released", "activated 1"}},
+        {"bound, up on another screen", r, Between::OtherScreen, {"pressed", "released"}},
+        {"bound, the highlight passes over", r, Between::HighlightPasses, {"pressed", "passed", "released", "activated 1"}},
+        {"bound, its screen goes", r, Between::ScreenGoes, {"pressed", "released"}},
+        {"unbound, same screen", up, Between::Nothing, {"down 19", "up 19", "highlight 12"}},
+        {"unbound, up on another screen", up, Between::OtherScreen, {"down 19", "let go 19"}},
+        {"unbound, its screen goes", up, Between::ScreenGoes, {"down 19", "let go 19"}},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        log.clear();
+        screen.front = &menu;
+        kx::KeyRouter::keyDown(item.key);
+        kx::KeyRouter::keyDown(item.key); // held keys do not repeat
+        switch (item.between) {
+        case Between::Nothing:
+            break;
+        case Between::OtherScreen:
+            screen.front = &shop;
+            break;
+        case Between::HighlightPasses:
+            sg::SGPressRecord::shared().press(highlight, nullptr, screen.button);
+            sg::SGPressRecord::shared().release(highlight);
+            log.push_back("passed");
+            break;
+        case Between::ScreenGoes:
+            sg::SGPressRecord::shared().screenGone(&menu);
+            screen.front = &shop;
+            break;
+        }
+        kx::KeyRouter::keyUp(item.key);
+        EXPECT_EQ(log, item.expected);
+        EXPECT_FALSE(sg::SGPressRecord::shared().holds(kx::KeyRouter::holderOf(item.key)));
+    }
+    // A release whose press the game never heard does nothing at all.
+    log.clear();
+    kx::KeyRouter::keyUp(up);
+    EXPECT_TRUE(log.empty());
+    KXPInputController::purge();
+    KXPInputController::setKeyTargetHook(nullptr);
+    g_routerScreen = nullptr;
 }
 
 } // namespace

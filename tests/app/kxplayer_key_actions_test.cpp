@@ -248,22 +248,26 @@ TEST_F(KxplayerKeyActions, AReleaseActsOnlyWhereItsPressWentDown) {
     }
 }
 
-// Reset given an "Interval" hides once pressed: Return pressed again on it, still highlighted, does
-// nothing, so one panel in all.
+// Reset given an "Interval" hides once pressed: Return pressed again on it, still highlighted, or
+// R, its key, does nothing, so one panel in all.
 TEST_F(KxplayerKeyActions, KeysNeverPressAHiddenButton) {
     const std::string game = gameWithReset("interval", [](const std::shared_ptr<KXModel>& model) {
         kxsample::Builder::set(model, "Interval", 1.0);
     });
     ASSERT_FALSE(game.empty());
-    dir.write("interval.txt", tap(300, "Up") + tap(305, "Down") + tap(310, "Down") + tap(315, "Left") +
-                                  tap(330, "Return") + "345 alert-answer Cancel\n" + tap(360, "Return") +
-                                  "375 alert-answer Cancel\n" + tap(390, "Return") + "405 alert-answer Cancel\n");
-    const PlayerRun run =
-        runPlayer(dir, dir.path(), {"--headless", "--frames", "430", "--input", dir.file("interval.txt"), game});
-    ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_TRUE(linesInOrder(run.out, {"selected button pos: 568.000000 120.000000", "alert Warning: Reset all progress?"}))
-        << run.out;
-    EXPECT_EQ(countOf(run.out, "alert Warning"), 1u) << run.out;
+    for (const char* key : {"Return", "R"}) {
+        SCOPED_TRACE(key);
+        dir.write("interval.txt", tap(300, "Up") + tap(305, "Down") + tap(310, "Down") + tap(315, "Left") +
+                                      tap(330, key) + "345 alert-answer Cancel\n" + tap(360, key) +
+                                      "375 alert-answer Cancel\n" + tap(390, key) + "405 alert-answer Cancel\n");
+        const PlayerRun run =
+            runPlayer(dir, dir.path(), {"--headless", "--frames", "430", "--input", dir.file("interval.txt"), game});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(linesInOrder(run.out, {"selected button pos: 568.000000 120.000000",
+                                           "alert Warning: Reset all progress?"}))
+            << run.out;
+        EXPECT_EQ(countOf(run.out, "alert Warning"), 1u) << run.out;
+    }
 }
 
 // The signal lamps of World1 hop with a lit lens while HOP is held. A finger on HOP keeps them
