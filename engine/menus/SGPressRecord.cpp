@@ -48,8 +48,9 @@ SGPressRecord::Released::~Released() {
 }
 
 SGPressRecord& SGPressRecord::shared() {
-    static SGPressRecord record;
-    return record;
+    // Never destroyed: items that outlive static destruction still forget themselves here.
+    static SGPressRecord* const record = new SGPressRecord();
+    return *record;
 }
 
 SGPressRecord::Press* SGPressRecord::find(const Holder& holder) {
