@@ -22,8 +22,8 @@
 #include "description/store/KXModelController.h"
 #include "description/store/PlayerLog.h"
 #include "engine/base/SGArray.h"
-#include "engine/math/SGAffineTransform.h"
 #include "engine/director/SGDirector.h"
+#include "engine/math/SGAffineTransform.h"
 #include "engine/menus/SGMenu.h"
 #include "engine/nodes/SGScene.h"
 #include "player/objects/KXPObject.h"
@@ -734,7 +734,7 @@ void KXPScreen::keyCancelled(int keyCode)
     (void)keyCode;
 }
 
-std::vector<sg::SGMenuItem*> KXPScreen::menuItemsOnScreen() const
+std::vector<sg::SGMenuItem*> KXPScreen::menuItemsInMapOrder() const
 {
     std::vector<sg::SGMenuItem*> items;
     for (const NodeEntry& entry : m_nodeMap) {
@@ -792,7 +792,7 @@ sg::SGPoint KXPScreen::keyPosition(sg::SGMenuItem* item) const
 void KXPScreen::dropUnreachableHighlight()
 {
     std::vector<sg::SGMenuItem*> dropped;
-    for (sg::SGMenuItem* item : menuItemsOnScreen()) {
+    for (sg::SGMenuItem* item : menuItemsInMapOrder()) {
         if (item->isHighlighted() && !isReachableByKeys(item)) {
             item->retain();
             dropped.push_back(item);
@@ -810,7 +810,7 @@ void KXPScreen::dropUnreachableHighlight()
 void KXPScreen::pressHighlightedButton()
 {
     playerLog("press hilight button");
-    for (sg::SGMenuItem* item : menuItemsOnScreen()) {
+    for (sg::SGMenuItem* item : menuItemsInMapOrder()) {
         if (item->isHighlighted() && isReachableByKeys(item)) {
             playerLog("button activated");
             if (auto* button = dynamic_cast<KXPObjectButton*>(item)) {
@@ -862,7 +862,7 @@ void KXPScreen::highlightDefaultButton()
 void KXPScreen::moveHighlight(int direction)
 {
     playerLog("hlight button: %d", direction);
-    const std::vector<sg::SGMenuItem*> items = menuItemsOnScreen();
+    const std::vector<sg::SGMenuItem*> items = menuItemsInMapOrder();
     sg::SGMenuItem* current = nullptr;
     for (sg::SGMenuItem* item : items) {
         if (item->isHighlighted()) {

@@ -180,9 +180,9 @@ private:
     void buildObject(const std::shared_ptr<KXModelObject>& object);
     void buildButton(const std::shared_ptr<KXModelObjectButton>& button);
     void enterNode(const std::shared_ptr<KXModelObject>& model, sg::SGNode* node);
-    // Every menu item the keys may reach: the node map's items in build order, then the items that
-    // objects added under the map's nodes at run time (map order, then child order), each once.
-    std::vector<sg::SGMenuItem*> menuItemsOnScreen() const;
+    // Every menu item the keys may reach, in map order: the node map's own items first, then the
+    // items that objects added under the map's nodes at run time (by node, then child order), each once.
+    std::vector<sg::SGMenuItem*> menuItemsInMapOrder() const;
     // The menu items under a node built for a model, the node itself left out; a screen put under
     // it keeps its own.
     static void addItemsUnder(sg::SGNode* node, std::vector<sg::SGMenuItem*>& items);
