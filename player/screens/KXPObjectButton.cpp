@@ -17,6 +17,7 @@
 #include "player/objects/KXPOpacity.h"
 #include "player/objects/KXObjectModelHolder.h"
 #include "player/screens/KXPColorSprite.h"
+#include "player/screens/KXPHighlightFrame.h"
 #include "player/objects/KXPInputController.h"
 
 namespace {
@@ -27,10 +28,6 @@ constexpr int kInterfaceChannel = 0;
 constexpr int kNoKey = -1;
 // Seconds of the auto-hide fade.
 constexpr float kAutoHideFade = 2.0f;
-// The highlight frame: a child above the images, its line width in points and its colour.
-constexpr int kHighlightFrameTag = 4;
-constexpr float kHighlightFrameWidth = 4.0f;
-constexpr std::uint8_t kHighlightFrameRGB[3] = {255, 214, 0};
 
 sg::SGPressRecord::Holder holderOf(sg::SGPressRecord::Source source, const KXPObjectButton* button)
 {
@@ -281,37 +278,12 @@ bool KXPObjectButton::showsSelectedImage() const
 
 sg::SGNode* KXPObjectButton::highlightFrame() const
 {
-    return getChildByTag(kHighlightFrameTag);
+    return KXPHighlightFrame::of(this);
 }
 
 void KXPObjectButton::showHighlightFrame(bool shown)
 {
-    if (sg::SGNode* old = highlightFrame()) {
-        old->removeFromParentAndCleanup(true);
-    }
-    if (!shown) {
-        return;
-    }
-    const sg::SGSize size = getContentSize();
-    const float w = kHighlightFrameWidth;
-    auto* frame = new sg::SGNode();
-    frame->init();
-    // Bottom, top, left and right lines, just inside the button's bounds.
-    const sg::SGRect lines[4] = {
-        sg::SGRect(0.0f, 0.0f, size.width, w),
-        sg::SGRect(0.0f, size.height - w, size.width, w),
-        sg::SGRect(0.0f, 0.0f, w, size.height),
-        sg::SGRect(size.width - w, 0.0f, w, size.height),
-    };
-    for (const sg::SGRect& line : lines) {
-        sg::SGSprite* sprite = createColorSprite(line.size, kHighlightFrameRGB[0], kHighlightFrameRGB[1],
-                                                 kHighlightFrameRGB[2], 255);
-        sprite->setAnchorPoint(sg::SGPoint(0.0f, 0.0f));
-        sprite->setPosition(line.origin);
-        frame->addChild(sprite);
-    }
-    addChild(frame, 1, kHighlightFrameTag);
-    frame->release();
+    KXPHighlightFrame::show(this, shown);
 }
 
 void KXPObjectButton::activate()

@@ -27,6 +27,7 @@
 #include "player/objects/KXPAnimationObject.h"
 #include "player/progress/KXPSettingsController.h"
 #include "player/screens/KXPColorSprite.h"
+#include "player/screens/KXPFramedMenuItem.h"
 #include "player/screens/KXPObjectButton.h"
 #include "player/screens/KXPScreen.h"
 #include "player/screens/KXPUnlockWallet.h"
@@ -220,7 +221,7 @@ void KXPObjectCharacterSelector::buildSuggestionButton()
     }
     sg::SGSprite* selected = KXPObjectButton::tinted(KXPObjectButton::spriteOf(image), 128);
     sg::SGSprite* disabled = KXPObjectButton::tinted(KXPObjectButton::spriteOf(image), 60);
-    m_suggestionButton = sg::SGMenuItemSprite::create(normal, selected, disabled, this,
+    m_suggestionButton = KXPFramedMenuItem::create(normal, selected, disabled, this,
                                                       SG_MENU_SELECTOR(KXPObjectCharacterSelector::suggestionPressed));
     addButtonMenu(m_suggestionButton, sg::SGPoint(0.0f, 0.0f));
     m_suggestionButton->setPosition(object->position(0, 0.0f));
@@ -246,7 +247,7 @@ void KXPObjectCharacterSelector::buildUnlockButton()
         }
         sg::SGSprite* selected = KXPObjectButton::tinted(KXPObjectButton::spriteOf(image), 128);
         sg::SGSprite* disabled = KXPObjectButton::tinted(KXPObjectButton::spriteOf(image), 60);
-        m_unlockButton = sg::SGMenuItemSprite::create(normal, selected, disabled, this,
+        m_unlockButton = KXPFramedMenuItem::create(normal, selected, disabled, this,
                                                       SG_MENU_SELECTOR(KXPObjectCharacterSelector::unlockPressed));
         addButtonMenu(m_unlockButton, sg::SGPoint(0.0f, 0.0f));
         m_unlockButton->setPosition(object->position(0, 0.0f));
@@ -263,7 +264,7 @@ void KXPObjectCharacterSelector::buildUnlockButton()
     const sg::SGRect box = m_unlockAnimation->boundingBox();
     sg::SGSprite* normal = createColorSprite(box.size, 0, 0, 0, 0);
     sg::SGSprite* selected = createColorSprite(box.size, 0, 0, 0, 0);
-    m_unlockButton = sg::SGMenuItemSprite::create(normal, selected, nullptr, this,
+    m_unlockButton = KXPFramedMenuItem::create(normal, selected, nullptr, this,
                                                   SG_MENU_SELECTOR(KXPObjectCharacterSelector::unlockPressed));
     addButtonMenu(m_unlockButton, box.origin);
     // The tappable area lies on the highest piece.

@@ -93,7 +93,8 @@ private:
     KXPAnimationObject* makeIcon(const std::shared_ptr<KXModelAnimation>& animation);
     void buildSuggestionButton();
     void buildUnlockButton();
-    // A swallowing menu at the selector's origin with the model's touch priority, holding the item.
+    // A swallowing menu at the selector's origin with the model's touch priority, holding the item
+    // (the screen's arrows reach it too, after the screen's own buttons).
     void addButtonMenu(sg::SGMenuItemSprite* item, const sg::SGPoint& menuPosition);
     bool containsTouch(sg::SGTouch* touch);
     // The owner screen's transition state when it changed or was entered again.

@@ -23,6 +23,7 @@
 #include "description/store/PlayerLog.h"
 #include "engine/base/SGArray.h"
 #include "engine/director/SGDirector.h"
+#include "engine/math/SGAffineTransform.h"
 #include "engine/menus/SGMenu.h"
 #include "engine/menus/SGPressRecord.h"
 #include "engine/nodes/SGScene.h"
@@ -432,6 +433,7 @@ void KXPScreen::update(float dt)
             }
         }
     }
+    dropUnreachableHighlight();
 }
 
 // Actions
@@ -750,7 +752,29 @@ std::vector<sg::SGMenuItem*> KXPScreen::menuItemsInMapOrder() const
             items.push_back(item);
         }
     }
+    for (const NodeEntry& entry : m_nodeMap) {
+        addItemsUnder(entry.second, items);
+    }
     return items;
+}
+
+void KXPScreen::addItemsUnder(sg::SGNode* node, std::vector<sg::SGMenuItem*>& items)
+{
+    sg::SGArray* children = node != nullptr ? node->getChildren() : nullptr;
+    if (children == nullptr) {
+        return;
+    }
+    for (unsigned int i = 0; i < children->count(); ++i) {
+        auto* child = static_cast<sg::SGNode*>(children->objectAtIndex(i));
+        if (dynamic_cast<KXPScreen*>(child) != nullptr) {
+            continue;
+        }
+        auto* item = dynamic_cast<sg::SGMenuItem*>(child);
+        if (item != nullptr && std::find(items.begin(), items.end(), item) == items.end()) {
+            items.push_back(item);
+        }
+        addItemsUnder(child, items);
+    }
 }
 
 bool KXPScreen::isReachableByKeys(const sg::SGMenuItem* item) const
@@ -764,6 +788,33 @@ bool KXPScreen::isReachableByKeys(const sg::SGMenuItem* item) const
         }
     }
     return true;
+}
+
+sg::SGPoint KXPScreen::keyPosition(sg::SGMenuItem* item) const
+{
+    sg::SGPoint at = item->getPosition();
+    for (sg::SGNode* node = item->getParent(); node != nullptr && node != m_nodeContainer; node = node->getParent()) {
+        at = sg::pointApplyAffineTransform(at, node->nodeToParentTransform());
+    }
+    return at;
+}
+
+void KXPScreen::dropUnreachableHighlight()
+{
+    std::vector<sg::SGMenuItem*> dropped;
+    for (sg::SGMenuItem* item : menuItemsInMapOrder()) {
+        if (item->isHighlighted() && !isReachableByKeys(item)) {
+            item->retain();
+            dropped.push_back(item);
+        }
+    }
+    // Held until all are done: letting go of one may change the screen's nodes.
+    for (sg::SGMenuItem* item : dropped) {
+        item->setHighlighted(false);
+    }
+    for (sg::SGMenuItem* item : dropped) {
+        item->release();
+    }
 }
 
 void KXPScreen::pressHighlightedButton()
@@ -793,13 +844,28 @@ void KXPScreen::highlightDefaultButton()
     int bestDepth = 0;
     for (const NodeEntry& entry : m_nodeMap) {
         auto* item = dynamic_cast<sg::SGMenuItem*>(entry.second);
-        if (item == nullptr || !entry.first) {
+        if (item == nullptr || !entry.first || !isReachableByKeys(item)) {
             continue;
         }
         const int depth = entry.first->zDepth();
         if (depth >= 0 && (best == nullptr || depth >= bestDepth)) {
             best = item;
             bestDepth = depth;
+        }
+    }
+    for (const NodeEntry& entry : m_nodeMap) {
+        const int depth = entry.first ? entry.first->zDepth() : -1;
+        if (depth < 0 || (best != nullptr && depth <= bestDepth)) {
+            continue;
+        }
+        std::vector<sg::SGMenuItem*> added;
+        addItemsUnder(entry.second, added);
+        for (sg::SGMenuItem* item : added) {
+            if (isReachableByKeys(item)) {
+                best = item;
+                bestDepth = depth;
+                break;
+            }
         }
     }
     if (best != nullptr) {
@@ -827,24 +893,36 @@ void KXPScreen::moveHighlight(int direction)
             }
         }
     }
-    const sg::SGPoint position = current != nullptr ? current->getPosition() : sg::SGPoint(0.0f, 0.0f);
+    const sg::SGPoint position = current != nullptr ? keyPosition(current) : sg::SGPoint(0.0f, 0.0f);
     const bool vertical = direction == 12 || direction == 13;
     const bool positive = direction == 12 || direction == 15;
 
     float bestDistance = 1000000.0f;
-    std::vector<sg::SGMenuItem*> ties;
+    std::vector<std::pair<sg::SGMenuItem*, sg::SGPoint>> ties;
+    // The nearest item beyond the cross band yet within 45 degrees of the arrow: taken only when the
+    // band holds none, so that no shown button lies out of the arrows' reach.
+    sg::SGMenuItem* outside = nullptr;
+    float outsideDistance = 0.0f;
     for (sg::SGMenuItem* item : items) {
         // A hidden or disabled button would hold a highlight nobody sees.
         if (item == current || item->isHighlighted() || !isReachableByKeys(item)) {
             continue;
         }
-        const sg::SGPoint at = item->getPosition();
+        const sg::SGPoint at = keyPosition(item);
         const float cross = vertical ? at.x - position.x : at.y - position.y;
-        if (std::fabs(cross) > 100.0f) {
-            continue;
-        }
         const float main = vertical ? at.y - position.y : at.x - position.x;
         if (positive ? !(main > 0.0f) : !(main < 0.0f)) {
+            continue;
+        }
+        if (std::fabs(cross) > 100.0f) {
+            if (std::fabs(cross) > std::fabs(main)) {
+                continue;
+            }
+            const float distance = std::hypot(main, cross);
+            if (outside == nullptr || distance < outsideDistance) {
+                outside = item;
+                outsideDistance = distance;
+            }
             continue;
         }
         const float distance = std::fabs(main);
@@ -852,14 +930,13 @@ void KXPScreen::moveHighlight(int direction)
             bestDistance = distance;
         }
         if (distance == bestDistance) {
-            ties.push_back(item);
+            ties.emplace_back(item, at);
         }
     }
     playerLog("selected button pos: %f %f", position.x, position.y);
     sg::SGMenuItem* target = nullptr;
     float targetCross = 0.0f;
-    for (sg::SGMenuItem* item : ties) {
-        const sg::SGPoint at = item->getPosition();
+    for (const auto& [item, at] : ties) {
         playerLog("checking buttons with same axis distance: %f %f", at.x, at.y);
         const float main = vertical ? at.y - position.y : at.x - position.x;
         if (std::fabs(main) != bestDistance) {
@@ -870,6 +947,9 @@ void KXPScreen::moveHighlight(int direction)
             target = item;
             targetCross = cross;
         }
+    }
+    if (target == nullptr) {
+        target = outside;
     }
     if (target == nullptr) {
         return;

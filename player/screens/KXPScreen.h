@@ -68,7 +68,8 @@ public:
     void onEnter() override;
     // Lets go of every press that acted on the screen, then leaves the stage.
     void onExit() override;
-    // Advances the transition clock and updates the built nodes (highest z order first).
+    // Advances the transition clock and updates the built nodes (highest z order first); then a
+    // highlighted item that is hidden or disabled loses the highlight.
     void update(float dt) override;
     // Hides every child of the container, then leaves the parent with clean-up.
     void removeFromParent() override;
@@ -85,8 +86,13 @@ public:
     virtual void pressHighlightedButton();
     // The highlight is the menu items' key highlight, apart from their selected state: moving it
     // never toggles a switch or mutes a sound. 12 up, 13 down, 14 left, 15 right. Only buttons
-    // that are enabled and shown (with every parent up to the screen) take the highlight.
+    // that are enabled and shown (with every parent up to the screen) take the highlight. The
+    // nearest item within 100 points across the arrow's axis is taken; with none there, the nearest
+    // one within 45 degrees of the arrow.
     virtual void moveHighlight(int direction);
+    // Highlights the shown, enabled item of the highest non-negative "Z Depth" (the last of equals
+    // among the screen's own buttons; an item added at run time counts with its node's depth and
+    // wins only with a higher one).
     virtual void highlightDefaultButton();
     // Removes the node built for the first model with that id; null or an unknown id does nothing.
     virtual void removeModelNode(const std::shared_ptr<KXModelObject>& model);
@@ -176,9 +182,18 @@ private:
     void buildObject(const std::shared_ptr<KXModelObject>& object);
     void buildButton(const std::shared_ptr<KXModelObjectButton>& button);
     void enterNode(const std::shared_ptr<KXModelObject>& model, sg::SGNode* node);
+    // Every menu item the keys may reach, in map order: the node map's own items first, then the
+    // items that objects added under the map's nodes at run time (by node, then child order), each once.
     std::vector<sg::SGMenuItem*> menuItemsInMapOrder() const;
+    // The menu items under a node built for a model, the node itself left out; a screen put under
+    // it keeps its own.
+    static void addItemsUnder(sg::SGNode* node, std::vector<sg::SGMenuItem*>& items);
     // Enabled, and visible with every parent below the screen.
     bool isReachableByKeys(const sg::SGMenuItem* item) const;
+    // Where the arrows see an item: its position in the node container's space.
+    sg::SGPoint keyPosition(sg::SGMenuItem* item) const;
+    // Takes the highlight off an item that hid or went grey (with a parent) since it took it.
+    void dropUnreachableHighlight();
     void playMusicOf(const std::shared_ptr<KXBaseModelScreen>& screen);
 
     bool m_containerOwnedByScreen = true;

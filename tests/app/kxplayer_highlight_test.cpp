@@ -1,8 +1,8 @@
 // The highlight that the arrow keys move among a screen's buttons shows on every button it reaches,
 // whatever state the button is in, in runs of the real player with scripted keys: the menu's world
 // lock (also after the reset empties the lock states under it), the shop's character unlock
-// button, locked and bought, the menu's Music button, unmuted and muted, and World1's HUD Switch,
-// whose toggle only a key press changes. The window is 1136 x 640 pixels, one pixel per design point; pixels are
+// button, locked and bought, the unlock plate that the shop's character strip shows once dragged, the
+// menu's Music button, unmuted and muted, and World1's HUD Switch, whose toggle only a key press changes. The window is 1136 x 640 pixels, one pixel per design point; pixels are
 // counted from the top left.
 
 #include <string>
@@ -200,6 +200,46 @@ TEST_F(KxplayerHighlight, TheHighlightOverTheSwitchLeavesItsLampsUntilEnterPress
     }
     EXPECT_GT(pressed.count(0, 140, 1136, 200, red), 100) << "Return turned the Switch off";
     EXPECT_EQ(pressed.count(0, 140, 1136, 200, green), 0);
+}
+
+// In the shop a finger drags the character strip onto "Runner Green", locked: its grey unlock plate
+// shows under the "10" of its price. Down and Right reach the plate, framed in yellow; Return on it,
+// with no coins, opens the not-enough-coins panel.
+TEST_F(KxplayerHighlight, TheStripsUnlockPlateTakesTheHighlightAndReturn) {
+    std::string script = "300 key-down Up\n301 key-up Up\n"
+                         "305 key-down Down\n306 key-up Down\n"
+                         "310 key-down Return\n311 key-up Return\n"
+                         "340 touch-begin 1 900 220\n";
+    for (int i = 1; i <= 8; ++i) {
+        script += std::to_string(340 + i) + " touch-move 1 " + std::to_string(900 - 20 * i) + " 220\n";
+    }
+    script += "349 touch-end 1 740 220\n"
+              "400 key-down Down\n401 key-up Down\n"
+              "405 key-down Right\n406 key-up Right\n"
+              "440 key-down Return\n441 key-up Return\n"
+              "470 alert-answer Cancel\n";
+    const PlayerRun run = play("plate", script, 490, {{335, "before"}, {395, "dragged"}, {430, "lit"}});
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_NE(run.out.find("Screen On Enter: Shop"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("selected button pos: 300.000000 300.000000"), std::string::npos)
+        << "Right starts at Use Magnet\n" << run.out;
+    EXPECT_NE(run.out.find("not enought coins to unlock"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("alert Warning: Not enough coins"), std::string::npos) << run.out;
+
+    const SampleShot before = shot("plate", "before");
+    const SampleShot dragged = shot("plate", "dragged");
+    const SampleShot lit = shot("plate", "lit");
+    for (const SampleShot* s : {&before, &dragged, &lit}) {
+        ASSERT_TRUE(s->ok());
+    }
+    // The plate, 70 x 70 points around (800, 310), with a margin.
+    const Area plate{760, 290, 840, 370};
+    const kxtest::Rgb yellow{255, 214, 0};
+    EXPECT_GT(differing(before, dragged, plate), 1000) << "the drag shows the plate";
+    EXPECT_EQ(dragged.count(plate.x0, plate.y0, plate.x1, plate.y1, yellow), 0) << "not yet highlighted";
+    EXPECT_GT(lit.count(plate.x0, plate.y0, plate.x1, plate.y1, yellow), 500) << "the plate wears the yellow frame";
+    EXPECT_EQ(lit.count(0, 0, 1136, 640, yellow), lit.count(plate.x0, plate.y0, plate.x1, plate.y1, yellow))
+        << "no other button is highlighted";
 }
 
 } // namespace
