@@ -219,9 +219,9 @@ void AlertFont::prepare(int pixels) {
         // not fit are left to be drawn when used.
         for (int pass = 0; pass < 2; ++pass) {
             for (char32_t code = 0x20; code <= 0x7F; ++code) {
-                const bool first = code == ' ' || (code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z') ||
+                const bool common = code == ' ' || (code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z') ||
                                    (code >= 'a' && code <= 'z');
-                if (first != (pass == 0)) {
+                if (common != (pass == 0)) {
                     continue;
                 }
                 const char32_t drawn = code == 0x7F ? AlertText::kEllipsis : code;

@@ -69,7 +69,8 @@ TEST(PlayerLog, GameTextCannotForgeALineOrRestyleIt) {
         std::string logged;
     } cases[] = {
         {forged, forgedEscaped},
-        {"\xE4\xB8\xAD\xE6\x96\x87 Caf\xC3\xA9 \xD0\x96 \\ 100%", "\xE4\xB8\xAD\xE6\x96\x87 Caf\xC3\xA9 \xD0\x96 \\ 100%"},
+        {"\xE4\xB8\xAD\xE6\x96\x87 Caf\xC3\xA9 \xD0\x96 \\ 100%",
+         "\xE4\xB8\xAD\xE6\x96\x87 Caf\xC3\xA9 \xD0\x96 \\ 100%"},
         {"a\r\tb\u200f", "a\\x0D\\x09b\\xE2\\x80\\x8F"},
         {std::string(250, 'x') + "\n\n\n\n\n\n", std::string(250, 'x') + "\\x0A\\x0A\\x0A\\x0A"},
         // A cut that leaves half a character drops it rather than escape it.
