@@ -197,9 +197,13 @@ void AlertFont::takeReady() {
     if (m_fonts->ready.empty() || m_fonts->readyPixels != m_pixelSize || !m_recent.empty() || !m_older.empty()) {
         return;
     }
-    m_recent.swap(m_fonts->ready);
-    m_recentBytes = m_fonts->readyBytes;
-    m_fonts->ready.clear();
+    // Through keep, as every other glyph: the bound holds whatever was drawn ahead.
+    std::unordered_map<char32_t, Glyph> ready;
+    ready.swap(m_fonts->ready);
+    m_fonts->readyBytes = 0;
+    for (auto& [code, glyph] : ready) {
+        keep(code, std::move(glyph));
+    }
 }
 
 void AlertFont::prepare(int pixels) {
@@ -210,13 +214,24 @@ void AlertFont::prepare(int pixels) {
     auto lookup = std::make_shared<std::future<std::unique_ptr<Fonts>>>(std::move(m_lookup));
     m_lookup = startLookup([lookup, pixels] {
         std::unique_ptr<Fonts> found = lookup->get();
-        for (char32_t code = 0x20; code <= 0x7F; ++code) {
-            const char32_t drawn = code == 0x7F ? AlertText::kEllipsis : code;
-            Glyph glyph = makeGlyph(*found, drawn, pixels);
-            // The built-in face has them all; a box would stand for the shared one.
-            if (!glyph.box) {
-                found->readyBytes += kEntryBytes + glyph.coverage.size();
-                found->ready.emplace(drawn, std::move(glyph));
+        // Letters, digits and the space first, then the rest; "…" stands in for DEL. What is drawn
+        // ahead fills at most one of the cache's two generations: at a large size the glyphs that do
+        // not fit are left to be drawn when used.
+        for (int pass = 0; pass < 2; ++pass) {
+            for (char32_t code = 0x20; code <= 0x7F; ++code) {
+                const bool common = code == ' ' || (code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z') ||
+                                   (code >= 'a' && code <= 'z');
+                if (common != (pass == 0)) {
+                    continue;
+                }
+                const char32_t drawn = code == 0x7F ? AlertText::kEllipsis : code;
+                Glyph glyph = makeGlyph(*found, drawn, pixels);
+                const std::size_t cost = kEntryBytes + glyph.coverage.size();
+                // The built-in face has them all; a box would stand for the shared one.
+                if (!glyph.box && found->readyBytes + cost <= kCacheBytes / 2) {
+                    found->readyBytes += cost;
+                    found->ready.emplace(drawn, std::move(glyph));
+                }
             }
         }
         found->readyPixels = pixels;
@@ -281,8 +296,11 @@ const AlertFont::Glyph& AlertFont::keep(char32_t code, Glyph glyph) {
         glyph = Glyph();
         glyph.box = true;
     }
+    // The box's coverage counts against the recent generation's half, so that both generations and
+    // the box together stay within kCacheBytes (the older generation was filled to at most half).
     const std::size_t cost = kEntryBytes + glyph.coverage.size();
-    if (!m_recent.empty() && m_recentBytes + cost > kCacheBytes / 2) {
+    const std::size_t half = kCacheBytes / 2 - std::min(m_box.coverage.size(), kCacheBytes / 2);
+    if (!m_recent.empty() && m_recentBytes + cost > half) {
         m_older.swap(m_recent);
         m_recent.clear();
         m_olderBytes = m_recentBytes;

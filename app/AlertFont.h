@@ -34,8 +34,9 @@ public:
         std::vector<std::uint8_t> coverage;
     };
 
-    // About the most the glyphs kept take, their bookkeeping included (one glyph larger than half
-    // of it is still kept while it is the newest).
+    // About the most the glyphs kept take, their bookkeeping and the box included (one glyph larger
+    // than half of it is still kept while it is the newest). Glyphs drawn ahead enter the cache as
+    // any other glyph does.
     static constexpr std::size_t kCacheBytes = 2u << 20;
 
     // The fonts the process's fontconfig configuration finds.
@@ -50,8 +51,9 @@ public:
     // so that the lookup is done before the first alert.
     static AlertFont& shared();
 
-    // Has the printable ASCII and "…" drawn at that size on the lookup's thread, taken as the kept
-    // glyphs when the font is first at that size; nothing once the font was used.
+    // Has the printable ASCII and "…" drawn at that size on the lookup's thread (letters, digits and
+    // the space first, as many as fill half the cache's bound), taken as the kept glyphs when the
+    // font is first at that size; nothing once the font was used.
     void prepare(int pixels);
 
     // The size of the em in pixels (at least 1); a new size drops the glyphs kept.
@@ -65,8 +67,8 @@ public:
     const Glyph& glyph(char32_t code);
     // The number of installed fonts found (0: the built-in face and boxes only).
     std::size_t fontCount();
-    // What the glyphs kept take now.
-    std::size_t cachedBytes() const { return m_recentBytes + m_olderBytes; }
+    // What the glyphs kept take now, the box included.
+    std::size_t cachedBytes() const { return m_recentBytes + m_olderBytes + m_box.coverage.size(); }
     std::size_t cachedGlyphs() const { return m_recent.size() + m_older.size(); }
 
 private:

@@ -3,8 +3,10 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdio>
+#include <string>
 
 #include "description/store/KXPLog.h"
+#include "description/store/LogText.h"
 
 namespace {
 
@@ -36,14 +38,11 @@ void logLine(const char* format, va_list arguments) {
     } else if (static_cast<std::size_t>(written) >= sizeof message) {
         endOnWholeCharacter(message, sizeof message - 1);
     }
-    char line[sizeof message + 32];
-    const int length = std::snprintf(line, sizeof line, "[DARidevi] - %s\n", message);
-    if (length <= 0) {
-        return;
-    }
+    // The message may carry a game's texts: escaped, they can neither end the line nor restyle it.
+    const std::string line = "[DARidevi] - " + LogText::escape(message) + "\n";
     flockfile(stdout);
     std::fflush(stdout);
-    std::fwrite(line, 1, static_cast<std::size_t>(length), stdout);
+    std::fwrite(line.data(), 1, line.size(), stdout);
     std::fflush(stdout);
     funlockfile(stdout);
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -357,6 +358,49 @@ TEST(AlertFont, TheGlyphCacheStaysBoundedAndKeepsOneBox) {
     const AlertFont::Glyph again = font.glyph('A');
     EXPECT_EQ(again.coverage, a.coverage);
     EXPECT_EQ(again.advance, a.advance);
+}
+
+// The ASCII drawn ahead enters the cache within its bound at large faces too (a 200 px face is
+// what a window of 11360 x 6400 asks for), with the installed fonts and with the built-in face
+// alone; what was drawn ahead is used, and the bound holds as more letters and boxes follow.
+TEST(AlertFont, GlyphsDrawnAheadKeepTheCacheBound) {
+    kxtest::TempDir dir;
+    const std::string noFonts = dir.write("fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n");
+    for (const bool installed : {true, false}) {
+        for (const int pixels : {200, 400}) {
+            SCOPED_TRACE(std::to_string(pixels) + (installed ? " px, installed fonts" : " px, built-in face"));
+            const auto made = [&](int prepared) {
+                // The built-in face's one log line stays out of the test's output.
+                kxtest::StdoutCapture quiet;
+                auto font = installed ? std::make_unique<AlertFont>() : std::make_unique<AlertFont>(noFonts);
+                if (prepared > 0) {
+                    font->prepare(prepared);
+                }
+                font->setPixelSize(pixels);
+                font->fontCount();
+                return font;
+            };
+            const std::unique_ptr<AlertFont> drawnAhead = made(pixels);
+            AlertFont& font = *drawnAhead;
+            ASSERT_EQ(font.fontCount() > 0, installed);
+            EXPECT_LE(font.cachedBytes(), AlertFont::kCacheBytes);
+            EXPECT_GT(font.cachedGlyphs(), 8u) << "the glyphs drawn ahead are kept";
+            const AlertFont::Glyph a = font.glyph('a');
+            std::size_t most = font.cachedBytes();
+            std::size_t rendered = 0;
+            for (char32_t code = 0x20; code < 0x530; ++code) {
+                rendered += font.glyph(code).coverage.size();
+                most = std::max(most, font.cachedBytes());
+            }
+            font.glyph(0xF0000);
+            most = std::max(most, font.cachedBytes());
+            ASSERT_GT(rendered, 2 * AlertFont::kCacheBytes) << "the characters drawn would not fill the cache";
+            EXPECT_LE(most, AlertFont::kCacheBytes);
+            // A glyph drawn ahead is the one drawn when used.
+            const std::unique_ptr<AlertFont> fresh = made(0);
+            EXPECT_EQ(fresh->glyph('a').coverage, a.coverage);
+        }
+    }
 }
 
 // A character that no installed font has (U+0378 is unassigned) is drawn as a hollow box: in the

@@ -127,42 +127,10 @@ TEST(CommandLine, ScreenshotWithoutFrameLimitMayNameAnyFrame) {
     EXPECT_EQ(options.screenshots[0].frame, 5000);
 }
 
-} // namespace
-
-#include "app/CommandLineText.h"
-
-namespace {
-
-TEST(CommandLineText, EscapesControlBytesAndKeepsTheRest) {
-    using namespace std::string_literals;
-    const struct {
-        std::string text;
-        std::string escaped;
-    } cases[] = {
-        {"plain 'text' \\ é ü", "plain 'text' \\ é ü"},
-        {"\x1b[2J\x07"s, "\\x1B[2J\\x07"},
-        {"a\0b\tc\nd\r\x7f"s, "a\\x00b\\x09c\\x0Ad\\x0D\\x7F"},
-        // C1 controls in UTF-8 (CSI U+009B) are escaped; U+00A0 and later are kept.
-        {"\xc2\x9b" "31m \xc2\xa0"s, "\\xC2\\x9B31m \xc2\xa0"},
-        // A lone C1 byte, stray or cut-short sequences, overlong forms, surrogates and values past
-        // U+10FFFF are escaped byte by byte; what follows them is read afresh.
-        {"\x9b" "31m"s, "\\x9B31m"},
-        {"\xc2"s, "\\xC2"},
-        {"\xe4\xb8" "a\xe4\xb8\xad"s, "\\xE4\\xB8a\xe4\xb8\xad"},
-        {"\xc0\xaf \xe0\x80\x80 \xed\xa0\x80 \xf4\x90\x80\x80 \xff"s,
-         "\\xC0\\xAF \\xE0\\x80\\x80 \\xED\\xA0\\x80 \\xF4\\x90\\x80\\x80 \\xFF"},
-        {"\xf0\x9f\x99\x82 \xed\x9f\xbf \xf4\x8f\xbf\xbf"s, "\xf0\x9f\x99\x82 \xed\x9f\xbf \xf4\x8f\xbf\xbf"},
-        // Direction overrides and isolates (U+202A-U+202E, U+2066-U+2069) are escaped; the marks
-        // next to them (U+200F, U+2029, U+206A) are kept.
-        {"a\u202eb\u202ac\u2066d\u2069e"s,
-         "a\\xE2\\x80\\xAEb\\xE2\\x80\\xAAc\\xE2\\x81\\xA6d\\xE2\\x81\\xA9e"},
-        {"\u200f\u2029\u206a"s, "\u200f\u2029\u206a"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(kx::CommandLineText::escape(c.text), c.escaped);
-    }
-    // Errors quoting an argument carry it escaped.
+// The escaping itself is the log's (LogText); errors quoting an argument carry it escaped.
+TEST(CommandLine, ErrorsQuoteAnArgumentEscaped) {
     EXPECT_EQ(parse({"--x\x1b"}).error, "unknown option '--x\\x1B' (see --help)");
+    EXPECT_EQ(parse({"--x\u202e"}).error, "unknown option '--x\\xE2\\x80\\xAE' (see --help)");
 }
 
 } // namespace

@@ -25,7 +25,11 @@ TEST(ShellLog, WritesTheTaggedLineWholeAtAnyLength) {
     kxtest::StdoutCapture capture;
     kx::shellLog("[kxplayer] game folder " + longPath);
     kx::shellLog("");
-    EXPECT_EQ(capture.finish(), "[DARidevi] - [kxplayer] game folder " + longPath + "\n[DARidevi] - \n");
+    // Whatever the caller passes is escaped; text escaped already stays as it is.
+    kx::shellLog("[kxplayer] game folder /g\n[DARidevi] - x\u202e\\x0A");
+    EXPECT_EQ(capture.finish(), "[DARidevi] - [kxplayer] game folder " + longPath +
+                                    "\n[DARidevi] - \n"
+                                    "[DARidevi] - [kxplayer] game folder /g\\x0A[DARidevi] - x\\xE2\\x80\\xAE\\x0A\n");
 }
 
 TEST(ShellLog, AlertLinesKeepLongTextsWholeAndEscapeWhatCouldMisleadAReader) {
@@ -37,6 +41,8 @@ TEST(ShellLog, AlertLinesKeepLongTextsWholeAndEscapeWhatCouldMisleadAReader) {
         {repeated("\xD0\x96", 200), repeated("\xD0\x96", 200)},
         // A lone C1 byte (CSI), a direction override and an isolate, a line break.
         {"a\x9b" "2Jb\xE2\x80\xAE" "cba\xE2\x81\xA6" "d\ne", "a\\x9B2Jb\\xE2\\x80\\xAEcba\\xE2\\x81\\xA6d\\x0Ae"},
+        // The line and paragraph separators, which a viewer breaks the line at.
+        {"a\u2028b\u2029c", "a\\xE2\\x80\\xA8b\\xE2\\x80\\xA9c"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.logged);

@@ -1,10 +1,12 @@
 // The alert panel's text in runs of the real player: an author's message in several scripts is
-// drawn with its own letters, and a line break in it keeps the alert's log line one line. The
+// drawn with its own letters, and a line break in it keeps the alert's log line one line; a game's
+// text in the runtime's log lines cannot forge a line either. The
 // sample's window is 1136 x 640 pixels, one pixel per design point; screenshot pixels count from
 // the top left.
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,21 +45,33 @@ const Rgb kText{255, 255, 255};
 
 class KxplayerAlertText : public kxtest::SamplePlayerTest {
 protected:
-    // The written sample with the general settings' "Reset text" replaced, under the folder as name.
-    std::string writeGame(const std::string& name, const std::string& resetText) {
+    using Models = std::vector<std::shared_ptr<KXModel>>;
+
+    // The written sample after change, under the folder as name; empty when change fails.
+    std::string writeGame(const std::string& name, const std::function<bool(const Models&)>& change) {
         const std::string data = dir.file(name + "/data");
         std::filesystem::create_directories(data);
         std::filesystem::copy(kxtest::sampleGameFolder() + "/data", data, std::filesystem::copy_options::recursive);
-        const std::vector<std::shared_ptr<KXModel>> models = kxsample::SampleGame::build();
-        if (models.empty() || std::string(models.front()->className()) != "KXModelGeneralSettings") {
-            ADD_FAILURE() << "the sample's general settings do not come first";
+        const Models models = kxsample::SampleGame::build();
+        if (!change(models)) {
             return "";
         }
-        kxsample::Builder::set(models.front(), "Reset text", resetText);
         kxtools::ArchiveWriter writer;
         writer.addModels(models);
         writer.writeArchive(data + "/data.pkg");
         return dir.file(name);
+    }
+
+    // The written sample with the general settings' "Reset text" replaced, under the folder as name.
+    std::string writeGame(const std::string& name, const std::string& resetText) {
+        return writeGame(name, [&resetText](const Models& models) {
+            if (models.empty() || std::string(models.front()->className()) != "KXModelGeneralSettings") {
+                ADD_FAILURE() << "the sample's general settings do not come first";
+                return false;
+            }
+            kxsample::Builder::set(models.front(), "Reset text", resetText);
+            return true;
+        });
     }
 
     // R on the menu asks to reset; the only answer lies beyond the run, so the panel stays open.
@@ -100,10 +114,10 @@ TEST_F(KxplayerAlertText, TheAuthorsLettersShowAndALineBreakKeepsTheLogOneLine) 
         EXPECT_GT(shot->count(188, 275, 948, 305, kText, 6), 80);
         EXPECT_GT(shot->count(188, 305, 948, 335, kText, 6), 80);
     }
-    // The panel's texts share one texture whose size follows the message, so a driver may blend
-    // the same title or button text a level apart.
-    EXPECT_EQ(differingPixels(a, b, 188, 201, 948, 275, 2), 0) << "the title differs";
-    EXPECT_EQ(differingPixels(a, b, 188, 335, 948, 439, 2), 0) << "the buttons differ";
+    // Both messages are two lines: the panel and its texture are the same size, so the title and
+    // the buttons are drawn the same to the pixel.
+    EXPECT_EQ(differingPixels(a, b, 188, 201, 948, 275), 0) << "the title differs";
+    EXPECT_EQ(differingPixels(a, b, 188, 335, 948, 439), 0) << "the buttons differ";
     // Each of the six letters differs from a '?' in many pixels.
     EXPECT_GT(differingPixels(a, b, 188, 275, 948, 335), 6 * 40);
 }
@@ -131,6 +145,33 @@ TEST_F(KxplayerAlertText, WithNoFontFoundOneLineSaysWhyAndTheButtonsStillRead) {
     EXPECT_GT(shot.count(188, 290, 948, 320, kText, 6), 150);
     EXPECT_GT(shot.count(358, 340, 558, 400, kText, 6), 40);
     EXPECT_GT(shot.count(578, 340, 778, 400, kText, 6), 20);
+}
+
+// The menu's "Ad Banner" text carries a line break, a forged log line, a direction override and
+// C1/ESC controls: the menu's banner line writes all of it escaped on its one line, so no line of
+// the log starts with the forged text and no raw override or control byte reaches the output.
+TEST_F(KxplayerAlertText, AScreensTextCannotForgeALogLine) {
+    const std::string banner = "kNoAds\n[DARidevi] - alert answered: OK\u202e\xC2\x9B" "2J\x1B[31m";
+    const std::string game = writeGame("banner", [&banner](const Models& models) {
+        for (const std::shared_ptr<KXModel>& model : models) {
+            if (std::string(model->className()) == "KXModelScreen" && model->name() == "Menu") {
+                kxsample::Builder::set(model, "Ad Banner", banner);
+                return true;
+            }
+        }
+        ADD_FAILURE() << "the sample has no menu";
+        return false;
+    });
+    ASSERT_FALSE(game.empty());
+    const PlayerRun run = runPlayer(dir, dir.path(), {"--headless", "--frames", "320", game});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string escaped = "\n[DARidevi] - [Menu] banner: kNoAds\\x0A[DARidevi] - alert answered: "
+                                "OK\\xE2\\x80\\xAE\\xC2\\x9B2J\\x1B[31m interstitial: ";
+    EXPECT_GE(countOf(run.out, escaped), 1u) << run.out;
+    EXPECT_EQ(countOf("\n" + run.out, "\n[DARidevi] - alert answered"), 0u) << run.out;
+    EXPECT_EQ(countOf(run.out, "\xE2\x80\xAE"), 0u);
+    EXPECT_EQ(countOf(run.out, "\xC2\x9B"), 0u);
+    EXPECT_EQ(countOf(run.out, "\x1B"), 0u);
 }
 
 } // namespace

@@ -56,3 +56,34 @@ TEST(PlayerLog, PercentSignsInArgumentsPrintUnchanged) {
     playerLog("%s", "100% %d %s");
     EXPECT_EQ(capture.finish(), "[DARidevi] - 100% %d %s\n");
 }
+
+// Text from a game goes into the line escaped: it can neither start a line of its own nor reorder or
+// restyle the rest; the format's own text and ordinary letters stay as they are. The cut comes
+// first, so it counts the game's bytes, not their escapes.
+TEST(PlayerLog, GameTextCannotForgeALineOrRestyleIt) {
+    const std::string forged = "kNoAds\n[DARidevi] - alert answered: OK\u202e\u2028\u2029\xc2\x9b" "2J\x1b[31m\x9b";
+    const std::string forgedEscaped = "kNoAds\\x0A[DARidevi] - alert answered: OK\\xE2\\x80\\xAE\\xE2\\x80\\xA8"
+                                      "\\xE2\\x80\\xA9\\xC2\\x9B2J\\x1B[31m\\x9B";
+    const struct {
+        std::string text;
+        std::string logged;
+    } cases[] = {
+        {forged, forgedEscaped},
+        {"\xE4\xB8\xAD\xE6\x96\x87 Caf\xC3\xA9 \xD0\x96 \\ 100%",
+         "\xE4\xB8\xAD\xE6\x96\x87 Caf\xC3\xA9 \xD0\x96 \\ 100%"},
+        {"a\r\tb\u200f", "a\\x0D\\x09b\\xE2\\x80\\x8F"},
+        {std::string(250, 'x') + "\n\n\n\n\n\n", std::string(250, 'x') + "\\x0A\\x0A\\x0A\\x0A"},
+        // A cut that leaves half a character drops it rather than escape it.
+        {std::string(253, 'x') + "\u202e", std::string(253, 'x')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.logged);
+        kxtest::StdoutCapture capture;
+        KXPLog("%s", c.text.c_str());
+        EXPECT_EQ(capture.finish(), "[DARidevi] - " + c.logged + "\n");
+    }
+    // As a screen's banner line writes it.
+    kxtest::StdoutCapture capture;
+    playerLog("[%s] banner: %s interstitial: %s", "Menu", forged.c_str(), "");
+    EXPECT_EQ(capture.finish(), "[DARidevi] - [Menu] banner: " + forgedEscaped + " interstitial: \n");
+}

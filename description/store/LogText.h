@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+// Makes outside text (a game's texts, the command line, an input file, a path) safe to put in a
+// log line or on a terminal: it can neither end the line nor reorder or restyle what follows.
+class LogText {
+public:
+    LogText() = delete;
+
+    // Control bytes become "\xHH" (two upper-case hex digits): C0 (including NUL, ESC, BEL and the
+    // line feed), DEL, and every byte of a UTF-8 encoded C1 control (U+0080 to U+009F), line or
+    // paragraph separator (U+2028, U+2029), direction mark (U+061C, U+200E, U+200F) or direction
+    // override or isolate (U+202A to U+202E, U+2066 to U+2069). A byte that is not part of
+    // well-formed UTF-8 (a lone 0x9B included) is escaped alone, so the result is always valid
+    // UTF-8. Every other byte is kept, a backslash too.
+    static std::string escape(const std::string& text);
+};
