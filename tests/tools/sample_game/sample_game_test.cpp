@@ -94,6 +94,26 @@ TEST(SampleGame, LoadsWholeWithEveryRegisteredClassFromArchiveAndLooseFiles)
     }
 }
 
+// No world leaves its runner out of view with the run going on: a fall below any world's floor ends
+// the run, and so does being left behind the view in every world whose field scrolls by itself
+// (an open left edge pulls the field back towards the runner and stops it there, out of view).
+TEST(SampleGame, EveryWorldEndsTheRunOfARunnerThatFallsOrIsLeftBehind)
+{
+    constexpr int kDeadly = 2;
+    constexpr std::size_t kBottom = 2;
+    constexpr std::size_t kLeft = 3;
+    ASSERT_EQ(loadWhole(true), 100u) << KXModelController::shared()->lastError();
+    const auto worlds = KXModelController::shared()->getModels<KXModelScreenScene>();
+    ASSERT_GE(worlds.size(), 6u);
+    for (const auto& world : worlds) {
+        SCOPED_TRACE(world->key());
+        EXPECT_EQ(world->objectFrameState(kBottom), kDeadly);
+        if (world->gameSpeedMax() > 0.0f) {
+            EXPECT_EQ(world->objectFrameState(kLeft), kDeadly);
+        }
+    }
+}
+
 TEST(SampleGame, ResourceFilesSitBesideTheArchive)
 {
     for (const std::string& game : {kSample, kLoose}) {

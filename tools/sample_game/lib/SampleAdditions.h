@@ -14,6 +14,10 @@ void addPowerups(Builder& b, SampleParts& parts);
 void addLevelObjects(Builder& b, SampleParts& parts);
 // Event observers of the interface screens.
 void addEventObservers(Builder& b, SampleParts& parts);
+// The observer "End" of a world's heads-up display: once the game is over it leads through the
+// display's port "End", with the world kept paused under it. Every world's display has one, so no
+// run is left going on after its runner died.
+void addGameOverObserver(Builder& b, const Model& hud);
 // Joystick, swipe and tilt controls.
 void addControls(Builder& b, SampleParts& parts);
 // Purchase and powerup buttons, and the sound-control buttons.

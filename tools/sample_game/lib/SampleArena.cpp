@@ -101,6 +101,8 @@ void addArena(Builder& b, SampleParts& parts)
     Builder::set(world, "Game Speed Min", 0.0);
     Builder::set(world, "Game Speed Max", 0.0);
     Builder::set(world, "Speed Increase", 0.0);
+    // The field does not scroll, so nothing leaves the runner behind; a fall ends the run.
+    Builder::set(world, "Object Frame State 3", "2");
     b.place(world, "KXModelObjectBackground", "Arena Sky", kWidth / 2.0, kHeight / 2.0, -10);
     Builder::refer(world->children().back(), "Image", parts.skyImage);
 
@@ -150,6 +152,8 @@ void addArena(Builder& b, SampleParts& parts)
     Model unlocker = b.place(hud, "KXModelObjectUnlocker", "Arena Unlocker", 0, 0);
     Builder::set(unlocker, "Unlock Type", "kButtonUnlock");
     Builder::set(unlocker, "Object", "kUnlockNext");
+    // A walker's kill leads to the game-over screen.
+    addGameOverObserver(b, hud);
 
     // Menu "Arena": a free lock that opens on the first tap and leads to the arena's start section.
     // A violet plate, open or not yet visited: a green of its own would pass for the keyboard's

@@ -14,7 +14,8 @@ namespace {
 // hidden: a joystick touched by mistake or a tilt sample would steer the runner there. The menu's
 // "World2" button leads to "World2", a flat field with no game speed whose HUD "HUD2" steers the
 // runner with the joystick "Stick 2" (lower left, 300 x 300, sensitivity 2: a drag of 50 points
-// gives the direction 1), leans it by tilt ("Tilt 2") and has a "Pause" button.
+// gives the direction 1), leans it by tilt ("Tilt 2") and has a "Pause" button. A runner steered
+// off either end of the floor falls, and the fall ends the run with the game-over screen.
 void addControls(Builder& b, SampleParts& parts)
 {
     Model swipe = Builder::childNamed(parts.hud, "Swipe");
@@ -37,6 +38,10 @@ void addControls(Builder& b, SampleParts& parts)
     Builder::set(world, "Game Speed Min", 0.0);
     Builder::set(world, "Game Speed Max", 0.0);
     Builder::set(world, "Speed Increase", 0.0);
+    // The field follows the steered runner once it leaves the middle half of the view, so it stays
+    // well inside while the field catches up; past the floor's ends it falls, and a fall ends the run.
+    Builder::set(world, "Object Frame Rect", "{{0.25,0},{0.5,1}}");
+    Builder::set(world, "Object Frame State 3", "2");
     Model field = b.make("KXModelLevelSection", "Field");
     Builder::set(field, "Init Section", "1");
     Builder::set(field, "Width", 1136.0);
@@ -60,6 +65,7 @@ void addControls(Builder& b, SampleParts& parts)
     Builder::set(tilt2, "Sensitivity", 1.0);
     parts.pushButton(hud, "Pause", kWidth - 140.0, 580, parts.blueButton, parts.bluePressed, "kPauseButton");
     parts.label(hud, "World Title", 130, 600, "kCustomVector", "WORLD 2");
+    addGameOverObserver(b, hud);
 
     // Menu -World2-> World2 -UI-> HUD2; HUD2 -Pause-> Pause; HUD2 -End-> GameOver.
     parts.pushButton(parts.menu, "World2", kWidth - 200.0, 320, parts.greenButton, parts.greenPressed, "");

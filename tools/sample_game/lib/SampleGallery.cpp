@@ -343,7 +343,9 @@ void addGallery(Builder& b, SampleParts& parts)
     Builder::set(world, "Game Speed Min", 9.0);
     Builder::set(world, "Game Speed Max", 9.0);
     Builder::set(world, "Speed Increase", 0.0);
+    // A runner that falls or is left behind the view ends the walk, as in World1.
     Builder::set(world, "Object Frame State 3", "2");
+    Builder::set(world, "Object Frame State 4", "2");
     b.place(world, "KXModelObjectBackground", "Gallery Sky", kWidth / 2.0, 0, -10);
     Builder::refer(world->children().back(), "Image", parts.skyImage);
 
@@ -468,9 +470,7 @@ void addGallery(Builder& b, SampleParts& parts)
     Builder::set(swipeText, "Stick To Edge", "0");
     Builder::set(swipeText, "Z Depth", "26");
     // Its observer "End" leads to "Gallery Over" through the port "End" once the game is over.
-    Model end = b.place(hud, "KXModelObjectEventObserver", "End", 0, 0);
-    Builder::set(end, "Event Type", "kGameOver");
-    Builder::set(end, "Pause Current World", "1");
+    addGameOverObserver(b, hud);
     Model distance = parts.label(hud, "Gallery Distance", 40, 600, "kScoreVector", "0");
     Builder::set(distance, "Score Type", "kScoreDistance");
     Builder::set(distance, "World", "kCurrentWorld");

@@ -136,7 +136,7 @@ std::vector<std::shared_ptr<KXModel>> SampleGame::build()
     b.setSize(settings, "Design Size", kWidth, kHeight);
     b.set(settings, "Application Name", "Sample Runner");
     b.set(settings, "User ID", "kxplayer-sample");
-    b.set(settings, "Object Frame", "{{0, 0}, {1, 1}}");
+    b.set(settings, "Object Frame", "{{0,0},{1,1}}");
 
     // Resources.
     Model font = b.font("Font", 32);
@@ -247,7 +247,11 @@ std::vector<std::shared_ptr<KXModel>> SampleGame::build()
     b.set(world, "Game Speed Min", 4.0);
     b.set(world, "Game Speed Max", 8.0);
     b.set(world, "Speed Increase", 0.05);
+    // Deadly bottom and left edges: a runner that falls below the floor or is left behind the view
+    // (stalled against a ledge while the field scrolls on) ends the run; an open left edge would
+    // pull the field back towards it and stop the world with the runner out of view.
     b.set(world, "Object Frame State 3", "2");
+    b.set(world, "Object Frame State 4", "2");
     Builder::refer(world, "Music", music);
     // A background strip centres its pictures on its position: the sky's gradient fills the design
     // area, its plain top and bottom the spare room above and below it in a taller view, and its

@@ -61,7 +61,10 @@ void addLevelObjects(Builder& b, SampleParts& parts)
     Builder::set(world, "Game Speed Min", 4.0);
     Builder::set(world, "Game Speed Max", 6.0);
     Builder::set(world, "Speed Increase", 0.05);
+    // A runner that falls or is left behind the view (carried back by the shuttle, held at the gate)
+    // ends the run, as in World1.
     Builder::set(world, "Object Frame State 3", "2");
+    Builder::set(world, "Object Frame State 4", "2");
 
     Model yard = b.make("KXModelLevelSection", "Yard");
     Builder::set(yard, "Init Section", "1");

@@ -49,6 +49,9 @@ void addUnlocks(Builder& b, SampleParts& parts)
     Builder::set(world, "Key", "World3");
     Builder::set(world, "Game Speed Min", 4.0);
     Builder::set(world, "Game Speed Max", 6.0);
+    // A runner that falls or is left behind the view ends the run, as in World1.
+    Builder::set(world, "Object Frame State 3", "2");
+    Builder::set(world, "Object Frame State 4", "2");
     Builder::refer(world, "Music", parts.music);
     Model entry = b.make("KXModelLevelSection", "World3 Entry");
     Builder::set(entry, "Init Section", "1");
