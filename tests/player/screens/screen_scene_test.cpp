@@ -628,7 +628,7 @@ TEST_F(ScreenSceneTest, AStretchedUnitIsShownAndRemovedByItsDrawnEnds)
         {"right end just past, behind", 0.0f, sg::SGPoint(left - 510.0f, y), false, true},
         {"upright, top end just inside, below", 90.0f, sg::SGPoint(right - 600.0f, bottom - 490.0f), true, false},
         {"upright, top end just past, below", 90.0f, sg::SGPoint(right - 600.0f, bottom - 510.0f), false, true},
-        {"upright, only 16 wide: behind it is gone", 90.0f, sg::SGPoint(left - 30.0f, y), false, true},
+        {"upright, 32 wide, its right side 14 behind", 90.0f, sg::SGPoint(left - 30.0f, y), false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
