@@ -329,6 +329,49 @@ float KXPObjectAsset::sleepDistance()
 
 void KXPObjectAsset::updateBounds() {}
 
+sg::SGRect KXPObjectAsset::drawnBounds(const KXPAnimationObject* animation) const
+{
+    if (!animation) {
+        return sg::SGRect();
+    }
+    sg::SGRect box = animation->boundingBox();
+    const sg::SGPoint p = animation->getPosition();
+    const unsigned int count = animation->getChildrenCount();
+    for (unsigned int i = 0; i < count; ++i) {
+        auto* piece = static_cast<sg::SGNode*>(animation->getChildren()->objectAtIndex(i));
+        const sg::SGSize own = piece->getContentSize();
+        if (own.width != 0.0f || own.height != 0.0f) {
+            continue;
+        }
+        // A picture without a recorded size: what it draws (its sprites) decides.
+        for (unsigned int j = 0; j < piece->getChildrenCount(); ++j) {
+            auto* drawn = static_cast<sg::SGNode*>(piece->getChildren()->objectAtIndex(j));
+            const float w = drawn->getContentSize().width * std::fabs(drawn->getScaleX() * piece->getScaleX());
+            const float h = drawn->getContentSize().height * std::fabs(drawn->getScaleY() * piece->getScaleY());
+            box = box.unionWithRect(sg::SGRect(p.x - w / 2.0f, p.y - h / 2.0f, w, h));
+        }
+    }
+    const float w = box.size.width * std::fabs(getScaleX());
+    const float h = box.size.height * std::fabs(getScaleY());
+    const float turn = getRotation() * 0.017453292f;
+    const float c = std::fabs(std::cos(turn));
+    const float s = std::fabs(std::sin(turn));
+    const float across = w * c + h * s;
+    const float up = w * s + h * c;
+    return sg::SGRect(-0.5f * across, -0.5f * up, across, up);
+}
+
+sg::SGRect KXPObjectAsset::boundsInWorldLayer(const sg::SGRect& bounds)
+{
+    sg::SGPoint position = getPosition();
+    sg::SGNode* parent = getParent();
+    if (parent && m_worldLayer && parent != m_worldLayer) {
+        position = m_worldLayer->convertToNodeSpace(parent->convertToWorldSpace(position));
+    }
+    return sg::SGRect(bounds.origin.x + position.x, bounds.origin.y + position.y, bounds.size.width,
+                      bounds.size.height);
+}
+
 bool KXPObjectAsset::isCollisionEnabled()
 {
     return true;

@@ -311,6 +311,14 @@ public:
     static unsigned hooksGeneration();
 
 protected:
+    // The picture's box around the object's origin as drawn: the animation's box size, where a piece
+    // that records no size of its own counts with the size of the picture it draws, stretched by the
+    // node's scales and widened to hold it at the node's rotation. Zero without an animation.
+    sg::SGRect drawnBounds(const KXPAnimationObject* animation) const;
+    // The box moved by the object's position in the world layer (through the parent when the parent
+    // is not the world layer).
+    sg::SGRect boundsInWorldLayer(const sg::SGRect& bounds);
+
     // Makes the body (when there is one) a dynamic sensor that gravity does not move: an area that
     // notices what enters it and stays where it is placed.
     void makeBodyFloatingSensor();

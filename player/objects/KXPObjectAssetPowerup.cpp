@@ -354,21 +354,8 @@ void KXPObjectAssetPowerup::setState(int state)
 
 sg::SGRect KXPObjectAssetPowerup::boundingBox()
 {
-    if (m_bounds.size.width == 0.0f && m_bounds.size.height == 0.0f && m_idleAnimation) {
-        const sg::SGRect box = m_idleAnimation->boundingBox();
-        const float w = box.size.width;
-        const float h = box.size.height;
-        const float sx = std::fabs(getScaleX());
-        const float sy = std::fabs(getScaleY());
-        m_bounds = sg::SGRect(-0.5f * w * sx, -0.5f * h * sy, w * sx, h * sy);
-    }
-    sg::SGPoint position = getPosition();
-    sg::SGNode* parent = getParent();
-    if (parent && m_worldLayer && parent != m_worldLayer) {
-        position = m_worldLayer->convertToNodeSpace(parent->convertToWorldSpace(position));
-    }
-    return sg::SGRect(m_bounds.origin.x + position.x, m_bounds.origin.y + position.y, m_bounds.size.width,
-                      m_bounds.size.height);
+    // Measured each time, as drawn: the powerup's own picture at its current scale.
+    return boundsInWorldLayer(drawnBounds(m_idleAnimation));
 }
 
 // --- activation ---

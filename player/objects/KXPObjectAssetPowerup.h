@@ -85,8 +85,8 @@ public:
     // 4 from 1 deactivates; 5 deactivates a still activated powerup and forgets the collector.
     // Nothing when the state does not change.
     void setState(int state) override;
-    // The idle animation's box at the absolute node scales, around the position in the world layer.
-    // Kept per powerup, measured again while it is still empty.
+    // The idle animation as drawn at the node's current scales and rotation, around the position in
+    // the world layer; each powerup measures its own.
     sg::SGRect boundingBox() override;
     // Awake only with a body.
     void wakeUp() override;
@@ -175,7 +175,5 @@ private:
     std::uint64_t m_startSoundSerial = 0;
     // The world whose gravity a gameplay powerup changed (the scene's world outlives its objects).
     b2World* m_gravityWorld = nullptr;
-    // The idle animation's box at this powerup's scale (relative to its position); empty until measured.
-    sg::SGRect m_bounds;
     bool m_destroying = false;
 };

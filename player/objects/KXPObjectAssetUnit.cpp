@@ -639,25 +639,12 @@ float KXPObjectAssetUnit::sleepDistance()
 
 void KXPObjectAssetUnit::updateBounds()
 {
-    float w = 0.0f;
-    float h = 0.0f;
-    if (m_idleAnimation) {
-        const sg::SGRect box = m_idleAnimation->boundingBox();
-        w = box.size.width;
-        h = box.size.height;
-    }
-    const float sx = std::fabs(getScaleX());
-    const float sy = std::fabs(getScaleY());
-    m_bounds = sg::SGRect(-0.5f * w * sx, -0.5f * h * sy, w * sx, h * sy);
+    m_bounds = drawnBounds(m_idleAnimation);
 }
 
 sg::SGRect KXPObjectAssetUnit::boundingBox()
 {
-    sg::SGPoint position = getPosition();
-    sg::SGNode* parent = getParent();
-    if (parent && m_worldLayer && parent != m_worldLayer) {
-        position = m_worldLayer->convertToNodeSpace(parent->convertToWorldSpace(position));
-    }
-    return sg::SGRect(m_bounds.origin.x + position.x, m_bounds.origin.y + position.y, m_bounds.size.width,
-                      m_bounds.size.height);
+    // Measured again each time: a unit may be stretched or turned after it was made.
+    updateBounds();
+    return boundsInWorldLayer(m_bounds);
 }

@@ -70,7 +70,7 @@ public:
     // 4 swaps the idle animation for the defeated one (or goes on to 5 without one) and plays the
     // death sound; 5 leaves the input controller and takes the defeated animation out.
     void setState(int state) override;
-    // bounds moved by the position in the world layer.
+    // The idle picture as drawn now (bounds measured again) around the position in the world layer.
     sg::SGRect boundingBox() override;
     // Once, with a body and not removed: the wake-up sound, and movement prepared for the next update.
     void wakeUp() override;
@@ -96,7 +96,7 @@ public:
     float wakeUpDistance() override;
     // The model's "Sleep Distance" for distance sleep, else 0.
     float sleepDistance() override;
-    // From the idle animation's box and the absolute node scales; zero without an idle animation.
+    // The idle animation as drawn at the node's scales and rotation; zero without an idle animation.
     void updateBounds() override;
     // The last one-way test's result.
     bool isCollisionEnabled() override;

@@ -498,11 +498,12 @@ TEST_F(PowerupTest, BoundingBoxesArePerPowerupAndEmptyAnimationsNeverDivideByZer
     EXPECT_FLOAT_EQ(small->boundingBox().size.width, 40.0f);
     KXPObjectAssetPowerup* large = sizedPowerup(3.0f, sg::SGPoint(300.0f, 400.0f));
     ASSERT_NE(large, nullptr);
+    // The coin's own picture (32 x 32) is drawn too and makes the box taller.
     const sg::SGRect box = large->boundingBox();
     EXPECT_FLOAT_EQ(box.size.width, 120.0f);
-    EXPECT_FLOAT_EQ(box.size.height, 60.0f);
+    EXPECT_FLOAT_EQ(box.size.height, 96.0f);
     EXPECT_FLOAT_EQ(box.origin.x, 240.0f);
-    EXPECT_FLOAT_EQ(box.origin.y, 370.0f);
+    EXPECT_FLOAT_EQ(box.origin.y, 352.0f);
     EXPECT_FLOAT_EQ(small->boundingBox().size.width, 40.0f);
 
     // A powerup without any animation: zero box, no body, finite everywhere, also when screen-bound.

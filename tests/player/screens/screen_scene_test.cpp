@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -23,6 +24,7 @@
 #include "player/objects/KXComponent.h"
 #include "player/objects/KXPObjectAsset.h"
 #include "player/objects/KXPObjectAssetCharacter.h"
+#include "player/objects/KXPObjectAssetUnit.h"
 #include "player/objects/KXPObjectBackgroundLayer.h"
 #include "player/objects/KXPPhysicsGuard.h"
 #include "player/progress/KXPCurrentSceneName.h"
@@ -589,6 +591,66 @@ TEST_F(ScreenSceneTest, DeletionAreaRemovesBehindAndBesideButNeverAhead)
     hero->setPosition(sg::SGPoint(-20000.0f, -20000.0f));
     scene->removeIfOutsideDeletionArea(hero);
     EXPECT_NE(hero->getState(), KXPObjectStateRemoved);
+}
+
+// The later section's floor: one 256 x 32 picture stretched to 1000 points (a picture with no
+// recorded size of its own). It shows as soon as its drawn end meets the view's area and is removed
+// only once its drawn end has left that area behind, also when turned upright or stretched later.
+TEST_F(ScreenSceneTest, AStretchedUnitIsShownAndRemovedByItsDrawnEnds)
+{
+    KXPScreenScene* scene = present();
+    ASSERT_NE(scene, nullptr);
+    KXPGameplaySettings* gameplay = KXPGameplaySettings::shared();
+    const float back = gameplay->backDeletionThreshold();
+    const float sides = gameplay->sidesDeletionThreshold();
+    ASSERT_GT(back, 0.0f);
+    ASSERT_GT(sides, 0.0f);
+    const sg::SGPoint layer = scene->camera()->getPosition();
+    const sg::SGPoint origin = visibleOriginOffset();
+    const sg::SGSize window = director->getWinSize();
+    // The area around the view, in the camera layer's points.
+    const float left = -layer.x - origin.x - back;
+    const float right = -layer.x - origin.x + window.width + back;
+    const float bottom = -layer.y - origin.y - sides;
+    const float y = -layer.y - origin.y + window.height / 2.0f;
+
+    struct Case {
+        const char* what;
+        float rotation;
+        sg::SGPoint at;
+        bool inView;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"left end just inside, ahead", 0.0f, sg::SGPoint(right + 490.0f, y), true, false},
+        {"left end just past, ahead", 0.0f, sg::SGPoint(right + 510.0f, y), false, false},
+        {"right end just inside, behind", 0.0f, sg::SGPoint(left - 490.0f, y), true, false},
+        {"right end just past, behind", 0.0f, sg::SGPoint(left - 510.0f, y), false, true},
+        {"upright, top end just inside, below", 90.0f, sg::SGPoint(right - 600.0f, bottom - 490.0f), true, false},
+        {"upright, top end just past, below", 90.0f, sg::SGPoint(right - 600.0f, bottom - 510.0f), false, true},
+        {"upright, 32 wide, its right side 14 behind", 90.0f, sg::SGPoint(left - 30.0f, y), false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KXPObjectAssetUnit* floor = KXPObjectAssetUnit::create(named<KXModelObjectAssetUnit>("Long Floor"));
+        ASSERT_NE(floor, nullptr);
+        scene->camera()->addChild(floor);
+        floor->setWorldLayer(scene->camera());
+        floor->setRotation(c.rotation);
+        floor->setPosition(c.at);
+        const sg::SGRect box = floor->boundingBox();
+        EXPECT_NEAR(std::max(box.size.width, box.size.height), 1000.0f, 0.5f) << "drawn length";
+        EXPECT_NEAR(std::min(box.size.width, box.size.height), 32.0f, 0.5f) << "drawn thickness";
+        EXPECT_EQ(floor->isInView(), c.inView);
+        scene->removeIfOutsideDeletionArea(floor);
+        EXPECT_EQ(floor->getState() == KXPObjectStateRemoved, c.removed);
+        scene->camera()->removeChild(floor, true);
+    }
+    // Stretched again after it was made, the box follows.
+    KXPObjectAssetUnit* floor = KXPObjectAssetUnit::create(named<KXModelObjectAssetUnit>("Long Floor"));
+    ASSERT_NE(floor, nullptr);
+    floor->setScaleX(-2.0f);
+    EXPECT_NEAR(floor->boundingBox().size.width, 512.0f, 0.5f);
 }
 
 } // namespace
