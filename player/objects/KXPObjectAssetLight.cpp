@@ -229,6 +229,11 @@ void KXPObjectAssetLight::update(float dt)
                 addFanPoint(vertex - offset);
             }
             addFanPoint(h);
+        } else if (offset.x == 0.0f && offset.y == 0.0f) {
+            // No push (the square's corners): the far point lies on the vertex's own ray. Both would
+            // make a triangle of no area, which the rasteriser may turn over onto its neighbours and
+            // light a line twice; the farther one alone bounds the light the same way.
+            addFanPoint(vertex.LengthSquared() >= d.LengthSquared() ? vertex : d);
         } else {
             addFanPoint(vertex);
             addFanPoint(d + offset);

@@ -41,7 +41,8 @@ public:
     // Registers the maker of light models with the asset factory.
     static void registerAssetClass();
 
-    // The base step, then the fan for this frame (none without a world or while hidden).
+    // The base step, then the fan for this frame (none without a world or while hidden). A ray that
+    // passes a vertex with no push (a corner of the square) adds one point, not two on one ray.
     void update(float dt) override;
     // The fan, sorted by angle and closed, under the light's colour; nothing with fewer than 2 points.
     void draw() override;

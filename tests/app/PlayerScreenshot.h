@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -82,6 +83,37 @@ private:
     sg::SGDecodedImage m_image;
     bool m_ok = false;
 };
+
+// The bounding box of the pixels a test picks in a rectangle (clipped to the shot); empty when there
+// are none.
+struct Box {
+    int x0 = 1 << 20, y0 = 1 << 20, x1 = -1, y1 = -1, count = 0;
+    bool empty() const { return count == 0; }
+    int centreX() const { return (x0 + x1) / 2; }
+    int centreY() const { return (y0 + y1) / 2; }
+};
+
+template <class Match>
+Box boxWhere(const Screenshot& shot, int x0, int y0, int x1, int y1, Match match) {
+    Box box;
+    for (int y = std::max(y0, 0); y < std::min(y1, static_cast<int>(shot.height())); ++y) {
+        for (int x = std::max(x0, 0); x < std::min(x1, static_cast<int>(shot.width())); ++x) {
+            if (match(shot.at(x, y))) {
+                box.x0 = std::min(box.x0, x);
+                box.y0 = std::min(box.y0, y);
+                box.x1 = std::max(box.x1, x);
+                box.y1 = std::max(box.y1, y);
+                ++box.count;
+            }
+        }
+    }
+    return box;
+}
+
+// The bounding box of a colour's pixels in a rectangle.
+inline Box boxOf(const Screenshot& shot, const Rgb& colour, int x0, int y0, int x1, int y1, int tolerance = 12) {
+    return boxWhere(shot, x0, y0, x1, y1, [&](const Rgb& p) { return sameColour(p, colour, tolerance); });
+}
 
 // A screenshot of the sample's landscape window, 1136 x 640.
 class SampleShot : public Screenshot {

@@ -1,5 +1,6 @@
 // The real player walks the sample's "Gallery" world headless, reached from the Menu's "Gallery"
-// button as a player reaches it: the lamp's light and the shadow of the block beside it, the waving
+// button as a player reaches it: the lamp's light and the shadow of the block beside it (with no line
+// of light along its diagonals, also in the wide window), the waving
 // flag, the sparks, the pond's reflection, the balloon that a motor keeps over the screen with the
 // waving ribbon trailing behind it and its tune streamed, the iso jump and slide of the "Action"
 // button, the move of an upward swipe on the marked swipe area, the wheel's rotation mapper, the
@@ -36,6 +37,9 @@
 
 namespace {
 
+using kxtest::Box;
+using kxtest::boxOf;
+using kxtest::boxWhere;
 using kxtest::near;
 using kxtest::sameColour;
 using kxtest::PlayerRun;
@@ -75,38 +79,6 @@ double walkX(double x, int frame)
 bool white(const Rgb& p)
 {
     return p.r > 225 && p.g > 225 && p.b > 225;
-}
-
-// The bounding box of a colour's pixels in a rectangle (clipped to the shot); empty when there are
-// none.
-struct Box {
-    int x0 = 1 << 20, y0 = 1 << 20, x1 = -1, y1 = -1, count = 0;
-    bool empty() const { return count == 0; }
-    int centreX() const { return (x0 + x1) / 2; }
-    int centreY() const { return (y0 + y1) / 2; }
-};
-
-template <class Match>
-Box boxWhere(const Screenshot& shot, int x0, int y0, int x1, int y1, Match match)
-{
-    Box box;
-    for (int y = std::max(y0, 0); y < std::min(y1, static_cast<int>(shot.height())); ++y) {
-        for (int x = std::max(x0, 0); x < std::min(x1, static_cast<int>(shot.width())); ++x) {
-            if (match(shot.at(x, y))) {
-                box.x0 = std::min(box.x0, x);
-                box.y0 = std::min(box.y0, y);
-                box.x1 = std::max(box.x1, x);
-                box.y1 = std::max(box.y1, y);
-                ++box.count;
-            }
-        }
-    }
-    return box;
-}
-
-Box boxOf(const Screenshot& shot, const Rgb& colour, int x0, int y0, int x1, int y1, int tolerance = 12)
-{
-    return boxWhere(shot, x0, y0, x1, y1, [&](const Rgb& p) { return sameColour(p, colour, tolerance); });
 }
 
 Box wholeShot(const Screenshot& shot, const Rgb& colour, int tolerance = 12)
@@ -250,11 +222,12 @@ struct ShapeWalk {
     // A walk still running is waited for before its folder goes.
     ~ShapeWalk() { finished(); }
 
-    void start()
+    // With more shots than every walk takes.
+    void start(const std::vector<int>& shots = {})
     {
         dir.write("walk.txt", walkScript(view, checkpointTap(view)));
         const std::vector<std::string> arguments =
-            walkArguments(dir, 930, {}, std::to_string(view.width) + "x" + std::to_string(view.height));
+            walkArguments(dir, 930, shots, std::to_string(view.width) + "x" + std::to_string(view.height));
         child = fork();
         if (child == 0) {
             setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
@@ -277,6 +250,63 @@ struct ShapeWalk {
                           static_cast<unsigned>(view.height));
     }
 };
+
+// The frames of the walk's start while the lamp (x 800, y 480; its light reaches 200 points each
+// way) passes, every other one.
+std::vector<int> lampFrames()
+{
+    std::vector<int> frames;
+    for (int frame = 316; frame <= 410; frame += 2) {
+        frames.push_back(frame);
+    }
+    return frames;
+}
+
+// How much brighter than the pixels two columns to each side a line along one of the diagonals from
+// the lamp's centre is, 40 to 160 points out (where its glow shows): the median over the line of
+// each pixel's red, green and blue sum minus its neighbours' mean, the largest of the four directions
+// and of the lines within two columns of the exact diagonal. The smooth glow and a few pixels of
+// anything else crossing give about 0; a line drawn twice along it, 15 or more.
+double brightestDiagonal(const View& view, const Screenshot& shot, int frame)
+{
+    const double cx = view.pixelX(walkX(800, frame));
+    const double cy = view.pixelY(480);
+    const int w = static_cast<int>(shot.width());
+    const int h = static_cast<int>(shot.height());
+    auto sum = [&shot](int x, int y) {
+        const Rgb p = shot.at(x, y);
+        return p.r + p.g + p.b;
+    };
+    double brightest = 0.0;
+    for (const auto& [sx, sy] : std::vector<std::pair<int, int>>{{1, 1}, {1, -1}, {-1, 1}, {-1, -1}}) {
+        for (int k = -2; k <= 2; ++k) {
+            std::vector<double> rise;
+            for (int t = view.points(40); t < view.points(160); ++t) {
+                const int x = static_cast<int>(std::lround(cx + sx * t + k));
+                const int y = static_cast<int>(std::lround(cy + sy * t));
+                if (x >= 2 && x < w - 2 && y >= 0 && y < h) {
+                    rise.push_back(sum(x, y) - (sum(x - 2, y) + sum(x + 2, y)) / 2.0);
+                }
+            }
+            if (rise.size() >= 20) {
+                std::nth_element(rise.begin(), rise.begin() + rise.size() / 2, rise.end());
+                brightest = std::max(brightest, rise[rise.size() / 2]);
+            }
+        }
+    }
+    return brightest;
+}
+
+// The lamp's glow is smooth along its diagonals as it passes: no line of light drawn twice.
+void expectCleanGlow(const View& view, const std::function<Screenshot(int)>& shot)
+{
+    SCOPED_TRACE(std::to_string(view.width) + " x " + std::to_string(view.height));
+    for (int frame : lampFrames()) {
+        const Screenshot glow = shot(frame);
+        ASSERT_TRUE(glow.ok()) << frame;
+        EXPECT_LT(brightestDiagonal(view, glow, frame), 6.0) << "a line along the lamp's diagonal at frame " << frame;
+    }
+}
 
 // The checks of fair play, at any shape: the shots of one walk and where the design lands in them.
 void expectFairWalk(const View& view, const std::function<Screenshot(int)>& shot)
@@ -365,7 +395,7 @@ TEST(KxplayerGallery, EveryEffectComponentPowerupAndTheStreamedTuneShowOnAFairWa
         GTEST_SKIP() << "the sample game is not written under " << kSample;
     }
     ShapeWalk wide(1600, 600), square(800, 800);
-    wide.start();
+    wide.start(lampFrames());
     square.start();
 
     kxtest::TempDir dir;
@@ -384,8 +414,10 @@ TEST(KxplayerGallery, EveryEffectComponentPowerupAndTheStreamedTuneShowOnAFairWa
                                      "560 touch-end 3 140 560\n"
                                      "# the runner ran into the second enemy: the game-over screen's Checkpoint\n" +
                                          checkpointTap(design)));
-    const std::vector<int> shots = {323, 326, 350, 355, 360, 365, 370, 380, 420, 430, 470, 480,
-                                    500, 515, 568, 600, 615, 645, 650, 680, 880};
+    std::vector<int> shots = {323, 326, 350, 355, 360, 365, 370, 380, 420, 430, 470, 480,
+                              500, 515, 568, 600, 615, 645, 650, 680, 880};
+    const std::vector<int> lampShots = lampFrames();
+    shots.insert(shots.end(), lampShots.begin(), lampShots.end());
     const PlayerRun run = runPlayer(dir, dir.path(), walkArguments(dir, 930, shots, ""), std::chrono::seconds(240));
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
@@ -395,6 +427,8 @@ TEST(KxplayerGallery, EveryEffectComponentPowerupAndTheStreamedTuneShowOnAFairWa
     expectFairWalk(design, shot);
     EXPECT_TRUE(wide.finished()) << readWholeFile(wide.dir.file("stderr.txt"));
     expectFairWalk(wide.view, [&wide](int frame) { return wide.shot(frame); });
+    expectCleanGlow(design, shot);
+    expectCleanGlow(wide.view, [&wide](int frame) { return wide.shot(frame); });
     EXPECT_TRUE(square.finished()) << readWholeFile(square.dir.file("stderr.txt"));
     expectFairWalk(square.view, [&square](int frame) { return square.shot(frame); });
 

@@ -3,15 +3,20 @@
 // then the background (which saves); the stored progress holds what was bought and used. The window
 // is 1136 x 640 pixels, one pixel per design point; touches are counted from the top left.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/platform/SGUserDefaultStore.h"
 #include "player/progress/KXPScoreStore.h"
 #include "tests/app/PlayerRun.h"
+#include "tests/app/PlayerScreenshot.h"
 #include "tests/app/SamplePlayerTest.h"
+#include "tests/app/ViewFit.h"
 #include "tests/support/TempDir.h"
 
 #ifndef KX_GAMES_DIR
@@ -20,9 +25,15 @@
 
 namespace {
 
+using kxtest::Box;
+using kxtest::boxOf;
+using kxtest::boxWhere;
 using kxtest::PlayerRun;
 using kxtest::readWholeFile;
+using kxtest::Rgb;
 using kxtest::runPlayer;
+using kxtest::Screenshot;
+using kxtest::ViewFit;
 
 const std::string kSample = std::string(KX_GAMES_DIR) + "/sample";
 
@@ -73,6 +84,78 @@ TEST_F(KxplayerShop, BuysMagnetsInTheShopAndUsesOneInPlay) {
     // The magnet is the only item: 2 at the start ("Max Refill"), 2 bought, 1 used.
     const std::string magnets = text(store, "KXP_Inventory_0");
     EXPECT_EQ(magnets.substr(magnets.find(':') + 1), "3") << magnets;
+}
+
+// Each buying button of the shop (x 300, near the window's left edge) with its text: where the text
+// stands, in design points from its button's centre, in a window of that shape; the shop is opened
+// from the menu's "Shop" and shot a second later.
+struct ShopButton {
+    const char* name;
+    double y;
+    Rgb colour;
+};
+const ShopButton kShopButtons[] = {{"No Ads", 500, {60, 110, 200}},
+                                   {"Buy Magnet", 400, {60, 110, 200}},
+                                   {"Use Magnet", 300, {60, 110, 200}},
+                                   {"Magnet Video", 200, {60, 170, 80}}};
+
+std::vector<double> textOffsets(const kxtest::TempDir& dir, const ViewFit& fit) {
+    const std::string shop = fit.tapAt(568, 220);
+    dir.write("shop-" + fit.size() + ".txt", "300 touch-begin 1 " + shop + "\n302 touch-end 1 " + shop + "\n");
+    const std::string shot = dir.file("shop-" + fit.size() + ".png");
+    const PlayerRun run = runPlayer(dir, dir.path(),
+                                    {"--headless", "--size", fit.size(), "--frames", "362", "--input",
+                                     dir.file("shop-" + fit.size() + ".txt"), "--screenshot", "360:" + shot, kSample});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const Screenshot screen(shot, static_cast<unsigned>(fit.width), static_cast<unsigned>(fit.height));
+    std::vector<double> offsets;
+    if (!screen.ok()) {
+        ADD_FAILURE() << "no shot of the shop at " << fit.size();
+        return offsets;
+    }
+    for (const ShopButton& button : kShopButtons) {
+        SCOPED_TRACE(std::string(button.name) + " at " + fit.size());
+        // The button's plate, searched 150 points round its place.
+        const int cx = fit.px(fit.pinnedX(300));
+        const int cy = fit.py(fit.pinnedY(button.y));
+        const Box plate = boxOf(screen, button.colour, cx - fit.points(150), cy - fit.points(60), cx + fit.points(150),
+                                cy + fit.points(60));
+        // The text's white in the middle rows of its letters (the magnet's count sits lower, on the
+        // button's right half), on the button or up to 700 points right of it; the button's own white
+        // outline left out.
+        const int band = fit.points(8);
+        auto white = [](const Rgb& p) { return p.r > 200 && p.g > 200 && p.b > 200; };
+        const int top = plate.centreY() - band;
+        const int bottom = plate.centreY() + band;
+        Box letters = boxWhere(screen, plate.x0 + 2, top, plate.x1 - 1, bottom, white);
+        const Box beside = boxWhere(screen, plate.x1 + 2, top, plate.x0 + fit.points(700), bottom, white);
+        if (!beside.empty()) {
+            letters.x0 = std::min(letters.x0, beside.x0);
+            letters.x1 = std::max(letters.x1, beside.x1);
+            letters.count += beside.count;
+        }
+        if (plate.empty() || letters.count < 20) {
+            ADD_FAILURE() << (plate.empty() ? "no button" : "no text");
+            offsets.push_back(1e9);
+            continue;
+        }
+        offsets.push_back((letters.centreX() - plate.centreX()) / fit.scale);
+    }
+    return offsets;
+}
+
+TEST_F(KxplayerShop, EachTextStandsOnItsButtonInWideAndTallWindows) {
+    const std::vector<double> wide = textOffsets(dir, ViewFit(1600, 600));
+    const std::vector<double> tall = textOffsets(dir, ViewFit(500, 1000));
+    ASSERT_EQ(wide.size(), std::size(kShopButtons));
+    ASSERT_EQ(tall.size(), std::size(kShopButtons));
+    for (std::size_t i = 0; i < wide.size(); ++i) {
+        SCOPED_TRACE(kShopButtons[i].name);
+        // Centred on the button, the same at both shapes (a pixel of rounding either way).
+        EXPECT_LE(std::fabs(wide[i]), 6.0);
+        EXPECT_LE(std::fabs(tall[i]), 6.0);
+        EXPECT_NEAR(wide[i], tall[i], 6.0);
+    }
 }
 
 } // namespace

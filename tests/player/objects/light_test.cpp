@@ -125,7 +125,7 @@ TEST_F(LightTest, BoxCasterThrowsAShadowBehindIt)
     }
 
     // No fan point reaches behind the box inside its shadow; rays past the near corners reach the
-    // radius (100 points); the unlit corners of the square show at both 141 and 100 points.
+    // radius (100 points); the unlit corners of the square show at 141 points.
     int pastCorners = 0;
     int squareCorners = 0;
     for (int i = 1; i < lamp->fanCount(); ++i) {
@@ -143,6 +143,54 @@ TEST_F(LightTest, BoxCasterThrowsAShadowBehindIt)
     }
     EXPECT_EQ(pastCorners, 2);
     EXPECT_EQ(squareCorners, 4);
+}
+
+// The drawn fan, triangle by triangle, turns one way round the centre, once: every triangle has an
+// area (an empty one, two points on one ray, may come out of the rasteriser turned over and light
+// its neighbour's edge twice) and their angles add up to a full turn, so no two overlap. With nothing
+// in the square the fan covers the whole square.
+TEST_F(LightTest, FanTurnsOnceRoundItsCentreWithNoEmptyTriangle)
+{
+    b2CircleShape circle;
+    circle.m_radius = 1.0f;
+    const b2PolygonShape block = box(0.5f, 0.5f);
+    struct Case {
+        const char* name;
+        const b2Shape* shape;
+        b2Vec2 at;
+    };
+    // Each case 100 m from the last, out of the others' reach.
+    float place = 0.0f;
+    for (const Case& c : {Case{"nothing", nullptr, {}}, Case{"a block", &block, {2.0f, 0.0f}},
+                          Case{"a block in a corner", &block, {3.0f, 3.5f}}, Case{"a circle", &circle, {0.0f, 3.0f}}}) {
+        SCOPED_TRACE(c.name);
+        place += 100.0f;
+        KXPObjectAssetLight* lamp = light(5.0f, true, sg::SGPoint(place * 20.0f, 0.0f));
+        if (c.shape != nullptr) {
+            caster(c.at + b2Vec2(place, 0.0f), *c.shape);
+        }
+        lamp->update(1.0f / 60);
+        lamp->prepareFan();
+        ASSERT_GE(lamp->fanCount(), 5);
+        double turned = 0.0;
+        double area = 0.0;
+        for (int i = 1; i < lamp->fanCount(); ++i) {
+            const sg::SGPoint a = lamp->fanPoint(i);
+            const sg::SGPoint b = lamp->fanPoint(i + 1);
+            // Largest angle first: clockwise.
+            const double cross = static_cast<double>(a.x) * b.y - static_cast<double>(a.y) * b.x;
+            EXPECT_LT(cross, -1e-3) << "triangle " << i << ": (" << a.x << ", " << a.y << ") to (" << b.x << ", " << b.y
+                                    << ")";
+            turned += std::atan2(-cross, static_cast<double>(a.x) * b.x + static_cast<double>(a.y) * b.y);
+            area += -cross / 2.0;
+        }
+        EXPECT_NEAR(turned, 2.0 * b2_pi, 1e-4) << "once round";
+        if (c.shape == nullptr) {
+            EXPECT_NEAR(area, 200.0 * 200.0, 1.0) << "the whole square";
+        } else {
+            EXPECT_LT(area, 200.0 * 200.0 - 100.0) << "a shadow";
+        }
+    }
 }
 
 TEST_F(LightTest, LightInsideACasterShowsNothing)

@@ -17,6 +17,7 @@
 #include "description/store/KXModel.h"
 #include "description/store/KXModelController.h"
 #include "tests/support/TempDir.h"
+#include "tools/sample_game/lib/SamplePictures.h"
 
 #ifndef KX_GAMES_DIR
 #error "KX_GAMES_DIR must name the folder the build writes the sample game to"
@@ -171,6 +172,24 @@ TEST(SampleGame, EveryPictureFitsATextureOf4096PixelsASide)
         }
     }
     EXPECT_GT(pictures, 20u);
+}
+
+// The soft disc of the light map and the sparks: opaque in its middle, the same on each side, and
+// clear on the whole border, whose pixels a light repeats out to its square's corners.
+TEST(SampleGame, SoftDiscIsClearOnItsBorderAndSymmetric)
+{
+    for (int size : {32, 64}) {
+        SCOPED_TRACE(size);
+        const kxsample::SampleCanvas disc = kxsample::soft(size);
+        EXPECT_GT(disc.get(size / 2, size / 2).a, 240);
+        for (int i = 0; i < size; ++i) {
+            EXPECT_EQ(disc.get(i, 0).a, 0) << i;
+            EXPECT_EQ(disc.get(i, size - 1).a, 0) << i;
+            EXPECT_EQ(disc.get(0, i).a, 0) << i;
+            EXPECT_EQ(disc.get(size - 1, i).a, 0) << i;
+            EXPECT_EQ(disc.get(i, size / 2).a, disc.get(size - 1 - i, size / 2).a) << i;
+        }
+    }
 }
 
 TEST(SampleGame, PlayerRunsItsStartUpLoadHeadlessAndExitsCleanly)

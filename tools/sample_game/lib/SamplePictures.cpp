@@ -81,11 +81,13 @@ SampleCanvas tallSky(int plainRows, int gradientRows)
 SampleCanvas soft(int size)
 {
     SampleCanvas canvas(size, size);
-    const int r = size / 2;
+    // Centred on the picture's middle and clear on its whole border: a light stretched past the
+    // picture's edge (its edge pixels repeated) adds nothing there.
+    const double c = (size - 1) / 2.0;
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
-            const int d2 = (x - r) * (x - r) + (y - r) * (y - r);
-            const int a = d2 >= r * r ? 0 : 255 - d2 * 255 / (r * r);
+            const double d2 = (x - c) * (x - c) + (y - c) * (y - c);
+            const int a = d2 >= c * c ? 0 : static_cast<int>(255.0 * (1.0 - d2 / (c * c)));
             canvas.set(x, y, {255, 255, 255, static_cast<std::uint8_t>(a)});
         }
     }

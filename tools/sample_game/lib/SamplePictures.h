@@ -17,6 +17,7 @@ SampleCanvas sky();
 // The same sky 16 pixels wide, its gradient gradientRows tall between a plain top and bottom each
 // plainRows tall; shown stretched, so that it stays small enough for any GPU's textures.
 SampleCanvas tallSky(int plainRows, int gradientRows);
+// A white disc size x size, opaque in its middle and fading to clear on the picture's whole border.
 SampleCanvas soft(int size);
 void writeText(const std::string& path, const std::string& text);
 std::string atlasPlist(const std::string& frame, int w, int h, const std::string& texture);

@@ -1,6 +1,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "description/models/objects/KXBaseModelObject.h"
+#include "engine/math/SGPoint.h"
 #include "tools/sample_game/lib/SampleAdditions.h"
 
 namespace kxsample {
@@ -20,6 +22,17 @@ void magnetButton(const Model& button, const SampleParts& parts)
     Builder::set(button, "Label Scale", 0.6);
 }
 
+// The button's text, centred on it above its image (the count of a powerup button sits lower right).
+// At the button's own place it keeps to the same window edge as the button at every window shape.
+void buttonText(const Model& button, const SampleParts& parts, const std::string& text)
+{
+    const sg::SGPoint at = std::static_pointer_cast<KXBaseModelObject>(button)->position(0, 0.0f);
+    Model label = parts.label(parts.shop, button->name() + " Text", at.x, at.y, "kCustomVector", text);
+    Builder::set(label, "Z Depth", "31");
+    // A little smaller than the menu's button names, so "MAGNET 3" keeps a margin inside its button.
+    Builder::setPoint(label, "Scale", 0.85, 0.85);
+}
+
 } // namespace
 
 // The shop: "Buy Magnet" (3 coins for one magnet, as often as the wallet allows), "Magnet Video" (two
@@ -34,11 +47,11 @@ void addShop(Builder& b, SampleParts& parts)
     Builder::set(buy, "Quantity", 1.0);
     Builder::set(buy, "One Time Purchase", "kDefault");
     Builder::refer(buy, "Purchase Complete", parts.coinSound);
-    parts.label(parts.shop, "Buy Magnet Text", 540, 400, "kCustomVector", "MAGNET 3");
+    buttonText(buy, parts, "MAGNET 3");
 
     Model use = Builder::childNamed(parts.shop, "Use Magnet");
     magnetButton(use, parts);
-    parts.label(parts.shop, "Use Magnet Text", 540, 300, "kCustomVector", "USE");
+    buttonText(use, parts, "USE");
 
     Model video = b.place(parts.shop, "KXModelObjectButtonPurchase", "Magnet Video", 300, 200, 30);
     Builder::refer(video, "Image", parts.greenButton);
@@ -48,7 +61,7 @@ void addShop(Builder& b, SampleParts& parts)
     Builder::set(video, "Purchase Method", "kRewardedVideos");
     Builder::set(video, "Ad Network", "kHeyzap");
     Builder::set(video, "One Time Purchase", "kDefault");
-    parts.label(parts.shop, "Magnet Video Text", 540, 200, "kCustomVector", "VIDEO");
+    buttonText(video, parts, "VIDEO");
 
     Model noAds = b.place(parts.shop, "KXModelObjectButtonPurchase", "No Ads", 300, 500, 30);
     Builder::refer(noAds, "Image", parts.blueButton);
@@ -57,7 +70,7 @@ void addShop(Builder& b, SampleParts& parts)
     Builder::set(noAds, "Price", 5.0);
     Builder::set(noAds, "Buy And Use", "1");
     Builder::set(noAds, "One Time Purchase", "kOneTimePurchase");
-    parts.label(parts.shop, "No Ads Text", 540, 500, "kCustomVector", "NO ADS 5");
+    buttonText(noAds, parts, "NO ADS 5");
 
     Model hudMagnet = b.place(parts.hud, "KXModelObjectButtonPowerup", "HUD Magnet", kWidth - 140.0, 330, 30);
     Builder::refer(hudMagnet, "Image", parts.smallButton);
