@@ -105,7 +105,9 @@ class KxplayerFloor : public kxtest::SamplePlayerTestOf<::testing::TestWithParam
 
 TEST_P(KxplayerFloor, PlanksSlideInAndOutAtTheEdgesOnly) {
     const ViewFit fit(GetParam().first, GetParam().second);
-    dir.write("play.txt", "300 key-down Up\n301 key-up Up\n310 key-down Return\n311 key-up Return\n");
+    // Play stands in the middle of the window at every shape.
+    const std::string play = " 1 " + std::to_string(GetParam().first / 2) + " " + std::to_string(GetParam().second / 2) + "\n";
+    dir.write("play.txt", "300 touch-begin" + play + "310 touch-end" + play);
     std::vector<std::string> arguments = {"--headless", "--size", fit.size(), "--frames",
                                           std::to_string(kLastFrame + 1), "--input", dir.file("play.txt")};
     for (int frame = kFirstFrame; frame <= kLastFrame; frame += kStep) {

@@ -9,11 +9,14 @@
 #include <box2d/box2d.h>
 
 #include "audio/sound/KXSound.h"
+#include "description/attributes/KXAttributeFrameEdgeState.h"
+#include "description/attributes/KXBaseAttribute.h"
 #include "description/models/assets/KXModelAssetPowerup.h"
 #include "description/models/objects/KXModelObjectAssetCharacter.h"
 #include "description/models/objects/KXModelObjectAssetPowerup.h"
 #include "description/models/objects/KXModelObjectAssetUnit.h"
 #include "description/models/resources/KXModelSound.h"
+#include "description/models/screens/KXModelScreenScene.h"
 #include "description/models/screens/KXModelLevelSection.h"
 #include "engine/base/SGPoolManager.h"
 #include "engine/director/SGDirector.h"
@@ -142,6 +145,16 @@ protected:
         KXPCheckpointStore::clear();
         KXPPhysicsGuard::resetViolations();
         KXPGameplaySettings::shared()->resetSaveDepth();
+        // The tests hold the runner on the start floor while the field scrolls on: World1's deadly
+        // left edge would end the run once the runner is behind the view, so it is open here.
+        if (auto world = named<KXModelScreenScene>("World1")) {
+            for (KXBaseAttribute* attribute : world->attributeList()) {
+                if (auto* edge = dynamic_cast<KXAttributeFrameEdgeState*>(attribute);
+                    edge != nullptr && edge->name() == "Object Frame State 4") {
+                    edge->setValue(KXObjectFrameEdgeState::Open, true);
+                }
+            }
+        }
         // The runner is made by the scene from World1's start section, also after a restart.
         if (auto start = named<KXModelLevelSection>("Start")) {
             KXPScreensController::shared()->setStartSectionId(static_cast<int>(start->id()));
