@@ -1,5 +1,6 @@
 #include "engine/base/SGString.h"
 
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -15,15 +16,27 @@ namespace sg {
 
 namespace {
 
-// Converts up to count numbers of the text, split at every run of '{', ',' and '}'; missing numbers stay 0.
+// True for a token of blanks only, such as the space between "}, {" in "{{0, 0}, {1, 1}}".
+bool isBlank(const char* token) {
+    for (; *token != '\0'; ++token) {
+        if (std::isspace(static_cast<unsigned char>(*token)) == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Converts up to count numbers of the text, split at every run of '{', ',' and '}'; a piece of
+// blanks between two of them is no number; missing numbers stay 0.
 void parseBracedNumbers(const std::string& text, float* values, int count) {
     std::vector<char> copy(text.begin(), text.end());
     copy.push_back('\0');
     char* saved = nullptr;
     char* token = strtok_r(copy.data(), "{,}", &saved);
-    for (int i = 0; i < count && token != nullptr; ++i) {
-        values[i] = std::strtof(token, nullptr);
-        token = strtok_r(nullptr, "{,}", &saved);
+    for (int i = 0; i < count && token != nullptr; token = strtok_r(nullptr, "{,}", &saved)) {
+        if (!isBlank(token)) {
+            values[i++] = std::strtof(token, nullptr);
+        }
     }
 }
 

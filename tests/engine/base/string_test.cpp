@@ -55,6 +55,10 @@ TEST_F(SGStringTest, BraceParsersLeaveTheTextAlone) {
     }
     EXPECT_TRUE(SGString("{{0,0},{32,16}}").rectValue().equals(SGRect(0, 0, 32, 16)));
     EXPECT_TRUE(SGString("{{1,2},{3,4}},junk").rectValue().equals(SGRect(1, 2, 3, 4)));
+    // The spaced form an editor writes: the blank between the pairs is no number of its own.
+    EXPECT_TRUE(SGString("{{0, 0}, {1, 1}}").rectValue().equals(SGRect(0, 0, 1, 1)));
+    EXPECT_TRUE(SGString(" { {1.5 ,\t2} , {3, 4} } ").rectValue().equals(SGRect(1.5f, 2, 3, 4)));
+    EXPECT_TRUE(SGString("{ 10, 20 }").pointValue().equals(SGPoint(10, 20)));
     // Empty text and missing numbers read as zero.
     EXPECT_TRUE(SGString("").rectValue().equals(SGRect()));
     EXPECT_TRUE(SGString("{}").pointValue().equals(SGPoint()));

@@ -89,8 +89,7 @@ public:
         return attribute;
     }
 
-    // The attribute's value from its text form ("1.5", "{10, 20}", "{{0,0},{1,1}}", "kChoice"). A rectangle is
-    // written without spaces: a space between its two braced pairs would read as a number of its own.
+    // The attribute's value from its text form ("1.5", "{10, 20}", "{{0, 0}, {1, 1}}", "kChoice").
     static void set(const Model& model, const std::string& key, const std::string& text)
     {
         sg::SGDictionary* form = sg::SGDictionary::create();

@@ -136,7 +136,7 @@ std::vector<std::shared_ptr<KXModel>> SampleGame::build()
     b.setSize(settings, "Design Size", kWidth, kHeight);
     b.set(settings, "Application Name", "Sample Runner");
     b.set(settings, "User ID", "kxplayer-sample");
-    b.set(settings, "Object Frame", "{{0,0},{1,1}}");
+    b.set(settings, "Object Frame", "{{0, 0}, {1, 1}}");
 
     // Resources.
     Model font = b.font("Font", 32);
