@@ -102,7 +102,7 @@ void addSignalLamps(Builder& b, const std::vector<std::pair<Model, double>>& sec
     }
 }
 
-// A game-over screen keeps its title, figures and buttons together at the middle of the window:
+// A game-over or pause screen keeps its title, figures and buttons together at the middle of the window:
 // nothing on it keeps to the window's edges, which in a tall window would send a title at the top
 // of the design to the window's top and buttons at its bottom to the window's bottom. A dim panel
 // behind them sets them off from the world.
@@ -451,7 +451,7 @@ std::vector<std::shared_ptr<KXModel>> SampleGame::build()
 
     Model pause = b.make("KXModelScreen", "Pause");
     b.set(pause, "Key", "Pause");
-    label(pause, "Paused", kWidth / 2.0 - 60, 500, "kCustomVector", "PAUSED");
+    label(pause, "Paused", kWidth / 2.0, 500, "kCustomVector", "PAUSED");
     pushButton(pause, "Back", kWidth / 2.0, 380, greenButton, greenPressed, "kBackButton");
     pushButton(pause, "Restart", kWidth / 2.0, 280, blueButton, bluePressed, "kRestartButton");
     pushButton(pause, "Menu", kWidth / 2.0, 180, blueButton, bluePressed, "");
@@ -565,6 +565,7 @@ std::vector<std::shared_ptr<KXModel>> SampleGame::build()
     addArena(b, parts);
     addGallery(b, parts);
     holdTogether(b, over, 360, 470);
+    holdTogether(b, pause, 345, 440);
     holdTogether(b, builtModel("KXModelScreen", "Gallery Over"), 315, 390);
     addKeys(b, parts);
     addDesktop(b, parts);
