@@ -40,7 +40,7 @@ namespace kx {
 
 namespace {
 
-void platformLog(const char* text) {
+void viewPlatformLog(const char* text) {
     std::printf("%s\n", text);
     std::fflush(stdout);
 }
@@ -130,7 +130,7 @@ bool GameViewController::viewDidLoad() {
     m_context = sg::SGSDLGLContext::create(width, height, m_headless, "kxplayer", options);
     if (!m_context) {
         m_contextError = sg::SGGLContext::lastError();
-        platformLog("Failed to create ES context");
+        viewPlatformLog("Failed to create ES context");
         return false;
     }
     m_contextError.clear();

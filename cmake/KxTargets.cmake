@@ -64,6 +64,16 @@ function(kx_precompile target)
   kx_pch_launcher(${target})
 endfunction()
 
+# kx_unity(target): with KX_UNITY the library's files compile in batches of KX_UNITY_BATCH, parsing
+# the headers they share once per batch. Files of one batch share one translation unit, so their
+# file-local helpers keep names of their own.
+function(kx_unity target)
+  get_target_property(kind ${target} TYPE)
+  if(KX_UNITY AND NOT kind STREQUAL "INTERFACE_LIBRARY")
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KX_UNITY_BATCH})
+  endif()
+endfunction()
+
 # Tests are compiled with line tables only (-g1) in RelWithDebInfo: enough for stack traces and
 # sanitizer reports, and much less for the compiler to write and the linker to copy. With
 # KX_QUICK_TESTS their own code is not optimised (about a third less compile time; the work they
@@ -107,11 +117,13 @@ function(kx_keep_gl_stack target)
 endfunction()
 
 # kx_tests(DIR dir LIBS lib...)
-# Every *_test.cpp in the folder becomes its own executable; each test case runs in its own process
-# through gtest_discover_tests, so singletons and process-wide counters start fresh. The XDG folders
-# point into the build tree, so no test touches the user's own settings or data. Each test case carries
-# its executable's name as a label (ctest -L player_ runs the player tests). Test discovery runs when
-# ctest starts (PRE_TEST), not as a step of the build.
+# Every *_test.cpp in the folder becomes its own executable. By default ctest runs each executable
+# whole, all its cases in one process (one ctest test named after the executable), so every program
+# must pass in one piece: a case that leaves process-wide state behind fails the cases after it.
+# With KX_TEST_CASES each test case runs in a process of its own through gtest_discover_tests
+# (discovery when ctest starts, PRE_TEST), so ctest -R Suite.Case picks single cases. The XDG folders
+# point into the build tree, so no test touches the user's own settings or data. Every ctest test
+# carries its executable's name as a label (ctest -L player_ runs the player tests).
 function(kx_tests)
   cmake_parse_arguments(ARG "" "DIR;PREFIX" "LIBS" ${ARGN})
   kx_test_pch_target()
@@ -133,11 +145,19 @@ function(kx_tests)
     file(MAKE_DIRECTORY ${xdg}/config ${xdg}/data ${xdg}/cache)
     set_target_properties(${exe} PROPERTIES CROSSCOMPILING_EMULATOR
       "env;XDG_CONFIG_HOME=${xdg}/config;XDG_DATA_HOME=${xdg}/data;XDG_CACHE_HOME=${xdg}/cache")
-    gtest_discover_tests(${exe}
-      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-      PROPERTIES ENVIRONMENT "KX_TEST_TMP=${CMAKE_CURRENT_BINARY_DIR}/tmp" LABELS ${exe}
-      DISCOVERY_MODE PRE_TEST
-      DISCOVERY_TIMEOUT 60)
+    if(KX_TEST_CASES)
+      gtest_discover_tests(${exe}
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+        PROPERTIES ENVIRONMENT "KX_TEST_TMP=${CMAKE_CURRENT_BINARY_DIR}/tmp" LABELS ${exe}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60)
+    else()
+      add_test(NAME ${exe} COMMAND ${exe} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+      # A whole program of runs of the real player takes minutes on two cores: its own timeout.
+      set_tests_properties(${exe} PROPERTIES
+        ENVIRONMENT "KX_TEST_TMP=${CMAKE_CURRENT_BINARY_DIR}/tmp;XDG_CONFIG_HOME=${xdg}/config;XDG_DATA_HOME=${xdg}/data;XDG_CACHE_HOME=${xdg}/cache"
+        LABELS ${exe} TIMEOUT 1500)
+    endif()
   endforeach()
 endfunction()
 

@@ -15,7 +15,7 @@ namespace sg {
 
 namespace {
 
-constexpr GLsizei kVertexStride = sizeof(QuadVertex);
+constexpr GLsizei kMergedVertexStride = sizeof(QuadVertex);
 
 bool sameBlend(const sgBlendFunc& a, const sgBlendFunc& b) {
     return a.src == b.src && a.dst == b.dst;
@@ -161,12 +161,12 @@ void QuadDrawMerger::flush() {
         const std::uint32_t quads = count - first < perDraw ? count - first : perDraw;
         // Byte offsets into the bound buffer, made pointers only where GL takes them.
         const std::uintptr_t base = static_cast<std::uintptr_t>(first) * sizeof(TexturedQuad);
-        glVertexAttribPointer(kVertexAttribPosition, 3, GL_FLOAT, GL_FALSE, kVertexStride,
+        glVertexAttribPointer(kVertexAttribPosition, 3, GL_FLOAT, GL_FALSE, kMergedVertexStride,
                               bufferOffset(base + offsetof(QuadVertex, x)));
-        glVertexAttribPointer(kVertexAttribColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, kVertexStride,
+        glVertexAttribPointer(kVertexAttribColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, kMergedVertexStride,
                               bufferOffset(base + offsetof(QuadVertex, color)));
         if (textured) {
-            glVertexAttribPointer(kVertexAttribTexCoords, 2, GL_FLOAT, GL_FALSE, kVertexStride,
+            glVertexAttribPointer(kVertexAttribTexCoords, 2, GL_FLOAT, GL_FALSE, kMergedVertexStride,
                                   bufferOffset(base + offsetof(QuadVertex, u)));
         }
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,

@@ -25,14 +25,14 @@ struct PrimitiveState {
     std::uint64_t generation = 0;
 };
 
-PrimitiveState& state() {
+PrimitiveState& primitiveState() {
     static PrimitiveState primitives;
     return primitives;
 }
 
 // The program, fetched on first use; null while the shader cache has none.
 SGGLProgram* primitiveProgram() {
-    PrimitiveState& s = state();
+    PrimitiveState& s = primitiveState();
     // The shader cache made its programs again for a new context: the old one is let go.
     syncWithCurrentContext();
     if (s.initialized && s.generation != SGGLContext::generation()) {
@@ -62,7 +62,7 @@ void drawVertices(const GLfloat* vertices, GLsizei count, GLenum mode, const sgC
     }
     program->use();
     program->setUniformsForBuiltins();
-    program->setUniform4f(state().colorLocation, color.r, color.g, color.b, color.a);
+    program->setUniform4f(primitiveState().colorLocation, color.r, color.g, color.b, color.a);
     // Client-memory pointers: no vertex array object and no array buffer may be bound.
     enableVertexAttribs(kVertexAttribFlagPosition);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -73,11 +73,11 @@ void drawVertices(const GLfloat* vertices, GLsizei count, GLenum mode, const sgC
 
 }  // namespace
 
-void setDrawColor(float r, float g, float b, float a) { state().color = {r, g, b, a}; }
+void setDrawColor(float r, float g, float b, float a) { primitiveState().color = {r, g, b, a}; }
 
 void drawLine(const SGPoint& origin, const SGPoint& destination) {
     const GLfloat vertices[4] = {origin.x, origin.y, destination.x, destination.y};
-    drawVertices(vertices, 2, GL_LINES, state().color);
+    drawVertices(vertices, 2, GL_LINES, primitiveState().color);
 }
 
 void drawRect(const SGPoint& origin, const SGPoint& destination) {
@@ -106,7 +106,7 @@ void drawSolidRect(const SGPoint& origin, const SGPoint& destination, const sgCo
 }
 
 void freeDrawingPrimitives() {
-    PrimitiveState& s = state();
+    PrimitiveState& s = primitiveState();
     if (s.program) {
         s.program->release();
         s.program = nullptr;

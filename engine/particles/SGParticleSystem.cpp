@@ -12,7 +12,7 @@ namespace sg {
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
+constexpr float kEmitterDegreesToRadians = 0.017453292f;
 constexpr float kRadiansToDegrees = 57.29578f;
 constexpr std::uint32_t kDefaultCapacity = 150;
 
@@ -128,7 +128,7 @@ bool SGParticleSystem::spawnParticle() {
         particle->startPosition = m_position;
     }
 
-    const float a = (m_angle + m_angleVar * randomMinus1To1()) * kDegreesToRadians;
+    const float a = (m_angle + m_angleVar * randomMinus1To1()) * kEmitterDegreesToRadians;
 
     if (m_emitterMode == kParticleModeRadius) {
         const float startRadius = m_startRadius + m_startRadiusVar * randomMinus1To1();
@@ -137,7 +137,7 @@ bool SGParticleSystem::spawnParticle() {
         particle->deltaRadius =
             m_endRadius == kStartRadiusEqualToEndRadius ? 0.0f : (endRadius - startRadius) / life;
         particle->angle = a;
-        particle->deltaAngle = (m_rotatePerSecond + m_rotatePerSecondVar * randomMinus1To1()) * kDegreesToRadians;
+        particle->deltaAngle = (m_rotatePerSecond + m_rotatePerSecondVar * randomMinus1To1()) * kEmitterDegreesToRadians;
     } else {
         const float speed = m_speed + m_speedVar * randomMinus1To1();
         particle->direction = SGPoint(std::cos(a), std::sin(a)) * speed;

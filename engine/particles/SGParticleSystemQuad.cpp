@@ -22,7 +22,7 @@ namespace sg {
 namespace {
 
 constexpr char kComeToForeground[] = "event_come_to_foreground";
-constexpr float kDegreesToRadians = 0.017453292f;
+constexpr float kQuadDegreesToRadians = 0.017453292f;
 
 // A colour component in [0, 1] as a byte, truncated; out-of-range values saturate.
 GLubyte toByte(float component) {
@@ -214,8 +214,8 @@ void SGParticleSystemQuad::writeParticleQuad(Particle* particle, const SGPoint& 
     const float x = drawPosition.x;
     const float y = drawPosition.y;
     if (particle->rotation != 0.0f) {
-        const float cr = std::cos(particle->rotation * kDegreesToRadians);
-        const float sr = std::sin(-particle->rotation * kDegreesToRadians);
+        const float cr = std::cos(particle->rotation * kQuadDegreesToRadians);
+        const float sr = std::sin(-particle->rotation * kQuadDegreesToRadians);
         auto corner = [&](QuadVertex& vertex, float dx, float dy) {
             vertex.x = dx * cr - dy * sr + x;
             vertex.y = dx * sr + dy * cr + y;

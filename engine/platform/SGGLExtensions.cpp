@@ -29,7 +29,7 @@ Entries& entries() {
     return table;
 }
 
-void* eglResolver(const char* name) { return reinterpret_cast<void*>(eglGetProcAddress(name)); }
+void* extensionResolver(const char* name) { return reinterpret_cast<void*>(eglGetProcAddress(name)); }
 
 template <typename Fn>
 Fn lookUp(SGGLExtensions::ProcResolver resolver, const char* name) {
@@ -66,7 +66,7 @@ const Entries& loadedEntries() {
 
 void SGGLExtensions::load(ProcResolver resolver) {
     if (resolver == nullptr) {
-        resolver = &eglResolver;
+        resolver = &extensionResolver;
     }
     Entries table;
     // Without a current context nothing can be known yet; the next call asks again.

@@ -18,7 +18,7 @@ namespace sg {
 
 namespace {
 
-SGUserDefault* g_shared = nullptr;
+SGUserDefault* g_sharedUserDefault = nullptr;
 
 std::string& xmlPathStorage() {
     static std::string path;
@@ -95,15 +95,15 @@ tinyxml2::XMLElement* findKey(tinyxml2::XMLElement* root, const char* key) {
 
 SGUserDefault* SGUserDefault::sharedUserDefault() {
     fixXMLPath();
-    if (!g_shared) {
-        g_shared = new SGUserDefault();
+    if (!g_sharedUserDefault) {
+        g_sharedUserDefault = new SGUserDefault();
     }
-    return g_shared;
+    return g_sharedUserDefault;
 }
 
 void SGUserDefault::purgeSharedUserDefault() {
-    delete g_shared;
-    g_shared = nullptr;
+    delete g_sharedUserDefault;
+    g_sharedUserDefault = nullptr;
 }
 
 void SGUserDefault::forgetFolders() {

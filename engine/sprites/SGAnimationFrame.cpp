@@ -8,7 +8,7 @@ namespace sg {
 namespace {
 
 template <typename T>
-void assignRetained(T*& slot, T* value) {
+void assignRetainedFrame(T*& slot, T* value) {
     if (value) {
         value->retain();
     }
@@ -62,7 +62,7 @@ SGSpriteFrame* SGAnimationFrame::getSpriteFrame() const {
 }
 
 void SGAnimationFrame::setSpriteFrame(SGSpriteFrame* spriteFrame) {
-    assignRetained(m_spriteFrame, spriteFrame);
+    assignRetainedFrame(m_spriteFrame, spriteFrame);
 }
 
 float SGAnimationFrame::getDelayUnits() const {
@@ -78,7 +78,7 @@ SGDictionary* SGAnimationFrame::getUserInfo() const {
 }
 
 void SGAnimationFrame::setUserInfo(SGDictionary* userInfo) {
-    assignRetained(m_userInfo, userInfo);
+    assignRetainedFrame(m_userInfo, userInfo);
 }
 
 } // namespace sg

@@ -35,7 +35,7 @@ namespace {
 // Eye-space coordinates a merged quad may reach: half the 2^16 that some rasterisers take.
 constexpr float kMaxMergedEyeCoordinate = 32768.0f;
 
-float contentScaleFactor() {
+float spriteContentScale() {
     return SGDirector::sharedDirector()->getContentScaleFactor();
 }
 
@@ -262,7 +262,7 @@ void SGSprite::setVertexRect(const SGRect& rect) {
 }
 
 void SGSprite::setTextureCoords(const SGRect& rectInPoints) {
-    const float scale = contentScaleFactor();
+    const float scale = spriteContentScale();
     const SGRect r(rectInPoints.origin.x * scale, rectInPoints.origin.y * scale, rectInPoints.size.width * scale,
                    rectInPoints.size.height * scale);
     SGTexture2D* texture = m_batchNode ? (m_textureAtlas ? m_textureAtlas->getTexture() : nullptr) : m_texture;
@@ -327,7 +327,7 @@ bool SGSprite::isFrameDisplayed(SGSpriteFrame* frame) {
 }
 
 SGSpriteFrame* SGSprite::displayFrame() {
-    const float scale = contentScaleFactor();
+    const float scale = spriteContentScale();
     const SGRect rect(m_rect.origin.x * scale, m_rect.origin.y * scale, m_rect.size.width * scale,
                       m_rect.size.height * scale);
     return SGSpriteFrame::createWithTexture(m_texture, rect, m_rectRotated,

@@ -8,7 +8,7 @@ namespace sg {
 
 namespace {
 
-float contentScaleFactor() {
+float frameContentScale() {
     const float factor = SGDirector::sharedDirector()->getContentScaleFactor();
     return factor > 0.0f ? factor : 1.0f;
 }
@@ -50,7 +50,7 @@ bool SGSpriteFrame::initWithTextureFilename(const std::string& filename, const S
 
 void SGSpriteFrame::setValues(const SGRect& rectInPixels, bool rotated, const SGPoint& offsetInPixels,
                               const SGSize& untrimmedSizeInPixels) {
-    const float factor = contentScaleFactor();
+    const float factor = frameContentScale();
     m_rectInPixels = rectInPixels;
     m_rect = SGRect(rectInPixels.origin.x / factor, rectInPixels.origin.y / factor,
                     rectInPixels.size.width / factor, rectInPixels.size.height / factor);

@@ -17,7 +17,7 @@ namespace sg {
 
 namespace {
 
-constexpr char kComeToForeground[] = "event_come_to_foreground";
+constexpr char kAtlasComeToForeground[] = "event_come_to_foreground";
 
 }  // namespace
 
@@ -47,7 +47,7 @@ SGTextureAtlas::~SGTextureAtlas() {
         m_texture->release();
     }
     if (m_observing) {
-        SGNotificationCenter::sharedNotificationCenter()->removeObserver(this, kComeToForeground);
+        SGNotificationCenter::sharedNotificationCenter()->removeObserver(this, kAtlasComeToForeground);
     }
 }
 
@@ -117,7 +117,7 @@ bool SGTextureAtlas::initWithTexture(SGTexture2D* texture, std::uint32_t capacit
 
     if (!m_observing) {
         SGNotificationCenter::sharedNotificationCenter()->addObserver(
-            this, static_cast<SGNotificationSelector>(&SGTextureAtlas::rebuildBuffers), kComeToForeground, nullptr);
+            this, static_cast<SGNotificationSelector>(&SGTextureAtlas::rebuildBuffers), kAtlasComeToForeground, nullptr);
         m_observing = true;
     }
     fillIndices();

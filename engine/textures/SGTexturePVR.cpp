@@ -26,7 +26,7 @@ constexpr GLenum kGLCompressedRGBAPVRTC2 = 0x8C03;
 constexpr std::uint32_t kPVRv2Tag = 0x21525650;      // "PVR!"
 constexpr std::uint32_t kPVRv3Version = 0x03525650;  // "PVR" 3
 constexpr std::uint64_t kNoLimit = ~static_cast<std::uint64_t>(0);
-constexpr int kMaxDrainedErrors = 32;
+constexpr int kMaxPVRDrainedErrors = 32;
 
 enum DescriptionIndex {
     kBGRA8888,
@@ -118,8 +118,8 @@ std::string lowerCaseFileName(const char* path) {
     return name;
 }
 
-void drainGLErrors() {
-    for (int i = 0; i < kMaxDrainedErrors && glGetError() != GL_NO_ERROR; ++i) {
+void drainPVRGLErrors() {
+    for (int i = 0; i < kMaxPVRDrainedErrors && glGetError() != GL_NO_ERROR; ++i) {
     }
 }
 
@@ -338,7 +338,7 @@ bool SGTexturePVR::createGLTexture() {
         return false;
     }
     deleteName();
-    drainGLErrors();
+    drainPVRGLErrors();
 
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glGenTextures(1, &m_name);

@@ -19,7 +19,7 @@
 namespace {
 
 // Game-world sounds.
-constexpr int kWorldChannel = 1;
+constexpr int kIsoJumpSoundChannel = 1;
 // The jump animation shows above the owner's other nodes.
 constexpr int kJumpAnimationZOffset = 500;
 
@@ -35,7 +35,7 @@ bool worldLocked(const b2Body* body)
 
 KXSound* makeSound(const std::shared_ptr<KXModelSound>& model)
 {
-    return model ? new KXSound(model, kWorldChannel) : nullptr;
+    return model ? new KXSound(model, kIsoJumpSoundChannel) : nullptr;
 }
 
 void playOnce(KXSound* sound)

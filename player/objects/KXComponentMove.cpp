@@ -18,7 +18,7 @@
 namespace {
 
 // Game-world sounds.
-constexpr int kWorldChannel = 1;
+constexpr int kMoveSoundChannel = 1;
 constexpr int kReplace = 0;
 constexpr int kAdd = 1;
 constexpr int kMultiply = 2;
@@ -76,7 +76,7 @@ void KXComponentMove::setModel(const std::shared_ptr<KXModelComponent>& model)
     const std::string& operation = move->mathematicalOperation();
     m_operation = operation == "kAdd" ? kAdd : operation == "kMultiply" ? kMultiply : kReplace;
     if (std::shared_ptr<KXModelSound> sound = move->sound()) {
-        m_sound = new KXSound(sound, kWorldChannel);
+        m_sound = new KXSound(sound, kMoveSoundChannel);
     }
 }
 

@@ -12,7 +12,7 @@
 namespace {
 
 // Game-world sounds.
-constexpr int kWorldChannel = 1;
+constexpr int kSlideSoundChannel = 1;
 
 } // namespace
 
@@ -48,7 +48,7 @@ void KXComponentSlide::setModel(const std::shared_ptr<KXModelComponent>& model)
         subscribeToInput(12, [this](sg::SGObject* sender) { stopSlide(sender); }, 0);
     }
     if (std::shared_ptr<KXModelSound> sound = slide->slideSound()) {
-        m_sound = new KXSound(sound, kWorldChannel);
+        m_sound = new KXSound(sound, kSlideSoundChannel);
     }
 }
 

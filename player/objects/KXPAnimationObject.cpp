@@ -41,12 +41,12 @@ KXPAnimationObject::SceneWorldSource& installedWorldSource()
     return source;
 }
 
-sg::SGNode* currentSceneCamera()
+sg::SGNode* animationSceneCamera()
 {
     return installedCameraSource() ? installedCameraSource()() : nullptr;
 }
 
-b2World* currentSceneWorld()
+b2World* animationSceneWorld()
 {
     return installedWorldSource() ? installedWorldSource()() : nullptr;
 }
@@ -132,8 +132,8 @@ sg::SGNode* KXPAnimationObject::buildPiece(const std::shared_ptr<KXModelObject>&
             piece->setZDepth(-1);
         }
         // In a game scene the piece lives in its world: the camera layer and a body; elsewhere neither.
-        sg::SGNode* camera = currentSceneCamera();
-        b2World* world = camera != nullptr ? currentSceneWorld() : nullptr;
+        sg::SGNode* camera = animationSceneCamera();
+        b2World* world = camera != nullptr ? animationSceneWorld() : nullptr;
         object->setWorldLayer(camera);
         auto* asset = dynamic_cast<KXPObjectAsset*>(object);
         if (asset != nullptr && world != nullptr) {
@@ -153,7 +153,7 @@ sg::SGNode* KXPAnimationObject::buildPiece(const std::shared_ptr<KXModelObject>&
         KXPObjectText* text = KXPObjectText::create(std::static_pointer_cast<KXBaseModelObjectLabel>(piece));
         if (text) {
             text->setTag(static_cast<int>(piece->id()));
-            text->setWorldLayer(currentSceneCamera());
+            text->setWorldLayer(animationSceneCamera());
         }
         return text;
     }
@@ -342,7 +342,7 @@ int KXPAnimationObject::worldZOrder()
             parent = animation->getParent();
             continue;
         }
-        return KXPObject::isCameraLayer(parent, currentSceneCamera()) ? below->getZOrder() : 0;
+        return KXPObject::isCameraLayer(parent, animationSceneCamera()) ? below->getZOrder() : 0;
     }
     return 0;
 }

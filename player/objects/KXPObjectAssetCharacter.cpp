@@ -19,8 +19,8 @@
 
 namespace {
 
-constexpr int kInterfaceChannel = 0;
-constexpr int kWorldChannel = 1;
+constexpr int kCharacterInterfaceChannel = 0;
+constexpr int kCharacterWorldChannel = 1;
 constexpr int kDeathChannel = 2;
 
 KXPObjectAssetCharacter::Hooks& characterHooks()
@@ -29,7 +29,7 @@ KXPObjectAssetCharacter::Hooks& characterHooks()
     return hooks;
 }
 
-bool finite(float value)
+bool finiteCoordinate(float value)
 {
     return std::isfinite(value);
 }
@@ -87,7 +87,7 @@ KXPObjectAssetCharacter::KXPObjectAssetCharacter(const std::shared_ptr<KXBaseMod
         };
     }
     if (const std::shared_ptr<KXModelSound> shootSound = character->shootSound()) {
-        m_shootSound = new KXSound(shootSound, kWorldChannel);
+        m_shootSound = new KXSound(shootSound, kCharacterWorldChannel);
     }
 }
 
@@ -190,7 +190,7 @@ void KXPObjectAssetCharacter::createPhysicsBody(b2World* world, bool mayOmit)
             joint.target.Set(m_moveTarget.x * kMetresPerPoint, m_moveTarget.y * kMetresPerPoint);
             joint.maxForce = kJointMaxForce;
             b2LinearStiffness(joint.stiffness, joint.damping, kJointFrequency, kJointDampingRatio, m_anchorBody, m_body);
-            if (finite(joint.target.x) && finite(joint.target.y)) {
+            if (finiteCoordinate(joint.target.x) && finiteCoordinate(joint.target.y)) {
                 m_mouseJoint = static_cast<b2MouseJoint*>(world->CreateJoint(&joint));
                 m_jointMass = m_body->GetMass();
             }
@@ -265,9 +265,9 @@ void KXPObjectAssetCharacter::refitFixture()
 
 void KXPObjectAssetCharacter::setLinearVelocity(const b2Vec2& velocity)
 {
-    // Box2D leaves static bodies alone and wakes a body for a non-zero value; a non-finite value
+    // Box2D leaves static bodies alone and wakes a body for a non-zero value; a non-finiteCoordinate value
     // would poison the body's position, so it is never written.
-    if (m_body && finite(velocity.x) && finite(velocity.y)) {
+    if (m_body && finiteCoordinate(velocity.x) && finiteCoordinate(velocity.y)) {
         m_body->SetLinearVelocity(velocity);
     }
 }
@@ -278,7 +278,7 @@ void KXPObjectAssetCharacter::setBodyPosition(const sg::SGPoint& point)
         return;
     }
     const b2Vec2 target(point.x * kMetresPerPoint, point.y * kMetresPerPoint);
-    if (!finite(target.x) || !finite(target.y)) {
+    if (!finiteCoordinate(target.x) || !finiteCoordinate(target.y)) {
         return;
     }
     const b2Vec2 offset = target - m_body->GetPosition();
@@ -344,7 +344,7 @@ void KXPObjectAssetCharacter::jump()
     m_jumpTimer = 0.0f;
     m_stateBits |= KXPCharacterJumpForce;
     if (const std::shared_ptr<KXModelObjectAssetCharacter> character = characterModel()) {
-        KXSound::playDetached(character->jumpSound(), kInterfaceChannel);
+        KXSound::playDetached(character->jumpSound(), kCharacterInterfaceChannel);
     }
     if (m_active) {
         setState(KXPObjectStateJumping);
@@ -449,7 +449,7 @@ void KXPObjectAssetCharacter::land(bool grounded)
     m_jumpCount = 0;
     if (m_state != KXPObjectStateDying) {
         if (const std::shared_ptr<KXModelObjectAssetCharacter> character = characterModel()) {
-            KXSound::playDetached(character->groundCollisionSound(), kWorldChannel);
+            KXSound::playDetached(character->groundCollisionSound(), kCharacterWorldChannel);
         }
         if (m_settings && lengthOf(m_settings->bounceForce()) > 0.0f) {
             m_stateBits |= KXPCharacterBouncePending;
@@ -482,9 +482,9 @@ void KXPObjectAssetCharacter::checkGround()
     };
     KXPObjectAssetCharacterRaycastCallback callback(this);
     for (const auto& ray : rays) {
-        // Box2D aborts on a ray of no length (or a non-finite one): such a ray finds nothing.
+        // Box2D aborts on a ray of no length (or a non-finiteCoordinate one): such a ray finds nothing.
         const b2Vec2 d = ray[1] - ray[0];
-        if (!finite(ray[0].x) || !finite(ray[0].y) || !finite(ray[1].x) || !finite(ray[1].y) ||
+        if (!finiteCoordinate(ray[0].x) || !finiteCoordinate(ray[0].y) || !finiteCoordinate(ray[1].x) || !finiteCoordinate(ray[1].y) ||
             !(d.LengthSquared() > 0.0f)) {
             continue;
         }
@@ -558,7 +558,7 @@ void KXPObjectAssetCharacter::update(float dt)
         if (!left && !right) {
             w *= m_settings->rotationScale();
         }
-        if (finite(w)) {
+        if (finiteCoordinate(w)) {
             m_body->SetAngularVelocity(w);
         }
     }
@@ -575,7 +575,7 @@ void KXPObjectAssetCharacter::update(float dt)
         }
         if (m_mouseJoint) {
             const b2Vec2 target(m_moveTarget.x * kMetresPerPoint, m_moveTarget.y * kMetresPerPoint);
-            if (finite(target.x) && finite(target.y)) {
+            if (finiteCoordinate(target.x) && finiteCoordinate(target.y)) {
                 m_mouseJoint->SetTarget(target);
             }
         }
@@ -584,7 +584,7 @@ void KXPObjectAssetCharacter::update(float dt)
             const float vx = std::clamp(m_body->GetLinearVelocity().x, -20.0f, 20.0f);
             m_tilt = m_tilt * 0.4f + (vx / 20.0f * -1.5707963267948966f) * 0.6f;
             const float w = (m_tilt - m_body->GetAngle()) * 20.0f;
-            if (finite(w)) {
+            if (finiteCoordinate(w)) {
                 m_body->SetAngularVelocity(w);
             }
         }
@@ -626,7 +626,7 @@ void KXPObjectAssetCharacter::update(float dt)
         m_body->SetFixedRotation(m_settings->fixedRotation());
         if (m_settings->fixedRotation()) {
             const float angle0 = (m_model ? m_model->rotation(0, 0.0f) : 0.0f) * -kDegreesToRadians;
-            if (finite(angle0)) {
+            if (finiteCoordinate(angle0)) {
                 m_body->SetTransform(m_body->GetPosition(), angle0);
             }
         }

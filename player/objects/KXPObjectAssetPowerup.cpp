@@ -23,8 +23,8 @@
 
 namespace {
 
-constexpr int kWorldChannel = 1;
-constexpr float kPi = 3.14159265f;
+constexpr int kPowerupSoundChannel = 1;
+constexpr float kPowerupPi = 3.14159265f;
 constexpr float kStrikeSpeed = 30.0f;
 
 KXPObjectAssetPowerup::SceneSource& sceneSourceSlot()
@@ -380,7 +380,7 @@ void KXPObjectAssetPowerup::activatePowerup()
     }
     if (powerup) {
         if (const std::shared_ptr<KXModelSound> sound = powerup->startSound()) {
-            m_startSound = new KXSound(sound, kWorldChannel);
+            m_startSound = new KXSound(sound, kPowerupSoundChannel);
             m_startSoundSerial = m_startSound->serial();
             m_startSound->deleteWhenFinished = true;
             m_startSound->play(false, false);
@@ -511,7 +511,7 @@ void KXPObjectAssetPowerup::deactivatePowerup()
     m_activated = false;
     const std::shared_ptr<KXModelObjectAssetPowerup> powerup = powerupModel();
     if (powerup) {
-        KXSound::playDetached(powerup->endSound(), kWorldChannel);
+        KXSound::playDetached(powerup->endSound(), kPowerupSoundChannel);
     }
     const std::shared_ptr<KXPPowerupScene> game = scene();
     undoEffect(game.get());
@@ -660,7 +660,7 @@ void KXPObjectAssetPowerup::flyLabel(sg::SGLabelBMFont* label, bool flying, floa
     }
     time += dt;
     const float t = time;
-    label->setPosition(sg::SGPoint(60.0f * t, 60.0f * std::sin(t * kPi) - 20.0f * t));
+    label->setPosition(sg::SGPoint(60.0f * t, 60.0f * std::sin(t * kPowerupPi) - 20.0f * t));
     const float opacity = std::min(std::max((1.0f - t) * 255.0f, 0.0f), 255.0f);
     label->setOpacity(static_cast<std::uint8_t>(static_cast<int>(opacity)));
     if (t > kLabelFlight) {

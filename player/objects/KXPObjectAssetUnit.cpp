@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int kWorldChannel = 1;
+constexpr int kUnitSoundChannel = 1;
 constexpr int kShootCode = 8;
 constexpr int kJumpCode = 5;
 constexpr float kNoWakeupDistance = 3000.0f;
@@ -111,7 +111,7 @@ KXPObjectAssetUnit::KXPObjectAssetUnit(const std::shared_ptr<KXBaseModelObject>&
     m_sleepKind = choice(unit->sleep(), {"kNoSleep", "kDistanceBasedSleep"});
 
     if (const std::shared_ptr<KXModelSound> sound = unit->wakeUpSound()) {
-        m_wakeUpSound = new KXSound(sound, kWorldChannel);
+        m_wakeUpSound = new KXSound(sound, kUnitSoundChannel);
     }
     updateBounds();
 }
@@ -540,7 +540,7 @@ void KXPObjectAssetUnit::setState(int state)
             setState(KXPObjectStateRemoved);
         }
         const std::shared_ptr<KXModelObjectAssetUnit> unit = unitModel();
-        KXSound::playDetached(unit ? unit->deathSound() : nullptr, kWorldChannel);
+        KXSound::playDetached(unit ? unit->deathSound() : nullptr, kUnitSoundChannel);
         setVisible(isVisible());
     } else if (state == KXPObjectStateRemoved) {
         if (isSpawning()) {

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
+constexpr float kLayerDegreesToRadians = 0.017453292f;
 
 // The engine's parallax node with its range and child rotation set by the layer.
 class BackgroundParallaxNode : public sg::SGParallaxScrollNode {
@@ -76,7 +76,7 @@ void KXPObjectBackgroundLayer::build()
     const float rotation = model.rotation(0, 0.0f);
 
     m_origin = sg::SGPoint(position.x - (left + source.width * scale.x), position.y)
-                   .rotateByAngle(position, -rotation * kDegreesToRadians);
+                   .rotateByAngle(position, -rotation * kLayerDegreesToRadians);
     setPosition(m_origin);
     setRotation(rotation);
 
@@ -142,7 +142,7 @@ float KXPObjectBackgroundLayer::edgeDistance(int side) const
 {
     const KXModelObjectBackground& model = background();
     const sg::SGPoint p = model.position(0, 0.0f);
-    const float angle = -model.rotation(0, 0.0f) * kDegreesToRadians;
+    const float angle = -model.rotation(0, 0.0f) * kLayerDegreesToRadians;
     const sg::SGPoint q = sg::SGPoint(side < 0 ? -1000.0f : 2136.0f, p.y).rotateByAngle(p, angle);
     const sg::SGSize design = KXModelGeneralSettings::shared()->designSize();
     const float w = design.width;

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float kOneWayPi = 3.14159265358979f;
 constexpr float kTwoPi = 6.28318530717959f;
 
 } // namespace
@@ -14,11 +14,11 @@ float KXPUnitOneWay::wrapAngle(float radians)
     if (!std::isfinite(radians)) {
         return radians;
     }
-    float wrapped = std::fmod(radians + kPi, kTwoPi);
+    float wrapped = std::fmod(radians + kOneWayPi, kTwoPi);
     if (wrapped < 0.0f) {
         wrapped += kTwoPi;
     }
-    return wrapped - kPi;
+    return wrapped - kOneWayPi;
 }
 
 bool KXPUnitOneWay::isOpen(const b2Vec2& direction, const b2Vec2& normal, const b2Vec2& otherVelocity)

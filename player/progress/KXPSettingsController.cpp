@@ -27,12 +27,12 @@
 
 namespace {
 
-KXPSettingsController* g_instance = nullptr;
-KXPSettingsController::Clock g_clock = nullptr;
+KXPSettingsController* g_settingsInstance = nullptr;
+KXPSettingsController::Clock g_settingsClock = nullptr;
 
 bool removeAdsQuery()
 {
-    return g_instance && g_instance->isRemoveAds();
+    return g_settingsInstance && g_settingsInstance->isRemoveAds();
 }
 
 std::string numberedKey(const char* format, int index)
@@ -79,32 +79,32 @@ std::string screenPlayedKey(const std::string& screenName)
 
 KXPSettingsController* KXPSettingsController::shared()
 {
-    if (!g_instance) {
-        g_instance = new KXPSettingsController();
+    if (!g_settingsInstance) {
+        g_settingsInstance = new KXPSettingsController();
     }
-    return g_instance;
+    return g_settingsInstance;
 }
 
 KXPSettingsController* KXPSettingsController::existing()
 {
-    return g_instance;
+    return g_settingsInstance;
 }
 
 void KXPSettingsController::destroy()
 {
-    KXPSettingsController* instance = g_instance;
-    g_instance = nullptr;
+    KXPSettingsController* instance = g_settingsInstance;
+    g_settingsInstance = nullptr;
     delete instance;
 }
 
 void KXPSettingsController::setClock(Clock clock)
 {
-    g_clock = clock;
+    g_settingsClock = clock;
 }
 
 std::int64_t KXPSettingsController::now()
 {
-    return g_clock ? g_clock() : static_cast<std::int64_t>(std::time(nullptr));
+    return g_settingsClock ? g_settingsClock() : static_cast<std::int64_t>(std::time(nullptr));
 }
 
 KXPSettingsController::KXPSettingsController()
@@ -112,15 +112,15 @@ KXPSettingsController::KXPSettingsController()
     sg::SGDirector::sharedDirector()->getScheduler()->scheduleSelector(
         SG_TIMER_SELECTOR(KXPSettingsController::update), this, 1.0f, sg::kSGRepeatForever, 0.0f, false);
     KXBaseModelScreen::setRemoveAdsQuery(&removeAdsQuery);
-    KXSoundMuteFlags::install([] { return g_instance && g_instance->isMuteEffects(); },
-                              [] { return g_instance && g_instance->isMuteBackground(); });
+    KXSoundMuteFlags::install([] { return g_settingsInstance && g_settingsInstance->isMuteEffects(); },
+                              [] { return g_settingsInstance && g_settingsInstance->isMuteBackground(); });
     reset(false);
 }
 
 KXPSettingsController::~KXPSettingsController()
 {
-    if (g_instance == this) {
-        g_instance = nullptr;
+    if (g_settingsInstance == this) {
+        g_settingsInstance = nullptr;
     }
     sg::SGDirector::sharedDirector()->getScheduler()->unscheduleAllForTarget(this);
 }

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
+constexpr float kCameraDegreesToRadians = 0.017453292f;
 constexpr float kMetresPerPoint = 0.05f;
 // How far the frame reaches below its rectangle while no banner covers the bottom of the screen.
 constexpr float kNoBannerExtension = -40.0f;
@@ -112,7 +112,7 @@ void KXPGameFieldCamera::setTarget(const sg::SGPoint& point)
 void KXPGameFieldCamera::update(float dt)
 {
     const sg::SGPoint start = getPosition();
-    const float angle = m_gameplay->gameplayAngleDirection() * kDegreesToRadians;
+    const float angle = m_gameplay->gameplayAngleDirection() * kCameraDegreesToRadians;
     const sg::SGPoint direction(std::cos(angle), std::sin(-angle));
     const float speed = m_gameplay->currentGameSpeed();
     setPosition(sg::SGPoint(start.x - speed * direction.x * dt * 60.0f, start.y - speed * direction.y * dt * 60.0f));

@@ -13,7 +13,7 @@
 
 namespace {
 
-KXPObjectAccelerometer* g_current = nullptr;
+KXPObjectAccelerometer* g_currentAccelerometer = nullptr;
 
 void setAccelerometerDelegate(sg::SGAccelerometerDelegate* delegate)
 {
@@ -29,44 +29,44 @@ void setAccelerometerDelegate(sg::SGAccelerometerDelegate* delegate)
 
 KXPObjectAccelerometer::KXPObjectAccelerometer()
 {
-    g_current = this;
+    g_currentAccelerometer = this;
     setAccelerometerDelegate(this);
 }
 
 KXPObjectAccelerometer::~KXPObjectAccelerometer()
 {
     setAccelerometerDelegate(nullptr);
-    if (g_current == this) {
-        g_current = nullptr;
+    if (g_currentAccelerometer == this) {
+        g_currentAccelerometer = nullptr;
     }
     m_model.reset();
 }
 
 KXPObjectAccelerometer* KXPObjectAccelerometer::shared()
 {
-    if (g_current == nullptr) {
+    if (g_currentAccelerometer == nullptr) {
         auto* made = new KXPObjectAccelerometer();
         made->init();
     }
-    return g_current;
+    return g_currentAccelerometer;
 }
 
 KXPObjectAccelerometer* KXPObjectAccelerometer::existing()
 {
-    return g_current;
+    return g_currentAccelerometer;
 }
 
 void KXPObjectAccelerometer::purge()
 {
-    if (g_current != nullptr) {
-        g_current->release();
+    if (g_currentAccelerometer != nullptr) {
+        g_currentAccelerometer->release();
     }
 }
 
 void KXPObjectAccelerometer::clearCurrentModel()
 {
-    if (g_current != nullptr) {
-        g_current->initWithModel(nullptr);
+    if (g_currentAccelerometer != nullptr) {
+        g_currentAccelerometer->initWithModel(nullptr);
     }
 }
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.01745329f;
+constexpr float kJoystickDegreesToRadians = 0.01745329f;
 
 } // namespace
 
@@ -87,7 +87,7 @@ bool KXPObjectButtonJoystick::touchBegan(sg::SGTouch* touch, sg::SGEvent*)
 
 sg::SGPoint KXPObjectButtonJoystick::toSceneDirection(const sg::SGPoint& viewOffset) const
 {
-    const float angle = (m_model ? m_model->rotation(0, 0.0f) : 0.0f) * kDegreesToRadians;
+    const float angle = (m_model ? m_model->rotation(0, 0.0f) : 0.0f) * kJoystickDegreesToRadians;
     const float x = viewOffset.x;
     const float y = -viewOffset.y;
     const float c = std::cos(angle);

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int kInterfaceChannel = 0;
+constexpr int kSwitchSoundChannel = 0;
 
 } // namespace
 
@@ -66,7 +66,7 @@ void KXPObjectButtonSwitch::toggle()
 {
     readStoredState();
     if (isEnabled() && m_model) {
-        KXSound::playDetached(m_model->clickSound(), kInterfaceChannel);
+        KXSound::playDetached(m_model->clickSound(), kSwitchSoundChannel);
     }
     int code = 0;
     if (m_on) {
@@ -90,7 +90,7 @@ void KXPObjectButtonSwitch::unselected()
 {
     sg::SGMenuItemSprite::unselected();
     if (isEnabled() && m_model) {
-        KXSound::playDetached(m_model->releaseSound(), kInterfaceChannel);
+        KXSound::playDetached(m_model->releaseSound(), kSwitchSoundChannel);
     }
 }
 

@@ -43,7 +43,7 @@ std::shared_ptr<KXModelAssetCharacter> characterAt(int index)
     return characters[static_cast<std::size_t>(index)];
 }
 
-std::shared_ptr<KXModelComponentCharacterIcon> iconOf(const std::shared_ptr<KXModelAssetCharacter>& asset)
+std::shared_ptr<KXModelComponentCharacterIcon> unlockIconOf(const std::shared_ptr<KXModelAssetCharacter>& asset)
 {
     if (!asset) {
         return nullptr;
@@ -57,7 +57,7 @@ bool hasPieces(const std::shared_ptr<KXModelAnimation>& animation)
     return animation && !animation->objects().empty();
 }
 
-void setShown(sg::SGNode* node, bool visible)
+void setUnlockShown(sg::SGNode* node, bool visible)
 {
     if (node != nullptr) {
         node->setVisible(visible);
@@ -126,7 +126,7 @@ void KXPObjectButtonUnlockCharacter::initWithModel(const std::shared_ptr<KXModel
     setDisabledImage(nullptr);
     setTarget(nullptr, nullptr);
 
-    const std::shared_ptr<KXModelComponentCharacterIcon> icon = iconOf(asset);
+    const std::shared_ptr<KXModelComponentCharacterIcon> icon = unlockIconOf(asset);
     std::shared_ptr<KXModelAnimation> regular = icon ? icon->regularIcon() : nullptr;
     if (!hasPieces(regular)) {
         regular = asset->defaultAnimation();
@@ -159,11 +159,11 @@ void KXPObjectButtonUnlockCharacter::setLockedImageVisible(bool visible)
         // of an unlocked character.
         m_image->setVisible(visible && !showHighlight);
     } else {
-        setShown(m_lockedIcon, visible);
+        setUnlockShown(m_lockedIcon, visible);
         // The black square shows in every state; the grey one replaces it while highlighted.
-        setShown(getNormalImage(), !showHighlight);
+        setUnlockShown(getNormalImage(), !showHighlight);
     }
-    setShown(highlighted, showHighlight);
+    setUnlockShown(highlighted, showHighlight);
 }
 
 void KXPObjectButtonUnlockCharacter::showDisplayState()
@@ -199,24 +199,24 @@ void KXPObjectButtonUnlockCharacter::showLocked()
 {
     m_displayState = KXPCharacterButtonLocked;
     setLockedImageVisible(true);
-    setShown(m_regularIcon, m_image == nullptr && m_lockedIcon == nullptr);
-    setShown(m_selectedIcon, false);
+    setUnlockShown(m_regularIcon, m_image == nullptr && m_lockedIcon == nullptr);
+    setUnlockShown(m_selectedIcon, false);
 }
 
 void KXPObjectButtonUnlockCharacter::showSelected()
 {
     m_displayState = KXPCharacterButtonSelected;
     setLockedImageVisible(false);
-    setShown(m_selectedIcon, true);
-    setShown(m_regularIcon, m_selectedIcon == nullptr);
+    setUnlockShown(m_selectedIcon, true);
+    setUnlockShown(m_regularIcon, m_selectedIcon == nullptr);
 }
 
 void KXPObjectButtonUnlockCharacter::showUnlocked()
 {
     m_displayState = KXPCharacterButtonUnlocked;
-    setShown(m_regularIcon, true);
+    setUnlockShown(m_regularIcon, true);
     setLockedImageVisible(false);
-    setShown(m_selectedIcon, false);
+    setUnlockShown(m_selectedIcon, false);
 }
 
 void KXPObjectButtonUnlockCharacter::update(float dt)

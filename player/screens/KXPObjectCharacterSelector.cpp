@@ -36,7 +36,7 @@
 
 namespace {
 
-constexpr int kInterfaceChannel = 0;
+constexpr int kSelectorSoundChannel = 0;
 // Updates between opening a web link and the unlock it pays for.
 constexpr int kWebUnlockUpdates = 10;
 // A fling slower than this settles; faster, the character passing the middle becomes current.
@@ -184,10 +184,10 @@ bool KXPObjectCharacterSelector::init()
     buildUnlockButton();
 
     if (const auto yes = m_model->unlockYes()) {
-        m_unlockYesSound = new KXSound(yes, kInterfaceChannel);
+        m_unlockYesSound = new KXSound(yes, kSelectorSoundChannel);
     }
     if (const auto no = m_model->unlockNo()) {
-        m_unlockNoSound = new KXSound(no, kInterfaceChannel);
+        m_unlockNoSound = new KXSound(no, kSelectorSoundChannel);
     }
 
     refreshIcons();

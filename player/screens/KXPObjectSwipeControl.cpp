@@ -25,7 +25,7 @@ std::int64_t systemClock()
     return now.seconds * 1000000 + now.microseconds;
 }
 
-KXPObjectSwipeControl::Clock g_clock = &systemClock;
+KXPObjectSwipeControl::Clock g_swipeClock = &systemClock;
 
 } // namespace
 
@@ -49,7 +49,7 @@ KXPObjectSwipeControl* KXPObjectSwipeControl::create(const std::shared_ptr<KXMod
 
 void KXPObjectSwipeControl::setClock(Clock clock)
 {
-    g_clock = clock != nullptr ? clock : &systemClock;
+    g_swipeClock = clock != nullptr ? clock : &systemClock;
 }
 
 void KXPObjectSwipeControl::initWithModel(const std::shared_ptr<KXModelObjectSwipeControl>& model)
@@ -111,7 +111,7 @@ bool KXPObjectSwipeControl::touchBegan(sg::SGTouch* touch, sg::SGEvent*)
         return false;
     }
     m_startPoint = touch->getLocationInView();
-    m_startTime = g_clock();
+    m_startTime = g_swipeClock();
     return true;
 }
 
@@ -120,7 +120,7 @@ void KXPObjectSwipeControl::touchMoved(sg::SGTouch* touch, sg::SGEvent*)
     if (m_startPoint.x == 0.0f || m_startPoint.y == 0.0f) {
         return;
     }
-    if (g_clock() - m_startTime > kMaxStrokeAge) {
+    if (g_swipeClock() - m_startTime > kMaxStrokeAge) {
         resetStroke();
         return;
     }

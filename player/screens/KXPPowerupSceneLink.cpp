@@ -13,9 +13,9 @@ namespace {
 
 // The scene's own operations behind the powerups' interface; holds no reference of its own (made
 // per question, used at once).
-class SceneLink : public KXPPowerupScene {
+class PowerupSceneLinkObject : public KXPPowerupScene {
 public:
-    explicit SceneLink(KXPScreenScene* scene)
+    explicit PowerupSceneLinkObject(KXPScreenScene* scene)
         : m_scene(scene)
     {
     }
@@ -55,7 +55,7 @@ void registerPowerups()
 std::shared_ptr<KXPPowerupScene> sceneOf(sg::SGNode* from)
 {
     KXPScreenScene* scene = KXPScreenScene::sceneAbove(from);
-    return scene != nullptr ? std::make_shared<SceneLink>(scene) : nullptr;
+    return scene != nullptr ? std::make_shared<PowerupSceneLinkObject>(scene) : nullptr;
 }
 
 } // namespace KXPPowerupSceneLink

@@ -25,24 +25,24 @@
 
 namespace {
 
-KXAdController* g_instance = nullptr;
+KXAdController* g_adController = nullptr;
 
 } // namespace
 
 KXAdController* KXAdController::shared()
 {
-    if (!g_instance) {
-        g_instance = new KXAdController();
+    if (!g_adController) {
+        g_adController = new KXAdController();
     }
-    return g_instance;
+    return g_adController;
 }
 
 void KXAdController::forgetTarget(const sg::SGObject* target)
 {
-    if (g_instance && target && g_instance->m_rewardTarget == target) {
-        g_instance->m_rewardTarget = nullptr;
-        g_instance->m_rewardCallback = nullptr;
-        g_instance->m_rewardPending = false;
+    if (g_adController && target && g_adController->m_rewardTarget == target) {
+        g_adController->m_rewardTarget = nullptr;
+        g_adController->m_rewardCallback = nullptr;
+        g_adController->m_rewardPending = false;
     }
 }
 

@@ -22,7 +22,7 @@
 
 namespace {
 
-KXServices* g_instance = nullptr;
+KXServices* g_services = nullptr;
 
 // A distance rounded to the nearest integer, halves away from zero, saturating at the int32 limits.
 std::int32_t roundedDistance(float distance)
@@ -44,17 +44,17 @@ std::int32_t roundedDistance(float distance)
 
 KXServices* KXServices::shared()
 {
-    if (!g_instance) {
-        g_instance = new KXServices();
+    if (!g_services) {
+        g_services = new KXServices();
     }
-    return g_instance;
+    return g_services;
 }
 
 void KXServices::forgetTarget(const sg::SGObject* target)
 {
-    if (g_instance && target && g_instance->m_alertTarget == target) {
-        g_instance->m_alertTarget = nullptr;
-        g_instance->m_alertCallback = nullptr;
+    if (g_services && target && g_services->m_alertTarget == target) {
+        g_services->m_alertTarget = nullptr;
+        g_services->m_alertCallback = nullptr;
     }
 }
 

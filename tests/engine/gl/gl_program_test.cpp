@@ -21,7 +21,20 @@
 
 namespace {
 
-using GLProgram = kxtest::GLTestContext;
+// The matrix stacks and their clip scale outlive a test's context, so each test starts from identity
+// stacks and a scale of 1 whatever the one before it left.
+class GLProgram : public kxtest::GLTestContext {
+protected:
+    void SetUp() override {
+        kxtest::GLTestContext::SetUp();
+        sg::matrixStackSetClipScale(1.0f);
+        for (const unsigned int mode :
+             {sg::MatrixModeProjection, sg::MatrixModeModelview, sg::MatrixModeTexture}) {
+            sg::matrixStackSelect(mode);
+            sg::matrixStackLoadIdentity();
+        }
+    }
+};
 
 struct Vertex {
     GLfloat x, y, z;
