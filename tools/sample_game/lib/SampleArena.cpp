@@ -143,7 +143,8 @@ void addArena(Builder& b, SampleParts& parts)
     Builder::set(hud, "Key", "Arena HUD");
     parts.label(hud, "Arena Section", 160, 600, "kStartSceneName", "0");
     parts.pushButton(hud, "Shoot", kWidth - 140.0, 80, parts.greenButton, parts.greenPressed, "kCharacterShootButton");
-    parts.pushButton(hud, "Jump", kWidth - 140.0, 200, parts.greenButton, parts.greenPressed, "kCharacterJumpButton");
+    // Right above Shoot, within the bottom edge band, so both keep to the window's bottom in a tall window.
+    parts.pushButton(hud, "Jump", kWidth - 140.0, 180, parts.greenButton, parts.greenPressed, "kCharacterJumpButton");
     Model nextLock = b.place(hud, "KXModelObjectLockButton", "Arena Next Lock", kWidth / 2.0, 590, 30);
     Builder::refer(nextLock, "Image", parts.greenButton);
     Builder::refer(nextLock, "Locked Image", parts.bluePressed);
