@@ -167,7 +167,7 @@ SampleCanvas switchSign()
     return canvas;
 }
 
-// The sky behind the menu, World1 and the Gallery: a picture of the sky with tall plain top and bottom
+// The sky behind the menu, World1, the Gallery and the arena: a picture of the sky with tall plain top and bottom
 // rows, stretched sideways (its gradient runs downwards only, so it looks the same) and upwards. The menu's is
 // an image centred on the design area; World1's a background strip, which lays its tiles from one
 // tile left of the design area to three right of it, so one tile as wide as the reach suffices.
@@ -183,9 +183,10 @@ void addSky(Builder& b, SampleParts& parts)
     Builder::setPoint(backdrop, "Scale", std::ceil((kWidth + 2.0 * kSkyReachAcross) / kTallSkyWidth), kTallSkyStretch);
     Builder::set(backdrop, "Stick To Edge", "0");
 
-    // World1's strip and the Gallery's take the same tall sky.
+    // World1's strip, the Gallery's and the arena's take the same tall sky.
     for (const Model& sky : {Builder::childNamed(parts.world, "Sky"),
-                             Builder::childNamed(builtModel("KXModelScreenScene", "Gallery"), "Gallery Sky")}) {
+                             Builder::childNamed(builtModel("KXModelScreenScene", "Gallery"), "Gallery Sky"),
+                             Builder::childNamed(builtModel("KXModelScreenScene", "World4"), "Arena Sky")}) {
         Builder::refer(sky, "Image", tall);
         Builder::setPoint(sky, "Scale", std::ceil(kSkyReachAcross / kTallSkyWidth), kTallSkyStretch);
     }
