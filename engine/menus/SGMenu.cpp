@@ -18,16 +18,6 @@ SGPressRecord::Holder fingerOf(int touchId) {
     return SGPressRecord::Holder{SGPressRecord::Source::Touch, touchId};
 }
 
-// Shown, with every ancestor shown too.
-bool isShown(const SGNode* node) {
-    for (; node != nullptr; node = node->getParent()) {
-        if (!node->isVisible()) {
-            return false;
-        }
-    }
-    return true;
-}
-
 } // namespace
 
 SGMenu::SGMenu() = default;
@@ -172,13 +162,8 @@ bool SGMenu::isTrackedTouch(SGTouch* touch) const {
 }
 
 bool SGMenu::touchBegan(SGTouch* touch, SGEvent* /*event*/) {
-    if (m_state != kMenuStateWaiting || !m_visible || !m_enabled) {
+    if (m_state != kMenuStateWaiting || !m_enabled || !isShownUpTo()) {
         return false;
-    }
-    for (SGNode* ancestor = m_parent; ancestor; ancestor = ancestor->getParent()) {
-        if (!ancestor->isVisible()) {
-            return false;
-        }
     }
     m_selectedItem = itemForTouch(touch);
     if (!m_selectedItem) {
@@ -223,7 +208,7 @@ void SGMenu::touchEnded(SGTouch* touch, SGEvent* /*event*/) {
         m_trackedTouchId = -1;
         m_state = kMenuStateWaiting;
         for (SGMenuItem* item : released.items) {
-            if (item->isEnabled() && isShown(item)) {
+            if (item->isEnabled() && item->isShownUpTo()) {
                 item->activate();
             }
         }

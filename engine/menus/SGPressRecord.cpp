@@ -144,13 +144,7 @@ void SGPressRecord::releaseItem(SGMenuItem* item) {
             held = true;
         }
     }
-    // A highlight or an animated press holds nothing but its item.
-    m_presses.erase(std::remove_if(m_presses.begin(), m_presses.end(),
-                                   [](const Press& press) {
-                                       return press.items.empty() && (press.holder.source == Source::Highlight ||
-                                                                      press.holder.source == Source::Emulation);
-                                   }),
-                    m_presses.end());
+    dropEmptyItemHolds();
     if (held) {
         item->retain();
         unselectUnheld({item});
@@ -162,6 +156,10 @@ void SGPressRecord::forgetItem(SGMenuItem* item) {
     for (Press& press : m_presses) {
         press.items.erase(std::remove(press.items.begin(), press.items.end(), item), press.items.end());
     }
+    dropEmptyItemHolds();
+}
+
+void SGPressRecord::dropEmptyItemHolds() {
     m_presses.erase(std::remove_if(m_presses.begin(), m_presses.end(),
                                    [](const Press& press) {
                                        return press.items.empty() && (press.holder.source == Source::Highlight ||

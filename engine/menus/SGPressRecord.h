@@ -81,6 +81,8 @@ private:
 
     Press* find(const Holder& holder);
     const Press* find(const Holder& holder) const;
+    // A highlight or an animated press holds nothing but its item: once that item is gone, so is it.
+    void dropEmptyItemHolds();
     // Unselects, outside the record's iteration, the items of the list that nobody holds any more.
     void unselectUnheld(const std::vector<SGMenuItem*>& items);
 

@@ -289,6 +289,15 @@ bool SGNode::isVisible() const {
     return m_visible;
 }
 
+bool SGNode::isShownUpTo(const SGNode* root) const {
+    for (const SGNode* node = this; node != nullptr && node != root; node = node->getParent()) {
+        if (!node->isVisible()) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void SGNode::setRotation(float rotation) {
     m_rotationX = m_rotationY = rotation;
     m_transformDirty = m_inverseDirty = true;

@@ -72,6 +72,9 @@ public:
     virtual const SGSize& getContentSize() const;
     virtual void setVisible(bool visible);
     virtual bool isVisible() const;
+    // Visible, with every ancestor below root visible too (root itself is not asked; null: every
+    // ancestor). A node outside root's tree answers for all its ancestors.
+    bool isShownUpTo(const SGNode* root = nullptr) const;
     // Degrees, clockwise; sets both rotations.
     virtual void setRotation(float rotation);
     // The x rotation.

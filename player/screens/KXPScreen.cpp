@@ -779,15 +779,7 @@ void KXPScreen::addItemsUnder(sg::SGNode* node, std::vector<sg::SGMenuItem*>& it
 
 bool KXPScreen::isReachableByKeys(const sg::SGMenuItem* item) const
 {
-    if (!item->isEnabled()) {
-        return false;
-    }
-    for (const sg::SGNode* node = item; node != nullptr && node != this; node = node->getParent()) {
-        if (!node->isVisible()) {
-            return false;
-        }
-    }
-    return true;
+    return item->isEnabled() && item->isShownUpTo(this);
 }
 
 sg::SGPoint KXPScreen::keyPosition(sg::SGMenuItem* item) const
