@@ -34,12 +34,13 @@ void rewrite(const std::string& path, const std::regex& pattern, const std::stri
     std::ofstream(path, std::ios::binary | std::ios::trunc) << changed;
 }
 
-// The lines of the text that start with the prefix.
+// The lines of the text that start with the prefix, as a terminal shows them: a carriage return
+// starts its line afresh.
 std::vector<std::string> linesStartingWith(const std::string& text, const std::string& prefix) {
     std::vector<std::string> found;
     std::size_t start = 0;
     while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
+        std::size_t end = text.find_first_of("\n\r", start);
         end = end == std::string::npos ? text.size() : end;
         if (text.compare(start, prefix.size(), prefix) == 0) {
             found.push_back(text.substr(start, end - start));
