@@ -265,8 +265,9 @@ void AudioEngineImpl::setVolume(int audioId, float volume)
         alSourcef(player->source(), AL_GAIN, volume);
         const ALenum error = alGetError();
         if (error != AL_NO_ERROR) {
-            SGLog::print("%s: audio id = %d, error = %x", "void sg::experimental::AudioEngineImpl::setVolume(int, float)",
-                         audioId, static_cast<unsigned>(error));
+            SGLog::print("%s: audio id = %d, error = %x",
+                         "void sg::experimental::AudioEngineImpl::setVolume(int, float)", audioId,
+                         static_cast<unsigned>(error));
         }
     }
 }

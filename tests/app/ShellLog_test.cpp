@@ -27,9 +27,10 @@ TEST(ShellLog, WritesTheTaggedLineWholeAtAnyLength) {
     kx::shellLog("");
     // Whatever the caller passes is escaped once, its backslashes too.
     kx::shellLog("[kxplayer] game folder /g\n[DARidevi] - x\u202e\\x0A");
-    EXPECT_EQ(capture.finish(), "[DARidevi] - [kxplayer] game folder " + longPath +
-                                    "\n[DARidevi] - \n"
-                                    "[DARidevi] - [kxplayer] game folder /g\\x0A[DARidevi] - x\\xE2\\x80\\xAE\\x5Cx0A\n");
+    EXPECT_EQ(capture.finish(),
+              "[DARidevi] - [kxplayer] game folder " + longPath +
+                  "\n[DARidevi] - \n"
+                  "[DARidevi] - [kxplayer] game folder /g\\x0A[DARidevi] - x\\xE2\\x80\\xAE\\x5Cx0A\n");
 }
 
 TEST(ShellLog, AlertLinesKeepLongTextsWholeAndEscapeWhatCouldMisleadAReader) {
