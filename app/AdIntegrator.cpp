@@ -3,13 +3,14 @@
 #include <cstdio>
 #include <mutex>
 
+#include "engine/base/SGLog.h"
+
 namespace kx {
 
 namespace {
 
 void platformLog(const char* text) {
-    std::printf("%s\n", text);
-    std::fflush(stdout);
+    sg::SGLog::line(stdout, "", text);
 }
 
 } // namespace

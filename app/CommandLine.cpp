@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/CommandLineText.h"
 
 namespace kx {
 
@@ -52,11 +51,11 @@ bool endsWithPng(const std::string& path) {
     return tail == ".png";
 }
 
-// Arguments are quoted in the error line; their control bytes are escaped for the terminal.
+// Arguments are quoted in the error line as given; its writer escapes them for the terminal.
 CommandLine failure(const std::string& text) {
     CommandLine result;
     result.action = CommandLine::Action::Fail;
-    result.error = CommandLineText::escape(text);
+    result.error = text;
     return result;
 }
 

@@ -22,8 +22,8 @@ public:
     static std::string usage();
 
     Action action = Action::Run;
-    // One line without the program name and newline when action is Fail; control bytes of the
-    // arguments it quotes are escaped (CommandLineText).
+    // One line without the program name and newline when action is Fail. The arguments it quotes
+    // are as given: whoever prints it escapes it (sg::SGLog).
     std::string error;
 
     // The folder that holds data/; the current folder when none is given.

@@ -13,13 +13,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/CommandLineText.h"
 #include "app/KXPAppDelegate.h"
 #include "app/ShellLog.h"
 #include "description/models/KXModelGeneralSettings.h"
 #include "description/store/KXArchiveSettings.h"
 #include "description/store/KXModelController.h"
 #include "description/store/PlayerLog.h"
+#include "engine/base/SGLog.h"
 #include "engine/director/SGApplication.h"
 #include "engine/director/SGDirector.h"
 #include "engine/director/SGEGLView.h"
@@ -41,8 +41,7 @@ namespace kx {
 namespace {
 
 void viewPlatformLog(const char* text) {
-    std::printf("%s\n", text);
-    std::fflush(stdout);
+    sg::SGLog::line(stdout, "", text);
 }
 
 using TouchHandler = void (sg::SGEGLViewProtocol::*)(int, const std::int32_t*, const float*,
@@ -225,7 +224,7 @@ void GameViewController::loadStartupModels() {
 
     if (!archiveMode && !files->isFileExist(store->dataDirectory())) {
         shellLog(std::string("[GameViewController] no game data: neither ") + KXArchiveSettings::kArchivePath +
-                 " nor the folder " + CommandLineText::escape(store->dataDirectory()));
+                 " nor the folder " + store->dataDirectory());
         return;
     }
 
@@ -234,7 +233,7 @@ void GameViewController::loadStartupModels() {
         store->loadStartup(KXArchiveSettings::kArchivePath, KXArchiveSettings::keyText());
         return;
     } catch (const std::exception& error) {
-        shellLog(std::string("[GameViewController] start-up load failed: ") + CommandLineText::escape(error.what()));
+        shellLog(std::string("[GameViewController] start-up load failed: ") + error.what());
     } catch (...) {
         playerLog("[GameViewController] start-up load failed: unknown error");
     }

@@ -15,7 +15,6 @@
 #include "app/AlertFont.h"
 #include "app/AlertPanel.h"
 #include "app/CommandLine.h"
-#include "app/CommandLineText.h"
 #include "app/FrameLoop.h"
 #include "app/InputScript.h"
 #include "app/KXPAppDelegate.h"
@@ -26,6 +25,7 @@
 #include "app/ShellServices.h"
 #include "audio/session/AudioSession.h"
 #include "description/store/PlayerLog.h"
+#include "engine/base/SGLog.h"
 #include "engine/director/SGApplication.h"
 #include "engine/director/SGDirector.h"
 #include "engine/director/SGEGLView.h"
@@ -43,9 +43,9 @@ namespace kx {
 
 namespace {
 
-// The text may quote the command line or the input file: its control bytes are escaped.
+// The text may quote the command line or the input file: the log's writer escapes it.
 void printError(const std::string& text) {
-    std::fprintf(stderr, "kxplayer: %s\n", CommandLineText::escape(text).c_str());
+    sg::SGLog::line(stderr, "kxplayer: ", text);
 }
 
 // A touch's position in pixels from the window's top left, in design units (y up) as the touch
@@ -102,7 +102,7 @@ int Shell::run(const CommandLine& options) {
         printError("cannot enter game folder '" + options.gameDir + "': " + std::strerror(errno));
         return 2;
     }
-    shellLog("[kxplayer] game folder " + CommandLineText::escape(gameDir));
+    shellLog("[kxplayer] game folder " + gameDir);
     sg::SGFileUtilsPosix::setResourceRoot(gameDir);
 
     // Headless, the start-up happens at time 0 of the fixed clock that the frames then step, and

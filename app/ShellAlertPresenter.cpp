@@ -3,7 +3,6 @@
 #include <string>
 #include <utility>
 
-#include "app/CommandLineText.h"
 #include "app/ShellLog.h"
 #include "engine/director/SGDirector.h"
 #include "engine/director/SGEGLView.h"
@@ -17,8 +16,8 @@ ShellAlertPresenter::~ShellAlertPresenter() = default;
 void ShellAlertPresenter::show(const std::string& title, const std::string& message,
                                const std::string& cancelButton, const std::string& otherButton,
                                std::function<void(int buttonIndex)> clicked) {
-    // The game's texts may hold line breaks and other control bytes: the log line stays one line.
-    shellLog("alert " + CommandLineText::escape(title) + ": " + CommandLineText::escape(message));
+    // The game's texts may hold line breaks and other control bytes: the log's writer escapes them.
+    shellLog("alert " + title + ": " + message);
     ++m_openings;
     m_open = std::make_unique<OpenAlert>(
         OpenAlert{AlertPanel(title, message, cancelButton, otherButton), cancelButton, otherButton, std::move(clicked)});
@@ -96,7 +95,7 @@ void ShellAlertPresenter::draw() {
 
 void ShellAlertPresenter::answer(int buttonIndex) {
     std::unique_ptr<OpenAlert> open = std::move(m_open);
-    shellLog("alert answered: " + CommandLineText::escape(buttonIndex == 1 ? open->otherButton : open->cancelButton));
+    shellLog("alert answered: " + (buttonIndex == 1 ? open->otherButton : open->cancelButton));
     // While inactive the director stays paused: becoming active resumes it.
     if (m_pausedDirector) {
         m_pausedDirector = false;

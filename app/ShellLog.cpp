@@ -2,17 +2,12 @@
 
 #include <cstdio>
 
-#include "description/store/LogText.h"
+#include "engine/base/SGLog.h"
 
 namespace kx {
 
 void shellLog(const std::string& message) {
-    const std::string line = "[DARidevi] - " + LogText::escape(message) + "\n";
-    flockfile(stdout);
-    std::fflush(stdout);
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fflush(stdout);
-    funlockfile(stdout);
+    sg::SGLog::line(stdout, "[DARidevi] - ", message);
 }
 
 } // namespace kx

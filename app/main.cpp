@@ -4,6 +4,7 @@
 #include "app/KXPAppDelegate.h"
 #include "app/Shell.h"
 #include "description/store/PlayerLog.h"
+#include "engine/base/SGLog.h"
 
 #ifndef KX_VERSION
 #define KX_VERSION "0.0.0"
@@ -29,7 +30,7 @@ int main(int argc, char** argv) {
         std::printf("kxplayer %s\n", KX_VERSION);
         return 0;
     case kx::CommandLine::Action::Fail:
-        std::fprintf(stderr, "kxplayer: %s\n", options.error.c_str());
+        sg::SGLog::line(stderr, "kxplayer: ", options.error);
         return 2;
     case kx::CommandLine::Action::Run:
         break;

@@ -11,6 +11,7 @@
 #include <sndfile.h>
 
 #include "engine/platform/SGFileUtils.h"
+#include "engine/base/SGLog.h"
 
 namespace sg {
 namespace experimental {
@@ -48,7 +49,7 @@ bool AudioDecoder::open(const std::string& path)
     if (m_fd < 0) {
         m_error = SF_ERR_SYSTEM;
         m_errorText = openFailure(errno);
-        std::printf("cannot read %s: %s\n", path.c_str(), m_errorText.c_str());
+        SGLog::print("cannot read %s: %s", path.c_str(), m_errorText.c_str());
         return false;
     }
     SF_INFO info = {};
@@ -56,7 +57,7 @@ bool AudioDecoder::open(const std::string& path)
     if (!m_file) {
         m_error = sf_error(nullptr);
         m_errorText = std::string("not a sound libsndfile reads (") + sf_error_number(static_cast<int>(m_error)) + ")";
-        std::printf("cannot read %s: %s\n", path.c_str(), m_errorText.c_str());
+        SGLog::print("cannot read %s: %s", path.c_str(), m_errorText.c_str());
         ::close(m_fd);
         m_fd = -1;
         return false;

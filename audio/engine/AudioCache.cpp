@@ -7,6 +7,7 @@
 
 #include "audio/decoding/AudioDecoder.h"
 #include "engine/scheduling/SGScheduler.h"
+#include "engine/base/SGLog.h"
 
 namespace sg {
 namespace experimental {
@@ -30,21 +31,21 @@ bool AudioCache::decode()
 {
     AudioDecoder decoder;
     if (!decoder.open(fullPath)) {
-        std::printf("%s: ExtAudioFileOpenURL FAILED, Error = %ld\n", kReadDataTask, decoder.error());
+        SGLog::print("%s: ExtAudioFileOpenURL FAILED, Error = %ld", kReadDataTask, decoder.error());
         return false;
     }
     if (decoder.channels() > 2) {
-        std::printf("%s: Unsupported Format, channel count is greater than stereo\n", kReadDataTask);
+        SGLog::print("%s: Unsupported Format, channel count is greater than stereo", kReadDataTask);
         return false;
     }
     if (decoder.channels() < 1 || decoder.sampleRate() <= 0) {
-        std::printf("%s: ExtAudioFileGetProperty(kExtAudioFileProperty_FileDataFormat) FAILED, Error = %ld\n",
-                    kReadDataTask, 0L);
+        SGLog::print("%s: ExtAudioFileGetProperty(kExtAudioFileProperty_FileDataFormat) FAILED, Error = %ld",
+                     kReadDataTask, 0L);
         return false;
     }
     if (decoder.frames() < 0) {
-        std::printf("%s: ExtAudioFileGetProperty(kExtAudioFileProperty_FileLengthFrames) FAILED, Error = %ld\n",
-                    kReadDataTask, 0L);
+        SGLog::print("%s: ExtAudioFileGetProperty(kExtAudioFileProperty_FileLengthFrames) FAILED, Error = %ld",
+                     kReadDataTask, 0L);
         return false;
     }
     channels = decoder.channels();
@@ -63,8 +64,8 @@ bool AudioCache::decode()
         }
         streamChunkFrames = chunkFrames;
         // In the runtime log's form: tells a player of the game (and its tests) that the file streams.
-        std::printf("[DARidevi] - [AudioCache] streaming %s: %lld bytes of PCM\n", fullPath.c_str(),
-                    static_cast<long long>(dataSize));
+        SGLog::print("[DARidevi] - [AudioCache] streaming %s: %lld bytes of PCM", fullPath.c_str(),
+                     static_cast<long long>(dataSize));
         return true;
     }
 
@@ -93,7 +94,7 @@ bool AudioCache::decode()
         error = alGetError();
     }
     if (error != AL_NO_ERROR) {
-        std::printf("%s: attaching audio to buffer fail: %x\n", kReadDataTask, static_cast<unsigned>(error));
+        SGLog::print("%s: attaching audio to buffer fail: %x", kReadDataTask, static_cast<unsigned>(error));
         if (bufferId != 0) {
             alDeleteBuffers(1, &bufferId);
             bufferId = 0;

@@ -16,6 +16,7 @@
 #include "engine/director/SGDirector.h"
 #include "engine/platform/SGFileUtils.h"
 #include "engine/scheduling/SGScheduler.h"
+#include "engine/base/SGLog.h"
 
 namespace sg {
 namespace experimental {
@@ -77,12 +78,12 @@ bool AudioEngineImpl::init()
     }
     s_device = AudioOutputDevice::open();
     if (!s_device) {
-        std::printf("openAL device creation Error \n");
+        SGLog::print("openAL device creation Error ");
         return false;
     }
     s_ALContext = alcCreateContext(s_device, AudioOutputDevice::contextAttributes());
     if (!s_ALContext) {
-        std::printf("openAL device creation Error \n");
+        SGLog::print("openAL device creation Error ");
         return false;
     }
     alcMakeContextCurrent(s_ALContext);
@@ -90,8 +91,8 @@ bool AudioEngineImpl::init()
     alGenSources(kSourceCount, m_sources);
     const ALenum alError = alGetError();
     if (alError != AL_NO_ERROR) {
-        std::printf("%s:generating sources fail! error = %x\n", "bool sg::experimental::AudioEngineImpl::init()",
-                    static_cast<unsigned>(alError));
+        SGLog::print("%s:generating sources fail! error = %x", "bool sg::experimental::AudioEngineImpl::init()",
+                     static_cast<unsigned>(alError));
         return false;
     }
     m_sourcesMade = true;
@@ -227,8 +228,8 @@ bool AudioEngineImpl::pause(int audioId)
     alSourcePause(it->second->source());
     const ALenum error = alGetError();
     if (error != AL_NO_ERROR) {
-        std::printf("%s: audio id = %d, error = %x\n", "bool sg::experimental::AudioEngineImpl::pause(int)", audioId,
-                    static_cast<unsigned>(error));
+        SGLog::print("%s: audio id = %d, error = %x", "bool sg::experimental::AudioEngineImpl::pause(int)", audioId,
+                     static_cast<unsigned>(error));
         return false;
     }
     return true;
@@ -244,8 +245,8 @@ bool AudioEngineImpl::resume(int audioId)
     alSourcePlay(it->second->source());
     const ALenum error = alGetError();
     if (error != AL_NO_ERROR) {
-        std::printf("%s: audio id = %d, error = %x\n", "bool sg::experimental::AudioEngineImpl::resume(int)", audioId,
-                    static_cast<unsigned>(error));
+        SGLog::print("%s: audio id = %d, error = %x", "bool sg::experimental::AudioEngineImpl::resume(int)", audioId,
+                     static_cast<unsigned>(error));
         return false;
     }
     return true;
@@ -264,8 +265,9 @@ void AudioEngineImpl::setVolume(int audioId, float volume)
         alSourcef(player->source(), AL_GAIN, volume);
         const ALenum error = alGetError();
         if (error != AL_NO_ERROR) {
-            std::printf("%s: audio id = %d, error = %x\n", "void sg::experimental::AudioEngineImpl::setVolume(int, float)",
-                        audioId, static_cast<unsigned>(error));
+            SGLog::print("%s: audio id = %d, error = %x",
+                         "void sg::experimental::AudioEngineImpl::setVolume(int, float)", audioId,
+                         static_cast<unsigned>(error));
         }
     }
 }
@@ -287,8 +289,8 @@ void AudioEngineImpl::setLoop(int audioId, bool loop)
         alSourcei(player->source(), AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
         const ALenum error = alGetError();
         if (error != AL_NO_ERROR) {
-            std::printf("%s: audio id = %d, error = %x\n", "void sg::experimental::AudioEngineImpl::setLoop(int, bool)",
-                        audioId, static_cast<unsigned>(error));
+            SGLog::print("%s: audio id = %d, error = %x", "void sg::experimental::AudioEngineImpl::setLoop(int, bool)",
+                         audioId, static_cast<unsigned>(error));
         }
     }
 }

@@ -8,6 +8,7 @@
 
 #include "audio/decoding/AudioDecoder.h"
 #include "audio/engine/AudioCache.h"
+#include "engine/base/SGLog.h"
 
 namespace sg {
 namespace experimental {
@@ -58,9 +59,9 @@ bool AudioPlayer::play2d(AudioCache* cache)
         alGenBuffers(3, m_bufferIds);
         const ALenum error = alGetError();
         if (error != AL_NO_ERROR) {
-            std::printf("%s:alGenBuffers error code:%x",
-                        "bool sg::experimental::AudioPlayer::play2d(sg::experimental::AudioCache *)",
-                        static_cast<unsigned>(error));
+            SGLog::print("%s:alGenBuffers error code:%x",
+                         "bool sg::experimental::AudioPlayer::play2d(sg::experimental::AudioCache *)",
+                         static_cast<unsigned>(error));
             m_bufferIds[0] = m_bufferIds[1] = m_bufferIds[2] = 0;
             m_removalMarked = true;
             return false;
@@ -95,9 +96,9 @@ bool AudioPlayer::play2d(AudioCache* cache)
     alSourcePlay(m_source);
     const ALenum error = alGetError();
     if (error != AL_NO_ERROR) {
-        std::printf("%s:alSourcePlay error code:%x\n",
-                    "bool sg::experimental::AudioPlayer::play2d(sg::experimental::AudioCache *)",
-                    static_cast<unsigned>(error));
+        SGLog::print("%s:alSourcePlay error code:%x",
+                     "bool sg::experimental::AudioPlayer::play2d(sg::experimental::AudioCache *)",
+                     static_cast<unsigned>(error));
         m_removalMarked = true;
         return false;
     }
@@ -110,8 +111,8 @@ void AudioPlayer::rotateBufferThread(std::int64_t firstFrame)
     AudioCache* cache = m_cache;
     AudioDecoder decoder;
     if (!decoder.open(cache->fullPath)) {
-        std::printf("%s: ExtAudioFileOpenURL FAILED, Error = %ld\n",
-                    "void sg::experimental::AudioPlayer::rotateBufferThread(int)", decoder.error());
+        SGLog::print("%s: ExtAudioFileOpenURL FAILED, Error = %ld",
+                     "void sg::experimental::AudioPlayer::rotateBufferThread(int)", decoder.error());
         m_threadEnded = true;
         return;
     }

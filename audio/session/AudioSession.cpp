@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "engine/base/SGLog.h"
+
 namespace sg {
 namespace experimental {
 
@@ -114,7 +116,7 @@ void AudioSession::log(const std::string& line)
     if (logSink()) {
         logSink()(line);
     } else {
-        std::fprintf(stderr, "%s\n", line.c_str());
+        SGLog::line(stderr, "", line);
     }
 }
 

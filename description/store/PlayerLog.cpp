@@ -3,16 +3,12 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdio>
-#include <string>
 
 #include "description/store/KXPLog.h"
-#include "description/store/LogText.h"
+#include "engine/base/SGLog.h"
 
 namespace {
 
-// The line goes out whole at once, so that a crash right after it keeps it and a reader following
-// the output sees it as it is logged: whatever other output waits in the stream's buffer goes first,
-// then the line in one write, under the stream's lock.
 // A message cut at the buffer's end ends on a whole UTF-8 character: the bytes of a character
 // that no longer fits go too.
 void endOnWholeCharacter(char* message, std::size_t length) {
@@ -38,13 +34,8 @@ void logLine(const char* format, va_list arguments) {
     } else if (static_cast<std::size_t>(written) >= sizeof message) {
         endOnWholeCharacter(message, sizeof message - 1);
     }
-    // The message may carry a game's texts: escaped, they can neither end the line nor restyle it.
-    const std::string line = "[DARidevi] - " + LogText::escape(message) + "\n";
-    flockfile(stdout);
-    std::fflush(stdout);
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fflush(stdout);
-    funlockfile(stdout);
+    // The message may carry a game's texts: the writer escapes them.
+    sg::SGLog::line(stdout, "[DARidevi] - ", message);
 }
 
 } // namespace

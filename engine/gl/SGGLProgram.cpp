@@ -1,5 +1,6 @@
 #include "engine/gl/SGGLProgram.h"
 
+#include "engine/base/SGLog.h"
 #include "engine/director/SGDirector.h"
 #include "engine/math/Mat4.h"
 #include "engine/math/MatrixStack.h"
@@ -52,6 +53,21 @@ std::string programLog(GLuint program) {
     return text;
 }
 
+// The message, then the driver's log one line at a time: each line escaped on its own, so the
+// driver's text reads as it was written but can carry no control byte.
+void logWithDriverText(const std::string& message, const std::string& driverText) {
+    SGLog::line(stdout, "", message);
+    std::string::size_type start = 0;
+    while (start < driverText.size()) {
+        std::string::size_type end = driverText.find('\n', start);
+        if (end == std::string::npos) {
+            end = driverText.size();
+        }
+        SGLog::line(stdout, "", driverText.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
 // The director's total frames times its animation interval, in seconds.
 float builtinTimeSeconds() {
     const SGDirector* director = SGDirector::sharedDirector();
@@ -95,7 +111,7 @@ bool SGGLProgram::initWithShaderSources(const char* vertexSource, const char* fr
     m_program = glCreateProgram();
     m_contextGeneration = SGGLContext::generation();
     if (m_program == 0) {
-        std::printf("[SGGLProgram] cannot create a GL program (error 0x%x)\n", glGetError());
+        SGLog::print("[SGGLProgram] cannot create a GL program (error 0x%x)", glGetError());
         return false;
     }
     m_vertexShader = 0;
@@ -130,7 +146,7 @@ bool SGGLProgram::compileShader(GLuint* shader, GLenum type, const char* source)
     }
     *shader = glCreateShader(type);
     if (*shader == 0) {
-        std::printf("[SGGLProgram] cannot create a GL shader (error 0x%x)\n", glGetError());
+        SGLog::print("[SGGLProgram] cannot create a GL shader (error 0x%x)", glGetError());
         return false;
     }
     const GLchar* sources[] = {kPrecisionPrefix, kUniformHeader, source};
@@ -141,8 +157,7 @@ bool SGGLProgram::compileShader(GLuint* shader, GLenum type, const char* source)
     glGetShaderiv(*shader, GL_COMPILE_STATUS, &status);
     if (status != GL_TRUE) {
         const char* kind = type == GL_VERTEX_SHADER ? "vertex" : "fragment";
-        std::printf("[SGGLProgram] failed to compile %s shader:\n%s\n", kind,
-                    shaderLog(*shader).c_str());
+        logWithDriverText(std::string("[SGGLProgram] failed to compile ") + kind + " shader:", shaderLog(*shader));
         glDeleteShader(*shader);
         *shader = 0;
         return false;
@@ -170,8 +185,8 @@ bool SGGLProgram::link() {
         glGetProgramiv(m_program, GL_LINK_STATUS, &status);
     }
     if (status != GL_TRUE) {
-        std::printf("[SGGLProgram] failed to link program %u:\n%s\n", m_program,
-                    m_program != 0 ? programLog(m_program).c_str() : "");
+        logWithDriverText("[SGGLProgram] failed to link program " + std::to_string(m_program) + ":",
+                          m_program != 0 ? programLog(m_program) : std::string());
         return false;
     }
     return true;

@@ -6,6 +6,7 @@
 #include "engine/gl/GLStateCache.h"
 #include "engine/gl/SGGLProgram.h"
 #include "engine/gl/shaders/BuiltinShaderSources.h"
+#include "engine/base/SGLog.h"
 
 namespace sg {
 
@@ -47,7 +48,7 @@ const BuiltinProgram kBuiltinPrograms[] = {
 SGGLProgram* buildProgram(const BuiltinProgram& entry) {
     SGGLProgram* program = new SGGLProgram();
     if (!program->initWithShaderSources(entry.vertexSource, entry.fragmentSource)) {
-        std::printf("[SGShaderCache] dropped %s: shaders do not compile\n", entry.key);
+        SGLog::print("[SGShaderCache] dropped %s: shaders do not compile", entry.key);
         program->release();
         return nullptr;
     }
@@ -61,7 +62,7 @@ SGGLProgram* buildProgram(const BuiltinProgram& entry) {
         program->addAttribute(entry.texCoordName, kVertexAttribTexCoords);
     }
     if (!program->link()) {
-        std::printf("[SGShaderCache] dropped %s: program does not link\n", entry.key);
+        SGLog::print("[SGShaderCache] dropped %s: program does not link", entry.key);
         program->release();
         return nullptr;
     }

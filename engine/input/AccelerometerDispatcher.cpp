@@ -9,6 +9,7 @@
 #include "engine/platform/SGInterfaceOrientation.h"
 #include "engine/platform/SGScriptedAccelerometerSource.h"
 #include "engine/platform/sdl/SGSdlAccelerometerSource.h"
+#include "engine/base/SGLog.h"
 
 namespace sg {
 
@@ -20,8 +21,7 @@ constexpr double kTickTolerance = 1e-9;
 AccelerometerDispatcher* g_shared = nullptr;
 
 void log(const char* text) {
-    std::printf("%s\n", text);
-    std::fflush(stdout);
+    SGLog::line(stdout, "", text);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "engine/base/SGDictionary.h"
 #include "engine/base/SGString.h"
 #include "engine/platform/SGFileUtils.h"
+#include "engine/base/SGLog.h"
 
 namespace sg {
 
@@ -132,7 +133,7 @@ const SGBMFontConfiguration::CharacterSet* SGBMFontConfiguration::parseConfigFil
     const std::string fullPath = SGFileUtils::sharedFileUtils()->fullPathForFilename(fntFile);
     const SGString* contents = SGString::createWithContentsOfFile(fullPath.c_str());
     if (contents == nullptr) {
-        std::printf("cannot read %s: missing, not a regular file or unreadable\n", fullPath.c_str());
+        SGLog::print("cannot read %s: missing, not a regular file or unreadable", fullPath.c_str());
         return nullptr;
     }
     const std::string& text = contents->getString();
@@ -160,7 +161,7 @@ const SGBMFontConfiguration::CharacterSet* SGBMFontConfiguration::parseConfigFil
     }
     if (m_atlasName.empty() && text.find("page id") == std::string::npos) {
         // Labels of this font cannot be drawn; a refused page has said so already.
-        std::printf("cannot read %s: not a bitmap font, no page names its picture\n", fullPath.c_str());
+        SGLog::print("cannot read %s: not a bitmap font, no page names its picture", fullPath.c_str());
     }
     return &m_characterSet;
 }
@@ -203,8 +204,8 @@ void SGBMFontConfiguration::parsePageLine(const std::string& line, const char* f
     }
     const std::string name = line.substr(open + 1, close - open - 1);
     if (!SGFileUtils::staysInsideFolder(name)) {
-        std::printf("[SGBMFontConfiguration] %s: page \"%s\" refused, it leaves the font's folder\n", fntFile,
-                    name.c_str());
+        SGLog::print("[SGBMFontConfiguration] %s: page \"%s\" refused, it leaves the font's folder", fntFile,
+                     name.c_str());
         return;
     }
     m_atlasName = SGFileUtils::sharedFileUtils()->fullPathFromRelativeFile(name.c_str(), fntFile);

@@ -6,6 +6,7 @@
 #include "engine/director/SGDirector.h"
 #include "engine/textures/SGTexture2D.h"
 #include "engine/textures/SGTextureAtlas.h"
+#include "engine/base/SGLog.h"
 
 namespace sg {
 
@@ -38,8 +39,8 @@ void SGLabelAtlas::setString(const char* text) {
     if (m_textureAtlas && length > m_textureAtlas->getCapacity()) {
         const auto wanted = static_cast<std::uint32_t>(length);
         if (!m_textureAtlas->resizeCapacity(wanted) || m_textureAtlas->getCapacity() < wanted) {
-            std::printf("[SGLabelAtlas] cannot grow the atlas to %zu quads; the text is cut to %u\n", length,
-                        m_textureAtlas->getCapacity());
+            SGLog::print("[SGLabelAtlas] cannot grow the atlas to %zu quads; the text is cut to %u", length,
+                         m_textureAtlas->getCapacity());
         }
     }
     m_string = safe;

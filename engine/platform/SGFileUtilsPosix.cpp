@@ -17,6 +17,7 @@
 #include "engine/base/SGString.h"
 #include "engine/platform/AtomicFileWrite.h"
 #include "engine/platform/SGSystemPaths.h"
+#include "engine/base/SGLog.h"
 
 namespace sg {
 
@@ -428,7 +429,7 @@ SGDictionary* SGFileUtilsPosix::createSGDictionaryWithData(const unsigned char* 
     const PlistTree root(parseBytes(data, length, &reason));
     SGDictionary* dict = dictionaryFromRoot(root.get(), &reason);
     if (!dict) {
-        std::printf("parse PLIST error: %s\n", reason);
+        SGLog::print("parse PLIST error: %s", reason);
     }
     return dict;
 }

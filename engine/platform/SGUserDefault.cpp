@@ -13,6 +13,7 @@
 #include "engine/platform/SGFileUtils.h"
 #include "engine/platform/SGSystemPaths.h"
 #include "engine/platform/SGUserDefaultStore.h"
+#include "engine/base/SGLog.h"
 
 namespace sg {
 
@@ -47,7 +48,7 @@ std::unique_ptr<tinyxml2::XMLDocument> openLegacyDocument(tinyxml2::XMLElement*&
     std::size_t size = 0;
     unsigned char* bytes = SGFileUtils::sharedFileUtils()->getFileData(path.c_str(), "rb", &size);
     if (!bytes) {
-        std::printf("can not read xml file\n");
+        SGLog::print("can not read xml file");
         std::fflush(stdout);
         return nullptr;
     }
@@ -56,7 +57,7 @@ std::unique_ptr<tinyxml2::XMLDocument> openLegacyDocument(tinyxml2::XMLElement*&
     delete[] bytes;
     root = document->RootElement();
     if (!root) {
-        std::printf("read root node error\n");
+        SGLog::print("read root node error");
         std::fflush(stdout);
         return nullptr;
     }
@@ -77,7 +78,7 @@ void saveLegacyDocument(const tinyxml2::XMLDocument& document) {
     std::string reason;
     const std::size_t length = printer.CStrSize() > 0 ? static_cast<std::size_t>(printer.CStrSize() - 1) : 0;
     if (!writeFileAtomically(path, printer.CStr(), length, 0666, &reason)) {
-        std::printf("[SGUserDefault] cannot write %s: %s\n", path.c_str(), reason.c_str());
+        SGLog::print("[SGUserDefault] cannot write %s: %s", path.c_str(), reason.c_str());
         std::fflush(stdout);
     }
 }

@@ -16,6 +16,7 @@
 
 #include "engine/platform/AtomicFileWrite.h"
 #include "engine/platform/SGSystemPaths.h"
+#include "engine/base/SGLog.h"
 
 namespace sg {
 
@@ -210,14 +211,14 @@ bool SGUserDefaultStore::load() {
         if (missing) {
             return true;
         }
-        std::printf("[SGUserDefaultStore] cannot read %s; starting with an empty store\n", filePath.c_str());
+        SGLog::print("[SGUserDefaultStore] cannot read %s; starting with an empty store", filePath.c_str());
         std::fflush(stdout);
         return false;
     }
     std::string reason;
     if (!parse(bytes, values, &reason)) {
-        std::printf("[SGUserDefaultStore] %s is damaged (%s); starting with an empty store\n", filePath.c_str(),
-                    reason.c_str());
+        SGLog::print("[SGUserDefaultStore] %s is damaged (%s); starting with an empty store", filePath.c_str(),
+                     reason.c_str());
         std::fflush(stdout);
         return false;
     }
@@ -232,13 +233,13 @@ bool SGUserDefaultStore::flush() {
     const std::string temporary = filePath + ".tmp";
     const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) {
-        std::printf("[SGUserDefaultStore] cannot write %s: %s\n", filePath.c_str(), systemReason(errno).c_str());
+        SGLog::print("[SGUserDefaultStore] cannot write %s: %s", filePath.c_str(), systemReason(errno).c_str());
         std::fflush(stdout);
         return false;
     }
     const std::string bytes = serialize(values);
     if (!finishAtomicWrite(fd, temporary, filePath, bytes.data(), bytes.size())) {
-        std::printf("[SGUserDefaultStore] cannot write %s: %s\n", filePath.c_str(), systemReason(errno).c_str());
+        SGLog::print("[SGUserDefaultStore] cannot write %s: %s", filePath.c_str(), systemReason(errno).c_str());
         std::fflush(stdout);
         return false;
     }

@@ -27,6 +27,7 @@
 #include "engine/textures/SGTexture2D.h"
 #include "engine/textures/SGTextureAtlas.h"
 #include "engine/textures/SGTextureCache.h"
+#include "engine/base/SGLog.h"
 
 namespace sg {
 
@@ -474,7 +475,7 @@ void SGSprite::addChild(SGNode* child, int z, int tag) {
     if (m_batchNode) {
         auto* sprite = dynamic_cast<SGSprite*>(child);
         if (!sprite) {
-            std::printf("[SGSprite] a batched sprite takes only sprites as children\n");
+            SGLog::print("[SGSprite] a batched sprite takes only sprites as children");
             return;
         }
         m_batchNode->appendChild(sprite);

@@ -14,6 +14,7 @@
 #include "engine/sprites/SGSprite.h"
 #include "engine/textures/SGTexture2D.h"
 #include "engine/textures/SGTextureAtlas.h"
+#include "engine/base/SGLog.h"
 
 namespace sg {
 
@@ -115,8 +116,8 @@ bool SGSpriteBatchNode::appendChild(SGSprite* sprite) {
         // No growth (an allocation failure or the atlas's largest capacity) leaves the sprite out.
         if (!m_textureAtlas->resizeCapacity(grown) ||
             m_textureAtlas->getTotalQuads() >= m_textureAtlas->getCapacity()) {
-            std::printf("[SGSpriteBatchNode] cannot grow the atlas past %u quads; the sprite is not drawn\n",
-                        m_textureAtlas->getCapacity());
+            SGLog::print("[SGSpriteBatchNode] cannot grow the atlas past %u quads; the sprite is not drawn",
+                         m_textureAtlas->getCapacity());
             sprite->setBatchNode(nullptr);
             if (m_textureAtlas->getCapacity() == 0) {
                 // The atlas lost its arrays: every descendant is out of it.
@@ -227,7 +228,7 @@ void SGSpriteBatchNode::reorderBatch(bool reorder) {
 void SGSpriteBatchNode::addChild(SGNode* child, int z, int tag) {
     auto* sprite = dynamic_cast<SGSprite*>(child);
     if (!sprite) {
-        std::printf("[SGSpriteBatchNode] takes only sprites as children\n");
+        SGLog::print("[SGSpriteBatchNode] takes only sprites as children");
         return;
     }
     SGNode::addChild(child, z, tag);

@@ -10,6 +10,7 @@
 #include "engine/base/SGString.h"
 #include "engine/textures/SGTextureCache.h"
 #include "engine/platform/SGFileUtils.h"
+#include "engine/base/SGLog.h"
 
 namespace sg {
 
@@ -126,7 +127,7 @@ void SGSpriteFrameCache::addSpriteFramesWithFile(const char* plist) {
     const std::string fullPath = fileUtils->fullPathForFilename(plist);
     SGDictionary* dictionary = SGDictionary::createWithContentsOfFileThreadSafe(fullPath.c_str());
     if (dictionary == nullptr) {
-        std::printf("cannot read %s: missing, not a regular file or not a property list\n", fullPath.c_str());
+        SGLog::print("cannot read %s: missing, not a regular file or not a property list", fullPath.c_str());
         return;
     }
     std::string texturePath;
@@ -134,8 +135,8 @@ void SGSpriteFrameCache::addSpriteFramesWithFile(const char* plist) {
         const char* textureFileName = textForKey(metadata, "textureFileName");
         if (textureFileName[0] != '\0') {
             if (!SGFileUtils::staysInsideFolder(textureFileName)) {
-                std::printf("[SGSpriteFrameCache] %s: texture \"%s\" refused, it leaves the sheet's folder\n", plist,
-                            textureFileName);
+                SGLog::print("[SGSpriteFrameCache] %s: texture \"%s\" refused, it leaves the sheet's folder", plist,
+                             textureFileName);
                 dictionary->release();
                 return;
             }

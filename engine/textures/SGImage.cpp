@@ -12,6 +12,7 @@
 #include "engine/platform/SGDecodedImage.h"
 #include "engine/platform/SGFileUtils.h"
 #include "engine/platform/SGImageDecoder.h"
+#include "engine/base/SGLog.h"
 
 namespace sg {
 
@@ -80,7 +81,7 @@ bool SGImage::initWithImageFile(const char* path, ImageFormat format) {
     delete[] bytes;
     if (!ok) {
         // The one line that names the picture a piece of the game goes without.
-        std::printf("cannot read %s: %s\n", fullPath.c_str(), why.c_str());
+        SGLog::print("cannot read %s: %s", fullPath.c_str(), why.c_str());
     }
     return ok;
 }

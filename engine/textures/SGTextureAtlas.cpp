@@ -12,6 +12,7 @@
 #include "engine/base/SGNotificationCenter.h"
 #include "engine/platform/SGGLContext.h"
 #include "engine/textures/SGTexture2D.h"
+#include "engine/base/SGLog.h"
 
 namespace sg {
 
@@ -81,14 +82,14 @@ void SGTextureAtlas::setQuads(TexturedQuad* quads) { m_quads = quads; }
 std::uint32_t SGTextureAtlas::cappedCapacity(std::uint32_t capacity) const {
     if (m_allowsLargeCapacity) {
         if (capacity > kMaxLargeCapacity) {
-            std::printf("[SGTextureAtlas] capacity %u capped to %u quads\n", capacity, kMaxLargeCapacity);
+            SGLog::print("[SGTextureAtlas] capacity %u capped to %u quads", capacity, kMaxLargeCapacity);
             return kMaxLargeCapacity;
         }
         return capacity;
     }
     if (capacity > kMaxCapacity) {
-        std::printf("[SGTextureAtlas] capacity %u exceeds the 16-bit index range; capped to %u quads\n", capacity,
-                    kMaxCapacity);
+        SGLog::print("[SGTextureAtlas] capacity %u exceeds the 16-bit index range; capped to %u quads", capacity,
+                     kMaxCapacity);
         return kMaxCapacity;
     }
     return capacity;
@@ -105,7 +106,7 @@ bool SGTextureAtlas::initWithTexture(SGTexture2D* texture, std::uint32_t capacit
     m_quads = static_cast<TexturedQuad*>(std::calloc(capacity, sizeof(TexturedQuad)));
     m_indices = static_cast<GLushort*>(std::calloc(static_cast<std::size_t>(capacity) * 6, sizeof(GLushort)));
     if (capacity != 0 && (m_quads == nullptr || m_indices == nullptr)) {
-        std::printf("[SGTextureAtlas] cannot allocate %u quads\n", capacity);
+        SGLog::print("[SGTextureAtlas] cannot allocate %u quads", capacity);
         std::free(m_quads);
         std::free(m_indices);
         m_quads = nullptr;
@@ -155,7 +156,7 @@ void SGTextureAtlas::rebuildBuffers(SGObject* /*sender*/) {
 
 void SGTextureAtlas::updateQuad(const TexturedQuad* quad, std::uint32_t index) {
     if (quad == nullptr || m_quads == nullptr || index >= m_capacity) {
-        std::printf("[SGTextureAtlas] updateQuad: index %u outside the capacity %u\n", index, m_capacity);
+        SGLog::print("[SGTextureAtlas] updateQuad: index %u outside the capacity %u", index, m_capacity);
         return;
     }
     if (index + 1 > m_totalQuads) {
@@ -173,8 +174,8 @@ void SGTextureAtlas::updateQuad(const TexturedQuad* quad, std::uint32_t index) {
 
 void SGTextureAtlas::insertQuad(const TexturedQuad* quad, std::uint32_t index) {
     if (quad == nullptr || m_quads == nullptr || index > m_totalQuads || m_totalQuads >= m_capacity) {
-        std::printf("[SGTextureAtlas] insertQuad: index %u with %u of %u quads in use\n", index, m_totalQuads,
-                    m_capacity);
+        SGLog::print("[SGTextureAtlas] insertQuad: index %u with %u of %u quads in use", index, m_totalQuads,
+                     m_capacity);
         return;
     }
     const std::uint32_t moved = m_totalQuads - index;
@@ -188,7 +189,7 @@ void SGTextureAtlas::insertQuad(const TexturedQuad* quad, std::uint32_t index) {
 
 void SGTextureAtlas::removeQuadAtIndex(std::uint32_t index) {
     if (m_quads == nullptr || index >= m_totalQuads) {
-        std::printf("[SGTextureAtlas] removeQuadAtIndex: index %u with %u quads in use\n", index, m_totalQuads);
+        SGLog::print("[SGTextureAtlas] removeQuadAtIndex: index %u with %u quads in use", index, m_totalQuads);
         return;
     }
     const std::uint32_t moved = m_totalQuads - index - 1;
@@ -203,8 +204,8 @@ void SGTextureAtlas::removeAllQuads() { m_totalQuads = 0; }
 
 void SGTextureAtlas::increaseTotalQuadsWith(std::uint32_t amount) {
     if (amount > m_capacity - m_totalQuads) {
-        std::printf("[SGTextureAtlas] increaseTotalQuadsWith: %u more quads exceed the capacity %u\n", amount,
-                    m_capacity);
+        SGLog::print("[SGTextureAtlas] increaseTotalQuadsWith: %u more quads exceed the capacity %u", amount,
+                     m_capacity);
         m_totalQuads = m_capacity;
         return;
     }
@@ -236,7 +237,7 @@ bool SGTextureAtlas::resizeCapacity(std::uint32_t newCapacity) {
             m_indices = static_cast<GLushort*>(indices);
         }
         if (quads == nullptr || indices == nullptr) {
-            std::printf("[SGTextureAtlas] cannot resize to %u quads\n", newCapacity);
+            SGLog::print("[SGTextureAtlas] cannot resize to %u quads", newCapacity);
             std::free(m_quads);
             std::free(m_indices);
             m_quads = nullptr;

@@ -11,6 +11,7 @@
 #include "engine/gl/GLStateCache.h"
 #include "engine/director/SGConfiguration.h"
 #include "engine/platform/SGFileUtils.h"
+#include "engine/base/SGLog.h"
 
 namespace sg {
 
@@ -398,7 +399,7 @@ bool SGTexturePVR::initWithContentsOfFile(const char* path) {
         data = SGFileUtils::sharedFileUtils()->getFileData(path, "rb", &length);
     }
     if (data == nullptr || length == 0) {
-        std::printf("cannot read %s: missing, empty, not a regular file or a damaged compressed file\n", path);
+        SGLog::print("cannot read %s: missing, empty, not a regular file or a damaged compressed file", path);
         if (allocatedWithMalloc) {
             std::free(data);
         } else {
@@ -412,16 +413,16 @@ bool SGTexturePVR::initWithContentsOfFile(const char* path) {
     const int maxSide = SGConfiguration::sharedConfiguration()->getMaxTextureSize();
     bool loaded = unpackPVRData(data, length, capabilities);
     if (!loaded) {
-        std::printf("cannot read %s: damaged PVR data or a PVR format this driver does not take\n", path);
+        SGLog::print("cannot read %s: damaged PVR data or a PVR format this driver does not take", path);
     } else if (maxSide > 0 && (m_width > static_cast<std::uint32_t>(maxSide) ||
                                m_height > static_cast<std::uint32_t>(maxSide))) {
         // Refused from the header: no side may exceed the largest texture the driver takes.
-        std::printf("cannot read %s: PVR of %u x %u pixels is larger than the largest texture (%d pixels a side)\n",
-                    path, m_width, m_height, maxSide);
+        SGLog::print("cannot read %s: PVR of %u x %u pixels is larger than the largest texture (%d pixels a side)",
+                     path, m_width, m_height, maxSide);
         m_numberOfMipmaps = 0;
         loaded = false;
     } else if (!createGLTexture()) {
-        std::printf("cannot read %s: the driver refused the PVR texture\n", path);
+        SGLog::print("cannot read %s: the driver refused the PVR texture", path);
         loaded = false;
     }
 

@@ -1,7 +1,6 @@
 #include "player/services/KXLinkPolicy.h"
 
 #include <cctype>
-#include <cstdio>
 
 namespace {
 
@@ -60,20 +59,13 @@ std::string KXLinkPolicy::socialPageLink(const std::string& id)
 
 std::string KXLinkPolicy::printable(const std::string& text)
 {
-    const std::size_t kept = text.size() < 512 ? text.size() : 512;
-    std::string result;
-    for (std::size_t i = 0; i < kept; ++i) {
-        const unsigned char byte = static_cast<unsigned char>(text[i]);
-        if (byte < 0x20 || byte >= 0x7f) {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-            result += escaped;
-        } else {
-            result += static_cast<char>(byte);
-        }
+    if (text.size() <= 512) {
+        return text;
     }
-    if (kept < text.size()) {
-        result += "...";
+    // A cut inside a character drops its first bytes too: continuation bytes start no character.
+    std::size_t kept = 512;
+    while (kept > 0 && (static_cast<unsigned char>(text[kept]) & 0xC0) == 0x80) {
+        --kept;
     }
-    return result;
+    return text.substr(0, kept) + "...";
 }

@@ -13,7 +13,7 @@ public:
     static bool isSocialId(const std::string& id);
     // The social page of an id; empty unless the id passes isSocialId.
     static std::string socialPageLink(const std::string& id);
-    // The text for a log line: control bytes, DEL and bytes above 127 as \xHH, at most 512 bytes
-    // of the text kept.
+    // The text for a log line: at most its first 512 bytes, back to the end of the last whole UTF-8
+    // character, and "..." when cut. The log's writer escapes it (sg::SGLog).
     static std::string printable(const std::string& text);
 };

@@ -127,10 +127,11 @@ TEST(CommandLine, ScreenshotWithoutFrameLimitMayNameAnyFrame) {
     EXPECT_EQ(options.screenshots[0].frame, 5000);
 }
 
-// The escaping itself is the log's (LogText); errors quoting an argument carry it escaped.
-TEST(CommandLine, ErrorsQuoteAnArgumentEscaped) {
-    EXPECT_EQ(parse({"--x\x1b"}).error, "unknown option '--x\\x1B' (see --help)");
-    EXPECT_EQ(parse({"--x\u202e"}).error, "unknown option '--x\\xE2\\x80\\xAE' (see --help)");
+// Errors quote an argument as given: the writer of the error line escapes it once (the end-to-end
+// run of the hostile input test checks the line on standard error).
+TEST(CommandLine, ErrorsQuoteAnArgumentAsGiven) {
+    EXPECT_EQ(parse({"--x\x1b"}).error, "unknown option '--x\x1b' (see --help)");
+    EXPECT_EQ(parse({"--x\u202e"}).error, "unknown option '--x\u202e' (see --help)");
 }
 
 } // namespace

@@ -25,11 +25,12 @@ TEST(ShellLog, WritesTheTaggedLineWholeAtAnyLength) {
     kxtest::StdoutCapture capture;
     kx::shellLog("[kxplayer] game folder " + longPath);
     kx::shellLog("");
-    // Whatever the caller passes is escaped; text escaped already stays as it is.
+    // Whatever the caller passes is escaped once, its backslashes too.
     kx::shellLog("[kxplayer] game folder /g\n[DARidevi] - x\u202e\\x0A");
-    EXPECT_EQ(capture.finish(), "[DARidevi] - [kxplayer] game folder " + longPath +
-                                    "\n[DARidevi] - \n"
-                                    "[DARidevi] - [kxplayer] game folder /g\\x0A[DARidevi] - x\\xE2\\x80\\xAE\\x0A\n");
+    EXPECT_EQ(capture.finish(),
+              "[DARidevi] - [kxplayer] game folder " + longPath +
+                  "\n[DARidevi] - \n"
+                  "[DARidevi] - [kxplayer] game folder /g\\x0A[DARidevi] - x\\xE2\\x80\\xAE\\x5Cx0A\n");
 }
 
 TEST(ShellLog, AlertLinesKeepLongTextsWholeAndEscapeWhatCouldMisleadAReader) {

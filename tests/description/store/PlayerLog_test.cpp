@@ -70,7 +70,9 @@ TEST(PlayerLog, GameTextCannotForgeALineOrRestyleIt) {
     } cases[] = {
         {forged, forgedEscaped},
         {"\xE4\xB8\xAD\xE6\x96\x87 Caf\xC3\xA9 \xD0\x96 \\ 100%",
-         "\xE4\xB8\xAD\xE6\x96\x87 Caf\xC3\xA9 \xD0\x96 \\ 100%"},
+         "\xE4\xB8\xAD\xE6\x96\x87 Caf\xC3\xA9 \xD0\x96 \\x5C 100%"},
+        // A game's own "\x0A" is not a line feed escaped: its backslash is escaped too.
+        {"a\\x0Ab\nc", "a\\x5Cx0Ab\\x0Ac"},
         {"a\r\tb\u200f", "a\\x0D\\x09b\\xE2\\x80\\x8F"},
         {std::string(250, 'x') + "\n\n\n\n\n\n", std::string(250, 'x') + "\\x0A\\x0A\\x0A\\x0A"},
         // A cut that leaves half a character drops it rather than escape it.

@@ -1,4 +1,6 @@
-#include "description/store/LogText.h"
+#include "engine/base/LogText.h"
+
+namespace sg {
 
 namespace {
 
@@ -62,7 +64,7 @@ std::string LogText::escape(const std::string& text) {
     for (std::string::size_type i = 0; i < text.size();) {
         const auto byte = static_cast<unsigned char>(text[i]);
         if (byte < 0x80) {
-            if (byte < 0x20 || byte == 0x7F) {
+            if (byte < 0x20 || byte == 0x7F || byte == '\\') {
                 appendHexByte(out, byte);
             } else {
                 out += text[i];
@@ -88,3 +90,5 @@ std::string LogText::escape(const std::string& text) {
     }
     return out;
 }
+
+} // namespace sg

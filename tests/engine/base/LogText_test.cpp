@@ -2,19 +2,25 @@
 
 #include <gtest/gtest.h>
 
-#include "description/store/LogText.h"
+#include "engine/base/LogText.h"
 
 namespace {
 
 using namespace std::string_literals;
+using sg::LogText;
 
 TEST(LogText, EscapesWhatCouldEndOrRestyleALineAndKeepsTheRest) {
     const struct {
         std::string text;
         std::string escaped;
     } cases[] = {
-        {"plain 'text' \\x41 % [DARidevi] - \xC3\xA9 \xC3\xBC \xE4\xB8\xAD\xE6\x96\x87 \xD0\x96",
-         "plain 'text' \\x41 % [DARidevi] - \xC3\xA9 \xC3\xBC \xE4\xB8\xAD\xE6\x96\x87 \xD0\x96"},
+        {"plain 'text' % [DARidevi] - \xC3\xA9 \xC3\xBC \xE4\xB8\xAD\xE6\x96\x87 \xD0\x96",
+         "plain 'text' % [DARidevi] - \xC3\xA9 \xC3\xBC \xE4\xB8\xAD\xE6\x96\x87 \xD0\x96"},
+        // Every backslash is escaped, so every backslash of the result starts an escape: a game's
+        // own text "\x0A" and a real line feed read differently.
+        {"\\x0A"s, "\\x5Cx0A"},
+        {"\n"s, "\\x0A"},
+        {"C:\\games\\ \\\\ \\"s, "C:\\x5Cgames\\x5C \\x5C\\x5C \\x5C"},
         {"\x1b[2J\x07"s, "\\x1B[2J\\x07"},
         {"a\0b\tc\nd\r\x7f"s, "a\\x00b\\x09c\\x0Ad\\x0D\\x7F"},
         // C1 controls in UTF-8 (CSI U+009B, NEL U+0085) are escaped; U+00A0 and later are kept.
@@ -38,8 +44,35 @@ TEST(LogText, EscapesWhatCouldEndOrRestyleALineAndKeepsTheRest) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.escaped);
         EXPECT_EQ(LogText::escape(c.text), c.escaped);
-        // Escaped text is escaped already: a second pass changes nothing.
-        EXPECT_EQ(LogText::escape(c.escaped), c.escaped);
+    }
+}
+
+// The escape is a plain code: reading each "\xHH" back as its byte gives the text again, and the
+// result holds no byte that a terminal or a log viewer acts on.
+TEST(LogText, ReadsBackToTheTextAndHoldsNoControlByte) {
+    const std::string texts[] = {
+        "../\x1b[2J\u202e\r[DARidevi] - alert answered: OK"s,
+        "\\x0A\n\\\\x5C\\"s,
+        "a\0\x9b\xc2\x85\xff\u2028\xe4\xb8\xad"s,
+    };
+    for (const std::string& text : texts) {
+        const std::string escaped = LogText::escape(text);
+        std::string decoded;
+        for (std::size_t i = 0; i < escaped.size(); ++i) {
+            const auto byte = static_cast<unsigned char>(escaped[i]);
+            ASSERT_TRUE(byte >= 0x20 && byte != 0x7F) << escaped;
+            if (byte == '\\') {
+                ASSERT_EQ(escaped.compare(i + 1, 1, "x"), 0) << escaped;
+                decoded += static_cast<char>(std::stoi(escaped.substr(i + 2, 2), nullptr, 16));
+                i += 3;
+            } else {
+                decoded += escaped[i];
+            }
+        }
+        EXPECT_EQ(decoded, text);
+        EXPECT_EQ(escaped.find("\u202e"), std::string::npos);
+        // Escaping twice escapes the first pass's backslashes: each writer escapes once.
+        EXPECT_NE(LogText::escape(escaped), escaped);
     }
 }
 
