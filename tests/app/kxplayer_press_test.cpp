@@ -73,7 +73,8 @@ protected:
 // button it held from down to up, or on the one it moved onto and ended on; a tap of either alone
 // acts on it.
 TEST_F(KxplayerPress, OneFingerFollowedByTwoMenusActsOnlyOnTheButtonItEndsOn) {
-    const std::string game = writeGame("open", [](const Model& play, const Model& reset, const std::vector<Model>& models) {
+    const std::string game = writeGame("open", [](const Model& play, const Model& reset,
+                                                  const std::vector<Model>& models) {
         for (const Model& model : models) {
             if (model->name() == "Button Green" && std::string(model->className()) == "KXModelSpriteContainer") {
                 kxsample::Builder::refer(reset, "Image", model);
