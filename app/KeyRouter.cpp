@@ -49,7 +49,7 @@ void KeyRouter::keyDown(const KeyCodes& codes, const Interrupted& interrupted) {
 
 void KeyRouter::keyUp(const KeyCodes& codes, const Interrupted& interrupted) {
     // Taking the press out lets go of the buttons it held (each released when no other holder
-    // keeps it).
+    // keeps it); it acts only on those it was the last holder of.
     const sg::SGPressRecord::Released press = sg::SGPressRecord::shared().release(holderOf(codes));
     if (!press.pressed) {
         return;
@@ -65,9 +65,10 @@ void KeyRouter::keyUp(const KeyCodes& codes, const Interrupted& interrupted) {
     if (codes.engine == KeyCodes::kNone) {
         return;
     }
-    if (!sameScreen) {
+    // A release that may not act still lets go of what the key holds.
+    if (!sameScreen || isInterrupted(interrupted)) {
         controller->keyCancelled(codes.engine);
-    } else if (!isInterrupted(interrupted)) {
+    } else {
         deliver(false, codes.engine);
     }
 }

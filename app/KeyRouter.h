@@ -17,8 +17,10 @@ namespace kx {
 // button's alone, so neither its press nor its release reaches the engine code's pad, highlight or
 // back handling. A release acts only on the screen its press went down on: on another screen, or
 // once that screen went, or without a recorded press, it only lets go of what the press holds (a
-// pad direction) and activates nothing. Between the two parts of one key, `interrupted` is asked
-// whether something took the keys (a panel that opened): the engine part is then dropped too. A
+// pad direction) and activates nothing. A button that other holders (a finger, another key) still
+// hold acts at the last one's release, not at this one's. Between the two parts of one key,
+// `interrupted` is asked whether something took the keys (a panel that opened): the engine part is
+// then dropped too (a release only lets go of what the key holds). A
 // current controller is made first when there is none. Main thread only, between frames.
 class KeyRouter {
 public:

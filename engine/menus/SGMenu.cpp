@@ -14,8 +14,10 @@ namespace sg {
 
 namespace {
 
-SGPressRecord::Holder fingerOf(int touchId) {
-    return SGPressRecord::Holder{SGPressRecord::Source::Touch, touchId};
+// A finger's press as one menu follows it: another menu that follows the same finger holds a press
+// of its own.
+SGPressRecord::Holder fingerOf(int touchId, const SGMenu* menu) {
+    return SGPressRecord::Holder{SGPressRecord::Source::Touch, touchId, menu};
 }
 
 } // namespace
@@ -124,7 +126,7 @@ void SGMenu::removeAllChildrenWithCleanup(bool cleanup) {
 
 void SGMenu::onExit() {
     if (m_trackedTouchId != -1) {
-        SGPressRecord::shared().release(fingerOf(m_trackedTouchId));
+        SGPressRecord::shared().release(fingerOf(m_trackedTouchId, this));
     }
     m_selectedItem = nullptr;
     m_trackedTouchId = -1;
@@ -171,7 +173,7 @@ bool SGMenu::touchBegan(SGTouch* touch, SGEvent* /*event*/) {
     }
     m_state = kMenuStateTrackingTouch;
     m_trackedTouchId = touch->getID();
-    SGPressRecord::shared().press(fingerOf(m_trackedTouchId), this, m_selectedItem);
+    SGPressRecord::shared().press(fingerOf(m_trackedTouchId, this), this, m_selectedItem);
     return true;
 }
 
@@ -185,13 +187,13 @@ void SGMenu::touchMoved(SGTouch* touch, SGEvent* /*event*/) {
     }
     // The finger's press moves with it: off the old item (released, not activated), onto the new.
     if (m_selectedItem) {
-        SGPressRecord::shared().release(fingerOf(touch->getID()));
+        SGPressRecord::shared().release(fingerOf(touch->getID(), this));
         m_trackedTouchId = -1;
     }
     m_selectedItem = item;
     if (m_selectedItem) {
         m_trackedTouchId = touch->getID();
-        SGPressRecord::shared().press(fingerOf(m_trackedTouchId), this, m_selectedItem);
+        SGPressRecord::shared().press(fingerOf(m_trackedTouchId, this), this, m_selectedItem);
     }
 }
 
@@ -202,8 +204,9 @@ void SGMenu::touchEnded(SGTouch* touch, SGEvent* /*event*/) {
     if (touch && m_trackedTouchId != -1 && m_trackedTouchId == touch->getID()) {
         // The finger's own press, taken out of the record: released, then activated when its item
         // is still shown and enabled (the record keeps it alive meanwhile). An item that left the
-        // stage meanwhile was let go already and is not among them.
-        const SGPressRecord::Released released = SGPressRecord::shared().release(fingerOf(m_trackedTouchId));
+        // stage meanwhile was let go already, and one that a key or another menu's finger still
+        // holds acts at that holder's release: neither is among them.
+        const SGPressRecord::Released released = SGPressRecord::shared().release(fingerOf(m_trackedTouchId, this));
         m_selectedItem = nullptr;
         m_trackedTouchId = -1;
         m_state = kMenuStateWaiting;
@@ -224,7 +227,7 @@ void SGMenu::touchCancelled(SGTouch* touch, SGEvent* /*event*/) {
         return;
     }
     if (touch && m_trackedTouchId != -1 && m_trackedTouchId == touch->getID()) {
-        SGPressRecord::shared().release(fingerOf(m_trackedTouchId));
+        SGPressRecord::shared().release(fingerOf(m_trackedTouchId, this));
     }
     m_selectedItem = nullptr;
     m_trackedTouchId = -1;

@@ -17,10 +17,11 @@ enum MenuState {
 constexpr int kSGMenuHandlerPriority = -128;
 
 // Window-sized layer of tappable items. It follows one touch at a time by its id: the finger's press
-// of an item goes into the press record (which selects and unselects the item as its holders come
-// and go), and its end activates the item it still presses, when shown and enabled. Registered as a one-by-one touch delegate at
-// priority -128 with its own swallow flag. The selected item is not retained; the child list owns
-// the items.
+// of an item goes into the press record as this menu's own (which selects and unselects the item as
+// its holders come and go; another menu following the same finger holds a press of its own), and its
+// end activates the item it still presses, when shown and enabled and no other holder keeps it.
+// Registered as a one-by-one touch delegate at priority -128 with its own swallow flag. The selected
+// item is not retained; the child list owns the items.
 class SGMenu : public SGLayerRGBA {
 public:
     SGMenu();
@@ -59,8 +60,8 @@ public:
     bool touchBegan(SGTouch* touch, SGEvent* event) override;
     // Moves the selection to the item under the tracked touch (or none).
     void touchMoved(SGTouch* touch, SGEvent* event) override;
-    // Releases the finger's press and activates its item when still shown and enabled; back to
-    // waiting.
+    // Releases this menu's press of the finger and activates its item when still shown and enabled
+    // and this was its last holder; back to waiting.
     void touchEnded(SGTouch* touch, SGEvent* event) override;
     // Releases the finger's press without activation; back to waiting.
     void touchCancelled(SGTouch* touch, SGEvent* event) override;

@@ -103,12 +103,21 @@ SGPressRecord::Released SGPressRecord::release(const Holder& holder) {
     released.screen = found->screen;
     released.screenGone = found->screenGone;
     released.pressedItems = found->pressedItems;
-    released.items = std::move(found->items);
+    const bool acts = found->holder.source != Source::Highlight;
+    const std::vector<SGMenuItem*> held = std::move(found->items);
     m_presses.erase(found);
-    for (SGMenuItem* item : released.items) {
+    // Which items this release acts on is settled before any release callback may press again.
+    for (SGMenuItem* item : held) {
         item->retain();
+        if (acts && !heldToAct(item)) {
+            item->retain();
+            released.items.push_back(item);
+        }
     }
-    unselectUnheld(released.items);
+    unselectUnheld(held);
+    for (SGMenuItem* item : held) {
+        item->release();
+    }
     return released;
 }
 
@@ -180,6 +189,16 @@ void SGPressRecord::unselectUnheld(const std::vector<SGMenuItem*>& items) {
             item->unselected();
         }
     }
+}
+
+bool SGPressRecord::heldToAct(const SGMenuItem* item) const {
+    for (const Press& press : m_presses) {
+        if (press.holder.source != Source::Highlight &&
+            std::find(press.items.begin(), press.items.end(), item) != press.items.end()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool SGPressRecord::holds(const Holder& holder) const {

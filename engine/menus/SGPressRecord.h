@@ -11,17 +11,26 @@ class SGNode;
 
 // Who holds each press: every key, controller button, finger, key highlight and animated press that
 // went down, with the screen it acted on and the menu items it pressed. An item is selected when its
-// first holder arrives and unselected when its last holder leaves; the record never activates: the
-// caller does, for the release of a press that acted on that item. Items and screens are not
-// retained while recorded: a destroyed item is forgotten (SGMenuItem's destructor) and a screen that
-// goes marks its presses gone. One record per process (shared); main thread only.
+// first holder arrives and unselected when its last holder leaves. The record never activates: it
+// hands each release the items that release acts on, and the caller activates them. One press of an
+// item acts once: however many holders hold it together, only the release of the last of them acts
+// on it (the highlight's hold aside: it only points, and neither acts nor keeps others from acting).
+// Items and screens are not retained while recorded: a destroyed item is forgotten (SGMenuItem's
+// destructor) and a screen that goes marks its presses gone. One record per process (shared); main
+// thread only.
 class SGPressRecord {
 public:
-    enum class Source { Key, Touch, Highlight, Emulation };
+    // HighlightKey: the keys' press of the highlighted button (Return, Space, a controller's A).
+    enum class Source { Key, Touch, Highlight, Emulation, HighlightKey };
     struct Holder {
         Source source = Source::Key;
         std::int64_t id = 0;
-        bool operator==(const Holder& other) const { return source == other.source && id == other.id; }
+        // What the press belongs to beside its id: a finger's menu, so that one finger followed by
+        // two menus holds two presses, each let go by its own menu; null for the other sources.
+        const void* owner = nullptr;
+        bool operator==(const Holder& other) const {
+            return source == other.source && id == other.id && owner == other.owner;
+        }
     };
 
     // A press taken out of the record. Its items are retained until this goes, so the caller may
@@ -40,8 +49,11 @@ public:
         // The screen the press acted on; null, with screenGone, once that screen went.
         SGNode* screen = nullptr;
         bool screenGone = false;
-        // The press went down on items (some may have let go since; those are not in items).
+        // The press went down on items (some may have let go since).
         bool pressedItems = false;
+        // The items this release acts on: those the press still held and was the last holder of.
+        // An item another key, finger or animated press still holds is not among them: that
+        // holder's release acts on it.
         std::vector<SGMenuItem*> items;
     };
 
@@ -51,7 +63,8 @@ public:
     // an item given is pressed by the holder too, and selected when it is the item's first holder.
     void press(const Holder& holder, SGNode* screen, SGMenuItem* item = nullptr);
     // Takes the holder's press out: the items it was the last holder of are unselected; nothing is
-    // activated. An empty result for a holder that held nothing.
+    // activated. A highlight's release acts on nothing. An empty result for a holder that held
+    // nothing.
     Released release(const Holder& holder);
     // A screen goes: every press that acted on it or on a node inside it lets go of its items (each
     // unselected when that was its last holder) and stays recorded as gone, so its release acts
@@ -85,6 +98,8 @@ private:
     void dropEmptyItemHolds();
     // Unselects, outside the record's iteration, the items of the list that nobody holds any more.
     void unselectUnheld(const std::vector<SGMenuItem*>& items);
+    // A holder other than the highlight holds the item: its release will act on it.
+    bool heldToAct(const SGMenuItem* item) const;
 
     std::vector<Press> m_presses;
 };

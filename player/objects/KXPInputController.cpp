@@ -465,6 +465,12 @@ void KXPInputController::keyDown(int keyCode)
     if (KXPInputKeyTarget* screen = currentKeyTarget()) {
         screen->keyDown(keyCode);
     }
+    // The screen's key handling may have changed the current screen: the one in front now is held.
+    if (pressesHighlight(keyCode) && shared()->isEnabled()) {
+        if (KXPInputKeyTarget* screen = currentKeyTarget()) {
+            screen->holdHighlightedButton();
+        }
+    }
 }
 
 void KXPInputController::keyUp(int keyCode)
@@ -547,6 +553,12 @@ void KXPInputController::keyCancelled(int keyCode)
     if (KXPInputKeyTarget* screen = currentKeyTarget(); screen != nullptr && keyCode >= 0) {
         screen->cancelKey(keyCode);
     }
+}
+
+bool KXPInputController::pressesHighlight(int keyCode)
+{
+    return keyCode == KXPScreenKeyPadCentre || keyCode == KXPScreenKeyGamepadA || keyCode == KXPScreenKeyGamepadX ||
+           keyCode == KXPScreenKeyGamepadY;
 }
 
 sg::SGNode* KXPInputController::keyScreen()

@@ -191,7 +191,7 @@ public:
     // ignores keys, even while still registered with the dispatcher). Logs, then nothing while
     // disabled; otherwise passed to the current screen,
     // the back key (4, 97), the pad directions (19-22) and the pad's press keys (23, 96, 99, 100)
-    // mapped on key up.
+    // mapped on key up. A press key's down holds the highlighted button, which its up presses.
     void keyBackClicked() override;
     void keyDown(int keyCode) override;
     void keyUp(int keyCode) override;
@@ -211,6 +211,9 @@ public:
     void keyCancelled(int keyCode);
     // The screen a key acts on now (the key target's screen in front); null without one.
     static sg::SGNode* keyScreen();
+    // The keypad code is one of the pad's press keys, which press the highlighted button (the
+    // centre, a controller's A, X and Y).
+    static bool pressesHighlight(int keyCode);
 
     static void setKeyTargetHook(KeyTargetHook hook);
     static void setSenderModelIdHook(SenderModelIdHook hook);

@@ -20,6 +20,11 @@ public:
     virtual void keyUp(int keyCode) { (void)keyCode; }
     // Moves the highlight among the screen's buttons (12 up, 13 down, 14 left, 15 right).
     virtual void moveHighlight(int direction) { (void)direction; }
+    // A press key went down: the highlighted button, when in the keys' reach, is held by the keys'
+    // press until that key comes up (pressHighlightedButton) or is cancelled (cancelKey).
+    virtual void holdHighlightedButton() {}
+    // A press key came up: the button its press holds is pressed, once, unless a finger or another
+    // key still holds it (that holder's release acts); with nothing held, the highlighted button.
     virtual void pressHighlightedButton() {}
     // The screen a key's press acts on: the screen in front (a game scene's interface screen); null
     // without one.

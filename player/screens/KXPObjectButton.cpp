@@ -260,11 +260,6 @@ void KXPObjectButton::setHighlighted(bool highlighted)
     }
 }
 
-void KXPObjectButton::pressByKeys()
-{
-    activate();
-}
-
 void KXPObjectButton::setSelectionShowsState(bool shows)
 {
     m_selectionShowsState = shows;

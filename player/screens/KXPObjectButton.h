@@ -76,8 +76,6 @@ public:
     // so a highlighted control counts as held; the highlight leaving takes away its hold alone, and
     // the button is released only when no key or finger holds it either.
     void setHighlighted(bool highlighted) override;
-    // Pressed through the key highlight (Enter or Space): activates.
-    virtual void pressByKeys();
     // The selected state stands for a state of the button's own (a mute flag, a switch's toggle), so
     // the highlight is the frame alone and leaves the images to that state.
     void setSelectionShowsState(bool shows);

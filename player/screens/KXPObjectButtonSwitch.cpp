@@ -55,13 +55,6 @@ void KXPObjectButtonSwitch::selected()
     toggle();
 }
 
-void KXPObjectButtonSwitch::pressByKeys()
-{
-    if (isEnabled()) {
-        toggle();
-    }
-}
-
 void KXPObjectButtonSwitch::toggle()
 {
     readStoredState();

@@ -5,10 +5,11 @@
 #include "player/screens/KXPObjectButton.h"
 
 // An on/off switch whose position is kept per button model in KXSwitchStates during play (on until
-// stored otherwise). Every touch-down, and a press through the key highlight, toggles it and sends
-// action code 12 (turned off) or 11 (turned on) to the current input controller; the key highlight
-// alone never does, and shows as a frame (its selected image is the look of a touch that toggles). It
-// never calls its target and never uses the base press and release callbacks.
+// stored otherwise). Every press that goes down on it (a finger, its key, a press key on the key
+// highlight) toggles it, once however many hold it together, and sends action code 12 (turned off)
+// or 11 (turned on) to the current input controller; the key highlight alone never does, and shows
+// as a frame (its selected image is the look of a touch that toggles). It never calls its target and
+// never uses the base press and release callbacks.
 class KXPObjectButtonSwitch : public KXPObjectButton {
 public:
     // An autoreleased button of the three images (any but the normal one may be null), no target.
@@ -25,8 +26,6 @@ public:
     void unselected() override;
     // Nothing: a switch never activates.
     void activate() override;
-    // The toggle, when enabled.
-    void pressByKeys() override;
 
     bool isOn() const { return m_on; }
 

@@ -59,6 +59,13 @@ bool isRemoveAds()
     return settings != nullptr && settings->isRemoveAds();
 }
 
+// The keys' press of the highlighted item: one for every press key, so that two of them held
+// together press it once.
+sg::SGPressRecord::Holder highlightKeys()
+{
+    return sg::SGPressRecord::Holder{sg::SGPressRecord::Source::HighlightKey, 0};
+}
+
 } // namespace
 
 KXPScreen::KXPScreen()
@@ -809,24 +816,59 @@ void KXPScreen::dropUnreachableHighlight()
     }
 }
 
+sg::SGMenuItem* KXPScreen::highlightedItem() const
+{
+    for (sg::SGMenuItem* item : menuItemsInMapOrder()) {
+        if (item->isHighlighted()) {
+            return item;
+        }
+    }
+    return nullptr;
+}
+
+void KXPScreen::holdHighlightedButton()
+{
+    sg::SGPressRecord& record = sg::SGPressRecord::shared();
+    if (record.holds(highlightKeys())) {
+        if (record.screenOf(highlightKeys()) == this) {
+            return;
+        }
+        // Left by a key whose release acted nowhere: it goes without acting.
+        record.release(highlightKeys());
+    }
+    sg::SGMenuItem* item = highlightedItem();
+    // A hidden or greyed-out button is out of the keys' reach, highlighted or not.
+    if (item != nullptr && isReachableByKeys(item)) {
+        retain();
+        record.press(highlightKeys(), this, item);
+        release();
+    }
+}
+
 void KXPScreen::pressHighlightedButton()
 {
     playerLog("press hilight button");
-    for (sg::SGMenuItem* item : menuItemsInMapOrder()) {
-        if (item->isHighlighted()) {
-            // A hidden or greyed-out button is out of the keys' reach, highlighted or not.
-            if (!isReachableByKeys(item)) {
-                return;
-            }
-            playerLog("button activated");
-            if (auto* button = dynamic_cast<KXPObjectButton*>(item)) {
-                button->pressByKeys();
-            } else {
+    sg::SGPressRecord& record = sg::SGPressRecord::shared();
+    // The screen lives through the activation, which may take it off the stage.
+    retain();
+    if (!record.holds(highlightKeys())) {
+        holdHighlightedButton();
+    }
+    {
+        const sg::SGPressRecord::Released released = record.release(highlightKeys());
+        for (sg::SGMenuItem* item : released.items) {
+            if (!released.screenGone && released.screen == this && isReachableByKeys(item)) {
+                playerLog("button activated");
                 item->activate();
             }
-            return;
         }
     }
+    release();
+}
+
+void KXPScreen::letGoHighlightedButton()
+{
+    sg::SGPressRecord::shared().release(highlightKeys());
 }
 
 void KXPScreen::highlightDefaultButton()

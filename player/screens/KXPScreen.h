@@ -82,8 +82,16 @@ public:
     virtual void playScreenMusic();
     virtual void resetNodeAnimations();
     virtual void onAdsRemoved();
-    // The first highlighted item's press by keys (a switch toggles), else its activation.
+    // A press key went down: the first highlighted item, when in the keys' reach, is held by the
+    // keys' press on this screen as a finger holds it (a switch toggles). While held, a second press
+    // key adds nothing.
+    virtual void holdHighlightedButton();
+    // The keys' press comes up: the item it held is activated when still in the keys' reach on this
+    // screen and no finger or other key holds it (that holder's release acts instead). With no
+    // press held, the first highlighted item is held and let go at once.
     virtual void pressHighlightedButton();
+    // The keys' press of the highlighted item lets go without acting (its key was cancelled).
+    static void letGoHighlightedButton();
     // The highlight is the menu items' key highlight, apart from their selected state: moving it
     // never toggles a switch or mutes a sound. 12 up, 13 down, 14 left, 15 right. Only buttons
     // that are enabled and shown (with every parent up to the screen) take the highlight. The
@@ -194,6 +202,8 @@ private:
     sg::SGPoint keyPosition(sg::SGMenuItem* item) const;
     // Takes the highlight off an item that hid or went grey (with a parent) since it took it.
     void dropUnreachableHighlight();
+    // The first highlighted item in map order, or null.
+    sg::SGMenuItem* highlightedItem() const;
     void playMusicOf(const std::shared_ptr<KXBaseModelScreen>& screen);
 
     bool m_containerOwnedByScreen = true;

@@ -142,6 +142,9 @@ void KXPScreenKeyTarget::activateKeyButtons(const std::vector<sg::SGMenuItem*>& 
 
 void KXPScreenKeyTarget::cancelKey(int keyCode)
 {
+    if (KXPInputController::pressesHighlight(keyCode)) {
+        KXPScreen::letGoHighlightedButton();
+    }
     KXPScreen* screen = KXPScreen::currentScreen();
     if (screen == nullptr) {
         return;
@@ -155,6 +158,13 @@ void KXPScreenKeyTarget::moveHighlight(int direction)
 {
     if (KXPScreen* screen = KXPScreen::currentScreen()) {
         screen->moveHighlight(direction);
+    }
+}
+
+void KXPScreenKeyTarget::holdHighlightedButton()
+{
+    if (KXPScreen* screen = KXPScreen::currentScreen()) {
+        screen->holdHighlightedButton();
     }
 }
 

@@ -19,10 +19,13 @@ public:
     void keyDown(int keyCode) override;
     void keyUp(int keyCode) override;
     void moveHighlight(int direction) override;
+    void holdHighlightedButton() override;
     void pressHighlightedButton() override;
     // The current screen, or the interface screen in front of a game scene.
     sg::SGNode* frontScreen() override;
     bool pressKeyButtons(int bindingCode, const sg::SGPressRecord::Holder& key) override;
     void activateKeyButtons(const std::vector<sg::SGMenuItem*>& buttons) override;
+    // The screen lets go of what the key holds; a press key's hold of the highlighted button goes
+    // too, without acting.
     void cancelKey(int keyCode) override;
 };

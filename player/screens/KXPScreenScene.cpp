@@ -1063,6 +1063,13 @@ void KXPScreenScene::keyBackClicked()
     }
 }
 
+void KXPScreenScene::holdHighlightedButton()
+{
+    if (m_interfaceScreen != nullptr) {
+        m_interfaceScreen->holdHighlightedButton();
+    }
+}
+
 void KXPScreenScene::pressHighlightedButton()
 {
     if (m_interfaceScreen != nullptr) {

@@ -108,6 +108,8 @@ public:
     void setTouchEnabled(bool enabled) override;
     void keyBackClicked() override;
     void keyUp(int keyCode) override;
+    // The highlight, its press and its moves are the interface screen's.
+    void holdHighlightedButton() override;
     void pressHighlightedButton() override;
     void moveHighlight(int direction) override;
     bool isBannerDue() override;

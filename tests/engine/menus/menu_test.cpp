@@ -271,42 +271,185 @@ TEST(Menu, ExitAndRemovalForgetTheSelectedItem) {
 }
 
 // The press record: an item is selected by its first holder and unselected by its last; each
-// release hands back only the items its own press held.
-TEST(PressRecord, EachHolderTakesAwayOnlyItsOwnPress) {
+// release hands back only the items its own press held, and acts on one only as its last holder
+// (the highlight's hold neither acts nor keeps others from acting).
+TEST(PressRecord, EachHolderTakesAwayOnlyItsOwnPressAndTheLastActs) {
     using Holder = sg::SGPressRecord::Holder;
     using Source = sg::SGPressRecord::Source;
     const Holder key{Source::Key, 82};
     const Holder highlight{Source::Highlight, 1};
     const Holder finger{Source::Touch, 7};
+    int menus[2] = {};
+    const Holder fingerInOne{Source::Touch, 7, &menus[0]};
+    const Holder fingerInOther{Source::Touch, 7, &menus[1]};
     sg::SGPressRecord& record = sg::SGPressRecord::shared();
     MenuTouchFixture f(true);
+    struct Change {
+        bool down;
+        Holder holder;
+        const char* name;
+    };
     const struct {
         const char* name;
-        std::vector<std::pair<bool, Holder>> steps; // (press, holder) on A
+        std::vector<Change> steps; // on A
         Log expected;
     } cases[] = {
-        {"the highlight passes over a key's press", {{true, key}, {true, highlight}, {false, highlight}, {false, key}},
-         {"A selected", "A unselected"}},
-        {"a key over the highlight's hold", {{true, highlight}, {true, key}, {false, key}, {false, highlight}},
-         {"A selected", "A unselected"}},
-        {"a finger and a key", {{true, finger}, {true, key}, {false, finger}, {false, key}},
-         {"A selected", "A unselected"}},
-        {"a release of nothing", {{false, key}}, {}},
+        {"the highlight passes over a key's press",
+         {{true, key, "key"}, {true, highlight, "highlight"}, {false, highlight, "highlight"}, {false, key, "key"}},
+         {"A selected", "A unselected", "key acts"}},
+        {"a key over the highlight's hold",
+         {{true, highlight, "highlight"}, {true, key, "key"}, {false, key, "key"}, {false, highlight, "highlight"}},
+         {"A selected", "key acts", "A unselected"}},
+        {"a finger, then a key; the finger lifts first",
+         {{true, finger, "finger"}, {true, key, "key"}, {false, finger, "finger"}, {false, key, "key"}},
+         {"A selected", "A unselected", "key acts"}},
+        {"a key, then a finger; the key lets go first",
+         {{true, key, "key"}, {true, finger, "finger"}, {false, key, "key"}, {false, finger, "finger"}},
+         {"A selected", "A unselected", "finger acts"}},
+        {"one finger followed by two menus: each menu's press is its own",
+         {{true, fingerInOne, "one"}, {true, fingerInOther, "other"}, {false, fingerInOne, "one"},
+          {false, fingerInOther, "other"}},
+         {"A selected", "A unselected", "other acts"}},
+        {"a release of nothing", {{false, key, "key"}}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         f.log.clear();
-        for (const auto& [down, holder] : c.steps) {
-            if (down) {
-                record.press(holder, f.parent, f.a);
+        for (const Change& change : c.steps) {
+            if (change.down) {
+                record.press(change.holder, f.parent, f.a);
                 continue;
             }
-            const sg::SGPressRecord::Released released = record.release(holder);
-            EXPECT_EQ(released.items.size(), released.pressed ? 1u : 0u) << "its own press only";
-            EXPECT_EQ(record.holds(holder), false);
+            const sg::SGPressRecord::Released released = record.release(change.holder);
+            if (!released.items.empty()) {
+                EXPECT_EQ(released.items, std::vector<SGMenuItem*>{f.a});
+                f.log.push_back(std::string(change.name) + " acts");
+            }
+            EXPECT_FALSE(record.holds(change.holder));
         }
         EXPECT_EQ(f.log, c.expected);
         EXPECT_EQ(record.holderCount(f.a), 0u);
+    }
+}
+
+// Two non-swallowing menus, each on a screen of its own, both follow one finger: P's menu on the
+// first screen, R's on the second (R's is served first, registered last at the same priority).
+class TwoMenusFixture {
+public:
+    // overlap: P spans x 10-50 and R 40-80; else P 10-40 and R 60-90; both y 40-60.
+    explicit TwoMenusFixture(bool overlap) {
+        SGDirector* director = SGDirector::sharedDirector();
+        director->setWinSize(SGSize(100, 100));
+        director->setProjection(SGDirector::kProjection2D);
+        p = addScreen(0, "P", overlap ? SGPoint(-20, 0) : SGPoint(-25, 0), overlap ? 40.0f : 30.0f);
+        r = addScreen(1, "R", overlap ? SGPoint(10, 0) : SGPoint(25, 0), overlap ? 40.0f : 30.0f);
+        for (SGNode* screen : screens) {
+            screen->onEnter();
+        }
+    }
+    ~TwoMenusFixture() {
+        for (auto& entry : touches) {
+            entry.second->release();
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (shown[i]) {
+                screens[i]->onExit();
+            }
+            screens[i]->release();
+        }
+    }
+
+    // The screen goes as a screen goes: its presses are let go, then it leaves the stage.
+    void leave(int screen) {
+        sg::SGPressRecord::shared().screenGone(screens[screen]);
+        screens[screen]->onExit();
+        shown[screen] = false;
+    }
+
+    void send(Kind kind, At at) {
+        sg::SGTouch*& touch = touches[0];
+        if (!touch) {
+            touch = new sg::SGTouch();
+        }
+        touch->setTouchInfo(0, at.x, at.y);
+        auto* set = new sg::SGSet();
+        set->addObject(touch);
+        sg::SGTouchDispatcher* dispatcher = SGDirector::sharedDirector()->getTouchDispatcher();
+        switch (kind) {
+        case kBegan: dispatcher->touchesBegan(set, nullptr); break;
+        case kMoved: dispatcher->touchesMoved(set, nullptr); break;
+        case kEnded: dispatcher->touchesEnded(set, nullptr); break;
+        case kCancelled: dispatcher->touchesCancelled(set, nullptr); break;
+        }
+        set->release();
+    }
+
+    Log log;
+    SGNode* screens[2] = {};
+    bool shown[2] = {true, true};
+    LogItem* p = nullptr;
+    LogItem* r = nullptr;
+    std::map<int, sg::SGTouch*> touches;
+
+private:
+    LogItem* addScreen(int index, const char* name, SGPoint at, float width) {
+        screens[index] = new SGNode();
+        SGMenu* menu = SGMenu::create(false);
+        auto* item = new LogItem(name, &log);
+        item->setContentSize(SGSize(width, 20));
+        item->setPosition(at);
+        menu->addChild(item);
+        item->release();
+        screens[index]->addChild(menu);
+        return item;
+    }
+};
+
+TEST(PressRecord, TwoMenusOnOneFingerEachLetGoOnlyOfTheirOwnItem) {
+    constexpr At kBoth{45, 50};
+    constexpr At kPOnly{20, 50};
+    constexpr At kROnly{70, 50};
+    // Steps: a touch change, or (kind -1) screen `at.x` leaving.
+    struct Change {
+        int kind;
+        At at;
+    };
+    const struct {
+        const char* name;
+        bool overlap;
+        std::vector<Change> steps;
+        Log expected;
+    } cases[] = {
+        {"overlapping, moved off R onto P alone", true, {{kBegan, kBoth}, {kMoved, kPOnly}, {kEnded, kPOnly}},
+         {"R selected", "P selected", "R unselected", "P unselected", "P activated"}},
+        {"overlapping, moved off P onto R alone", true, {{kBegan, kBoth}, {kMoved, kROnly}, {kEnded, kROnly}},
+         {"R selected", "P selected", "P unselected", "R unselected", "R activated"}},
+        {"apart, slid from P to R", false, {{kBegan, kPOnly}, {kMoved, kROnly}, {kEnded, kROnly}},
+         {"P selected", "R selected", "P unselected", "R unselected", "R activated"}},
+        {"apart, slid from R to P", false, {{kBegan, kROnly}, {kMoved, kPOnly}, {kEnded, kPOnly}},
+         {"R selected", "R unselected", "P selected", "P unselected", "P activated"}},
+        {"overlapping, cancelled", true, {{kBegan, kBoth}, {kCancelled, kBoth}},
+         {"R selected", "P selected", "R unselected", "P unselected"}},
+        {"R's screen leaves while P holds", true, {{kBegan, kBoth}, {-1, {1, 0}}, {kEnded, kBoth}},
+         {"R selected", "P selected", "R unselected", "P unselected", "P activated"}},
+        {"P's screen leaves while R holds", true, {{kBegan, kBoth}, {-1, {0, 0}}, {kEnded, kBoth}},
+         {"R selected", "P selected", "P unselected", "R unselected", "R activated"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TwoMenusFixture f(c.overlap);
+        for (const Change& change : c.steps) {
+            if (change.kind < 0) {
+                f.leave(static_cast<int>(change.at.x));
+            } else {
+                f.send(static_cast<Kind>(change.kind), change.at);
+            }
+        }
+        EXPECT_EQ(f.log, c.expected);
+        EXPECT_FALSE(f.p->isSelected());
+        EXPECT_FALSE(f.r->isSelected());
+        EXPECT_EQ(sg::SGPressRecord::shared().holderCount(f.p), 0u);
+        EXPECT_EQ(sg::SGPressRecord::shared().holderCount(f.r), 0u);
     }
 }
 

@@ -246,6 +246,7 @@ public:
     void keyDown(int code) override { calls.push_back("down " + std::to_string(code)); }
     void keyUp(int code) override { calls.push_back("up " + std::to_string(code)); }
     void moveHighlight(int direction) override { calls.push_back("highlight " + std::to_string(direction)); }
+    void holdHighlightedButton() override { calls.push_back("hold"); }
     void pressHighlightedButton() override { calls.push_back("press"); }
     // Only 88 names a button here.
     bool pressKeyButtons(int code, const sg::SGPressRecord::Holder& key) override
@@ -288,6 +289,12 @@ TEST_F(InputControllerTest, KeysReachTheCurrentScreen)
     screen.calls.clear();
     controller->keyDown(19);
     EXPECT_EQ(screen.calls, (std::vector<std::string>{"down 19"}));
+    // The pad's press keys hold the highlighted button as they go down.
+    for (int code : {23, 96}) {
+        screen.calls.clear();
+        controller->keyDown(code);
+        EXPECT_EQ(screen.calls, (std::vector<std::string>{"down " + std::to_string(code), "hold"}));
+    }
     // Binding codes press and release the screen's keyed buttons and nothing else: 4 is no back
     // key there.
     screen.calls.clear();

@@ -1,4 +1,6 @@
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -22,6 +24,7 @@
 #include "engine/director/SGEGLView.h"
 #include "engine/labels/SGLabelBMFont.h"
 #include "engine/menus/SGMenuItemSprite.h"
+#include "engine/menus/SGPressRecord.h"
 #include "engine/nodes/SGScene.h"
 #include "engine/platform/SGUserDefault.h"
 #include "player/objects/KXPAnimationObject.h"
@@ -242,6 +245,110 @@ TEST_F(UnlocksTest, AHighlightedLockKeepsItsHighlightedLookWhenItsImagesAreRebui
     EXPECT_EQ(look(lock), "N-");
     KXLockStates::clear();
     EXPECT_EQ(look(lock), "N-") << "a lock without the highlight shows its normal image";
+}
+
+// A key of the game's key bindings handed on as the platform's key router does: recorded with the
+// screen in front, it presses that screen's buttons of the key; its release activates those it was
+// the last holder of, when it comes up where it went down.
+void bindingKey(bool down, int code)
+{
+    sg::SGPressRecord& record = sg::SGPressRecord::shared();
+    const sg::SGPressRecord::Holder key{sg::SGPressRecord::Source::Key, code};
+    KXPInputController* input = KXPInputController::shared();
+    if (down) {
+        record.press(key, KXPInputController::keyScreen());
+        input->keyButtonDown(code, key);
+        return;
+    }
+    const sg::SGPressRecord::Released released = record.release(key);
+    if (released.pressedItems && !released.screenGone && released.screen == KXPInputController::keyScreen()) {
+        input->keyButtonUp(released.items);
+    }
+}
+
+// One press of a button acts once however many hold it together: the menu's Reset, made a share
+// button pressed by R, held by a finger and R in either order, or by a finger and Return on the key
+// highlight; alone, each of them shares once.
+TEST_F(UnlocksTest, AShareButtonHeldByAFingerAndAKeyTogetherSharesOnce)
+{
+    const auto reset = kxtest::named<KXModelObjectButton>("Reset");
+    ASSERT_NE(reset, nullptr);
+    setAttribute(reset, "Action", "kShareButton");
+    ASSERT_NO_FATAL_FAILURE(toMenu());
+    KXPScreenUi* menu = runningUi();
+    KXPObjectButton* share = buttonNamed(menu, "Reset");
+    ASSERT_NE(share, nullptr);
+    for (const KXPScreen::NodeEntry& entry : menu->nodeMap()) {
+        if (auto* item = dynamic_cast<sg::SGMenuItem*>(entry.second)) {
+            item->setHighlighted(false);
+        }
+    }
+    share->setHighlighted(true);
+    // Reset stands at (240, 60); R is 82, Return the pad's centre (23).
+    const std::map<std::string, std::function<void()>> inputs = {
+        {"finger down", [this] { touch(0, 240, 60); }},
+        {"finger up", [this] { touch(2, 240, 60); }},
+        {"R down", [] { bindingKey(true, 82); }},
+        {"R up", [] { bindingKey(false, 82); }},
+        {"Return down", [] { KXPInputController::shared()->keyDown(23); }},
+        {"Return up", [] { KXPInputController::shared()->keyUp(23); }},
+    };
+    const std::vector<std::vector<std::string>> cases = {
+        {"finger down", "R down", "finger up", "R up"},
+        {"R down", "finger down", "finger up", "R up"},
+        {"finger down", "R down", "R up", "finger up"},
+        {"finger down", "Return down", "Return up", "finger up"},
+        {"Return down", "finger down", "finger up", "Return up"},
+        {"finger down", "Return down", "finger up", "Return up"},
+        {"finger down", "finger up"},
+        {"R down", "R up"},
+        {"Return down", "Return up"},
+    };
+    for (const std::vector<std::string>& steps : cases) {
+        std::string name;
+        for (const std::string& step : steps) {
+            name += step + ", ";
+        }
+        SCOPED_TRACE(name);
+        kxtest::StdoutCapture capture;
+        for (const std::string& step : steps) {
+            inputs.at(step)();
+        }
+        frames(3);
+        const std::string out = capture.finish();
+        std::size_t shares = 0;
+        for (std::size_t at = out.find("Share Button Action"); at != std::string::npos;
+             at = out.find("Share Button Action", at + 1)) {
+            ++shares;
+        }
+        EXPECT_EQ(shares, 1u) << out;
+        EXPECT_TRUE(share->isHighlighted());
+        EXPECT_EQ(sg::SGPressRecord::shared().holderCount(share), 1u) << "the highlight alone holds it";
+        ASSERT_EQ(keyOf(runningUi()), "Menu");
+    }
+}
+
+// The World Lock for no coins and without "Auto Follow", pressed by G too: a finger and G holding
+// it together open it once, and the open lock is not pressed a second time into its world.
+TEST_F(UnlocksTest, AFreeLockHeldByAFingerAndItsKeyOpensWithoutStartingItsWorld)
+{
+    const auto model = kxtest::named<KXModelObjectLockButton>("World Lock");
+    ASSERT_NE(model, nullptr);
+    setAttribute(model, "Price", "0");
+    setAttribute(model, "Auto Follow", "false");
+    setAttribute(model, "Keyboard Key", "71");
+    ASSERT_NO_FATAL_FAILURE(toMenu());
+    auto* lock = dynamic_cast<KXPObjectButtonLock*>(buttonNamed(runningUi(), "World Lock"));
+    ASSERT_NE(lock, nullptr);
+    ASSERT_TRUE(lock->isLocked());
+    touch(0, 568, 120);
+    bindingKey(true, 71);
+    touch(2, 568, 120);
+    bindingKey(false, 71);
+    frames(30);
+    EXPECT_FALSE(lock->isLocked());
+    EXPECT_FALSE(KXLockStates::state("World Lock"));
+    EXPECT_EQ(keyOf(runningUi()), "Menu") << "one press, one action: it opened and stays";
 }
 
 TEST_F(UnlocksTest, AnOpenLockToTheNextSectionAfterTheLastStartsAtNoneAndClosesWithAutoLock)
