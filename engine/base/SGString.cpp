@@ -7,7 +7,6 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <vector>
 
 #include "engine/base/SGDataVisitor.h"
 #include "engine/platform/SGFileUtils.h"
@@ -16,26 +15,46 @@ namespace sg {
 
 namespace {
 
-// True for a token of blanks only, such as the space between "}, {" in "{{0, 0}, {1, 1}}".
-bool isBlank(const char* token) {
-    for (; *token != '\0'; ++token) {
-        if (std::isspace(static_cast<unsigned char>(*token)) == 0) {
+bool isBraceSeparator(char c) {
+    return c == '{' || c == ',' || c == '}';
+}
+
+// True for a piece of blanks only.
+bool isBlank(const std::string& piece) {
+    for (char c : piece) {
+        if (std::isspace(static_cast<unsigned char>(c)) == 0) {
             return false;
         }
     }
     return true;
 }
 
-// Converts up to count numbers of the text, split at every run of '{', ',' and '}'; a piece of
-// blanks between two of them is no number; missing numbers stay 0.
+// Converts up to count numbers of the text, split at every run of '{', ',' and '}'; missing numbers
+// stay 0. A piece of blanks where a number stands (after the start, '{' or ',' and before ',', '}'
+// or the end) is an empty number and reads 0; any other piece of blanks, such as the one between
+// "}, {" in "{{0, 0}, {1, 1}}" or before the first '{', is no number.
 void parseBracedNumbers(const std::string& text, float* values, int count) {
-    std::vector<char> copy(text.begin(), text.end());
-    copy.push_back('\0');
-    char* saved = nullptr;
-    char* token = strtok_r(copy.data(), "{,}", &saved);
-    for (int i = 0; i < count && token != nullptr; token = strtok_r(nullptr, "{,}", &saved)) {
-        if (!isBlank(token)) {
-            values[i++] = std::strtof(token, nullptr);
+    // The text ends at its first NUL byte.
+    const std::size_t size = std::strlen(text.c_str());
+    std::size_t at = 0;
+    for (int i = 0; i < count && at < size;) {
+        while (at < size && isBraceSeparator(text[at])) {
+            ++at;
+        }
+        if (at == size) {
+            break;
+        }
+        const char before = at > 0 ? text[at - 1] : '\0';
+        std::size_t end = at;
+        while (end < size && !isBraceSeparator(text[end])) {
+            ++end;
+        }
+        const char after = end < size ? text[end] : '\0';
+        const std::string piece = text.substr(at, end - at);
+        at = end;
+        const bool numberPlace = before != '}' && after != '{';
+        if (!isBlank(piece) || numberPlace) {
+            values[i++] = std::strtof(piece.c_str(), nullptr);
         }
     }
 }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "description/store/PlayerLog.h"
 #include "player/progress/KXPNumberText.h"
+#include "player/progress/KXPStoredRecord.h"
 
 KXLockStates::Map& KXLockStates::map()
 {
@@ -36,14 +36,10 @@ std::string KXLockStates::serialize()
 {
     std::string out;
     for (const auto& [name, locked] : map()) {
-        if (name.find_first_of(":;") != std::string::npos) {
-            playerLog("[KXLockStates] lock state not saved, its name holds ':' or ';': %s", name.c_str());
-            continue;
-        }
         if (!out.empty()) {
             out += ";";
         }
-        out += name + (locked ? ":1" : ":0");
+        out += KXPStoredRecord::write(name, locked ? "1" : "0");
     }
     return out;
 }
@@ -62,15 +58,12 @@ void KXLockStates::deserialize(const std::string& text)
         if (item.empty()) {
             continue;
         }
-        const std::size_t colon = item.find(':');
-        const std::string name = item.substr(0, colon);
-        bool locked = false;
-        if (colon != std::string::npos) {
-            const std::string rest = item.substr(colon + 1);
-            const char* at = rest.c_str();
-            long long number = 0;
-            locked = KXPNumberText::readInt64(at, number) && number != 0;
-        }
+        std::string name;
+        std::string rest;
+        KXPStoredRecord::read(item, name, rest);
+        const char* at = rest.c_str();
+        long long number = 0;
+        const bool locked = KXPNumberText::readInt64(at, number) && number != 0;
         map().emplace(name, locked);
     }
     notify();

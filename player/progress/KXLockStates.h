@@ -8,9 +8,9 @@
 
 // The process-wide lock states by name (true = locked; a name enters locked the first time it is
 // asked for), stored as one text under "KXP_LockStates" by the settings controller's save: "name:1"
-// or "name:0" joined by ';'. A name holding ':' or ';' cannot be read back, so it is left out of the
-// text (and logged). Listeners run after every replacement of the table, so whoever holds a state
-// reference takes it again. Main thread only.
+// or "name:0" joined by ';', a name holding ':' or ';' escaped as KXPStoredRecord writes it.
+// Listeners run after every replacement of the table, so whoever holds a state reference takes it
+// again. Main thread only.
 class KXLockStates {
 public:
     using Map = std::unordered_map<std::string, bool>;

@@ -1,8 +1,8 @@
 #include "player/progress/KXPCheckpointStore.h"
 
-#include "description/store/PlayerLog.h"
 #include "player/progress/KXPCurrentSceneName.h"
 #include "player/progress/KXPNumberText.h"
+#include "player/progress/KXPStoredRecord.h"
 
 KXPCheckpointStore::Map& KXPCheckpointStore::map()
 {
@@ -35,19 +35,16 @@ std::string KXPCheckpointStore::serialize()
 {
     std::string out;
     for (const auto& [name, checkpoint] : map()) {
-        if (name.find_first_of(":;") != std::string::npos) {
-            playerLog("[KXPCheckpointStore] checkpoint not saved, its name holds ':' or ';': %s", name.c_str());
-            continue;
-        }
         if (!out.empty()) {
             out += ";";
         }
-        out += name + ":" + KXPNumberText::general8(static_cast<double>(checkpoint.position.x)) + " " +
-               KXPNumberText::general8(static_cast<double>(checkpoint.position.y)) + " " +
-               KXPNumberText::general8(static_cast<double>(checkpoint.cameraOffset.x)) + " " +
-               KXPNumberText::general8(static_cast<double>(checkpoint.cameraOffset.y)) + " " +
-               KXPNumberText::general8(static_cast<double>(checkpoint.placementDistance)) + " " +
-               std::to_string(checkpoint.sectionId);
+        const std::string values = KXPNumberText::general8(static_cast<double>(checkpoint.position.x)) + " " +
+                                   KXPNumberText::general8(static_cast<double>(checkpoint.position.y)) + " " +
+                                   KXPNumberText::general8(static_cast<double>(checkpoint.cameraOffset.x)) + " " +
+                                   KXPNumberText::general8(static_cast<double>(checkpoint.cameraOffset.y)) + " " +
+                                   KXPNumberText::general8(static_cast<double>(checkpoint.placementDistance)) + " " +
+                                   std::to_string(checkpoint.sectionId);
+        out += KXPStoredRecord::write(name, values);
     }
     return out;
 }
@@ -63,15 +60,11 @@ void KXPCheckpointStore::deserialize(const std::string& text)
         }
         const std::string record = text.substr(start, end - start);
         start = end + 1;
-        const std::size_t colon = record.find(':');
-        const std::string name = record.substr(0, colon);
+        std::string name;
+        std::string values;
+        KXPStoredRecord::read(record, name, values);
         if (name.empty()) {
             continue;
-        }
-        std::string values;
-        if (colon != std::string::npos) {
-            const std::size_t next = record.find(':', colon + 1);
-            values = record.substr(colon + 1, next == std::string::npos ? std::string::npos : next - colon - 1);
         }
         KXPCheckpoint checkpoint;
         const char* at = values.c_str();

@@ -7,9 +7,9 @@
 
 // The process-wide table of checkpoints by scene name, stored as one text under "PKX_Checkpoints" by
 // the settings controller's save: records "name:x y offsetX offsetY placement section" joined by
-// ';', numbers in the C locale with up to 8 significant digits. A name holding ':' or ';' cannot be
-// read back, so its record is left out of the text (and logged). Reading replaces the table and
-// invalidates record pointers. Main thread only.
+// ';', numbers in the C locale with up to 8 significant digits; a name holding ':' or ';' is escaped
+// as KXPStoredRecord writes it. Reading replaces the table and invalidates record pointers. Main
+// thread only.
 class KXPCheckpointStore {
 public:
     using Map = std::unordered_map<std::string, KXPCheckpoint>;

@@ -3,28 +3,13 @@
 #include <algorithm>
 #include <vector>
 
-#include "description/store/PlayerLog.h"
 #include "player/progress/KXPCurrentSceneName.h"
 #include "player/progress/KXPNumberText.h"
+#include "player/progress/KXPStoredRecord.h"
 
 namespace {
 
 const char kGlobalName[] = "<kxp_score_global>";
-
-// Splits a record text into its name (up to the first ':') and values (after it, up to the next
-// ':'); a record without ':' is all name.
-void splitRecord(const std::string& piece, std::string& name, std::string& rest)
-{
-    const std::size_t colon = piece.find(':');
-    if (colon == std::string::npos) {
-        name = piece;
-        rest.clear();
-        return;
-    }
-    name = piece.substr(0, colon);
-    const std::size_t next = piece.find(':', colon + 1);
-    rest = piece.substr(colon + 1, next == std::string::npos ? std::string::npos : next - colon - 1);
-}
 
 // The non-empty pieces between ';'.
 std::vector<std::string> pieces(const std::string& text)
@@ -227,19 +212,16 @@ std::string KXPScoreStore::serialize()
 {
     std::string out;
     for (const auto& [name, scores] : map()) {
-        if (name.find_first_of(":;") != std::string::npos) {
-            playerLog("[KXPScoreStore] score record not saved, its name holds ':' or ';': %s", name.c_str());
-            continue;
-        }
         if (!out.empty()) {
             out += ";";
         }
-        out += (name.empty() ? std::string(kGlobalName) : name) + ":";
-        writeValue(out, scores.distance, floatText);
-        out += " ";
-        writeValue(out, scores.points, intText);
-        out += " ";
-        writeValue(out, scores.coins, intText);
+        std::string values;
+        writeValue(values, scores.distance, floatText);
+        values += " ";
+        writeValue(values, scores.points, intText);
+        values += " ";
+        writeValue(values, scores.coins, intText);
+        out += KXPStoredRecord::write(name.empty() ? std::string(kGlobalName) : name, values);
     }
     return out;
 }
@@ -263,7 +245,7 @@ void KXPScoreStore::readCurrentFormat(const std::string& text, bool resetCurrent
     for (const std::string& piece : pieces(text)) {
         std::string name;
         std::string rest;
-        splitRecord(piece, name, rest);
+        KXPStoredRecord::read(piece, name, rest);
         if (name.empty()) {
             continue;
         }
@@ -287,7 +269,7 @@ void KXPScoreStore::readOlderFormat(const std::string& text, bool resetCurrent)
     for (const std::string& piece : pieces(text)) {
         std::string name;
         std::string rest;
-        splitRecord(piece, name, rest);
+        KXPStoredRecord::read(piece, name, rest);
         if (std::count(rest.begin(), rest.end(), ' ') >= 6) {
             map() = before;
             readCurrentFormat(text, resetCurrent);

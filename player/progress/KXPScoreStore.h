@@ -10,9 +10,8 @@
 // total is the wallet. Stored as one text under "KXP_Scores" by the settings controller's save:
 // records "name:distance points coins" joined by ';', each value "best total 0" or
 // "best total 1 copyCurrent copyBest copyTotal"; the global entry is named "<kxp_score_global>".
-// Numbers are written and read in the C locale. A name holding ':' or ';' cannot be read back, so
-// its record is left out of the text (and logged). Clearing and reading invalidate entry
-// references. Main thread only.
+// Numbers are written and read in the C locale; a name holding ':' or ';' is escaped as
+// KXPStoredRecord writes it. Clearing and reading invalidate entry references. Main thread only.
 class KXPScoreStore {
 public:
     using Map = std::unordered_map<std::string, KXPScoreEntry>;

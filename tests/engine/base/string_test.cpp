@@ -53,12 +53,37 @@ TEST_F(SGStringTest, BraceParsersLeaveTheTextAlone) {
     for (const char* text : {"{1,2}", "1,2", "{{1,2}}", "{ 1 , 2 }"}) {
         EXPECT_TRUE(SGString(text).pointValue().equals(SGPoint(1, 2))) << text;
     }
-    EXPECT_TRUE(SGString("{{0,0},{32,16}}").rectValue().equals(SGRect(0, 0, 32, 16)));
-    EXPECT_TRUE(SGString("{{1,2},{3,4}},junk").rectValue().equals(SGRect(1, 2, 3, 4)));
-    // The spaced form an editor writes: the blank between the pairs is no number of its own.
-    EXPECT_TRUE(SGString("{{0, 0}, {1, 1}}").rectValue().equals(SGRect(0, 0, 1, 1)));
-    EXPECT_TRUE(SGString(" { {1.5 ,\t2} , {3, 4} } ").rectValue().equals(SGRect(1.5f, 2, 3, 4)));
-    EXPECT_TRUE(SGString("{ 10, 20 }").pointValue().equals(SGPoint(10, 20)));
+    // Rectangles and points (read as the rectangle's first two numbers). Blanks between a closing
+    // brace and the next opening one, the editor's spaced form, are no number; blanks where a number
+    // stands are an empty number, which reads 0 as it always did.
+    struct Form {
+        const char* text;
+        float x, y, width, height;
+    };
+    const Form forms[] = {
+        {"{{0,0},{32,16}}", 0, 0, 32, 16},
+        {"{{1,2},{3,4}},junk", 1, 2, 3, 4},
+        {"{{0, 0}, {1, 1}}", 0, 0, 1, 1},
+        {"{{0, 0} , {1, 1}}", 0, 0, 1, 1},
+        {" { {1.5 ,\t2} , {3, 4} } ", 1.5f, 2, 3, 4},
+        {"{ 10, 20 }", 10, 20, 0, 0},
+        {"{ ,5}", 0, 5, 0, 0},
+        {"{1, ,2}", 1, 0, 2, 0},
+        {" ,5", 0, 5, 0, 0},
+        {"{{ ,5}, {6, }}", 0, 5, 6, 0},
+        {"{{1,2}, ,{3,4}}", 1, 2, 0, 3},
+        {"{1,,2}", 1, 2, 0, 0},
+    };
+    for (const Form& form : forms) {
+        SCOPED_TRACE(form.text);
+        const SGRect rect = SGString(form.text).rectValue();
+        EXPECT_FLOAT_EQ(rect.origin.x, form.x);
+        EXPECT_FLOAT_EQ(rect.origin.y, form.y);
+        EXPECT_FLOAT_EQ(rect.size.width, form.width);
+        EXPECT_FLOAT_EQ(rect.size.height, form.height);
+        EXPECT_TRUE(SGString(form.text).pointValue().equals(SGPoint(form.x, form.y)));
+        EXPECT_TRUE(SGString(form.text).sizeValue().equals(SGSize(form.x, form.y)));
+    }
     // Empty text and missing numbers read as zero.
     EXPECT_TRUE(SGString("").rectValue().equals(SGRect()));
     EXPECT_TRUE(SGString("{}").pointValue().equals(SGPoint()));

@@ -6,7 +6,6 @@
 #include "player/progress/KXPCheckpointStore.h"
 #include "player/progress/KXPCurrentSceneName.h"
 #include "tests/player/progress/CommaLocale.h"
-#include "tests/support/StdoutCapture.h"
 
 namespace {
 
@@ -93,25 +92,21 @@ TEST_F(CheckpointStore, ReadsRecordsAsFarAsTheyGo)
     }
 }
 
-TEST_F(CheckpointStore, RoundTripUnderACommaLocaleAndSeparatorNamesLeftOut)
+TEST_F(CheckpointStore, RoundTripUnderACommaLocaleWhateverTheNamesHold)
 {
     kxprogresstest::CommaLocale locale;
     KX_REQUIRE_COMMA_LOCALE(locale);
     KXPCheckpointStore::entry("Level 1") = {{100.5f, -0.125f}, {-12.25f, 3.3333333f}, 1136.75f, 7};
     KXPCheckpointStore::entry("B") = {{1e9f, 1.5e-5f}, {0.0f, 0.0f}, 0.0f, -1};
-    KXPCheckpointStore::entry("bad:name") = {{1.0f, 1.0f}, {1.0f, 1.0f}, 1.0f, 1};
-    KXPCheckpointStore::entry("bad;name") = {{1.0f, 1.0f}, {1.0f, 1.0f}, 1.0f, 1};
-    kxtest::StdoutCapture capture;
+    KXPCheckpointStore::entry("World 2: Night;") = {{1.0f, 2.0f}, {3.0f, 4.0f}, 5.0f, 6};
     const std::string text = KXPCheckpointStore::serialize();
-    const std::string log = capture.finish();
-    EXPECT_NE(log.find("bad:name"), std::string::npos) << log;
-    EXPECT_NE(log.find("bad;name"), std::string::npos) << log;
     EXPECT_EQ(text.find(','), std::string::npos) << text;
 
     KXPCheckpointStore::deserialize(text);
-    ASSERT_EQ(KXPCheckpointStore::entries().size(), 2u) << text;
+    ASSERT_EQ(KXPCheckpointStore::entries().size(), 3u) << text;
     expectCheckpoint(KXPCheckpointStore::entries().at("Level 1"), 100.5f, -0.125f, -12.25f, 3.3333333f, 1136.75f, 7);
     expectCheckpoint(KXPCheckpointStore::entries().at("B"), 1e9f, 1.5e-5f, 0, 0, 0, -1);
+    expectCheckpoint(KXPCheckpointStore::entries().at("World 2: Night;"), 1, 2, 3, 4, 5, 6);
 }
 
 } // namespace

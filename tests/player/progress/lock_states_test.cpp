@@ -5,7 +5,6 @@
 
 #include "player/progress/KXLockStates.h"
 #include "player/progress/KXSwitchStates.h"
-#include "tests/support/StdoutCapture.h"
 
 namespace {
 
@@ -43,15 +42,15 @@ TEST(LockStates, AskedNamesStartLockedAndRoundTrip)
     EXPECT_EQ(KXLockStates::serialize(), "door:1") << "one entry, no ';'";
     KXLockStates::state("door") = false;
     KXLockStates::state("gate");
-    KXLockStates::state("bad:name") = false;
-    KXLockStates::state("bad;name") = false;
-    kxtest::StdoutCapture capture;
+    KXLockStates::state("GATE;NIGHT") = false;
+    KXLockStates::state("Meadow: Run");
     const std::string text = KXLockStates::serialize();
-    EXPECT_NE(capture.finish().find("bad:name"), std::string::npos);
     KXLockStates::deserialize(text);
-    ASSERT_EQ(KXLockStates::entries().size(), 2u) << text;
+    ASSERT_EQ(KXLockStates::entries().size(), 4u) << text;
     EXPECT_FALSE(KXLockStates::entries().at("door"));
     EXPECT_TRUE(KXLockStates::entries().at("gate"));
+    EXPECT_FALSE(KXLockStates::entries().at("GATE;NIGHT"));
+    EXPECT_TRUE(KXLockStates::entries().at("Meadow: Run"));
 }
 
 TEST(LockStates, ListenersRunAfterEveryReplacementInOrder)

@@ -6,7 +6,6 @@
 #include "player/progress/KXPCurrentSceneName.h"
 #include "player/progress/KXPScoreStore.h"
 #include "tests/player/progress/CommaLocale.h"
-#include "tests/support/StdoutCapture.h"
 
 namespace {
 
@@ -191,19 +190,17 @@ TEST_F(ScoreStore, RoundTripKeepsBestTotalAndCopiesUnderACommaLocale)
     EXPECT_EQ(KXPScoreStore::entries().at("").coins.total, 250);
 }
 
-TEST_F(ScoreStore, ANameWithASeparatorIsLeftOutAndLogged)
+TEST_F(ScoreStore, ANameWithASeparatorIsKept)
 {
-    for (const char* bad : {"a:b", "a;b"}) {
+    for (const char* name : {"a:b", "a;b", "World 2: Night"}) {
         KXPScoreStore::clear();
         KXPScoreStore::entry("good").points.best = 4;
-        KXPScoreStore::entry(bad).points.best = 5;
-        kxtest::StdoutCapture capture;
+        KXPScoreStore::entry(name).points.best = 5;
         const std::string text = KXPScoreStore::serialize();
-        const std::string log = capture.finish();
-        EXPECT_NE(log.find(bad), std::string::npos) << log;
         KXPScoreStore::deserialize("1.0", text, true);
-        ASSERT_EQ(KXPScoreStore::entries().size(), 1u) << text;
+        ASSERT_EQ(KXPScoreStore::entries().size(), 2u) << text;
         EXPECT_EQ(KXPScoreStore::entries().at("good").points.best, 4);
+        EXPECT_EQ(KXPScoreStore::entries().at(name).points.best, 5);
     }
 }
 
