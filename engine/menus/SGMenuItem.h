@@ -26,6 +26,10 @@ public:
     virtual void activate();
     virtual void selected();
     virtual void unselected();
+    // A press that will act arrives: a key, a finger or an animated press, while no other of them
+    // holds the item (the highlight's hold only points and never starts one). Once per press,
+    // however many holders join it; nothing by default.
+    virtual void pressStarted() {}
     // Drops any previous handler, then keeps the new handle.
     virtual void registerScriptTapHandler(int handler);
     // Hands a non-zero handle back to the script engine (when installed); the handle becomes 0.

@@ -82,14 +82,21 @@ void SGPressRecord::press(const Holder& holder, SGNode* screen, SGMenuItem* item
         return;
     }
     const bool first = holderCount(item) == 0;
+    const bool starts = holder.source != Source::Highlight && !heldToAct(item);
     press->items.push_back(item);
     press->pressedItems = true;
-    if (first) {
-        // The press callback may change the record; the item lives through it.
-        item->retain();
-        item->selected();
-        item->release();
+    if (!first && !starts) {
+        return;
     }
+    // The press callbacks may change the record; the item lives through them.
+    item->retain();
+    if (first) {
+        item->selected();
+    }
+    if (starts && holderCount(item) > 0) {
+        item->pressStarted();
+    }
+    item->release();
 }
 
 SGPressRecord::Released SGPressRecord::release(const Holder& holder) {

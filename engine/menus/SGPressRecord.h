@@ -60,7 +60,8 @@ public:
     static SGPressRecord& shared();
 
     // Records the holder's press on the screen. A holder already recorded keeps its first screen;
-    // an item given is pressed by the holder too, and selected when it is the item's first holder.
+    // an item given is pressed by the holder too, and selected when it is the item's first holder;
+    // told pressStarted when the holder is the first of its holders whose release will act on it.
     void press(const Holder& holder, SGNode* screen, SGMenuItem* item = nullptr);
     // Takes the holder's press out: the items it was the last holder of are unselected; nothing is
     // activated. A highlight's release acts on nothing. An empty result for a holder that held

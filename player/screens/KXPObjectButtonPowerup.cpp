@@ -168,9 +168,9 @@ void KXPObjectButtonPowerup::update(float dt)
     }
 }
 
-void KXPObjectButtonPowerup::selected()
+void KXPObjectButtonPowerup::pressStarted()
 {
-    KXPObjectButton::selected();
+    KXPObjectButton::pressStarted();
     if (forcesActionOnPress()) {
         KXPObjectButton::activate();
     }

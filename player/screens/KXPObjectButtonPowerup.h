@@ -31,8 +31,9 @@ public:
     void initWithModel(const std::shared_ptr<KXModelObjectButton>& model) override;
     // Visibility by distance, the enabled state by the count, and the two labels.
     void update(float dt) override;
-    // With "Force Action on Press" the button acts here, on touch-down.
-    void selected() override;
+    // With "Force Action on Press" the button acts here, when a finger or key press starts; the
+    // highlight resting on it only shows it pressed.
+    void pressStarted() override;
     // Nothing after a forced action on press; else the base activation.
     void activate() override;
 

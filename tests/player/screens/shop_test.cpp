@@ -1,6 +1,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -23,6 +24,7 @@
 #include "description/models/screens/KXModelScreen.h"
 #include "engine/base/SGArray.h"
 #include "engine/base/SGPoolManager.h"
+#include "engine/director/SGEGLView.h"
 #include "engine/labels/SGLabelBMFont.h"
 #include "engine/menus/SGMenuItem.h"
 #include "engine/menus/SGMenuItemSprite.h"
@@ -387,6 +389,61 @@ TEST_F(ShopTest, PlayUsesMagnetsFromTheInventoryAndTheyRefillOverTheTimeout)
     reloadProgress();
     EXPECT_EQ(magnets(), 1);
     EXPECT_EQ(settings->refillSecondsLeft(magnet->id()), 60);
+}
+
+// A powerup button that acts on press, in World1's HUD: the key highlight resting on it uses nothing;
+// a finger uses one as it goes down, Return one as it goes down, and a finger and Return holding it
+// together one between them, in either order.
+TEST_F(ShopTest, APowerupThatActsOnPressIsUsedOncePerPressAndNeverByTheHighlight)
+{
+    KXPScreenUi* hud = openPlay();
+    ASSERT_NE(hud, nullptr);
+    auto* button = dynamic_cast<KXPObjectButtonPowerup*>(buttonNamed(hud, "HUD Magnet"));
+    ASSERT_NE(button, nullptr);
+    auto* onPress = dynamic_cast<KXAttributeBool*>(button->model()->attribute("Force Action on Press"));
+    ASSERT_NE(onPress, nullptr);
+    onPress->setValue(true, true);
+    settings->setInventoryCount(magnet, 9);
+    const sg::SGPoint at = button->getPosition();
+    const std::int32_t finger = 4;
+    const float xs[] = {at.x};
+    const float ys[] = {static_cast<float>(kxtest::kHeight) - at.y};
+    sg::SGEGLView* view = director->getOpenGLView();
+    KXPInputController* input = KXPInputController::shared();
+    // Return is the pad's centre (23).
+    const std::map<std::string, std::function<void()>> inputs = {
+        {"finger down", [&] { view->handleTouchesBegin(1, &finger, xs, ys); }},
+        {"finger up", [&] { view->handleTouchesEnd(1, &finger, xs, ys); }},
+        {"Return down", [input] { input->keyDown(23); }},
+        {"Return up", [input] { input->keyUp(23); }},
+    };
+    for (const KXPScreen::NodeEntry& entry : hud->nodeMap()) {
+        if (auto* item = dynamic_cast<sg::SGMenuItem*>(entry.second)) {
+            item->setHighlighted(false);
+        }
+    }
+    button->setHighlighted(true);
+    frames(1);
+    EXPECT_EQ(magnets(), 9) << "the highlight only points at it";
+
+    const std::vector<std::vector<std::string>> cases = {
+        {"finger down", "finger up"},
+        {"Return down", "Return up"},
+        {"finger down", "Return down", "finger up", "Return up"},
+        {"Return down", "finger down", "Return up", "finger up"},
+    };
+    for (const std::vector<std::string>& steps : cases) {
+        SCOPED_TRACE(steps[0] + " first, of " + std::to_string(steps.size()) + " steps");
+        const int before = magnets();
+        inputs.at(steps[0])();
+        EXPECT_EQ(magnets(), before - 1) << "used as the press goes down";
+        for (std::size_t step = 1; step < steps.size(); ++step) {
+            inputs.at(steps[step])();
+        }
+        frames(2);
+        EXPECT_EQ(magnets(), before - 1) << "one press, one use";
+        ASSERT_TRUE(button->isHighlighted());
+    }
 }
 
 // What a button shows: "N" normal image, "S" selected image, "F" the highlight frame, "-" none.
