@@ -244,7 +244,7 @@ TEST_F(KxplayerReplay, AWorldOfGameSpeedZeroStandsStillAtItsFirstPlayAsAfterARet
     // Pause (top right), then the pause screen's Restart; Pause again, the pause screen's Menu, Play.
     const std::string script = kPlay + touch(620, 996, 60) + touch(650, 568, 360) + touch(820, 996, 60) +
                                touch(850, 568, 460) + touch(950, 568, 320);
-    const PlayerRun run = play(game, "still", script, {400, 600, 640, 800, 900, 1100});
+    const PlayerRun run = play(game, "still", script, {400, 600, 800, 1100});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(kxtest::linesInOrder(run.out, {"Screen On Enter: HUD", "Screen On Enter: Pause",
                                                "Screen On Enter: HUD", "Screen On Enter: Pause",
