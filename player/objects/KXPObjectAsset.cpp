@@ -676,6 +676,8 @@ std::shared_ptr<KXModelAsset> KXPObjectAsset::assetModel() const
 
 void KXPObjectAsset::setTriggered(bool triggered)
 {
+    m_tapPending = m_tapPending || (!triggered && m_triggered && m_triggerUnread);
+    m_triggerUnread = triggered;
     m_triggered = triggered;
     if (m_restartTimerOnTrigger) {
         m_spawnTimer = 0.0f;

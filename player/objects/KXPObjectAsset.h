@@ -192,7 +192,8 @@ public:
     float travelled() const { return m_travelled; }
     void setTravelled(float distance) { m_travelled = distance; }
 
-    // triggered := value; spawnTimer := 0 when restartTimerOnTrigger.
+    // triggered := value; spawnTimer := 0 when restartTimerOnTrigger. A release that comes before
+    // any update read the press (a tap) leaves the next update one firing, as the shortest press has.
     void setTriggered(bool triggered);
     bool isTriggered() const { return m_triggered; }
     float spawnTimer() const { return m_spawnTimer; }
@@ -356,6 +357,10 @@ protected:
     float m_travelled = 0.0f;
     bool m_attachedToParent = false;
     bool m_triggered = false;
+    // Triggered since the last update's reading of the trigger.
+    bool m_triggerUnread = false;
+    // Released as a tap: the next update still fires once.
+    bool m_tapPending = false;
     float m_spawnTimer = 0.0f;
     bool m_restartTimerOnTrigger = true;
     int m_sectionId = 0;

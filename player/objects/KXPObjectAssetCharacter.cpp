@@ -343,6 +343,8 @@ void KXPObjectAssetCharacter::jump()
     m_jumpCount += 1;
     m_jumpTimer = 0.0f;
     m_stateBits |= KXPCharacterJumpForce;
+    m_jumpForceUnapplied = true;
+    m_jumpReleaseDeferred = false;
     if (const std::shared_ptr<KXModelObjectAssetCharacter> character = characterModel()) {
         KXSound::playDetached(character->jumpSound(), kCharacterInterfaceChannel);
     }
@@ -357,6 +359,13 @@ void KXPObjectAssetCharacter::jump()
 
 void KXPObjectAssetCharacter::releaseJump()
 {
+    // A tap (pressed and released before any update pushed) still jumps as the shortest press does:
+    // the next update pushes once and lifts the runner off the ground, so its landing gives the jump
+    // back; cleared at once, the jump would stay counted on the ground.
+    if ((m_stateBits & KXPCharacterJumpForce) && m_jumpForceUnapplied) {
+        m_jumpReleaseDeferred = true;
+        return;
+    }
     m_stateBits &= ~KXPCharacterJumpForce;
 }
 
@@ -525,15 +534,18 @@ void KXPObjectAssetCharacter::update(float dt)
         return;
     }
 
+    bool pushed = false;
     if (m_body && (m_stateBits & KXPCharacterJumpForce)) {
         const sg::SGPoint up = m_settings->upForce();
         setLinearVelocity(b2Vec2(m_body->GetLinearVelocity().x, up.y));
         m_impulse = sg::SGPoint(m_impulse.x + up.x, m_impulse.y + up.y);
         m_jumpTimer += dt;
+        pushed = true;
         if (m_jumpTimer >= m_settings->upForceDuration()) {
             m_stateBits &= ~KXPCharacterJumpForce;
         }
     }
+    m_jumpForceUnapplied = false;
     if (m_stateBits & KXPCharacterBouncePending) {
         const sg::SGPoint bounce = m_settings->bounceForce();
         setLinearVelocity(b2Vec2(bounce.x, bounce.y));
@@ -542,7 +554,16 @@ void KXPObjectAssetCharacter::update(float dt)
 
     const bool direct = isDirectMovement();
     if (!direct) {
-        checkGround();
+        if (pushed && m_body->IsEnabled()) {
+            // A push that ended in this update still leaves the ground, however short it was.
+            m_stateBits &= ~KXPCharacterGrounded;
+        } else {
+            checkGround();
+        }
+    }
+    if (m_jumpReleaseDeferred) {
+        m_jumpReleaseDeferred = false;
+        m_stateBits &= ~KXPCharacterJumpForce;
     }
 
     if (m_body) {

@@ -98,6 +98,8 @@ public:
     void move(float dx, float dy);
     void setVelocity(float vx, float vy);
     void jump();
+    // Stops the jump's force; released before any update pushed (a tap), after the next update's
+    // push, so a tap jumps as the shortest press does.
     void releaseJump();
     void startLeanLeft();
     void stopLeanLeft();
@@ -170,6 +172,10 @@ private:
     int m_stateBits = 0;
     float m_jumpTimer = 0.0f;
     int m_jumpCount = 0;
+    // A jump started that no update has pushed yet.
+    bool m_jumpForceUnapplied = false;
+    // The jump was released before its first push: the force stops after the next update's.
+    bool m_jumpReleaseDeferred = false;
     sg::SGPoint m_lastBounceForce;
     float m_tilt = 0.0f;
     bool m_fallPending = false;

@@ -282,9 +282,11 @@ void KXPObjectAssetUnit::update(float dt)
             fixture->SetSensor(true);
         }
     }
-    if (m_triggered && isSpawning() && m_awake) {
+    if ((m_triggered || m_tapPending) && isSpawning() && m_awake) {
         spawn();
     }
+    m_triggerUnread = false;
+    m_tapPending = false;
     if (m_spawnTimer > 0.0f) {
         m_spawnTimer -= dt;
     }

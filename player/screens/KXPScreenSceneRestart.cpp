@@ -142,11 +142,6 @@ void KXPScreenScene::applyRestart(int operation)
     if (KXPScreen::currentScreen() == this) {
         KXSwitchStates::clear();
         m_gameOver = false;
-        if ((operation & kRestartInterface) != 0) {
-            // A pause asked for by the game-over screen's switch must not outlive the restart: the
-            // rebuilt world runs unpaused under the play interface.
-            m_pauseRequest = false;
-        }
         resetScene();
         showAds();
         if ((operation & kRestartInterface) != 0) {
@@ -289,12 +284,19 @@ void KXPScreenScene::resetScene()
         }
     }
     KXSound::stopAll(kKXSoundChannelGame, false);
-    m_paused = false;
+    // A pause asked for before the reset (the game-over screen's switch, say) must not outlive it:
+    // whichever button restarts the world, the rebuilt world runs.
+    m_paused = m_pauseRequest = false;
     m_gameOver = false;
     m_endInterface.clear();
     m_endInterfaceShown = false;
     m_nextSectionAt = 0.0f;
     m_generationHorizon = kGenerationHorizon + spareViewAhead();
+    // The speed comes before anything of the new play is made: the runner's first update already
+    // moves at it, so a first play, a retry and a replay start alike.
+    if (m_gameplay != nullptr) {
+        m_gameplay->setCurrentGameSpeed(m_gameplay->gameSpeedMin());
+    }
 
     placeInitialSections();
     KXPCheckpoint* checkpoint = KXPCheckpointStore::current();
@@ -305,9 +307,6 @@ void KXPScreenScene::resetScene()
     }
     rollBackCurrent(KXPScoreStore::current());
     rollBackCurrent(KXPScoreStore::global());
-    if (m_gameplay != nullptr) {
-        m_gameplay->setCurrentGameSpeed(m_gameplay->gameSpeedMin());
-    }
     m_magnetActive = false;
 
     // Powerups refilled at every start up to their button's "Max Refill".

@@ -650,7 +650,13 @@ TEST(KxplayerGallery, EveryEffectComponentPowerupAndTheStreamedTuneShowOnAFairWa
     EXPECT_NE(log.find("Restore Camera Positon: -3400.000000", death), std::string::npos) << log;
     const Screenshot again = shot(925);
     ASSERT_TRUE(again.ok());
-    EXPECT_EQ(boxOf(again, Rgb{60, 60, 70}, 0, 0, 1136, 560).count, 0);
+    // No grey of the lamp's block; the runner's eye, drawn between pixels, may blend to that grey.
+    const Box restartedRunner = runnerIn(again);
+    ASSERT_FALSE(restartedRunner.empty());
+    EXPECT_EQ(boxOf(again, Rgb{60, 60, 70}, 0, 0, 1136, 560).count,
+              boxOf(again, Rgb{60, 60, 70}, restartedRunner.x0, restartedRunner.y0, restartedRunner.x1 + 1,
+                    restartedRunner.y1 + 1)
+                  .count);
 
     // The tune, 30 s of PCM at 22050 Hz, streams; the motor went with the world it drove in.
     EXPECT_NE(log.find("[AudioCache] streaming "), std::string::npos) << log;

@@ -43,7 +43,7 @@ protected:
 };
 
 // Play (the middle of the window at every shape) at frame 300, the run starts about frame 314; the
-// jump at frame 440 clears the first gap, and the runner stalls against a raised ledge at distance
+// jump at frame 436 clears the first gap, and the runner stalls against a raised ledge at distance
 // about 3108 while the field scrolls on (a fall into the gap would end it at 1369).
 TEST_F(KxplayerRunEnd, WorldOnesRunnerLeftBehindTheViewEndsTheRunAtEveryShape)
 {
@@ -51,7 +51,7 @@ TEST_F(KxplayerRunEnd, WorldOnesRunnerLeftBehindTheViewEndsTheRunAtEveryShape)
         const std::string size = std::to_string(w) + "x" + std::to_string(h);
         SCOPED_TRACE(size);
         std::filesystem::remove_all(dir.file("config"));
-        const PlayerRun run = play(size, tap(300, w / 2, h / 2) + "440 key-down Space\n448 key-up Space\n", 1100);
+        const PlayerRun run = play(size, tap(300, w / 2, h / 2) + "436 key-down Space\n444 key-up Space\n", 1100);
         ASSERT_EQ(run.status, 0) << run.err;
         ASSERT_NE(run.out.find("Screen On Enter: HUD"), std::string::npos) << "Play was pressed";
         EXPECT_NE(run.out.find(kGameOver), std::string::npos) << "the stalled run ended";

@@ -279,6 +279,72 @@ TEST_F(CharacterPhysicsTest, JumpLimitsAndFirstJumpVelocity)
     EXPECT_EQ(hero->jumpCount(), 1);
 }
 
+// With one jump allowed ("Jump Counter" 1), a press and release within one frame (a tap) rises as
+// high as the shortest press (released one frame later), and landing gives the jump back: the next
+// press jumps. So does a weak push shorter than a frame that barely lifts the runner.
+TEST_F(CharacterPhysicsTest, ATapJumpsAsTheShortestPressAndNeverLocksTheJump)
+{
+    KXPObjectAsset* floor = placeUnit("Floor 1");
+    KXPObjectAsset* floor2 = placeUnit("Floor 2");
+    KXPObjectAssetCharacter* hero = placeHero();
+    ASSERT_TRUE(floor && floor2 && hero);
+    ASSERT_GE(runUntil([&] { return hero->isGrounded(); }, 240), 0);
+    frames(30);
+    settings->setUpForceCounter(1.0f);
+    const float duration = settings->upForceDuration();
+    const sg::SGPoint force = settings->upForce();
+    const float restingY = hero->getPositionY();
+
+    auto press = [&] { controller->actionPressed(KXPInputActionJump, nullptr); };
+    auto release = [&] { controller->actionReleased(KXPInputActionJump, nullptr); };
+    // The highest the runner comes within the frames.
+    auto peakWithin = [&](int count) {
+        float peak = hero->getPositionY();
+        for (int i = 0; i < count; ++i) {
+            frame();
+            peak = std::max(peak, hero->getPositionY());
+        }
+        return peak - restingY;
+    };
+
+    press();
+    frame();
+    release();
+    const float shortestRise = peakWithin(120);
+    ASSERT_GT(shortestRise, 5.0f);
+    ASSERT_EQ(hero->jumpCount(), 0);
+
+    const struct {
+        const char* name;
+        float duration;
+        sg::SGPoint force;
+    } cases[] = {{"a tap", duration, force}, {"a tap of a weak push shorter than a frame", 0.0f, {0.0f, 0.5f}}};
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        settings->setUpForceDuration(item.duration);
+        settings->setUpForce(item.force);
+        press();
+        release();
+        const float rise = peakWithin(120);
+        if (item.duration > 0.0f) {
+            EXPECT_NEAR(rise, shortestRise, 0.5f);
+        }
+        EXPECT_TRUE(hero->isGrounded());
+        EXPECT_EQ(hero->jumpCount(), 0) << "landing gave the jump back";
+
+        settings->setUpForceDuration(duration);
+        settings->setUpForce(force);
+        press();
+        EXPECT_EQ(hero->jumpCount(), 1);
+        EXPECT_TRUE(hero->stateBits() & KXPCharacterJumpForce) << "the next press jumps";
+        frames(10);
+        release();
+        EXPECT_GT(peakWithin(120), shortestRise);
+        EXPECT_EQ(hero->jumpCount(), 0);
+    }
+    EXPECT_EQ(KXPPhysicsGuard::violations(), 0u);
+}
+
 TEST_F(CharacterPhysicsTest, LeaningStopsAtFiveRadiansPerSecond)
 {
     KXPObjectAssetCharacter* hero = placeHero();

@@ -444,6 +444,11 @@ TEST_F(InputCharactersTest, EveryCodeReachesItsCallsSubscribersAndSpawners)
             EXPECT_EQ(controller->pressedCodes(), std::vector<int>{item.code});
         }
         controller->actionReleased(item.code, nullptr);
+        if (item.code == KXPInputActionJump) {
+            // Released before any update pushed: the next update still pushes once, then stops.
+            EXPECT_TRUE(alive->stateBits() & KXPCharacterJumpForce);
+            alive->update(character_test::kStep);
+        }
         EXPECT_EQ(xy(alive->moveInput()), xy(sg::SGPoint(0.0f, 0.0f))) << "code " << item.code;
         EXPECT_EQ(alive->stateBits() & ~KXPCharacterGrounded & (item.bitsPressed | KXPCharacterMoving), 0)
             << "code " << item.code;

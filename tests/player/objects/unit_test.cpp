@@ -391,6 +391,42 @@ TEST_F(UnitTest, SpawnActionsBindCodesAndNothingFiresWithoutAScene)
     EXPECT_TRUE(copies.empty());
 }
 
+// A shooting spawner fires once for a press and release within one frame (a tap), as for the
+// shortest press (released a frame later); a second release or a press held on adds nothing more.
+TEST_F(UnitTest, ATapOfTheShootActionFiresOnceAsTheShortestPressDoes)
+{
+    const struct {
+        const char* name;
+        std::vector<bool> beforeFrames[3];
+        std::size_t copies;
+    } cases[] = {
+        {"a tap", {{true, false}, {}, {}}, 1u},
+        {"a tap released twice", {{true, false, false}, {}, {}}, 1u},
+        {"the shortest press", {{true}, {false}, {}}, 1u},
+        {"a tap, then a press held on", {{true, false}, {true}, {}}, 2u},
+        {"nothing", {{}, {}, {}}, 0u},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        copies.clear();
+        auto model = copyOf("Spawner");
+        model->setSpawnerEnabled(true);
+        model->setSpawnAction("kShootingSpawning");
+        model->setSpawnRate(0.5f);
+        const sg::SGPoint at(400.0f, 600.0f);
+        KXPObjectAssetUnit* spawner = makeUnit(model, &at, true);
+        ASSERT_TRUE(spawner);
+        for (const std::vector<bool>& inputs : item.beforeFrames) {
+            for (const bool pressed : inputs) {
+                spawner->setTriggered(pressed);
+            }
+            frame();
+        }
+        EXPECT_EQ(copies.size(), item.copies);
+        layer->removeAllChildrenWithCleanup(true);
+    }
+}
+
 TEST_F(UnitTest, EnemyHitByABulletPlaysItsDefeatedAnimationThenGoes)
 {
     auto* defeated = dynamic_cast<KXBaseAttributeAnimation*>(
