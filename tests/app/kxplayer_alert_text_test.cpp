@@ -5,7 +5,6 @@
 // the top left.
 
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,7 +15,7 @@
 #include "tests/app/PlayerRun.h"
 #include "tests/app/PlayerScreenshot.h"
 #include "tests/app/SamplePlayerTest.h"
-#include "tools/archive_writer/lib/ArchiveWriter.h"
+#include "tests/app/SampleVariant.h"
 #include "tools/sample_game/lib/SampleBuilder.h"
 #include "tools/sample_game/lib/SampleGame.h"
 
@@ -49,17 +48,7 @@ protected:
 
     // The written sample after change, under the folder as name; empty when change fails.
     std::string writeGame(const std::string& name, const std::function<bool(const Models&)>& change) {
-        const std::string data = dir.file(name + "/data");
-        std::filesystem::create_directories(data);
-        std::filesystem::copy(kxtest::sampleGameFolder() + "/data", data, std::filesystem::copy_options::recursive);
-        const Models models = kxsample::SampleGame::build();
-        if (!change(models)) {
-            return "";
-        }
-        kxtools::ArchiveWriter writer;
-        writer.addModels(models);
-        writer.writeArchive(data + "/data.pkg");
-        return dir.file(name);
+        return kxtest::writeSampleVariant(dir.file(name), [&change](Models& models) { return change(models); });
     }
 
     // The written sample with the general settings' "Reset text" replaced, under the folder as name.

@@ -5,7 +5,6 @@
 // one's release. The window is 1136 x 640 pixels, one pixel per design point; touches are counted
 // from the top left.
 
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,7 +15,7 @@
 #include "description/store/KXModel.h"
 #include "tests/app/PlayerRun.h"
 #include "tests/app/SamplePlayerTest.h"
-#include "tools/archive_writer/lib/ArchiveWriter.h"
+#include "tests/app/SampleVariant.h"
 #include "tools/sample_game/lib/SampleBuilder.h"
 #include "tools/sample_game/lib/SampleGame.h"
 
@@ -38,27 +37,22 @@ protected:
     std::string writeGame(const std::string& name,
                           const std::function<void(const Model& play, const Model& reset,
                                                    const std::vector<Model>& models)>& change) {
-        const std::string data = dir.file(name + "/data");
-        std::filesystem::create_directories(data);
-        std::filesystem::copy(kxtest::sampleGameFolder() + "/data", data, std::filesystem::copy_options::recursive);
-        const std::vector<Model> models = kxsample::SampleGame::build();
-        Model menu;
-        for (const Model& model : models) {
-            if (std::string(model->className()) == "KXModelScreen" && model->name() == "Menu") {
-                menu = model;
+        return kxtest::writeSampleVariant(dir.file(name), [&change](std::vector<Model>& models) {
+            Model menu;
+            for (const Model& model : models) {
+                if (std::string(model->className()) == "KXModelScreen" && model->name() == "Menu") {
+                    menu = model;
+                }
             }
-        }
-        const Model play = menu ? kxsample::Builder::findChild(menu, "Play") : nullptr;
-        const Model reset = menu ? kxsample::Builder::findChild(menu, "Reset") : nullptr;
-        if (!play || !reset) {
-            ADD_FAILURE() << "the sample's menu has no Play or no Reset";
-            return "";
-        }
-        change(play, reset, models);
-        kxtools::ArchiveWriter writer;
-        writer.addModels(models);
-        writer.writeArchive(data + "/data.pkg");
-        return dir.file(name);
+            const Model play = menu ? kxsample::Builder::findChild(menu, "Play") : nullptr;
+            const Model reset = menu ? kxsample::Builder::findChild(menu, "Reset") : nullptr;
+            if (!play || !reset) {
+                ADD_FAILURE() << "the sample's menu has no Play or no Reset";
+                return false;
+            }
+            change(play, reset, models);
+            return true;
+        });
     }
 
     PlayerRun play(const std::string& name, const std::string& script, int frames, const std::string& game) {

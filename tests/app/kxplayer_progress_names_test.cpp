@@ -4,7 +4,6 @@
 // gate. Each run ends by quitting, which saves; the next run starts with the same folders. The window
 // is 1136 x 640 pixels, one pixel per design point; pixels are counted from the top left.
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -18,7 +17,7 @@
 #include "tests/app/PlayerRun.h"
 #include "tests/app/PlayerScreenshot.h"
 #include "tests/app/SamplePlayerTest.h"
-#include "tools/archive_writer/lib/ArchiveWriter.h"
+#include "tests/app/SampleVariant.h"
 #include "tools/sample_game/lib/SampleBuilder.h"
 #include "tools/sample_game/lib/SampleGame.h"
 
@@ -48,37 +47,31 @@ class KxplayerProgressNames : public kxtest::SamplePlayerTest {
 protected:
     // The variant, written under the folder "names" with the sample's resource files.
     std::string writeGame() {
-        const std::string data = dir.file("names/data");
-        std::filesystem::create_directories(data);
-        std::filesystem::copy(kxtest::sampleGameFolder() + "/data", data, std::filesystem::copy_options::recursive);
-        std::vector<std::shared_ptr<KXModel>> models = kxsample::SampleGame::build();
-        Builder::set(kxsample::builtModel("KXModelScreenScene", "World1"), "Key", kWorld);
-        const kxsample::Model menu = kxsample::builtModel("KXModelScreen", "Menu");
-        const kxsample::Model lock = Builder::childNamed(menu, "World Lock");
-        lock->setName(kGate);
-        // Opening the lock leaves the player on the menu.
-        Builder::set(lock, "Auto Follow", "0");
+        return kxtest::writeSampleVariant(dir.file("names"), [](std::vector<std::shared_ptr<KXModel>>& models) {
+            Builder::set(kxsample::builtModel("KXModelScreenScene", "World1"), "Key", kWorld);
+            const kxsample::Model menu = kxsample::builtModel("KXModelScreen", "Menu");
+            const kxsample::Model lock = Builder::childNamed(menu, "World Lock");
+            lock->setName(kGate);
+            // Opening the lock leaves the player on the menu.
+            Builder::set(lock, "Auto Follow", "0");
 
-        Builder b;
-        const kxsample::Model best = b.place(menu, "KXModelObjectLabel", "Meadow Best", 850, 120, 20);
-        Builder::set(best, "Font", std::to_string(kxsample::builtModel("KXModelFont", "Font")->id()));
-        Builder::set(best, "Action", "kScoreVector");
-        Builder::set(best, "Score Type", "kScoreDistance");
-        Builder::set(best, "World", kWorld);
-        Builder::set(best, "Amount", "kScoreBest");
-        Builder::set(best, "Text", "0");
-        models.push_back(best);
+            Builder b;
+            const kxsample::Model best = b.place(menu, "KXModelObjectLabel", "Meadow Best", 850, 120, 20);
+            Builder::set(best, "Font", std::to_string(kxsample::builtModel("KXModelFont", "Font")->id()));
+            Builder::set(best, "Action", "kScoreVector");
+            Builder::set(best, "Score Type", "kScoreDistance");
+            Builder::set(best, "World", kWorld);
+            Builder::set(best, "Amount", "kScoreBest");
+            Builder::set(best, "Text", "0");
+            models.push_back(best);
 
-        const kxsample::Model over = kxsample::builtModel("KXModelScreen", "GameOver");
-        const kxsample::Model unlocker = b.place(over, "KXModelObjectUnlocker", "Gate Unlocker", 0, 0);
-        Builder::set(unlocker, "Unlock Type", "kButtonUnlock");
-        Builder::set(unlocker, "Object", kGate);
-        models.push_back(unlocker);
-
-        kxtools::ArchiveWriter writer;
-        writer.addModels(models);
-        writer.writeArchive(data + "/data.pkg");
-        return dir.file("names");
+            const kxsample::Model over = kxsample::builtModel("KXModelScreen", "GameOver");
+            const kxsample::Model unlocker = b.place(over, "KXModelObjectUnlocker", "Gate Unlocker", 0, 0);
+            Builder::set(unlocker, "Unlock Type", "kButtonUnlock");
+            Builder::set(unlocker, "Object", kGate);
+            models.push_back(unlocker);
+            return true;
+        });
     }
 
     // A run of the script with screenshots {frame, file}.

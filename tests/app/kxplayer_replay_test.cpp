@@ -5,7 +5,6 @@
 // 1136 x 640 pixels, one pixel per design point; touches and screenshot pixels count from the top
 // left.
 
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,7 +16,7 @@
 #include "tests/app/PlayerRun.h"
 #include "tests/app/PlayerScreenshot.h"
 #include "tests/app/SamplePlayerTest.h"
-#include "tools/archive_writer/lib/ArchiveWriter.h"
+#include "tests/app/SampleVariant.h"
 #include "tools/sample_game/lib/SampleBuilder.h"
 #include "tools/sample_game/lib/SampleGame.h"
 
@@ -64,17 +63,7 @@ protected:
     // The written sample after change, under the folder as name; empty when change fails.
     std::string writeGame(const std::string& name, const std::function<bool(const Models&)>& change)
     {
-        const std::string data = dir.file(name + "/data");
-        std::filesystem::create_directories(data);
-        std::filesystem::copy(kxtest::sampleGameFolder() + "/data", data, std::filesystem::copy_options::recursive);
-        const Models models = kxsample::SampleGame::build();
-        if (!change(models)) {
-            return "";
-        }
-        kxtools::ArchiveWriter writer;
-        writer.addModels(models);
-        writer.writeArchive(data + "/data.pkg");
-        return dir.file(name);
+        return kxtest::writeSampleVariant(dir.file(name), [&change](Models& models) { return change(models); });
     }
 
     // The sample with World1 at game speed 0: its runner stands on the start section's floor. A
@@ -175,7 +164,8 @@ TEST_F(KxplayerReplay, AJumpTappedWithinOneFrameHopsAndLeavesTheNextJump)
         shots.push_back(frame);
     }
 
-    const PlayerRun reference = play(game, "one-frame", kPlay + "400 key-down Space\n401 key-up Space\n" + later, shots);
+    const PlayerRun reference =
+        play(game, "one-frame", kPlay + "400 key-down Space\n401 key-up Space\n" + later, shots);
     ASSERT_EQ(reference.status, 0) << reference.err;
     const int hop = highestRise("one-frame", 396, 440);
     const int jump = highestRise("one-frame", 496, 560);
