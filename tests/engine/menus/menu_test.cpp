@@ -87,6 +87,26 @@ struct Step {
     At at;
 };
 
+// Hands the step's touch to the dispatcher as the GL view does, one touch object per id (kept in
+// touches, released by their owner).
+void dispatchTouch(std::map<int, sg::SGTouch*>& touches, const Step& step) {
+    sg::SGTouch*& touch = touches[step.id];
+    if (!touch) {
+        touch = new sg::SGTouch();
+    }
+    touch->setTouchInfo(step.id, step.at.x, step.at.y);
+    auto* set = new sg::SGSet();
+    set->addObject(touch);
+    sg::SGTouchDispatcher* dispatcher = SGDirector::sharedDirector()->getTouchDispatcher();
+    switch (step.kind) {
+    case kBegan: dispatcher->touchesBegan(set, nullptr); break;
+    case kMoved: dispatcher->touchesMoved(set, nullptr); break;
+    case kEnded: dispatcher->touchesEnded(set, nullptr); break;
+    case kCancelled: dispatcher->touchesCancelled(set, nullptr); break;
+    }
+    set->release();
+}
+
 // A menu (items A left, B right) in a parent node, and a catch-all layer below it.
 class MenuTouchFixture {
 public:
@@ -119,23 +139,7 @@ public:
         parent->release();
     }
 
-    void send(const Step& step) {
-        sg::SGTouch*& touch = touches[step.id];
-        if (!touch) {
-            touch = new sg::SGTouch();
-        }
-        touch->setTouchInfo(step.id, step.at.x, step.at.y);
-        auto* set = new sg::SGSet();
-        set->addObject(touch);
-        sg::SGTouchDispatcher* dispatcher = SGDirector::sharedDirector()->getTouchDispatcher();
-        switch (step.kind) {
-        case kBegan: dispatcher->touchesBegan(set, nullptr); break;
-        case kMoved: dispatcher->touchesMoved(set, nullptr); break;
-        case kEnded: dispatcher->touchesEnded(set, nullptr); break;
-        case kCancelled: dispatcher->touchesCancelled(set, nullptr); break;
-        }
-        set->release();
-    }
+    void send(const Step& step) { dispatchTouch(touches, step); }
 
     Log log;
     SGNode* parent;
@@ -366,23 +370,7 @@ public:
         shown[screen] = false;
     }
 
-    void send(Kind kind, At at) {
-        sg::SGTouch*& touch = touches[0];
-        if (!touch) {
-            touch = new sg::SGTouch();
-        }
-        touch->setTouchInfo(0, at.x, at.y);
-        auto* set = new sg::SGSet();
-        set->addObject(touch);
-        sg::SGTouchDispatcher* dispatcher = SGDirector::sharedDirector()->getTouchDispatcher();
-        switch (kind) {
-        case kBegan: dispatcher->touchesBegan(set, nullptr); break;
-        case kMoved: dispatcher->touchesMoved(set, nullptr); break;
-        case kEnded: dispatcher->touchesEnded(set, nullptr); break;
-        case kCancelled: dispatcher->touchesCancelled(set, nullptr); break;
-        }
-        set->release();
-    }
+    void send(Kind kind, At at) { dispatchTouch(touches, Step{kind, 0, at}); }
 
     Log log;
     SGNode* screens[2] = {};
