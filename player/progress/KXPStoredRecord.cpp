@@ -6,17 +6,26 @@ namespace {
 // values, written last, are numbers.
 const char kEscapedMark[] = ":%";
 
+// The characters an escaped name writes otherwise, and how.
+struct Escape {
+    char character;
+    const char* sequence;
+};
+const Escape kEscapes[] = {{'%', "%25"}, {':', "%3A"}, {';', "%3B"}};
+
 std::string escapedName(const std::string& name)
 {
     std::string out;
     out.reserve(name.size() + 8);
     for (const char c : name) {
-        if (c == '%') {
-            out += "%25";
-        } else if (c == ':') {
-            out += "%3A";
-        } else if (c == ';') {
-            out += "%3B";
+        const Escape* escape = nullptr;
+        for (const Escape& candidate : kEscapes) {
+            if (candidate.character == c) {
+                escape = &candidate;
+            }
+        }
+        if (escape != nullptr) {
+            out += escape->sequence;
         } else {
             out += c;
         }
@@ -24,24 +33,24 @@ std::string escapedName(const std::string& name)
     return out;
 }
 
-// Only the three sequences escapedName writes are read back; any other '%' stays as it is.
+// Only the sequences escapedName writes are read back; any other '%' stays as it is.
 std::string unescapedName(const std::string& text)
 {
     std::string out;
     out.reserve(text.size());
     for (std::size_t at = 0; at < text.size(); ++at) {
-        const std::string sequence = text.compare(at, 1, "%") == 0 ? text.substr(at, 3) : std::string();
-        if (sequence == "%25") {
-            out += '%';
-        } else if (sequence == "%3A") {
-            out += ':';
-        } else if (sequence == "%3B") {
-            out += ';';
+        const Escape* escape = nullptr;
+        for (const Escape& candidate : kEscapes) {
+            if (text.compare(at, 3, candidate.sequence) == 0) {
+                escape = &candidate;
+            }
+        }
+        if (escape != nullptr) {
+            out += escape->character;
+            at += 2;
         } else {
             out += text[at];
-            continue;
         }
-        at += 2;
     }
     return out;
 }
