@@ -47,17 +47,7 @@ std::string KXLockStates::serialize()
 void KXLockStates::deserialize(const std::string& text)
 {
     map().clear();
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find(';', start);
-        if (end == std::string::npos) {
-            end = text.size();
-        }
-        const std::string item = text.substr(start, end - start);
-        start = end + 1;
-        if (item.empty()) {
-            continue;
-        }
+    for (const std::string& item : KXPStoredRecord::records(text)) {
         std::string name;
         std::string rest;
         KXPStoredRecord::read(item, name, rest);

@@ -52,14 +52,7 @@ std::string KXPCheckpointStore::serialize()
 void KXPCheckpointStore::deserialize(const std::string& text)
 {
     map().clear();
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find(';', start);
-        if (end == std::string::npos) {
-            end = text.size();
-        }
-        const std::string record = text.substr(start, end - start);
-        start = end + 1;
+    for (const std::string& record : KXPStoredRecord::records(text)) {
         std::string name;
         std::string values;
         KXPStoredRecord::read(record, name, values);

@@ -1,7 +1,6 @@
 #include "player/progress/KXPScoreStore.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "player/progress/KXPCurrentSceneName.h"
 #include "player/progress/KXPNumberText.h"
@@ -10,24 +9,6 @@
 namespace {
 
 const char kGlobalName[] = "<kxp_score_global>";
-
-// The non-empty pieces between ';'.
-std::vector<std::string> pieces(const std::string& text)
-{
-    std::vector<std::string> result;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find(';', start);
-        if (end == std::string::npos) {
-            end = text.size();
-        }
-        if (end > start) {
-            result.push_back(text.substr(start, end - start));
-        }
-        start = end + 1;
-    }
-    return result;
-}
 
 // Reads numbers one after the other; after the first that does not parse every read gives 0.
 class NumberReader {
@@ -242,7 +223,7 @@ void KXPScoreStore::readCurrentFormat(const std::string& text, bool resetCurrent
         before = map();
     }
     map().clear();
-    for (const std::string& piece : pieces(text)) {
+    for (const std::string& piece : KXPStoredRecord::records(text)) {
         std::string name;
         std::string rest;
         KXPStoredRecord::read(piece, name, rest);
@@ -266,7 +247,7 @@ void KXPScoreStore::readOlderFormat(const std::string& text, bool resetCurrent)
 {
     const Map before = map();
     map().clear();
-    for (const std::string& piece : pieces(text)) {
+    for (const std::string& piece : KXPStoredRecord::records(text)) {
         std::string name;
         std::string rest;
         KXPStoredRecord::read(piece, name, rest);

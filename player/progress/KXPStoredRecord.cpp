@@ -81,3 +81,20 @@ void KXPStoredRecord::read(const std::string& record, std::string& name, std::st
         name = unescapedName(name);
     }
 }
+
+std::vector<std::string> KXPStoredRecord::records(const std::string& text)
+{
+    std::vector<std::string> result;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find(';', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        if (end > start) {
+            result.push_back(text.substr(start, end - start));
+        }
+        start = end + 1;
+    }
+    return result;
+}

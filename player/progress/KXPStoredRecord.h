@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // One record of the progress texts of the score, lock-state and checkpoint stores: "name:values",
 // records joined by ';'. A name without ':' or ';' is written as it is, as every earlier version
@@ -16,4 +17,6 @@ public:
     // record carries the mark, and its values, after that ':' up to the next ':' or the end (empty
     // when the record holds no ':').
     static void read(const std::string& record, std::string& name, std::string& values);
+    // The records of a stored text: its non-empty pieces between ';', in order.
+    static std::vector<std::string> records(const std::string& text);
 };
