@@ -44,6 +44,25 @@ bool locked(b2Body* body)
     return body && KXPPhysicsGuard::isLocked(body->GetWorld());
 }
 
+// The box where the fixture stands now. Box2D keeps the fixture's own box swept over the last step,
+// so in the update after a jump's push that box still reaches the ground the runner has just left.
+b2AABB currentBox(const b2Fixture& fixture)
+{
+    b2AABB box;
+    fixture.GetShape()->ComputeAABB(&box, fixture.GetBody()->GetTransform(), 0);
+    return box;
+}
+
+// A move of the target along one axis, from `from` to `to`, held within `lead` of the body at `body`:
+// never farther than that, unless it was already (a target the camera pushed). Not a number: none.
+float withinLead(float from, float to, float body, float lead)
+{
+    if (!finiteCoordinate(body) || std::isnan(to)) {
+        return to;
+    }
+    return std::clamp(to, std::min(from, body - lead), std::max(from, body + lead));
+}
+
 } // namespace
 
 // --- set-up ---
@@ -292,6 +311,27 @@ void KXPObjectAssetCharacter::setBodyPosition(const sg::SGPoint& point)
     }
 }
 
+void KXPObjectAssetCharacter::setMoveTarget(const sg::SGPoint& point)
+{
+    if (finiteCoordinate(point.x)) {
+        m_moveTarget.x = point.x;
+    }
+    if (finiteCoordinate(point.y)) {
+        m_moveTarget.y = point.y;
+    }
+}
+
+void KXPObjectAssetCharacter::stepMoveTarget(float dx, float dy)
+{
+    sg::SGPoint next(m_moveTarget.x + dx, m_moveTarget.y + dy);
+    if (m_body) {
+        const b2Vec2& body = m_body->GetPosition();
+        next.x = withinLead(m_moveTarget.x, next.x, body.x * kPointsPerMetre, kMaxTargetLead);
+        next.y = withinLead(m_moveTarget.y, next.y, body.y * kPointsPerMetre, kMaxTargetLead);
+    }
+    setMoveTarget(next);
+}
+
 bool KXPObjectAssetCharacter::isDirectMovement() const
 {
     return m_settings && m_settings->directMovement();
@@ -303,7 +343,7 @@ void KXPObjectAssetCharacter::move(float dx, float dy)
 {
     const sg::SGPoint speed = m_settings ? m_settings->moveSpeed() : sg::SGPoint(0.0f, 0.0f);
     if (isDirectMovement()) {
-        m_moveTarget = sg::SGPoint(m_moveTarget.x + speed.x * dx, m_moveTarget.y + speed.y * dy);
+        stepMoveTarget(speed.x * dx, speed.y * dy);
         if (dx != 0.0f || dy != 0.0f) {
             m_stateBits |= KXPCharacterMoving;
             setState(KXPObjectStateActive);
@@ -402,7 +442,8 @@ void KXPObjectAssetCharacter::shoot(bool pressed)
 
 void KXPObjectAssetCharacter::setMoveDirection(const sg::SGPoint& direction)
 {
-    if (getType() & KXPObjectTypeOnPath) {
+    // Not finite (an absurd sensitivity times a long drag): no direction at all; the last one stays.
+    if ((getType() & KXPObjectTypeOnPath) || !finiteCoordinate(direction.x) || !finiteCoordinate(direction.y)) {
         return;
     }
     m_moveInput = direction;
@@ -483,7 +524,7 @@ void KXPObjectAssetCharacter::checkGround()
     if (!fixture || !world || world->IsLocked()) {
         return;
     }
-    const b2AABB box = fixture->GetAABB(0);
+    const b2AABB box = currentBox(*fixture);
     const float t = m_settings ? m_settings->groundThreshold() : 0.0f;
     const b2Vec2 rays[2][2] = {
         {b2Vec2(box.lowerBound.x, box.lowerBound.y + t), b2Vec2(box.upperBound.x, box.lowerBound.y - t)},
@@ -591,8 +632,8 @@ void KXPObjectAssetCharacter::update(float dt)
 
     if (direct) {
         if (m_settings->forcedMovement()) {
-            m_moveTarget.x += m_moveInput.x * speed.x + gameSpeed * g.x * dt * 60.0f;
-            m_moveTarget.y += m_moveInput.y * speed.y + gameSpeed * g.y * dt * 60.0f;
+            stepMoveTarget(m_moveInput.x * speed.x + gameSpeed * g.x * dt * 60.0f,
+                           m_moveInput.y * speed.y + gameSpeed * g.y * dt * 60.0f);
         }
         if (m_mouseJoint) {
             const b2Vec2 target(m_moveTarget.x * kMetresPerPoint, m_moveTarget.y * kMetresPerPoint);

@@ -49,6 +49,11 @@ public:
     static constexpr float kJointMaxForce = 10000.0f;
     static constexpr float kJointFrequency = 10.0f;
     static constexpr float kJointDampingRatio = 1.0f;
+    // How far a move may carry the target of direct movement ahead of the body on either axis, in
+    // points: as far as the body goes in a second at the physics engine's top speed (2 metres a step,
+    // 60 steps). The joint pulls at full force long before, so the body moves the same; the bound
+    // keeps a runaway input from taking the target, and the camera that follows it, out of the world.
+    static constexpr float kMaxTargetLead = 2400.0f;
 
     // Loads the character's gameplay values into the shared settings and builds its animations and
     // shoot sound from the character asset.
@@ -84,7 +89,8 @@ public:
     void beginContact(KXPObjectAsset* other, b2Contact* contact, bool fromWorld) override;
     // No contact with characters that are units or with spawners; friction by the slope.
     void preSolve(KXPObjectAsset* other, b2Contact* contact, const b2Manifold* oldManifold) override;
-    // Nothing while a path carries it; otherwise moving or idle, turning the image when asked.
+    // Nothing while a path carries it or for a direction that is not finite; otherwise moving or idle,
+    // turning the image when asked.
     void setMoveDirection(const sg::SGPoint& direction) override;
     bool hasActivePowerup() const override;
     // The asset's overlay rules, then a massless fixture is given a mass (see keepMassPositive).
@@ -106,7 +112,8 @@ public:
     void startLeanRight();
     void stopLeanRight();
     void shoot(bool pressed);
-    void setMoveTarget(const sg::SGPoint& point) { m_moveTarget = point; }
+    // A coordinate that is not finite is not taken: that axis keeps its target.
+    void setMoveTarget(const sg::SGPoint& point);
     sg::SGPoint moveTarget() const { return m_moveTarget; }
     // The body (and every body jointed to it) moved so that the character sits at the point.
     void setBodyPosition(const sg::SGPoint& point);
@@ -152,6 +159,8 @@ private:
     // Stiffness and damping of the mouse joint from the body's current mass.
     void tuneMouseJoint();
     void setLinearVelocity(const b2Vec2& velocity);
+    // Moves the target of direct movement by (dx, dy), finite and within kMaxTargetLead of the body.
+    void stepMoveTarget(float dx, float dy);
     void showOnly(KXPAnimationObject* chosen);
     void startDeath();
     void startFall();

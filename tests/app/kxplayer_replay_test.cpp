@@ -1,5 +1,6 @@
 // Every play starts the same, in runs of the real player on variants of the sample game written at
-// test time: a jump tapped within one frame never locks the single jump, a world restarted by a
+// test time: a jump tapped within one frame never locks the single jump nor gives a second one, a
+// joystick of absurd sensitivity never drags the runner out of the world, a world restarted by a
 // "Back To World" button of its game-over screen runs and ends again, and a world that never
 // scrolls stands still from its first play on, as after a retry or a replay. The window is
 // 1136 x 640 pixels, one pixel per design point; touches and screenshot pixels count from the top
@@ -148,8 +149,9 @@ protected:
 
 // On a runner with one jump ("Jump Counter" 1) in a world that never scrolls, a press and release
 // within frame 400 (a finger on Jump, Space, or the first arrow of the run, whose highlight lands on
-// Jump and moves on to Hop in the same frame) hops as a press of one frame does; Space held at frames
-// 500 to 520 then jumps its full height, and so does a finger on Jump at 600 to 620.
+// Jump and moves on to Hop in the same frame) hops as a press of one frame does, and a second tap in
+// the air at frame 415 is refused; Space held at frames 500 to 520 then jumps its full height, and so
+// does a finger on Jump at 600 to 620.
 TEST_F(KxplayerReplay, AJumpTappedWithinOneFrameHopsAndLeavesTheNextJump)
 {
     const std::string game = stillWorld("single-jump", true);
@@ -180,6 +182,9 @@ TEST_F(KxplayerReplay, AJumpTappedWithinOneFrameHopsAndLeavesTheNextJump)
         {"finger", "400 touch-begin 5 1036 530\n400 touch-end 5 1036 530\n"},
         {"space", "400 key-down Space\n400 key-up Space\n"},
         {"first-arrow", "400 key-down Left\n401 key-up Left\n"},
+        // The one jump is spent: a second tap, high in the air, is refused.
+        {"tap-in-the-air", "400 touch-begin 5 1036 530\n400 touch-end 5 1036 530\n"
+                           "415 touch-begin 5 1036 530\n415 touch-end 5 1036 530\n"},
     };
     for (const auto& item : cases) {
         SCOPED_TRACE(item.name);
@@ -189,6 +194,44 @@ TEST_F(KxplayerReplay, AJumpTappedWithinOneFrameHopsAndLeavesTheNextJump)
         EXPECT_NEAR(highestRise(item.name, 496, 560), jump, 2) << "Space jumps again";
         EXPECT_NEAR(highestRise(item.name, 596, 660), jump, 2) << "and so does the finger";
     }
+}
+
+// A runner of direct movement ("Direct Movement" and "Forced Movement") in World1, steered by a
+// joystick over the whole view of "Sensitivity" 3e38: a drag of 50 points asks for a move of about
+// 1.5e38 points a frame, one of 250 points for more than any float holds. The runner stays in the
+// world: it shows where it stood before the drag while the world scrolls on under it.
+TEST_F(KxplayerReplay, ADragOfAnAbsurdlySensitiveJoystickKeepsTheRunnerInTheWorld)
+{
+    const std::string game = writeGame("wild-stick", [](const Models& models) {
+        const Model stick = find(models, "KXModelObjectManipulator", "Stick", "HUD");
+        const Model gameplay = find(models, "KXModelComponentCharacterGameplaySettings", "Runner Gameplay");
+        if (!stick || !gameplay) {
+            return false;
+        }
+        kxsample::Builder::set(stick, "Hidden", "0");
+        kxsample::Builder::set(stick, "Sensitivity", "3e38");
+        kxsample::Builder::setPoint(stick, "Scale", 30, 30);
+        kxsample::Builder::set(gameplay, "Direct Movement", "1");
+        kxsample::Builder::set(gameplay, "Forced Movement", "1");
+        return true;
+    });
+    ASSERT_FALSE(game.empty());
+    const std::string drag = "340 touch-begin 7 500 300\n341 touch-move 7 550 300\n343 touch-move 7 750 300\n"
+                             "350 touch-end 7 750 300\n";
+    const PlayerRun run = play(game, "wild-stick", kPlay + drag, {330, 345, 400, 560});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const kxtest::Box before = runner("wild-stick", 330);
+    ASSERT_FALSE(before.empty()) << "the runner shows before the drag";
+    for (const int frame : {345, 400, 560}) {
+        const kxtest::Box box = runner("wild-stick", frame);
+        ASSERT_FALSE(box.empty()) << "no runner at frame " << frame;
+        EXPECT_NEAR(box.x0, before.x0, 40) << frame;
+        EXPECT_NEAR(box.y0, before.y0, 40) << frame;
+    }
+    const Screenshot early(shotPath("wild-stick", 400));
+    const Screenshot late(shotPath("wild-stick", 560));
+    ASSERT_TRUE(early.ok() && late.ok());
+    EXPECT_GT(kxtest::differingPixels(early, late, 0, 0, 880, 640, 6), 1000) << "the world scrolls on";
 }
 
 // The game-over screen's Menu button made a retry an author may build: "kBackToButton" back to

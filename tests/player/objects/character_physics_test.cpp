@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -345,6 +346,55 @@ TEST_F(CharacterPhysicsTest, ATapJumpsAsTheShortestPressAndNeverLocksTheJump)
     EXPECT_EQ(KXPPhysicsGuard::violations(), 0u);
 }
 
+// Every jump counts until the runner lands again, however short its press: a tap (pressed and released
+// in one frame), a press of one frame or one held three frames. Each press comes 15 frames after the
+// one before, with the runner well up in the air; "Jump Counter" is the number of jumps allowed
+// before landing (0: any number).
+TEST_F(CharacterPhysicsTest, EveryJumpCountsUntilTheRunnerLandsHoweverShortItsPress)
+{
+    KXPObjectAsset* floor = placeUnit("Floor 1");
+    KXPObjectAsset* floor2 = placeUnit("Floor 2");
+    KXPObjectAssetCharacter* hero = placeHero();
+    ASSERT_TRUE(floor && floor2 && hero);
+    auto landed = [&] { return hero->isGrounded() && hero->getBody()->GetLinearVelocity().y <= 0.0f; };
+
+    enum Press { kTap = 0, kOneFrame = 1, kHeldThree = 3 };
+    const struct {
+        float counter;
+        std::vector<Press> presses;
+        // Per press: y when it started a jump, n when it was refused.
+        std::string jumps;
+    } cases[] = {
+        {1.0f, {kTap, kTap}, "yn"},
+        {1.0f, {kOneFrame, kTap}, "yn"},
+        {1.0f, {kTap, kOneFrame}, "yn"},
+        {1.0f, {kHeldThree, kTap}, "yn"},
+        {2.0f, {kTap, kTap, kTap}, "yyn"},
+        {2.0f, {kOneFrame, kTap, kHeldThree}, "yyn"},
+        {0.0f, {kTap, kTap, kTap}, "yyy"},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(testing::Message() << "counter " << item.counter << ", expected " << item.jumps);
+        settings->setUpForceCounter(item.counter);
+        ASSERT_GE(runUntil(landed, 600), 0);
+        frames(20);
+        std::string jumps;
+        for (const Press press : item.presses) {
+            const int before = hero->jumpCount();
+            controller->actionPressed(KXPInputActionJump, nullptr);
+            jumps += hero->jumpCount() > before ? 'y' : 'n';
+            frames(press);
+            controller->actionReleased(KXPInputActionJump, nullptr);
+            frames(15 - press);
+            ASSERT_FALSE(hero->isGrounded());
+        }
+        EXPECT_EQ(jumps, item.jumps);
+        ASSERT_GE(runUntil(landed, 600), 0);
+        EXPECT_EQ(hero->jumpCount(), 0) << "landing gives the jumps back";
+    }
+    EXPECT_EQ(KXPPhysicsGuard::violations(), 0u);
+}
+
 TEST_F(CharacterPhysicsTest, LeaningStopsAtFiveRadiansPerSecond)
 {
     KXPObjectAssetCharacter* hero = placeHero();
@@ -480,6 +530,70 @@ TEST_F(CharacterPhysicsTest, DirectMovementRetunesTheJointAfterAFixtureSwap)
     frames(60);
     EXPECT_GT(hero->getPositionX(), 200.0f);
     EXPECT_NEAR(joint->GetTarget().x * 20.0f, hero->moveTarget().x, 0.01f);
+    EXPECT_EQ(KXPPhysicsGuard::violations(), 0u);
+}
+
+// A joystick of absurd sensitivity gives a move input of any size, or none that is finite: the target
+// of direct movement stays finite and never leads the body by more than a second of its fastest
+// travel, the body stays where physics puts it, and the joint follows a finite target. Ordinary moves
+// (a drag, the strike powerup's push of 30) carry the target as far as they ask.
+TEST_F(CharacterPhysicsTest, DirectMovementKeepsItsTargetFiniteAndWithinReachOfTheBody)
+{
+    setRunnerFlag("Direct Movement", true);
+    setRunnerFlag("Forced Movement", true);
+    placeUnit("Floor 1");
+    KXPObjectAssetCharacter* hero = placeHero();
+    ASSERT_TRUE(hero);
+    ASSERT_NE(hero->mouseJoint(), nullptr);
+    b2Body* body = hero->getBody();
+    const float speed = settings->moveSpeed().x;
+    ASSERT_GT(speed, 0.0f);
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float lead = KXPObjectAssetCharacter::kMaxTargetLead;
+
+    const struct {
+        const char* name;
+        std::function<void()> input;
+    } cases[] = {
+        {"a direction of 1.5e38", [&] { controller->moveCharacters(sg::SGPoint(1.5e38f, -1.5e38f)); }},
+        {"an infinite direction", [&] { controller->moveCharacters(sg::SGPoint(inf, -inf)); }},
+        {"a direction not a number", [&] { controller->moveCharacters(sg::SGPoint(nan, nan)); }},
+        {"a move of 3e38", [&] { controller->applyMoveInput(-3e38f, 3e38f); }},
+        {"a move not a number", [&] { controller->applyMoveInput(nan, 1.0f); }},
+        {"a target beyond any float", [&] { hero->setMoveTarget(sg::SGPoint(inf, nan)); }},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        controller->moveCharacters(sg::SGPoint(0.0f, 0.0f));
+        hero->setActive(true);
+        item.input();
+        EXPECT_TRUE(std::isfinite(hero->moveInput().x) && std::isfinite(hero->moveInput().y));
+        for (int i = 0; i < 30; ++i) {
+            frame();
+            const sg::SGPoint target = hero->moveTarget();
+            const b2Vec2 at = body->GetPosition();
+            ASSERT_TRUE(std::isfinite(at.x) && std::isfinite(at.y)) << "frame " << i;
+            ASSERT_TRUE(std::isfinite(target.x) && std::isfinite(target.y)) << "frame " << i;
+            // The body moved on by at most one step (2 metres) since the target was moved.
+            EXPECT_LE(std::fabs(target.x - at.x * 20.0f), lead + 40.0f) << "frame " << i;
+            EXPECT_LE(std::fabs(target.y - at.y * 20.0f), lead + 40.0f) << "frame " << i;
+            EXPECT_NEAR(hero->mouseJoint()->GetTarget().x * 20.0f, target.x, 0.01f);
+        }
+    }
+
+    // Ordinary moves are carried out in full.
+    controller->moveCharacters(sg::SGPoint(0.0f, 0.0f));
+    hero->setActive(true);
+    frames(30);
+    sg::SGPoint before = hero->moveTarget();
+    controller->moveCharacters(sg::SGPoint(2.0f, 0.0f));
+    frame();
+    EXPECT_FLOAT_EQ(hero->moveTarget().x - before.x, 2.0f * speed);
+    controller->moveCharacters(sg::SGPoint(0.0f, 0.0f));
+    before = hero->moveTarget();
+    hero->setVelocity(30.0f, 0.0f);
+    EXPECT_FLOAT_EQ(hero->moveTarget().x - before.x, 30.0f * speed);
     EXPECT_EQ(KXPPhysicsGuard::violations(), 0u);
 }
 
