@@ -25,6 +25,7 @@
 #include "tests/app/PlayerScreenshot.h"
 #include "tests/app/SamplePlayerTest.h"
 #include "tests/app/SampleVariant.h"
+#include "tests/app/SampleWorldLock.h"
 #include "tools/sample_game/lib/SampleBuilder.h"
 
 namespace {
@@ -36,10 +37,6 @@ using kxtest::SampleShot;
 
 const char kLock[] = "World Lock";
 const char kBoard[] = "runs";
-// The menu's world lock, open and locked, and the left end of its picture, clear of its text.
-const kxtest::Rgb kOpenLock{60, 110, 200};
-const kxtest::Rgb kLockedLock{30, 60, 140};
-const int kLockX0 = 471, kLockY0 = 490, kLockX1 = 481, kLockY1 = 550;
 
 class KxplayerStoreDamage : public kxtest::SamplePlayerTest {
 protected:
@@ -112,8 +109,8 @@ TEST_F(KxplayerStoreDamage, OneDamagedByteKeepsTheReadableProgressAndTheDamagedB
 
     const SampleShot menu(dir.file("menu.png"));
     ASSERT_TRUE(menu.ok());
-    EXPECT_GT(menu.count(kLockX0, kLockY0, kLockX1, kLockY1, kOpenLock), 300) << "the lock shows open";
-    EXPECT_EQ(menu.count(kLockX0, kLockY0, kLockX1, kLockY1, kLockedLock), 0);
+    EXPECT_GT(kxtest::SampleWorldLock::pixels(menu, true), 300) << "the lock shows open";
+    EXPECT_EQ(kxtest::SampleWorldLock::pixels(menu, false), 0);
 
     sg::SGUserDefaultStore written(path);
     ASSERT_TRUE(written.load()) << "the player replaced the damaged store with a whole one";
