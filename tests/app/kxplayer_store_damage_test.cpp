@@ -121,15 +121,16 @@ TEST_F(KxplayerStoreDamage, OneDamagedByteKeepsTheReadableProgressAndTheDamagedB
     EXPECT_EQ(readWholeFile(copy), damaged);
 }
 
-// A scores text an overflowing run left: the best and total distances "inf" and "-nan". Play, die
-// with no input: the game-over screen's run to past 100 is the new best, stored finite, and the
-// leaderboard gets it rather than 2147483647.
+// The texts an overflowing run left: the best and total distances "inf" and "-nan", and a checkpoint
+// at infinity. Play, die with no input: the run starts where a first one does, its distance past 100
+// is the new best, stored finite, and the leaderboard gets it rather than 2147483647.
 TEST_F(KxplayerStoreDamage, ARealRunAfterAnInfiniteScoreStoresAndSubmitsItsBest) {
     const std::string game = writeGame();
     {
         sg::SGUserDefaultStore store(sg::SGUserDefaultStore::defaultPath());
         store.setString("QV_Version", "1");
         store.setString("KXP_Scores", "World1:inf -nan 0 0 0 0 0 0 0;<kxp_score_global>:inf -nan 0 0 0 0 0 9 0");
+        store.setString("PKX_Checkpoints", "World1:inf -nan inf 0 0 -1");
         ASSERT_TRUE(store.flush());
     }
     const PlayerRun run = play(game, "300 touch-begin 1 568 320\n302 touch-end 1 568 320\n", 700);
@@ -147,6 +148,10 @@ TEST_F(KxplayerStoreDamage, ARealRunAfterAnInfiniteScoreStoresAndSubmitsItsBest)
     EXPECT_GT(best, 100.0f) << scores;
     EXPECT_EQ(KXPScoreStore::global().distance.best, best) << scores;
     EXPECT_GE(KXPScoreStore::global().coins.total, 9) << "the coins read on past the missing figures: " << scores;
+
+    const std::string checkpoints = stored("PKX_Checkpoints");
+    EXPECT_EQ(checkpoints.find("inf"), std::string::npos) << checkpoints;
+    EXPECT_EQ(checkpoints.find("nan"), std::string::npos) << checkpoints;
 
     const std::string board = readWholeFile(dir.file("share/kxplayer/leaderboards.txt"));
     EXPECT_EQ(board, std::string(kBoard) + " " + std::to_string(static_cast<long>(std::lround(best))) + "\n");

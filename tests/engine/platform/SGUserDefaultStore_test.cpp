@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -184,6 +185,45 @@ TEST(SGUserDefaultStore, ADamagedFileIsKeptBesideTheStoreAndNeverWrittenOver) {
     EXPECT_NE(again.damagedCopyPath(), copy);
     EXPECT_EQ(readWholeFile(again.damagedCopyPath()), cut);
     EXPECT_EQ(readWholeFile(copy), damaged);
+}
+
+TEST(SGUserDefaultStore, WhileItsBytesCannotBeKeptADamagedFileIsNotReplaced) {
+    kxtest::TempDir dir;
+    SGUserDefaultStore::Entries entries = progressEntries();
+    entries["payload"].text = std::string(8192, 'p');
+    std::string damaged = SGUserDefaultStore::serialize(entries);
+    damaged[damaged.size() - 3] = 'x';
+    const std::string path = dir.write("UserDefaults.store", damaged);
+    // Files may not grow past 4 KiB for a while (room for the captured output): the copy cannot be written.
+    struct rlimit before;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    struct rlimit small = before;
+    small.rlim_cur = 4096;
+    const sighandler_t previous = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    SGUserDefaultStore store(path);
+    kxtest::StdoutCapture capture;
+    EXPECT_FALSE(store.load());
+    store.setInteger("level", 13);
+    EXPECT_FALSE(store.flush());
+    setrlimit(RLIMIT_FSIZE, &before);
+    signal(SIGXFSZ, previous);
+    EXPECT_EQ(capture.finish(),
+              "[SGUserDefaultStore] " + path +
+                  " is damaged (bad trailer); its bytes cannot be kept beside it (file too large), so it is not "
+                  "replaced; starting with the 5 whole entries it holds\n"
+                  "[SGUserDefaultStore] cannot write " + path +
+                  ": its damaged bytes cannot be kept beside it (file too large)\n");
+    EXPECT_EQ(readWholeFile(path), damaged);
+    EXPECT_TRUE(store.damagedCopyPath().empty());
+
+    // Once the copy can be made, the next flush makes it first.
+    ASSERT_TRUE(store.flush());
+    EXPECT_EQ(readWholeFile(store.damagedCopyPath()), damaged);
+    SGUserDefaultStore reread(path);
+    ASSERT_TRUE(reread.load());
+    EXPECT_EQ(reread.entries().at("level").integer, 13);
+    EXPECT_EQ(reread.entries().at("zeta").text, "last");
 }
 
 TEST(SGUserDefaultStore, AFileThatCannotBeReadIsLeftAsItIs) {
