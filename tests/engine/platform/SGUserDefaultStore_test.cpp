@@ -98,7 +98,8 @@ TEST(SGUserDefaultStore, SalvageKeepsEveryEntryADamagedFileStillHoldsWhole) {
         return bytes;
     };
     std::string otherChecksum = whole;
-    otherChecksum.replace(whole.size() - 9, 8, whole.compare(whole.size() - 9, 8, "00000000") == 0 ? "11111111" : "00000000");
+    const bool zeros = whole.compare(whole.size() - 9, 8, "00000000") == 0;
+    otherChecksum.replace(whole.size() - 9, 8, zeros ? "11111111" : "00000000");
     const struct {
         const char* what;
         std::string bytes;

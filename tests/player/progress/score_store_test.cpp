@@ -121,6 +121,12 @@ TEST_F(ScoreStore, ReadsBothFormats)
         {"1.0", "a", "a", 0, 0, 0, 0, 0, 0, false},                           // no ':' : all zero
         {"1.0", "a:1 2 0 3 4 0 5 6 0;a:9 9 0 9 9 0 9 9 0", "a", 1, 2, 3, 4, 5, 6, false},
         {"1.0", ";;a:1 2 0 3 4 0 5 6 0;", "a", 1, 2, 3, 4, 5, 6, false},
+        // A figure that is not finite is missing (0) and the rest of the record reads.
+        {"1.0", "a:inf -nan 0 3 4 0 5 6 0", "a", 0, 0, 3, 4, 5, 6, false},
+        {"1.0", "a:nan 7 0 3 4 0 5 6 0", "a", 0, 7, 3, 4, 5, 6, false},
+        {"1.0", "a:-INFINITY 1e39 0 3 4 0 5 6 0", "a", 0, 0, 3, 4, 5, 6, false},
+        {"1.0", "a:1 NaN(12) 0 3 4 1 7 8 9 5 6 0", "a", 1, 0, 3, 4, 5, 6, true},
+        {"", "a:inf 2 3 4 5 6", "a", 0, 2, 3, 4, 5, 6, false},
     };
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.text);
@@ -143,28 +149,8 @@ TEST_F(ScoreStore, ReadsBothFormats)
     EXPECT_TRUE(KXPScoreStore::entries().empty()) << "a record without a name is skipped";
 }
 
-TEST_F(ScoreStore, AFigureThatIsNotFiniteIsMissingAndTheRestOfTheRecordReads)
+TEST_F(ScoreStore, AFigureThatIsNotFiniteInASavedCopyIsMissing)
 {
-    const std::vector<ReadCase> cases = {
-        {"1.0", "a:inf -nan 0 3 4 0 5 6 0", "a", 0, 0, 3, 4, 5, 6, false},
-        {"1.0", "a:nan 7 0 3 4 0 5 6 0", "a", 0, 7, 3, 4, 5, 6, false},
-        {"1.0", "a:-INFINITY 1e39 0 3 4 0 5 6 0", "a", 0, 0, 3, 4, 5, 6, false},
-        {"1.0", "a:1 NaN(12) 0 3 4 1 7 8 9 5 6 0", "a", 1, 0, 3, 4, 5, 6, true},
-        {"", "a:inf 2 3 4 5 6", "a", 0, 2, 3, 4, 5, 6, false},
-    };
-    for (const ReadCase& c : cases) {
-        SCOPED_TRACE(c.text);
-        KXPScoreStore::deserialize(c.version, c.text, true);
-        ASSERT_TRUE(has(c.name));
-        const KXPScoreEntry& e = KXPScoreStore::entries().at(c.name);
-        EXPECT_EQ(e.distance.best, c.distanceBest);
-        EXPECT_EQ(e.distance.total, c.distanceTotal);
-        EXPECT_EQ(e.points.best, c.pointsBest);
-        EXPECT_EQ(e.points.total, c.pointsTotal);
-        EXPECT_EQ(e.coins.best, c.coinsBest);
-        EXPECT_EQ(e.coins.total, c.coinsTotal);
-        EXPECT_EQ(static_cast<bool>(e.points.saved), c.pointsCopy);
-    }
     KXPScoreStore::deserialize("1.0", "a:1 2 1 inf 5 nan 3 4 0 5 6 0", true);
     const KXPScoreEntry& a = KXPScoreStore::entries().at("a");
     ASSERT_TRUE(a.distance.saved);
@@ -186,7 +172,8 @@ TEST_F(ScoreStore, AfterARunThatOverflowedARealRunSavesItsBest)
     }
 
     // A text an earlier version stored after such a run.
-    KXPScoreStore::deserialize("1.0", "World1:inf -nan 0 0 0 0 0 0 0;<kxp_score_global>:inf -nan 0 0 0 0 0 250 0", true);
+    KXPScoreStore::deserialize("1.0", "World1:inf -nan 0 0 0 0 0 0 0;<kxp_score_global>:inf -nan 0 0 0 0 0 250 0",
+                               true);
     KXPScoreStore::entry("World1").distance.add(115.0f);
     KXPScoreStore::global().distance.add(115.0f);
     EXPECT_EQ(KXPScoreStore::entries().at("World1").distance.best, 115.0f);
