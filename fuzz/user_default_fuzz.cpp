@@ -1,6 +1,7 @@
 // The user-default store reader on arbitrary bytes: whatever it accepts must write back to a file
-// that reads as the same entries; whatever it refuses must leave an empty store. The same bytes,
-// cut into entries, must also survive a write and a read unchanged.
+// that reads as the same entries; whatever it refuses must leave an empty store. What the damaged
+// file reader keeps must write back whole, and be what the strict reader read when that accepted.
+// The same bytes, cut into entries, must also survive a write and a read unchanged.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -62,6 +63,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sg::SGUserDefaultStore::Entries parsed;
     std::string reason;
     const bool ok = sg::SGUserDefaultStore::parse(bytes, parsed, &reason);
+    sg::SGUserDefaultStore::Entries salvaged;
+    const std::size_t kept = sg::SGUserDefaultStore::salvage(bytes, salvaged);
+    sg::SGUserDefaultStore::Entries salvagedRoundTrip;
+    if (kept != salvaged.size() || (ok && !kxtest::sameEntries(salvaged, parsed)) ||
+        !sg::SGUserDefaultStore::parse(sg::SGUserDefaultStore::serialize(salvaged), salvagedRoundTrip, nullptr) ||
+        !kxtest::sameEntries(salvagedRoundTrip, salvaged)) {
+        std::abort();
+    }
     if (!ok) {
         if (!parsed.empty() || reason.empty()) {
             std::abort();

@@ -10,8 +10,11 @@
 
 namespace sg {
 
-bool finishAtomicWrite(int fd, const std::string& temporaryPath, const std::string& targetPath,
-                       const char* bytes, std::size_t length) {
+namespace {
+
+// Writes all bytes to fd (retrying short writes and EINTR), syncs and closes it; always closes fd.
+// On failure errno tells the failing step.
+bool writeSyncAndClose(int fd, const char* bytes, std::size_t length) {
     bool ok = true;
     int failure = 0;
     std::size_t written = 0;
@@ -35,6 +38,18 @@ bool finishAtomicWrite(int fd, const std::string& temporaryPath, const std::stri
         ok = false;
         failure = errno;
     }
+    if (!ok) {
+        errno = failure;
+    }
+    return ok;
+}
+
+} // namespace
+
+bool finishAtomicWrite(int fd, const std::string& temporaryPath, const std::string& targetPath,
+                       const char* bytes, std::size_t length) {
+    bool ok = writeSyncAndClose(fd, bytes, length);
+    int failure = ok ? 0 : errno;
     if (ok && std::rename(temporaryPath.c_str(), targetPath.c_str()) != 0) {
         ok = false;
         failure = errno;
@@ -44,6 +59,21 @@ bool finishAtomicWrite(int fd, const std::string& temporaryPath, const std::stri
         errno = failure;
     }
     return ok;
+}
+
+bool writeNewFile(const std::string& path, const char* bytes, std::size_t length, unsigned mode) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, static_cast<mode_t>(mode));
+    if (fd < 0) {
+        return false;
+    }
+    if (!writeSyncAndClose(fd, bytes, length)) {
+        const int failure = errno;
+        unlink(path.c_str());
+        errno = failure;
+        return false;
+    }
+    syncParentFolder(path);
+    return true;
 }
 
 bool writeFileAtomically(const std::string& path, const char* bytes, std::size_t length, unsigned mode,

@@ -19,6 +19,10 @@ bool finishAtomicWrite(int fd, const std::string& temporaryPath, const std::stri
 bool writeFileAtomically(const std::string& path, const char* bytes, std::size_t length, unsigned mode,
                          std::string* error = nullptr);
 
+// Creates the file at path holding the bytes, synced, with its folder synced; never over an existing
+// file or through a link. On failure no file is left and errno tells why (EEXIST: the name is taken).
+bool writeNewFile(const std::string& path, const char* bytes, std::size_t length, unsigned mode);
+
 // Syncs the folder holding path so a rename inside it survives a power loss; errors are ignored.
 void syncParentFolder(const std::string& path);
 

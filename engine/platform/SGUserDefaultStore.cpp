@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -129,6 +130,47 @@ int clampToInt(std::int64_t value) {
     return value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : static_cast<int>(value);
 }
 
+// Reads the entry starting at at: "<kind> <key bytes> <value bytes>\n", the key, the value and "\n".
+// Null when it reads whole (at then moves past it), else the reason (at untouched).
+const char* readEntry(const std::string& bytes, std::size_t& at, std::string& key, SGUserDefaultStore::Value& value) {
+    if (at + 2 > bytes.size()) {
+        return "cut short";
+    }
+    const char kind = bytes[at];
+    if ((kind != 'b' && kind != 'i' && kind != 's') || bytes[at + 1] != ' ') {
+        return "bad entry";
+    }
+    std::size_t cursor = at + 2;
+    std::uint64_t keyLength = 0;
+    std::uint64_t valueLength = 0;
+    if (!readNumber(bytes, cursor, ' ', bytes.size(), keyLength) ||
+        !readNumber(bytes, cursor, '\n', bytes.size(), valueLength)) {
+        return "bad entry";
+    }
+    if (keyLength > bytes.size() - cursor || valueLength > bytes.size() - cursor - keyLength ||
+        bytes.size() - cursor - keyLength - valueLength < 1 || bytes[cursor + keyLength + valueLength] != '\n') {
+        return "cut short";
+    }
+    std::string text = bytes.substr(cursor + keyLength, valueLength);
+    value = SGUserDefaultStore::Value();
+    value.kind = static_cast<SGUserDefaultStore::Kind>(kind);
+    if (kind == 'b') {
+        if (text != "0" && text != "1") {
+            return "bad bool";
+        }
+        value.boolean = text == "1";
+    } else if (kind == 'i') {
+        if (!parseInteger(text, value.integer)) {
+            return "bad integer";
+        }
+    } else {
+        value.text = std::move(text);
+    }
+    key = bytes.substr(cursor, keyLength);
+    at = cursor + keyLength + valueLength + 1;
+    return nullptr;
+}
+
 bool readWholeFile(const std::string& path, std::string& out, bool& missing) {
     missing = false;
     // Non-blocking, so a FIFO in place of the store is refused by the check below instead of stalling.
@@ -205,27 +247,86 @@ std::string SGUserDefaultStore::defaultPath() {
 bool SGUserDefaultStore::load() {
     values.clear();
     unsaved = false;
+    unreadable = false;
+    damagedBytes.clear();
+    damagedUnkept = false;
+    damagedCopy.clear();
     std::string bytes;
     bool missing = false;
     if (!readWholeFile(filePath, bytes, missing)) {
         if (missing) {
             return true;
         }
-        SGLog::print("[SGUserDefaultStore] cannot read %s; starting with an empty store", filePath.c_str());
+        unreadable = true;
+        SGLog::print("[SGUserDefaultStore] cannot read %s; starting with an empty store and leaving the file as it is",
+                     filePath.c_str());
         std::fflush(stdout);
         return false;
     }
     std::string reason;
-    if (!parse(bytes, values, &reason)) {
-        SGLog::print("[SGUserDefaultStore] %s is damaged (%s); starting with an empty store", filePath.c_str(),
-                     reason.c_str());
-        std::fflush(stdout);
-        return false;
+    if (parse(bytes, values, &reason)) {
+        return true;
     }
-    return true;
+    const std::size_t whole = salvage(bytes, values);
+    damagedBytes = std::move(bytes);
+    damagedUnkept = true;
+    // The next flush puts the whole entries in place of the damaged file, once its bytes are kept.
+    unsaved = true;
+    std::string failure;
+    const std::string kept = keepDamagedBytes(failure)
+                                 ? "its bytes are kept in " + damagedCopy
+                                 : "its bytes cannot be kept beside it (" + failure + "), so it is not replaced";
+    const std::string start = whole == 0   ? std::string("an empty store")
+                              : whole == 1 ? std::string("the one whole entry it holds")
+                                           : "the " + std::to_string(whole) + " whole entries it holds";
+    SGLog::print("[SGUserDefaultStore] %s is damaged (%s); %s; starting with %s", filePath.c_str(), reason.c_str(),
+                 kept.c_str(), start.c_str());
+    std::fflush(stdout);
+    return false;
+}
+
+bool SGUserDefaultStore::keepDamagedBytes(std::string& failure) {
+    if (!damagedUnkept) {
+        return true;
+    }
+    char stamp[32] = "";
+    const std::time_t now = std::time(nullptr);
+    struct tm parts;
+    if (gmtime_r(&now, &parts) != nullptr) {
+        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &parts);
+    }
+    const std::string base = filePath + ".damaged-" + stamp;
+    // A name of its own: an earlier copy is never written over, a later damage takes the next number.
+    for (int attempt = 1; attempt <= 100; ++attempt) {
+        const std::string name = attempt == 1 ? base : base + "-" + std::to_string(attempt);
+        if (writeNewFile(name, damagedBytes.data(), damagedBytes.size(), 0600)) {
+            damagedCopy = name;
+            damagedUnkept = false;
+            std::string().swap(damagedBytes);
+            return true;
+        }
+        if (errno != EEXIST) {
+            break;
+        }
+    }
+    failure = systemReason(errno);
+    return false;
 }
 
 bool SGUserDefaultStore::flush() {
+    if (unreadable) {
+        SGLog::print("[SGUserDefaultStore] cannot write %s: it could not be read, so it is left as it is",
+                     filePath.c_str());
+        std::fflush(stdout);
+        return false;
+    }
+    std::string failure;
+    if (!keepDamagedBytes(failure)) {
+        SGLog::print("[SGUserDefaultStore] cannot write %s: its damaged bytes cannot be kept beside it (%s)",
+                     filePath.c_str(), failure.c_str());
+        std::fflush(stdout);
+        return false;
+    }
     const std::string::size_type slash = filePath.rfind('/');
     if (slash != std::string::npos && slash > 0) {
         SGSystemPaths::makeDirectories(filePath.substr(0, slash));
@@ -403,45 +504,36 @@ bool SGUserDefaultStore::parse(const std::string& bytes, Entries& out, std::stri
             }
             return true;
         }
-        if (at + 2 > bytes.size()) {
-            return fail("cut short");
-        }
-        const char kind = bytes[at];
-        if ((kind != 'b' && kind != 'i' && kind != 's') || bytes[at + 1] != ' ') {
-            return fail("bad entry");
-        }
-        at += 2;
-        std::uint64_t keyLength = 0;
-        std::uint64_t valueLength = 0;
-        if (!readNumber(bytes, at, ' ', bytes.size(), keyLength) ||
-            !readNumber(bytes, at, '\n', bytes.size(), valueLength)) {
-            return fail("bad entry");
-        }
-        if (keyLength > bytes.size() - at || valueLength > bytes.size() - at - keyLength ||
-            bytes.size() - at - keyLength - valueLength < 1 || bytes[at + keyLength + valueLength] != '\n') {
-            return fail("cut short");
-        }
-        std::string key = bytes.substr(at, keyLength);
-        std::string text = bytes.substr(at + keyLength, valueLength);
-        at += keyLength + valueLength + 1;
+        std::string key;
         Value value;
-        value.kind = static_cast<Kind>(kind);
-        if (kind == 'b') {
-            if (text != "0" && text != "1") {
-                return fail("bad bool");
-            }
-            value.boolean = text == "1";
-        } else if (kind == 'i') {
-            if (!parseInteger(text, value.integer)) {
-                return fail("bad integer");
-            }
-        } else {
-            value.text = std::move(text);
+        if (const char* why = readEntry(bytes, at, key, value)) {
+            return fail(why);
         }
         if (!out.emplace(std::move(key), std::move(value)).second) {
             return fail("repeated key");
         }
     }
+}
+
+std::size_t SGUserDefaultStore::salvage(const std::string& bytes, Entries& out) {
+    out.clear();
+    // Past the header's length whatever it holds: a damaged header leaves the entries after it whole.
+    std::size_t at = sizeof kHeader - 1;
+    while (at < bytes.size()) {
+        std::string key;
+        Value value;
+        if (readEntry(bytes, at, key, value) == nullptr) {
+            out.emplace(std::move(key), std::move(value));
+            continue;
+        }
+        // The entry's lengths can no longer be trusted: look for the next whole entry from the next line on.
+        const std::size_t lineEnd = bytes.find('\n', at);
+        if (lineEnd == std::string::npos) {
+            break;
+        }
+        at = lineEnd + 1;
+    }
+    return out.size();
 }
 
 } // namespace sg

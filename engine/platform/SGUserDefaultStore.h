@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -8,8 +9,10 @@ namespace sg {
 
 // The platform's persistent key/value store: typed entries (bool, integer, string) kept in memory and
 // written as one file by flush(). The file is written to "<path>.tmp", synced and renamed over the
-// store, so a crash mid-write leaves the previous file whole. A damaged file is reported and read as
-// an empty store. Main thread only.
+// store, so a crash mid-write leaves the previous file whole. A file that could not be read is never
+// written over: a damaged one is copied beside the store under a name of its own before anything
+// replaces it, and the entries it still holds whole are kept; an unreadable one is left alone. Main
+// thread only.
 class SGUserDefaultStore {
 public:
     enum class Kind { Bool = 'b', Integer = 'i', String = 's' };
@@ -38,12 +41,18 @@ public:
     // $XDG_CONFIG_HOME/kxplayer/UserDefaults.store (default ~/.config/kxplayer/UserDefaults.store).
     static std::string defaultPath();
 
-    // Replaces the entries with the file's. A missing file gives an empty store; an unreadable or
-    // damaged one is reported on standard output and gives an empty store. True when the file was
-    // read whole or is missing.
+    // Replaces the entries with the file's. A missing file gives an empty store. An unreadable one is
+    // reported on standard output and gives an empty store that flush never writes over it. A damaged
+    // one gives the whole entries it still holds (salvage) and counts as unsaved; its bytes are copied
+    // at once to "<path>.damaged-<UTC date>-<time>" (then "-2", "-3", ... when that name is taken),
+    // and the report names the copy. True when the file was read whole or is missing.
     bool load();
     // Writes every entry now (creating the folder when needed); true when the new file is in place.
+    // Refused (reported) over a file load could not read, and over a damaged one whose bytes could not
+    // be copied aside yet (each flush tries the copy again first).
     bool flush();
+    // Where load kept the damaged file's bytes; empty when it kept none.
+    const std::string& damagedCopyPath() const { return damagedCopy; }
 
     // Cross-type reads; each is false when the key is absent (out untouched).
     // bool: a bool as is, an integer when not 0, a string when, after white space, an optional sign and
@@ -60,7 +69,8 @@ public:
     void setString(const std::string& key, const std::string& value);
     void remove(const std::string& key);
     bool contains(const std::string& key) const;
-    // True when a set or remove happened after the last load() or successful flush().
+    // True when a set or remove happened, or a damaged file was read, after the last load() or
+    // successful flush().
     bool hasUnsavedChanges() const { return unsaved; }
 
     const Entries& entries() const { return values; }
@@ -70,11 +80,26 @@ public:
     static std::string serialize(const Entries& entries);
     // Reads a file's bytes; false with a reason when they are not a whole store (out then empty).
     static bool parse(const std::string& bytes, Entries& out, std::string* reason);
+    // The entries a file's bytes still hold whole, whatever their damage: read from after the header's
+    // length, and past a piece that does not read, from the next line on where a whole entry reads
+    // again; the first of a repeated key stays. The same entries as parse for a whole file. Returns
+    // their count.
+    static std::size_t salvage(const std::string& bytes, Entries& out);
 
 private:
+    // Copies the damaged bytes load read to a new file beside the store, once; true when they are kept
+    // (or there are none), else false with the system's reason.
+    bool keepDamagedBytes(std::string& failure);
+
     std::string filePath;
     Entries values;
     bool unsaved = false;
+    // The file at the path could not be read: it is never written over.
+    bool unreadable = false;
+    // A damaged file's bytes while no copy of them exists yet.
+    bool damagedUnkept = false;
+    std::string damagedBytes;
+    std::string damagedCopy;
 };
 
 } // namespace sg

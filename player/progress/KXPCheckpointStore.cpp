@@ -1,5 +1,7 @@
 #include "player/progress/KXPCheckpointStore.h"
 
+#include <cmath>
+
 #include "player/progress/KXPCurrentSceneName.h"
 #include "player/progress/KXPNumberText.h"
 #include "player/progress/KXPStoredRecord.h"
@@ -35,16 +37,22 @@ std::string KXPCheckpointStore::serialize()
 {
     std::string out;
     for (const auto& [name, checkpoint] : map()) {
+        const float figures[] = {checkpoint.position.x, checkpoint.position.y, checkpoint.cameraOffset.x,
+                                 checkpoint.cameraOffset.y, checkpoint.placementDistance};
+        std::string values;
+        bool finite = true;
+        for (const float figure : figures) {
+            finite = finite && std::isfinite(figure);
+            values += KXPNumberText::general8(static_cast<double>(figure)) + " ";
+        }
+        if (!finite) {
+            // No place to resume from: the scene reads back as having no checkpoint.
+            continue;
+        }
         if (!out.empty()) {
             out += ";";
         }
-        const std::string values = KXPNumberText::general8(static_cast<double>(checkpoint.position.x)) + " " +
-                                   KXPNumberText::general8(static_cast<double>(checkpoint.position.y)) + " " +
-                                   KXPNumberText::general8(static_cast<double>(checkpoint.cameraOffset.x)) + " " +
-                                   KXPNumberText::general8(static_cast<double>(checkpoint.cameraOffset.y)) + " " +
-                                   KXPNumberText::general8(static_cast<double>(checkpoint.placementDistance)) + " " +
-                                   std::to_string(checkpoint.sectionId);
-        out += KXPStoredRecord::write(name, values);
+        out += KXPStoredRecord::write(name, values + std::to_string(checkpoint.sectionId));
     }
     return out;
 }
@@ -64,17 +72,17 @@ void KXPCheckpointStore::deserialize(const std::string& text)
         float* const floats[] = {&checkpoint.position.x, &checkpoint.position.y, &checkpoint.cameraOffset.x,
                                  &checkpoint.cameraOffset.y, &checkpoint.placementDistance};
         bool reading = true;
+        bool finite = true;
         for (float* field : floats) {
-            float value = 0.0f;
-            reading = reading && KXPNumberText::readFloat(at, value);
-            if (reading) {
-                *field = value;
-            }
+            bool figureFinite = true;
+            reading = reading && KXPNumberText::readFloat(at, *field, figureFinite);
+            finite = finite && figureFinite;
         }
         int section = -1;
         if (reading && KXPNumberText::readInt(at, section)) {
             checkpoint.sectionId = section;
         }
-        map().emplace(name, checkpoint);
+        // A figure that is not finite leaves no place to resume from: the record keeps the defaults.
+        map().emplace(name, finite ? checkpoint : KXPCheckpoint());
     }
 }

@@ -8,8 +8,9 @@
 // The process-wide table of checkpoints by scene name, stored as one text under "PKX_Checkpoints" by
 // the settings controller's save: records "name:x y offsetX offsetY placement section" joined by
 // ';', numbers in the C locale with up to 8 significant digits; a name holding ':' or ';' is escaped
-// as KXPStoredRecord writes it. Reading replaces the table and invalidates record pointers. Main
-// thread only.
+// as KXPStoredRecord writes it. A checkpoint holding a figure that is not finite is never written,
+// and one read with such a figure keeps the defaults (no checkpoint). Reading replaces the table and
+// invalidates record pointers. Main thread only.
 class KXPCheckpointStore {
 public:
     using Map = std::unordered_map<std::string, KXPCheckpoint>;

@@ -2,10 +2,12 @@
 
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <clocale>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <locale.h>
 #include <vector>
 
@@ -62,13 +64,23 @@ std::string KXPNumberText::general8(double value)
     return format("%.8g", value);
 }
 
-bool KXPNumberText::readFloat(const char*& cursor, float& out)
+std::string KXPNumberText::finiteGeneral8(float value)
+{
+    return std::isfinite(value) ? general8(static_cast<double>(value)) : std::string("0");
+}
+
+bool KXPNumberText::readFloat(const char*& cursor, float& out, bool& finite)
 {
     double value = 0.0;
     if (!readDouble(cursor, value)) {
         return false;
     }
-    out = static_cast<float>(value);
+    // From half a step above the largest float on, a value rounds to an infinite float: missing as well.
+    const double roundsToInfinity = static_cast<double>(std::numeric_limits<float>::max()) + 0x1p103;
+    finite = std::isfinite(value) && std::fabs(value) < roundsToInfinity;
+    if (finite) {
+        out = static_cast<float>(value);
+    }
     return true;
 }
 

@@ -15,10 +15,12 @@ class NumberReader {
 public:
     explicit NumberReader(const std::string& text) : m_at(text.c_str()) {}
 
+    // A figure that is not finite is missing: it reads as 0 and the reading goes on.
     float nextFloat()
     {
         float value = 0.0f;
-        m_ok = m_ok && KXPNumberText::readFloat(m_at, value);
+        bool finite = true;
+        m_ok = m_ok && KXPNumberText::readFloat(m_at, value, finite);
         return m_ok ? value : 0.0f;
     }
     std::int32_t nextInt()
@@ -76,7 +78,7 @@ void carrySession(KXPScoreEntry& entry, const std::string& name, const KXPScoreS
 
 std::string floatText(float value)
 {
-    return KXPNumberText::general8(static_cast<double>(value));
+    return KXPNumberText::finiteGeneral8(value);
 }
 
 std::string intText(std::int32_t value)

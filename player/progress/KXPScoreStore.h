@@ -10,7 +10,8 @@
 // total is the wallet. Stored as one text under "KXP_Scores" by the settings controller's save:
 // records "name:distance points coins" joined by ';', each value "best total 0" or
 // "best total 1 copyCurrent copyBest copyTotal"; the global entry is named "<kxp_score_global>".
-// Numbers are written and read in the C locale; a name holding ':' or ';' is escaped as
+// Numbers are written and read in the C locale; a distance that is not finite is written as 0 and
+// read as a missing figure (0, the reading going on); a name holding ':' or ';' is escaped as
 // KXPStoredRecord writes it. Clearing and reading invalidate entry references. Main thread only.
 class KXPScoreStore {
 public:

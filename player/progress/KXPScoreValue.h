@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cmath>
 #include <memory>
+#include <type_traits>
 
 // One score of the score store: the running session's value, the best value, the running total and
 // an optional saved copy (current, best, total; the copy has no copy of its own), absent until first
@@ -33,9 +35,15 @@ public:
     KXPScoreValue(KXPScoreValue&&) noexcept = default;
     KXPScoreValue& operator=(KXPScoreValue&&) noexcept = default;
 
-    // current and total grow by the amount; best follows current upwards.
+    // current and total grow by the amount; best follows current upwards. A distance that is not finite,
+    // or that would make current or total so, is not added: every figure stays finite.
     void add(T amount)
     {
+        if constexpr (std::is_floating_point_v<T>) {
+            if (!std::isfinite(amount) || !std::isfinite(current + amount) || !std::isfinite(total + amount)) {
+                return;
+            }
+        }
         current += amount;
         total += amount;
         if (current > best) {

@@ -24,20 +24,22 @@ namespace {
 
 KXServices* g_services = nullptr;
 
-// A distance rounded to the nearest integer, halves away from zero, saturating at the int32 limits.
-std::int32_t roundedDistance(float distance)
+// A distance rounded to the nearest integer, halves away from zero, saturating at the int32 limits;
+// false (value untouched) for one that is not finite, which is no score at all.
+bool roundedDistance(float distance, std::int32_t* value)
 {
-    if (std::isnan(distance)) {
-        return 0;
+    if (!std::isfinite(distance)) {
+        return false;
     }
     const double rounded = std::round(static_cast<double>(distance));
     if (rounded >= static_cast<double>(INT32_MAX)) {
-        return INT32_MAX;
+        *value = INT32_MAX;
+    } else if (rounded <= static_cast<double>(INT32_MIN)) {
+        *value = INT32_MIN;
+    } else {
+        *value = static_cast<std::int32_t>(rounded);
     }
-    if (rounded <= static_cast<double>(INT32_MIN)) {
-        return INT32_MIN;
-    }
-    return static_cast<std::int32_t>(rounded);
+    return true;
 }
 
 } // namespace
@@ -180,8 +182,7 @@ bool KXServices::chosenScore(std::int32_t* value)
     const KXPScoreEntry& global = KXPScoreStore::global();
     switch (scoreFieldFromText(KXModelGeneralSettings::shared()->scoreType())) {
     case KXPScoreField::kSessionDistance:
-        *value = roundedDistance(KXPScoreStore::sessionDistance());
-        break;
+        return roundedDistance(KXPScoreStore::sessionDistance(), value);
     case KXPScoreField::kSessionCoins:
         *value = KXPScoreStore::sessionCoins();
         break;
@@ -189,8 +190,7 @@ bool KXServices::chosenScore(std::int32_t* value)
         *value = KXPScoreStore::sessionPoints();
         break;
     case KXPScoreField::kBestDistance:
-        *value = roundedDistance(global.distance.best);
-        break;
+        return roundedDistance(global.distance.best, value);
     case KXPScoreField::kBestCoins:
         *value = global.coins.best;
         break;
@@ -198,8 +198,7 @@ bool KXServices::chosenScore(std::int32_t* value)
         *value = global.points.best;
         break;
     case KXPScoreField::kTotalDistance:
-        *value = roundedDistance(global.distance.total);
-        break;
+        return roundedDistance(global.distance.total, value);
     case KXPScoreField::kTotalCoins:
         *value = global.coins.total;
         break;

@@ -60,7 +60,8 @@ public:
     // The share and the report of a given value.
     void shareValue(std::int32_t value);
     void submitValue(std::int64_t value);
-    // The value "Score Type" chooses from the score store; false for an unknown type.
+    // The value "Score Type" chooses from the score store; false for an unknown type and for a distance
+    // that is not finite (nothing is shared or submitted).
     static bool chosenScore(std::int32_t* value);
 
     void authenticateGameCenter();

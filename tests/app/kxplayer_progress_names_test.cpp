@@ -18,6 +18,7 @@
 #include "tests/app/PlayerScreenshot.h"
 #include "tests/app/SamplePlayerTest.h"
 #include "tests/app/SampleVariant.h"
+#include "tests/app/SampleWorldLock.h"
 #include "tools/sample_game/lib/SampleBuilder.h"
 #include "tools/sample_game/lib/SampleGame.h"
 
@@ -28,20 +29,16 @@ using kxtest::differingPixels;
 using kxtest::PlayerRun;
 using kxtest::runPlayer;
 using kxtest::SampleShot;
+using Lock = kxtest::SampleWorldLock;
 
 const char kWorld[] = "Meadow: Run";
 const char kGate[] = "GATE;NIGHT";
 
-const kxtest::Rgb kOpenLock{60, 110, 200};
-const kxtest::Rgb kLockedLock{30, 60, 140};
-
-// The menu's best-distance label, right of the lock, and the left end of the lock's picture, clear of
-// its text; in screenshot pixels.
+// The menu's best-distance label, right of the lock, in screenshot pixels.
 struct Area {
     int x0, y0, x1, y1;
 };
 const Area kBestLabel{770, 495, 930, 545};
-const Area kLockEdge{471, 490, 481, 550};
 
 class KxplayerProgressNames : public kxtest::SamplePlayerTest {
 protected:
@@ -100,9 +97,6 @@ protected:
     static int differing(const SampleShot& a, const SampleShot& b, const Area& area) {
         return differingPixels(a, b, area.x0, area.y0, area.x1, area.y1);
     }
-    static int count(const SampleShot& shot, const Area& area, const kxtest::Rgb& colour) {
-        return shot.count(area.x0, area.y0, area.x1, area.y1, colour);
-    }
 };
 
 // Play, die with no input; the game-over screen opens the gate, Menu goes back to the menu, which
@@ -130,15 +124,15 @@ TEST_F(KxplayerProgressNames, TheBestDistanceAndTheOpenGateSurviveARestart) {
     const SampleShot after = shot("after.png");
     ASSERT_TRUE(before.ok() && after.ok());
     EXPECT_GT(differing(before, after, kBestLabel), 50) << "BEST 0 became the run's distance";
-    EXPECT_GT(count(before, kLockEdge, kLockedLock), 300) << "the gate starts locked";
-    EXPECT_GT(count(after, kLockEdge, kOpenLock), 300) << "the game-over screen opened it";
+    EXPECT_GT(Lock::pixels(before, false), 300) << "the gate starts locked";
+    EXPECT_GT(Lock::pixels(after, true), 300) << "the game-over screen opened it";
 
     const PlayerRun second = play(game, "", 300, {{290, "again.png"}});
     ASSERT_EQ(second.status, 0) << second.err;
     const SampleShot again = shot("again.png");
     ASSERT_TRUE(again.ok());
     EXPECT_EQ(differing(after, again, kBestLabel), 0) << "the restarted player shows the same best distance";
-    EXPECT_GT(count(again, kLockEdge, kOpenLock), 300) << "and the open gate";
+    EXPECT_GT(Lock::pixels(again, true), 300) << "and the open gate";
 
     readStored();
     ASSERT_EQ(KXPScoreStore::entries().count(kWorld), 1u) << text(progress(), "KXP_Scores");
@@ -165,8 +159,8 @@ TEST_F(KxplayerProgressNames, APaidGateStaysOpenWithItsCoinsSpentOnce) {
     const SampleShot locked = shot("locked.png");
     const SampleShot paid = shot("paid.png");
     ASSERT_TRUE(locked.ok() && paid.ok());
-    EXPECT_GT(count(locked, kLockEdge, kLockedLock), 300);
-    EXPECT_GT(count(paid, kLockEdge, kOpenLock), 300);
+    EXPECT_GT(Lock::pixels(locked, false), 300);
+    EXPECT_GT(Lock::pixels(paid, true), 300);
     readStored();
     EXPECT_EQ(KXPScoreStore::entries().at("").coins.total, 5);
 
@@ -174,7 +168,7 @@ TEST_F(KxplayerProgressNames, APaidGateStaysOpenWithItsCoinsSpentOnce) {
     ASSERT_EQ(second.status, 0) << second.err;
     const SampleShot again = shot("again.png");
     ASSERT_TRUE(again.ok());
-    EXPECT_GT(count(again, kLockEdge, kOpenLock), 300) << "the restarted player shows the gate open";
+    EXPECT_GT(Lock::pixels(again, true), 300) << "the restarted player shows the gate open";
     readStored();
     EXPECT_EQ(KXPScoreStore::entries().at("").coins.total, 5);
     ASSERT_EQ(KXLockStates::entries().count(kGate), 1u) << text(progress(), "KXP_LockStates");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -89,6 +91,24 @@ TEST_F(CheckpointStore, ReadsRecordsAsFarAsTheyGo)
         if (c.count > 0) {
             expectCheckpoint(KXPCheckpointStore::entries().at("A"), c.x, c.y, c.ox, c.oy, c.placement, c.section);
         }
+    }
+}
+
+TEST_F(CheckpointStore, ACheckpointWithAFigureThatIsNotFiniteIsNoCheckpoint)
+{
+    for (const char* text : {"A:inf 2 3 4 5 6", "A:1 2 3 -nan 5 6", "A:1 2 3 4 1e39 6", "A:1 2 3 4 NAN"}) {
+        SCOPED_TRACE(text);
+        KXPCheckpointStore::deserialize(std::string(text) + ";B:1 2 3 4 5 6");
+        ASSERT_EQ(KXPCheckpointStore::entries().size(), 2u);
+        expectCheckpoint(KXPCheckpointStore::entries().at("A"), 0, 0, 0, 0, 0, -1);
+        expectCheckpoint(KXPCheckpointStore::entries().at("B"), 1, 2, 3, 4, 5, 6);
+    }
+    const float figures[] = {std::numeric_limits<float>::infinity(), std::nanf("")};
+    for (const float figure : figures) {
+        KXPCheckpointStore::clear();
+        KXPCheckpointStore::entry("B") = {{1.0f, 2.0f}, {3.0f, 4.0f}, 5.0f, 6};
+        KXPCheckpointStore::entry("A") = {{1.0f, 2.0f}, {3.0f, figure}, 5.0f, 6};
+        EXPECT_EQ(KXPCheckpointStore::serialize(), "B:1 2 3 4 5 6") << figure;
     }
 }
 

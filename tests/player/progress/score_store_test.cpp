@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -119,6 +121,12 @@ TEST_F(ScoreStore, ReadsBothFormats)
         {"1.0", "a", "a", 0, 0, 0, 0, 0, 0, false},                           // no ':' : all zero
         {"1.0", "a:1 2 0 3 4 0 5 6 0;a:9 9 0 9 9 0 9 9 0", "a", 1, 2, 3, 4, 5, 6, false},
         {"1.0", ";;a:1 2 0 3 4 0 5 6 0;", "a", 1, 2, 3, 4, 5, 6, false},
+        // A figure that is not finite is missing (0) and the rest of the record reads.
+        {"1.0", "a:inf -nan 0 3 4 0 5 6 0", "a", 0, 0, 3, 4, 5, 6, false},
+        {"1.0", "a:nan 7 0 3 4 0 5 6 0", "a", 0, 7, 3, 4, 5, 6, false},
+        {"1.0", "a:-INFINITY 1e39 0 3 4 0 5 6 0", "a", 0, 0, 3, 4, 5, 6, false},
+        {"1.0", "a:1 NaN(12) 0 3 4 1 7 8 9 5 6 0", "a", 1, 0, 3, 4, 5, 6, true},
+        {"", "a:inf 2 3 4 5 6", "a", 0, 2, 3, 4, 5, 6, false},
     };
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.text);
@@ -139,6 +147,45 @@ TEST_F(ScoreStore, ReadsBothFormats)
     EXPECT_TRUE(KXPScoreStore::entries().empty());
     KXPScoreStore::deserialize("1.0", ":1 2 0 3 4 0 5 6 0", false);
     EXPECT_TRUE(KXPScoreStore::entries().empty()) << "a record without a name is skipped";
+}
+
+TEST_F(ScoreStore, AFigureThatIsNotFiniteInASavedCopyIsMissing)
+{
+    KXPScoreStore::deserialize("1.0", "a:1 2 1 inf 5 nan 3 4 0 5 6 0", true);
+    const KXPScoreEntry& a = KXPScoreStore::entries().at("a");
+    ASSERT_TRUE(a.distance.saved);
+    EXPECT_EQ(a.distance.saved->current, 0.0f);
+    EXPECT_EQ(a.distance.saved->best, 5.0f);
+    EXPECT_EQ(a.distance.saved->total, 0.0f);
+    EXPECT_EQ(a.coins.total, 6);
+}
+
+TEST_F(ScoreStore, AfterARunThatOverflowedARealRunSavesItsBest)
+{
+    KXPScoreValue<float> distance;
+    distance.add(10.0f);
+    const float huge = std::numeric_limits<float>::max();
+    for (const float amount : {std::numeric_limits<float>::infinity(), std::nanf(""), huge, huge}) {
+        distance.add(amount);
+        EXPECT_TRUE(std::isfinite(distance.current) && std::isfinite(distance.total)) << amount;
+        EXPECT_TRUE(std::isfinite(distance.best)) << amount;
+    }
+
+    // A text an earlier version stored after such a run.
+    KXPScoreStore::deserialize("1.0", "World1:inf -nan 0 0 0 0 0 0 0;<kxp_score_global>:inf -nan 0 0 0 0 0 250 0",
+                               true);
+    KXPScoreStore::entry("World1").distance.add(115.0f);
+    KXPScoreStore::global().distance.add(115.0f);
+    EXPECT_EQ(KXPScoreStore::entries().at("World1").distance.best, 115.0f);
+    EXPECT_EQ(KXPScoreStore::global().distance.best, 115.0f);
+    EXPECT_EQ(KXPScoreStore::global().coins.total, 250);
+
+    KXPScoreStore::clear();
+    KXPScoreEntry& scene = KXPScoreStore::entry("a");
+    scene.distance.best = std::numeric_limits<float>::infinity();
+    scene.distance.total = std::nanf("");
+    scene.distance.savedCopy() = {-std::numeric_limits<float>::infinity(), 1.5f, std::nanf("")};
+    EXPECT_EQ(KXPScoreStore::serialize(), "a:0 0 1 0 1.5 0 0 0 0 0 0 0") << "never stored";
 }
 
 TEST_F(ScoreStore, ReadingKeepsTheSessionAndDropsNamesNotInTheText)

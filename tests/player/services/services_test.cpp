@@ -1,10 +1,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -284,6 +286,29 @@ TEST_F(Services, ChosenScoreFollowsTheScoreType)
     std::int32_t value = 0;
     ASSERT_TRUE(KXServices::chosenScore(&value));
     EXPECT_EQ(value, 12);
+}
+
+TEST_F(Services, ADistanceThatIsNotFiniteIsNeitherChosenNorSubmitted)
+{
+    DataHome home;
+    setStoreValue("leaderboardId", "board");
+    KXServices* services = KXServices::shared();
+    services->authenticateGameCenter();
+    KXPScoreEntry& global = KXPScoreStore::global();
+    global.distance.best = std::numeric_limits<float>::infinity();
+    global.distance.total = std::nanf("");
+    KXPScoreStore::entry("Level").distance.current = -std::numeric_limits<float>::infinity();
+    for (const char* type : {"Best Distance", "Total Distance", "Session Distance"}) {
+        setText(*KXModelGeneralSettings::shared(), "Score Type", type);
+        std::int32_t value = -1;
+        EXPECT_FALSE(KXServices::chosenScore(&value)) << type;
+        EXPECT_EQ(value, -1) << type;
+        kxtest::StdoutCapture quiet;
+        services->submitScore();
+        EXPECT_EQ(quiet.finish(), "") << type;
+    }
+    struct stat info;
+    EXPECT_NE(stat(KXLocalGameCenter::filePath().c_str(), &info), 0) << "nothing reported";
 }
 
 TEST_F(Services, AlertAnswersReachOnlyTheLatestLiveTarget)

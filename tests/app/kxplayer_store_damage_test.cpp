@@ -1,0 +1,160 @@
+// Stored progress that the real player reads back after a damaged byte or an infinite figure: a store
+// whose bytes changed on disk keeps its readable best distance and open world lock, and its damaged
+// bytes stay in the file the log line names; a stored score of "inf -nan" reads as missing, and a
+// real run then stores and submits its own best. The runs play a variant of the sample that reports
+// the best distance to a leaderboard. The window is 1136 x 640 pixels, one pixel per design point;
+// pixels are counted from the top left.
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <regex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "description/models/KXModelGeneralSettings.h"
+#include "engine/base/SGDictionary.h"
+#include "engine/base/SGString.h"
+#include "engine/platform/SGUserDefaultStore.h"
+#include "player/progress/KXLockStates.h"
+#include "player/progress/KXPScoreStore.h"
+#include "tests/app/PlayerRun.h"
+#include "tests/app/PlayerScreenshot.h"
+#include "tests/app/SamplePlayerTest.h"
+#include "tests/app/SampleVariant.h"
+#include "tests/app/SampleWorldLock.h"
+#include "tools/sample_game/lib/SampleBuilder.h"
+
+namespace {
+
+using kxtest::PlayerRun;
+using kxtest::readWholeFile;
+using kxtest::runPlayer;
+using kxtest::SampleShot;
+
+const char kLock[] = "World Lock";
+const char kBoard[] = "runs";
+
+class KxplayerStoreDamage : public kxtest::SamplePlayerTest {
+protected:
+    // The sample reporting its best distance to the leaderboard "runs".
+    std::string writeGame() {
+        return kxtest::writeSampleVariant(dir.file("game"), [](std::vector<std::shared_ptr<KXModel>>& models) {
+            const kxsample::Model model = kxsample::builtModel("KXModelGeneralSettings", "");
+            auto* settings = dynamic_cast<KXModelGeneralSettings*>(model.get());
+            if (settings == nullptr) {
+                ADD_FAILURE() << "the sample's settings are no KXModelGeneralSettings";
+                return false;
+            }
+            kxsample::Builder::set(model, "Score Type", "Best Distance");
+            sg::SGDictionary* values = sg::SGDictionary::create();
+            values->setObject(sg::SGString::create(kBoard), "leaderboardId");
+            settings->platformSpecificValues()->setObject(values, "Apple iOS App Store");
+            (void)models;
+            return true;
+        });
+    }
+
+    PlayerRun play(const std::string& game, const std::string& script, int frames, const std::string& shot = "") {
+        dir.write("script.txt", script);
+        std::vector<std::string> arguments = {"--headless", "--frames", std::to_string(frames), "--input",
+                                              dir.file("script.txt")};
+        if (!shot.empty()) {
+            arguments.insert(arguments.end(), {"--screenshot", shot});
+        }
+        arguments.push_back(game);
+        return runPlayer(dir, dir.path(), arguments);
+    }
+
+};
+
+// The store as the player wrote it after a run to 321.5 that opened the world lock, with one byte of
+// the refill count's entry, between the lock states and the scores, changed on disk. The player
+// starts with the lock open and the best distance kept, names the file holding the damaged bytes,
+// and writes a whole store with both at its end.
+TEST_F(KxplayerStoreDamage, OneDamagedByteKeepsTheReadableProgressAndTheDamagedBytes) {
+    const std::string game = writeGame();
+    const std::string path = sg::SGUserDefaultStore::defaultPath();
+    {
+        sg::SGUserDefaultStore store(path);
+        store.setString("QV_Version", "1");
+        store.setString("KXP_LockStates", std::string(kLock) + ":0");
+        store.setInteger("KXP_RefillPowerup_count", 0);
+        store.setString("KXP_Scores", "World1:321.5 321.5 0 0 0 0 0 0 0;<kxp_score_global>:321.5 321.5 0 0 0 0 0 0 0");
+        ASSERT_TRUE(store.flush());
+    }
+    std::string damaged = readWholeFile(path);
+    const std::size_t entry = damaged.find("i 23 1\nKXP_RefillPowerup_count");
+    ASSERT_NE(entry, std::string::npos) << damaged;
+    damaged[entry + 2] = '7';
+    dir.write("config/kxplayer/UserDefaults.store", damaged);
+
+    const PlayerRun run = play(game, "", 300, "290:" + dir.file("menu.png"));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string head = "[SGUserDefaultStore] " + path + " is damaged (";
+    const std::size_t at = run.out.find(head);
+    ASSERT_NE(at, std::string::npos) << run.out;
+    const std::string rest = run.out.substr(at + head.size(), run.out.find('\n', at) + 1 - at - head.size());
+    std::smatch line;
+    ASSERT_TRUE(std::regex_match(rest, line,
+                                 std::regex("([^)]*)\\); its bytes are kept in ([^;]*); starting with the 3 whole "
+                                            "entries it holds\n")))
+        << rest << " (all but the damaged entry)";
+    const std::string copy = line[2];
+    EXPECT_EQ(copy.rfind(path + ".damaged-", 0), 0u) << copy;
+    EXPECT_EQ(readWholeFile(copy), damaged) << "the damaged bytes, every one of them";
+
+    const SampleShot menu(dir.file("menu.png"));
+    ASSERT_TRUE(menu.ok());
+    EXPECT_GT(kxtest::SampleWorldLock::pixels(menu, true), 300) << "the lock shows open";
+    EXPECT_EQ(kxtest::SampleWorldLock::pixels(menu, false), 0);
+
+    sg::SGUserDefaultStore written(path);
+    ASSERT_TRUE(written.load()) << "the player replaced the damaged store with a whole one";
+    KXLockStates::deserialize(text(written, "KXP_LockStates"));
+    ASSERT_EQ(KXLockStates::entries().count(kLock), 1u) << text(written, "KXP_LockStates");
+    EXPECT_FALSE(KXLockStates::entries().at(kLock));
+    EXPECT_EQ(kxtest::storedBestDistance(text(written, "KXP_Scores"), "World1"), "321.5");
+    EXPECT_EQ(readWholeFile(copy), damaged);
+}
+
+// The texts an overflowing run left: the best and total distances "inf" and "-nan", and a checkpoint
+// at infinity. Play, die with no input: the run starts where a first one does, its distance past 100
+// is the new best, stored finite, and the leaderboard gets it rather than 2147483647.
+TEST_F(KxplayerStoreDamage, ARealRunAfterAnInfiniteScoreStoresAndSubmitsItsBest) {
+    const std::string game = writeGame();
+    {
+        sg::SGUserDefaultStore store(sg::SGUserDefaultStore::defaultPath());
+        store.setString("QV_Version", "1");
+        store.setString("KXP_Scores", "World1:inf -nan 0 0 0 0 0 0 0;<kxp_score_global>:inf -nan 0 0 0 0 0 9 0");
+        store.setString("PKX_Checkpoints", "World1:inf -nan inf 0 0 -1");
+        ASSERT_TRUE(store.flush());
+    }
+    const PlayerRun run = play(game, "300 touch-begin 1 568 320\n302 touch-end 1 568 320\n", 700);
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(kxtest::linesInOrder(run.out, {"[KXPObjectEventObserver] Got Game OVER in observer",
+                                               "Screen On Enter: GameOver"}))
+        << run.out;
+
+    const std::string scores = stored("KXP_Scores");
+    EXPECT_EQ(scores.find("inf"), std::string::npos) << scores;
+    EXPECT_EQ(scores.find("nan"), std::string::npos) << scores;
+    KXPScoreStore::deserialize("1", scores, true);
+    ASSERT_EQ(KXPScoreStore::entries().count("World1"), 1u) << scores;
+    const float best = KXPScoreStore::entries().at("World1").distance.best;
+    EXPECT_GT(best, 100.0f) << scores;
+    EXPECT_EQ(KXPScoreStore::global().distance.best, best) << scores;
+    EXPECT_GE(KXPScoreStore::global().coins.total, 9) << "the coins read on past the missing figures: " << scores;
+
+    const std::string checkpoints = stored("PKX_Checkpoints");
+    EXPECT_EQ(checkpoints.find("inf"), std::string::npos) << checkpoints;
+    EXPECT_EQ(checkpoints.find("nan"), std::string::npos) << checkpoints;
+
+    const std::string board = readWholeFile(dir.file("share/kxplayer/leaderboards.txt"));
+    EXPECT_EQ(board, std::string(kBoard) + " " + std::to_string(static_cast<long>(std::lround(best))) + "\n");
+}
+
+} // namespace
