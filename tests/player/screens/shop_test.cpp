@@ -495,7 +495,7 @@ TEST_F(ShopTest, TheHighlightOverAMuteButtonLeavesItsFlagAndMuteLook)
     menu->soundController()->toggleBackgroundSoundAction(nullptr);
     ASSERT_FALSE(settings->isMuteBackground());
     music->setHighlighted(true);
-    menu->pressHighlightedButton();
+    tapHighlighted(menu);
     frames(1);
     EXPECT_TRUE(settings->isMuteBackground());
     EXPECT_EQ(look(music), "-SF") << "muted, still highlighted";
@@ -551,7 +551,7 @@ TEST_F(ShopTest, TheHighlightOverTheSwitchNeverTogglesIt)
         EXPECT_TRUE(codes.empty()) << "and sends nothing";
 
         toggle->setHighlighted(true);
-        hud->pressHighlightedButton();
+        tapHighlighted(hud);
         frames(2);
         EXPECT_EQ(toggle->isOn(), !on) << "a key press toggles it";
         EXPECT_EQ(KXSwitchStates::state(toggle->model().get()), !on);
@@ -755,7 +755,7 @@ TEST_F(ShopTest, TheStripsUnlockPlateTakesTheHighlightAndItsPress)
     EXPECT_NE(KXPHighlightFrame::of(plate), nullptr) << "the plate shows the yellow frame";
 
     setWallet(1000);
-    shop->pressHighlightedButton();
+    tapHighlighted(shop);
     frames(2);
     EXPECT_TRUE(KXPSettingsController::shared()->isCharacterUnlocked(1)) << "Return on the plate unlocks";
     EXPECT_FALSE(plate->isHighlighted()) << "the plate hid with its character unlocked";
@@ -785,7 +785,7 @@ TEST_F(ShopTest, TheHighlightLeavesAButtonThatHidesOrIsDisabled)
         shopButton->setHighlighted(true);
         ASSERT_NE(shopButton->highlightFrame(), nullptr);
         c.hide(shopButton, true);
-        menu->pressHighlightedButton();
+        tapHighlighted(menu);
         frames(1);
         EXPECT_FALSE(menu->hasDeferredAction()) << "the press passed over the button";
         EXPECT_EQ(KXPScreen::currentScreen(), menu);
