@@ -188,7 +188,7 @@ TEST_F(KxplayerPress, ASecondFingerOnJumpLeavesItFreeForTheKeys) {
     });
     ASSERT_FALSE(game.empty());
     dir.write("jump.txt", "300 key-down Up\n301 key-up Up\n310 key-down Return\n311 key-up Return\n"
-                          "360 touch-begin 1 900 560\n362 touch-move 1 996 560\n"
+                          "360 touch-begin 1 850 560\n362 touch-move 1 996 560\n"
                           "364 touch-begin 2 996 560\n366 touch-end 2 996 560\n368 touch-end 1 996 560\n"
                           "440 key-down Space\n446 key-up Space\n");
     std::vector<int> frames = {356, 430};
