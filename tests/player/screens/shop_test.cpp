@@ -392,8 +392,8 @@ TEST_F(ShopTest, PlayUsesMagnetsFromTheInventoryAndTheyRefillOverTheTimeout)
 }
 
 // A powerup button that acts on press, in World1's HUD: the key highlight resting on it uses nothing;
-// a finger uses one as it goes down, Return one as it goes down, and a finger and Return holding it
-// together one between them, in either order.
+// a finger uses one as it goes down, Return one as it goes down, and a finger and Return, or Return
+// and Space, holding it together one between them, in either order.
 TEST_F(ShopTest, APowerupThatActsOnPressIsUsedOncePerPressAndNeverByTheHighlight)
 {
     KXPScreenUi* hud = openPlay();
@@ -410,12 +410,21 @@ TEST_F(ShopTest, APowerupThatActsOnPressIsUsedOncePerPressAndNeverByTheHighlight
     const float ys[] = {static_cast<float>(kxtest::kHeight) - at.y};
     sg::SGEGLView* view = director->getOpenGLView();
     KXPInputController* input = KXPInputController::shared();
-    // Return is the pad's centre (23).
+    // Return and Space are both the pad's centre (23), each delivered as its own key.
+    const sg::SGPressRecord::Holder space{sg::SGPressRecord::Source::Key, 32};
     const std::map<std::string, std::function<void()>> inputs = {
         {"finger down", [&] { view->handleTouchesBegin(1, &finger, xs, ys); }},
         {"finger up", [&] { view->handleTouchesEnd(1, &finger, xs, ys); }},
         {"Return down", [input] { input->keyDown(23); }},
         {"Return up", [input] { input->keyUp(23); }},
+        {"Space down", [input, space] {
+             const KXPInputController::DeliveredKey delivered(space);
+             input->keyDown(23);
+         }},
+        {"Space up", [input, space] {
+             const KXPInputController::DeliveredKey delivered(space);
+             input->keyUp(23);
+         }},
     };
     for (const KXPScreen::NodeEntry& entry : hud->nodeMap()) {
         if (auto* item = dynamic_cast<sg::SGMenuItem*>(entry.second)) {
@@ -431,6 +440,8 @@ TEST_F(ShopTest, APowerupThatActsOnPressIsUsedOncePerPressAndNeverByTheHighlight
         {"Return down", "Return up"},
         {"finger down", "Return down", "finger up", "Return up"},
         {"Return down", "finger down", "Return up", "finger up"},
+        {"Return down", "Space down", "Return up", "Space up"},
+        {"Space down", "Return down", "Return up", "Space up"},
     };
     for (const std::vector<std::string>& steps : cases) {
         SCOPED_TRACE(steps[0] + " first, of " + std::to_string(steps.size()) + " steps");
