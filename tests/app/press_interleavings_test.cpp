@@ -8,11 +8,12 @@
 // once for each press that began on it (a finger beginning or moving onto it, its bound key, or a
 // press key while it was highlighted); nothing acted without such a press.
 
-#include <cstdint>
+#include <cstddef>
 #include <map>
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
