@@ -5,6 +5,7 @@
 #include "engine/director/SGDirector.h"
 #include "engine/input/SGKeypadDispatcher.h"
 #include "player/objects/KXPInputController.h"
+#include "player/objects/KXPInputKeyTarget.h"
 
 namespace kx {
 
@@ -43,17 +44,33 @@ void KeyRouter::keyDown(const KeyCodes& codes, const Interrupted& interrupted) {
         return;
     }
     if (codes.engine != KeyCodes::kNone && !isInterrupted(interrupted)) {
-        deliver(true, codes.engine);
+        deliver(true, codes.engine, key);
     }
 }
 
 void KeyRouter::keyUp(const KeyCodes& codes, const Interrupted& interrupted) {
     // Taking the press out lets go of the buttons it held (each released when no other holder
     // keeps it); it acts only on those it was the last holder of.
-    const sg::SGPressRecord::Released press = sg::SGPressRecord::shared().release(holderOf(codes));
+    const sg::SGPressRecord::Holder key = holderOf(codes);
+    const sg::SGPressRecord::Released press = sg::SGPressRecord::shared().release(key);
     if (!press.pressed) {
         return;
     }
+    actOnRelease(codes, press, interrupted);
+    endHighlightHold(key);
+}
+
+void KeyRouter::keyCancel(const KeyCodes& codes) {
+    const sg::SGPressRecord::Holder key = holderOf(codes);
+    const sg::SGPressRecord::Released press = sg::SGPressRecord::shared().release(key);
+    if (press.pressed && !press.pressedItems && codes.engine != KeyCodes::kNone) {
+        KXPInputController::shared()->keyCancelled(codes.engine);
+    }
+    endHighlightHold(key);
+}
+
+void KeyRouter::actOnRelease(const KeyCodes& codes, const sg::SGPressRecord::Released& press,
+                             const Interrupted& interrupted) {
     KXPInputController* controller = KXPInputController::shared();
     const bool sameScreen = !press.screenGone && press.screen == KXPInputController::keyScreen();
     if (press.pressedItems) {
@@ -69,18 +86,18 @@ void KeyRouter::keyUp(const KeyCodes& codes, const Interrupted& interrupted) {
     if (!sameScreen || isInterrupted(interrupted)) {
         controller->keyCancelled(codes.engine);
     } else {
-        deliver(false, codes.engine);
+        deliver(false, codes.engine, holderOf(codes));
     }
 }
 
-void KeyRouter::keyCancel(const KeyCodes& codes) {
-    const sg::SGPressRecord::Released press = sg::SGPressRecord::shared().release(holderOf(codes));
-    if (press.pressed && !press.pressedItems && codes.engine != KeyCodes::kNone) {
-        KXPInputController::shared()->keyCancelled(codes.engine);
-    }
+void KeyRouter::endHighlightHold(const sg::SGPressRecord::Holder& key) {
+    // Whether or not its release reached a screen (a disabled or replaced controller, a panel, another
+    // screen in front), the key's hold of the highlighted button ends with the key, acting nowhere.
+    sg::SGPressRecord::shared().release(KXPInputKeyTarget::highlightHoldOf(key));
 }
 
-void KeyRouter::deliver(bool down, int code) {
+void KeyRouter::deliver(bool down, int code, const sg::SGPressRecord::Holder& key) {
+    const KXPInputController::DeliveredKey delivered(key);
     KXPInputController* controller = KXPInputController::shared();
     const std::uint64_t serial = controller->serial();
     sg::SGKeypadDispatcher* dispatcher = sg::SGDirector::sharedDirector()->getKeypadDispatcher();

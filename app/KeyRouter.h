@@ -18,7 +18,8 @@ namespace kx {
 // back handling. A release acts only on the screen its press went down on: on another screen, or
 // once that screen went, or without a recorded press, it only lets go of what the press holds (a
 // pad direction) and activates nothing. A button that other holders (a finger, another key) still
-// hold acts at the last one's release, not at this one's. Between the two parts of one key,
+// hold acts at the last one's release, not at this one's. A press key holds the highlighted button
+// as its own hold, which ends with the key however its release goes. Between the two parts of one key,
 // `interrupted` is asked whether something took the keys (a panel that opened): the engine part is
 // then dropped too (a release only lets go of what the key holds). A
 // current controller is made first when there is none. Main thread only, between frames.
@@ -37,7 +38,14 @@ public:
     static KeyCodes codesOf(const sg::SGPressRecord::Holder& holder);
 
 private:
-    static void deliver(bool down, int code);
+    // What a release does once its press is out of the record: the buttons it held activated, or its
+    // engine code delivered up, or, where it may not act, let go.
+    static void actOnRelease(const KeyCodes& codes, const sg::SGPressRecord::Released& press,
+                             const Interrupted& interrupted);
+    // The key's own hold of the highlighted button, if any is left, lets go without acting.
+    static void endHighlightHold(const sg::SGPressRecord::Holder& key);
+    // The engine code to the keypad dispatcher and the current controller, as the key's.
+    static void deliver(bool down, int code, const sg::SGPressRecord::Holder& key);
 };
 
 } // namespace kx

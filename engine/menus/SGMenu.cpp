@@ -1,5 +1,6 @@
 #include "engine/menus/SGMenu.h"
 
+#include <algorithm>
 #include <cstdarg>
 
 #include "engine/base/SGArray.h"
@@ -18,6 +19,11 @@ namespace {
 // of its own.
 SGPressRecord::Holder fingerOf(int touchId, const SGMenu* menu) {
     return SGPressRecord::Holder{SGPressRecord::Source::Touch, touchId, menu};
+}
+
+// The hold of a finger that the menu stopped following while it rested on an item.
+SGPressRecord::Holder restingFingerOf(int touchId, const SGMenu* menu) {
+    return SGPressRecord::Holder{SGPressRecord::Source::Resting, touchId, menu};
 }
 
 } // namespace
@@ -128,6 +134,12 @@ void SGMenu::onExit() {
     if (m_trackedTouchId != -1) {
         SGPressRecord::shared().release(fingerOf(m_trackedTouchId, this));
     }
+    // The dispatcher drops the menu with its touches: no end will come for the resting fingers.
+    const std::vector<int> resting = std::move(m_restingTouchIds);
+    m_restingTouchIds.clear();
+    for (int id : resting) {
+        SGPressRecord::shared().release(restingFingerOf(id, this));
+    }
     m_selectedItem = nullptr;
     m_trackedTouchId = -1;
     m_state = kMenuStateWaiting;
@@ -163,22 +175,66 @@ bool SGMenu::isTrackedTouch(SGTouch* touch) const {
     return m_trackedTouchId == -1 || (touch && touch->getID() == m_trackedTouchId);
 }
 
+void SGMenu::restTouch(int touchId, SGMenuItem* item) {
+    SGPressRecord& record = SGPressRecord::shared();
+    if (!record.holds(fingerOf(touchId, this))) {
+        return;
+    }
+    // Rested before the finger's press is taken out, so that the item is never let go between.
+    if (item) {
+        record.press(restingFingerOf(touchId, this), this, item);
+        if (std::find(m_restingTouchIds.begin(), m_restingTouchIds.end(), touchId) == m_restingTouchIds.end()) {
+            m_restingTouchIds.push_back(touchId);
+        }
+    }
+    record.release(fingerOf(touchId, this));
+}
+
+bool SGMenu::endResting(SGTouch* touch) {
+    const auto found = touch ? std::find(m_restingTouchIds.begin(), m_restingTouchIds.end(), touch->getID())
+                             : m_restingTouchIds.end();
+    if (found == m_restingTouchIds.end()) {
+        return false;
+    }
+    const int id = *found;
+    m_restingTouchIds.erase(found);
+    SGPressRecord::shared().release(restingFingerOf(id, this));
+    return true;
+}
+
 bool SGMenu::touchBegan(SGTouch* touch, SGEvent* /*event*/) {
     if (m_state != kMenuStateWaiting || !m_enabled || !isShownUpTo()) {
         return false;
     }
-    m_selectedItem = itemForTouch(touch);
-    if (!m_selectedItem) {
+    SGMenuItem* item = itemForTouch(touch);
+    if (!item) {
+        // Claimed without an item: a finger that the menu follows keeps its item.
+        if (m_trackedTouchId == -1) {
+            m_selectedItem = nullptr;
+        }
         return !m_swallowsTouches;
+    }
+    // Still waiting while it follows a finger that came onto an item from empty space: the newer
+    // finger is followed from now on, and pressed before the older one rests, so that an item they
+    // share stays pressed.
+    const int previous = m_trackedTouchId;
+    SGMenuItem* previousItem = m_selectedItem;
+    if (previous == touch->getID()) {
+        SGPressRecord::shared().release(fingerOf(previous, this));
     }
     m_state = kMenuStateTrackingTouch;
     m_trackedTouchId = touch->getID();
-    SGPressRecord::shared().press(fingerOf(m_trackedTouchId, this), this, m_selectedItem);
+    m_selectedItem = item;
+    SGPressRecord::shared().press(fingerOf(m_trackedTouchId, this), this, item);
+    if (previous != -1 && previous != m_trackedTouchId) {
+        restTouch(previous, previousItem);
+    }
     return true;
 }
 
 void SGMenu::touchMoved(SGTouch* touch, SGEvent* /*event*/) {
-    if (!isTrackedTouch(touch)) {
+    if (!isTrackedTouch(touch) || (touch && std::find(m_restingTouchIds.begin(), m_restingTouchIds.end(),
+                                                      touch->getID()) != m_restingTouchIds.end())) {
         return;
     }
     SGMenuItem* item = itemForTouch(touch);
@@ -198,7 +254,7 @@ void SGMenu::touchMoved(SGTouch* touch, SGEvent* /*event*/) {
 }
 
 void SGMenu::touchEnded(SGTouch* touch, SGEvent* /*event*/) {
-    if (!isTrackedTouch(touch)) {
+    if (endResting(touch) || !isTrackedTouch(touch)) {
         return;
     }
     if (touch && m_trackedTouchId != -1 && m_trackedTouchId == touch->getID()) {
@@ -223,7 +279,7 @@ void SGMenu::touchEnded(SGTouch* touch, SGEvent* /*event*/) {
 }
 
 void SGMenu::touchCancelled(SGTouch* touch, SGEvent* /*event*/) {
-    if (!isTrackedTouch(touch)) {
+    if (endResting(touch) || !isTrackedTouch(touch)) {
         return;
     }
     if (touch && m_trackedTouchId != -1 && m_trackedTouchId == touch->getID()) {

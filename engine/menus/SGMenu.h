@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "engine/nodes/SGLayerRGBA.h"
 
 namespace sg {
@@ -20,8 +22,12 @@ constexpr int kSGMenuHandlerPriority = -128;
 // of an item goes into the press record as this menu's own (which selects and unselects the item as
 // its holders come and go; another menu following the same finger holds a press of its own), and its
 // end activates the item it still presses, when shown and enabled and no other holder keeps it.
-// Registered as a one-by-one touch delegate at priority -128 with its own swallow flag. The selected
-// item is not retained; the child list owns the items.
+// Registered as a one-by-one touch delegate at priority -128 with its own swallow flag. A menu that
+// waits while it follows a finger that came onto an item from empty space claims a newer finger that
+// begins on an item and follows that one instead: the older finger's press rests (its item stays
+// pressed until it lifts, and its end acts on nothing), so the newer finger's end acts, once, and
+// each finger's end lets go of its own hold. The selected item is not retained; the child list owns
+// the items.
 class SGMenu : public SGLayerRGBA {
 public:
     SGMenu();
@@ -52,18 +58,21 @@ public:
     void removeChild(SGNode* child, bool cleanup) override;
     // Forgets the selected item, which goes with the other children.
     void removeAllChildrenWithCleanup(bool cleanup) override;
-    // Lets go of the tracked finger's press (no activation) before leaving the stage.
+    // Lets go of the tracked finger's press and of the resting ones (no activation) before leaving
+    // the stage.
     void onExit() override;
 
     // Claims the touch when waiting, visible, enabled and under visible ancestors: on an item it
     // selects it and tracks the touch; on empty space it claims only when not swallowing.
     bool touchBegan(SGTouch* touch, SGEvent* event) override;
-    // Moves the selection to the item under the tracked touch (or none).
+    // Moves the selection to the item under the tracked touch (or none); a resting finger's moves
+    // change nothing.
     void touchMoved(SGTouch* touch, SGEvent* event) override;
     // Releases this menu's press of the finger and activates its item when still shown and enabled
-    // and this was its last holder; back to waiting.
+    // and this was its last holder; back to waiting. A resting finger's end only lets go of its hold.
     void touchEnded(SGTouch* touch, SGEvent* event) override;
-    // Releases the finger's press without activation; back to waiting.
+    // Releases the finger's press without activation; back to waiting. A resting finger's cancel
+    // only lets go of its hold.
     void touchCancelled(SGTouch* touch, SGEvent* event) override;
     // One-by-one delegate with the menu's priority and swallow flag.
     void registerWithTouchDispatcher() override;
@@ -81,6 +90,13 @@ protected:
 private:
     // True when this touch may act on the tracked state: no id tracked, or this one's.
     bool isTrackedTouch(SGTouch* touch) const;
+    // A finger that stops being followed: its press of the item rests until it lifts.
+    void restTouch(int touchId, SGMenuItem* item);
+    // Lets go of the touch's resting hold; false when it has none.
+    bool endResting(SGTouch* touch);
+
+    // Fingers this menu stopped following while they rested on an item, in claim order.
+    std::vector<int> m_restingTouchIds;
 };
 
 } // namespace sg

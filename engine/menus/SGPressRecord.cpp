@@ -82,7 +82,7 @@ void SGPressRecord::press(const Holder& holder, SGNode* screen, SGMenuItem* item
         return;
     }
     const bool first = holderCount(item) == 0;
-    const bool starts = holder.source != Source::Highlight && !heldToAct(item);
+    const bool starts = acts(holder.source) && !heldToAct(item);
     press->items.push_back(item);
     press->pressedItems = true;
     if (!first && !starts) {
@@ -110,13 +110,13 @@ SGPressRecord::Released SGPressRecord::release(const Holder& holder) {
     released.screen = found->screen;
     released.screenGone = found->screenGone;
     released.pressedItems = found->pressedItems;
-    const bool acts = found->holder.source != Source::Highlight;
+    const bool acting = acts(found->holder.source);
     const std::vector<SGMenuItem*> held = std::move(found->items);
     m_presses.erase(found);
     // Which items this release acts on is settled before any release callback may press again.
     for (SGMenuItem* item : held) {
         item->retain();
-        if (acts && !heldToAct(item)) {
+        if (acting && !heldToAct(item)) {
             item->retain();
             released.items.push_back(item);
         }
@@ -200,12 +200,16 @@ void SGPressRecord::unselectUnheld(const std::vector<SGMenuItem*>& items) {
 
 bool SGPressRecord::heldToAct(const SGMenuItem* item) const {
     for (const Press& press : m_presses) {
-        if (press.holder.source != Source::Highlight &&
+        if (acts(press.holder.source) &&
             std::find(press.items.begin(), press.items.end(), item) != press.items.end()) {
             return true;
         }
     }
     return false;
+}
+
+bool SGPressRecord::acts(Source source) {
+    return source != Source::Highlight && source != Source::Resting;
 }
 
 bool SGPressRecord::holds(const Holder& holder) const {

@@ -14,14 +14,18 @@ class SGNode;
 // first holder arrives and unselected when its last holder leaves. The record never activates: it
 // hands each release the items that release acts on, and the caller activates them. One press of an
 // item acts once: however many holders hold it together, only the release of the last of them acts
-// on it (the highlight's hold aside: it only points, and neither acts nor keeps others from acting).
+// on it (the highlight's hold and a resting finger's aside: they only point, and neither act nor keep
+// others from acting). A press stays recorded until its own holder ends it (the highlight's and an
+// animated press also end with their item); a screen or an item that goes only takes its items away.
 // Items and screens are not retained while recorded: a destroyed item is forgotten (SGMenuItem's
 // destructor) and a screen that goes marks its presses gone. One record per process (shared); main
 // thread only.
 class SGPressRecord {
 public:
-    // HighlightKey: the keys' press of the highlighted button (Return, Space, a controller's A).
-    enum class Source { Key, Touch, Highlight, Emulation, HighlightKey };
+    // HighlightKey: one press key's hold of the highlighted button (Return, Space, a controller's A),
+    // each key's own. Resting: a finger that its menu stopped following for a newer one while it
+    // rested on an item; it keeps the item pressed until it lifts, and its end acts on nothing.
+    enum class Source { Key, Touch, Highlight, Emulation, HighlightKey, Resting };
     struct Holder {
         Source source = Source::Key;
         std::int64_t id = 0;
@@ -64,7 +68,7 @@ public:
     // told pressStarted when the holder is the first of its holders whose release will act on it.
     void press(const Holder& holder, SGNode* screen, SGMenuItem* item = nullptr);
     // Takes the holder's press out: the items it was the last holder of are unselected; nothing is
-    // activated. A highlight's release acts on nothing. An empty result for a holder that held
+    // activated. A highlight's or a resting finger's release acts on nothing. An empty result for a holder that held
     // nothing.
     Released release(const Holder& holder);
     // A screen goes: every press that acted on it or on a node inside it lets go of its items (each
@@ -99,8 +103,11 @@ private:
     void dropEmptyItemHolds();
     // Unselects, outside the record's iteration, the items of the list that nobody holds any more.
     void unselectUnheld(const std::vector<SGMenuItem*>& items);
-    // A holder other than the highlight holds the item: its release will act on it.
+    // A holder that acts (neither the highlight nor a resting finger) holds the item: its release
+    // will act on it.
     bool heldToAct(const SGMenuItem* item) const;
+    // The holder's release may act: every source but the highlight and a resting finger.
+    static bool acts(Source source);
 
     std::vector<Press> m_presses;
 };

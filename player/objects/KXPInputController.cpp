@@ -29,6 +29,8 @@ std::map<int, std::vector<KXPObjectButton*>>& keyButtonRegistry()
     return registry;
 }
 KXPInputController::KeyTargetHook g_keyTargetHook = nullptr;
+// The key whose keypad code is being delivered (KXPInputController::DeliveredKey); null between keys.
+const sg::SGPressRecord::Holder* g_deliveredKey = nullptr;
 KXPInputController::SenderModelIdHook g_senderModelIdHook = nullptr;
 
 KXPInputKeyTarget* currentKeyTarget()
@@ -468,7 +470,7 @@ void KXPInputController::keyDown(int keyCode)
     // The screen's key handling may have changed the current screen: the one in front now is held.
     if (pressesHighlight(keyCode) && shared()->isEnabled()) {
         if (KXPInputKeyTarget* screen = currentKeyTarget()) {
-            screen->holdHighlightedButton();
+            screen->holdHighlightedButton(deliveredKey(keyCode));
         }
     }
 }
@@ -518,7 +520,7 @@ void KXPInputController::keyUp(int keyCode)
             return;
         }
         playerLog("[KXPInputController] - keyPressed: %d", 11);
-        screen->pressHighlightedButton();
+        screen->pressHighlightedButton(deliveredKey(keyCode));
         return;
     }
     default:
@@ -559,6 +561,23 @@ bool KXPInputController::pressesHighlight(int keyCode)
 {
     return keyCode == KXPScreenKeyPadCentre || keyCode == KXPScreenKeyGamepadA || keyCode == KXPScreenKeyGamepadX ||
            keyCode == KXPScreenKeyGamepadY;
+}
+
+KXPInputController::DeliveredKey::DeliveredKey(const sg::SGPressRecord::Holder& key)
+    : m_previous(g_deliveredKey), m_key(key)
+{
+    g_deliveredKey = &m_key;
+}
+
+KXPInputController::DeliveredKey::~DeliveredKey()
+{
+    g_deliveredKey = m_previous;
+}
+
+sg::SGPressRecord::Holder KXPInputController::deliveredKey(int keyCode)
+{
+    return g_deliveredKey != nullptr ? *g_deliveredKey
+                                     : sg::SGPressRecord::Holder{sg::SGPressRecord::Source::Key, keyCode};
 }
 
 sg::SGNode* KXPInputController::keyScreen()

@@ -191,7 +191,8 @@ public:
     // ignores keys, even while still registered with the dispatcher). Logs, then nothing while
     // disabled; otherwise passed to the current screen,
     // the back key (4, 97), the pad directions (19-22) and the pad's press keys (23, 96, 99, 100)
-    // mapped on key up. A press key's down holds the highlighted button, which its up presses.
+    // mapped on key up. A press key's down holds the highlighted button as that key's own hold
+    // (the key being delivered, see DeliveredKey), which its up presses.
     void keyBackClicked() override;
     void keyDown(int keyCode) override;
     void keyUp(int keyCode) override;
@@ -214,6 +215,22 @@ public:
     // The keypad code is one of the pad's press keys, which press the highlighted button (the
     // centre, a controller's A, X and Y).
     static bool pressesHighlight(int keyCode);
+    // Names the key whose keypad code is being delivered, for as long as it lives (the key router's
+    // delivery, through the keypad dispatcher or straight to a controller): Return, Space and Keypad
+    // Enter share one code, and each holds the highlighted button as its own. Deliveries nest.
+    class DeliveredKey {
+    public:
+        explicit DeliveredKey(const sg::SGPressRecord::Holder& key);
+        ~DeliveredKey();
+        DeliveredKey(const DeliveredKey&) = delete;
+        DeliveredKey& operator=(const DeliveredKey&) = delete;
+
+    private:
+        const sg::SGPressRecord::Holder* m_previous;
+        sg::SGPressRecord::Holder m_key;
+    };
+    // The key being delivered; a code that no key delivers stands for itself.
+    static sg::SGPressRecord::Holder deliveredKey(int keyCode);
 
     static void setKeyTargetHook(KeyTargetHook hook);
     static void setSenderModelIdHook(SenderModelIdHook hook);

@@ -20,12 +20,20 @@ public:
     virtual void keyUp(int keyCode) { (void)keyCode; }
     // Moves the highlight among the screen's buttons (12 up, 13 down, 14 left, 15 right).
     virtual void moveHighlight(int direction) { (void)direction; }
-    // A press key went down: the highlighted button, when in the keys' reach, is held by the keys'
-    // press until that key comes up (pressHighlightedButton) or is cancelled (cancelKey).
-    virtual void holdHighlightedButton() {}
-    // A press key came up: the button its press holds is pressed, once, unless a finger or another
-    // key still holds it (that holder's release acts); with nothing held, the highlighted button.
-    virtual void pressHighlightedButton() {}
+    // The hold of the highlighted button by one press key (its holder in the press record): each
+    // key's own, so that two keys held together press it once, and each key's end lets go of its
+    // own hold alone.
+    static sg::SGPressRecord::Holder highlightHoldOf(const sg::SGPressRecord::Holder& key)
+    {
+        return sg::SGPressRecord::Holder{sg::SGPressRecord::Source::HighlightKey, key.id};
+    }
+    // A press key went down: the highlighted button, when in the keys' reach, is held by that key's
+    // own hold until the key comes up (pressHighlightedButton) or is cancelled (the key router lets
+    // go of it then).
+    virtual void holdHighlightedButton(const sg::SGPressRecord::Holder& key) { (void)key; }
+    // A press key came up: the button its own hold holds is pressed, once, unless a finger or another
+    // key still holds it (that holder's release acts). A key that held nothing presses nothing.
+    virtual void pressHighlightedButton(const sg::SGPressRecord::Holder& key) { (void)key; }
     // The screen a key's press acts on: the screen in front (a game scene's interface screen); null
     // without one.
     virtual sg::SGNode* frontScreen() { return nullptr; }

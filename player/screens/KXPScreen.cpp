@@ -30,6 +30,7 @@
 #include "player/objects/KXPObject.h"
 #include "player/objects/KXPObjectImage.h"
 #include "player/objects/KXPObjectLoadingBar.h"
+#include "player/objects/KXPInputKeyTarget.h"
 #include "player/objects/KXPObjectText.h"
 #include "player/progress/KXPChoices.h"
 #include "player/progress/KXPScoreStore.h"
@@ -57,13 +58,6 @@ bool isRemoveAds()
 {
     KXPSettingsController* settings = KXPSettingsController::existing();
     return settings != nullptr && settings->isRemoveAds();
-}
-
-// The keys' press of the highlighted item: one for every press key, so that two of them held
-// together press it once.
-sg::SGPressRecord::Holder highlightKeys()
-{
-    return sg::SGPressRecord::Holder{sg::SGPressRecord::Source::HighlightKey, 0};
 }
 
 } // namespace
@@ -826,36 +820,32 @@ sg::SGMenuItem* KXPScreen::highlightedItem() const
     return nullptr;
 }
 
-void KXPScreen::holdHighlightedButton()
+void KXPScreen::holdHighlightedButton(const sg::SGPressRecord::Holder& key)
 {
     sg::SGPressRecord& record = sg::SGPressRecord::shared();
-    if (record.holds(highlightKeys())) {
-        if (record.screenOf(highlightKeys()) == this) {
-            return;
-        }
-        // Left by a key whose release acted nowhere: it goes without acting.
-        record.release(highlightKeys());
+    const sg::SGPressRecord::Holder hold = KXPInputKeyTarget::highlightHoldOf(key);
+    // Held already: only the key's own end lets go of it.
+    if (record.holds(hold)) {
+        return;
     }
     sg::SGMenuItem* item = highlightedItem();
     // A hidden or greyed-out button is out of the keys' reach, highlighted or not.
     if (item != nullptr && isReachableByKeys(item)) {
         retain();
-        record.press(highlightKeys(), this, item);
+        record.press(hold, this, item);
         release();
     }
 }
 
-void KXPScreen::pressHighlightedButton()
+void KXPScreen::pressHighlightedButton(const sg::SGPressRecord::Holder& key)
 {
     playerLog("press hilight button");
-    sg::SGPressRecord& record = sg::SGPressRecord::shared();
     // The screen lives through the activation, which may take it off the stage.
     retain();
-    if (!record.holds(highlightKeys())) {
-        holdHighlightedButton();
-    }
     {
-        const sg::SGPressRecord::Released released = record.release(highlightKeys());
+        // Only what the key's own press held: a key that went down on nothing presses nothing.
+        const sg::SGPressRecord::Released released =
+            sg::SGPressRecord::shared().release(KXPInputKeyTarget::highlightHoldOf(key));
         for (sg::SGMenuItem* item : released.items) {
             if (!released.screenGone && released.screen == this && isReachableByKeys(item)) {
                 playerLog("button activated");
@@ -864,11 +854,6 @@ void KXPScreen::pressHighlightedButton()
         }
     }
     release();
-}
-
-void KXPScreen::letGoHighlightedButton()
-{
-    sg::SGPressRecord::shared().release(highlightKeys());
 }
 
 void KXPScreen::highlightDefaultButton()

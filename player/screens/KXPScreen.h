@@ -9,6 +9,7 @@
 
 #include "description/store/KXModel.h"
 #include "engine/menus/SGMenuItem.h"
+#include "engine/menus/SGPressRecord.h"
 #include "engine/nodes/SGLayer.h"
 #include "engine/nodes/SGScene.h"
 
@@ -82,16 +83,14 @@ public:
     virtual void playScreenMusic();
     virtual void resetNodeAnimations();
     virtual void onAdsRemoved();
-    // A press key went down: the first highlighted item, when in the keys' reach, is held by the
-    // keys' press on this screen as a finger holds it (a switch toggles). While held, a second press
-    // key adds nothing.
-    virtual void holdHighlightedButton();
-    // The keys' press comes up: the item it held is activated when still in the keys' reach on this
-    // screen and no finger or other key holds it (that holder's release acts instead). With no
-    // press held, the first highlighted item is held and let go at once.
-    virtual void pressHighlightedButton();
-    // The keys' press of the highlighted item lets go without acting (its key was cancelled).
-    static void letGoHighlightedButton();
+    // A press key went down: the first highlighted item, when in the keys' reach, is held by that
+    // key's own hold on this screen as a finger holds it (a switch toggles). Each press key holds
+    // apart; a key that holds already adds nothing.
+    virtual void holdHighlightedButton(const sg::SGPressRecord::Holder& key);
+    // The key comes up: the item its own hold held is activated when still in the keys' reach on
+    // this screen and no finger or other key holds it (that holder's release acts instead). A key
+    // that held nothing (nothing was highlighted, or out of reach, as it went down) presses nothing.
+    virtual void pressHighlightedButton(const sg::SGPressRecord::Holder& key);
     // The highlight is the menu items' key highlight, apart from their selected state: moving it
     // never toggles a switch or mutes a sound. 12 up, 13 down, 14 left, 15 right. Only buttons
     // that are enabled and shown (with every parent up to the screen) take the highlight. The

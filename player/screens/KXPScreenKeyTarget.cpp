@@ -142,9 +142,6 @@ void KXPScreenKeyTarget::activateKeyButtons(const std::vector<sg::SGMenuItem*>& 
 
 void KXPScreenKeyTarget::cancelKey(int keyCode)
 {
-    if (KXPInputController::pressesHighlight(keyCode)) {
-        KXPScreen::letGoHighlightedButton();
-    }
     KXPScreen* screen = KXPScreen::currentScreen();
     if (screen == nullptr) {
         return;
@@ -161,16 +158,16 @@ void KXPScreenKeyTarget::moveHighlight(int direction)
     }
 }
 
-void KXPScreenKeyTarget::holdHighlightedButton()
+void KXPScreenKeyTarget::holdHighlightedButton(const sg::SGPressRecord::Holder& key)
 {
     if (KXPScreen* screen = KXPScreen::currentScreen()) {
-        screen->holdHighlightedButton();
+        screen->holdHighlightedButton(key);
     }
 }
 
-void KXPScreenKeyTarget::pressHighlightedButton()
+void KXPScreenKeyTarget::pressHighlightedButton(const sg::SGPressRecord::Holder& key)
 {
     if (KXPScreen* screen = KXPScreen::currentScreen()) {
-        screen->pressHighlightedButton();
+        screen->pressHighlightedButton(key);
     }
 }

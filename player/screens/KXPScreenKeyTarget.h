@@ -19,13 +19,13 @@ public:
     void keyDown(int keyCode) override;
     void keyUp(int keyCode) override;
     void moveHighlight(int direction) override;
-    void holdHighlightedButton() override;
-    void pressHighlightedButton() override;
+    void holdHighlightedButton(const sg::SGPressRecord::Holder& key) override;
+    void pressHighlightedButton(const sg::SGPressRecord::Holder& key) override;
     // The current screen, or the interface screen in front of a game scene.
     sg::SGNode* frontScreen() override;
     bool pressKeyButtons(int bindingCode, const sg::SGPressRecord::Holder& key) override;
     void activateKeyButtons(const std::vector<sg::SGMenuItem*>& buttons) override;
-    // The screen lets go of what the key holds; a press key's hold of the highlighted button goes
-    // too, without acting.
+    // The screen lets go of what the key holds (the key router ends a press key's hold of the
+    // highlighted button).
     void cancelKey(int keyCode) override;
 };

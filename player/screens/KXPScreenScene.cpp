@@ -1063,17 +1063,17 @@ void KXPScreenScene::keyBackClicked()
     }
 }
 
-void KXPScreenScene::holdHighlightedButton()
+void KXPScreenScene::holdHighlightedButton(const sg::SGPressRecord::Holder& key)
 {
     if (m_interfaceScreen != nullptr) {
-        m_interfaceScreen->holdHighlightedButton();
+        m_interfaceScreen->holdHighlightedButton(key);
     }
 }
 
-void KXPScreenScene::pressHighlightedButton()
+void KXPScreenScene::pressHighlightedButton(const sg::SGPressRecord::Holder& key)
 {
     if (m_interfaceScreen != nullptr) {
-        m_interfaceScreen->pressHighlightedButton();
+        m_interfaceScreen->pressHighlightedButton(key);
     }
 }
 

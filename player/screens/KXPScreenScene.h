@@ -109,8 +109,8 @@ public:
     void keyBackClicked() override;
     void keyUp(int keyCode) override;
     // The highlight, its press and its moves are the interface screen's.
-    void holdHighlightedButton() override;
-    void pressHighlightedButton() override;
+    void holdHighlightedButton(const sg::SGPressRecord::Holder& key) override;
+    void pressHighlightedButton(const sg::SGPressRecord::Holder& key) override;
     void moveHighlight(int direction) override;
     bool isBannerDue() override;
     std::shared_ptr<KXBaseModelScreen> screenModelForName(const std::string& name) override;

@@ -268,6 +268,15 @@ public:
     void keyUp(int code) override { log->push_back("up " + std::to_string(code)); }
     void moveHighlight(int direction) override { log->push_back("highlight " + std::to_string(direction)); }
     void cancelKey(int code) override { log->push_back("let go " + std::to_string(code)); }
+    // The button stands highlighted: each press key holds it as its own.
+    void holdHighlightedButton(const sg::SGPressRecord::Holder& key) override {
+        sg::SGPressRecord::shared().press(KXPInputKeyTarget::highlightHoldOf(key), front, button);
+    }
+    void pressHighlightedButton(const sg::SGPressRecord::Holder& key) override {
+        const sg::SGPressRecord::Released released =
+            sg::SGPressRecord::shared().release(KXPInputKeyTarget::highlightHoldOf(key));
+        log->push_back("acts " + std::to_string(released.items.size()));
+    }
 
     Log* log;
     sg::SGNode* front = nullptr;
@@ -333,6 +342,59 @@ TEST(KeyRouter, AReleaseActsOnlyWhereItsPressWentDown) {
     log.clear();
     kx::KeyRouter::keyUp(up);
     EXPECT_TRUE(log.empty());
+    KXPInputController::purge();
+    KXPInputController::setKeyTargetHook(nullptr);
+    g_routerScreen = nullptr;
+}
+
+// Return and Space (both the pad's centre) hold the highlighted button each as its own: the last
+// one up acts, once; and a key's hold ends with the key even where its release reaches no screen.
+TEST(KeyRouter, EachPressKeyHoldsTheHighlightAsItsOwnUntilItEnds) {
+    const kx::KeyCodes enter{23, 0x1000004};
+    const kx::KeyCodes space{23, 32};
+    Log log;
+    RouterScreen screen(&log);
+    g_routerScreen = &screen;
+    KXPInputController::setKeyTargetHook([]() -> KXPInputKeyTarget* { return g_routerScreen; });
+    sg::SGNode menu;
+    screen.front = &menu;
+    enum class Step { EnterDown, EnterUp, SpaceDown, SpaceUp, EnterCancel, Disable };
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+        Log expected;
+    } cases[] = {
+        {"Return up first", {Step::EnterDown, Step::SpaceDown, Step::EnterUp, Step::SpaceUp},
+         {"pressed", "acts 0", "released", "acts 1"}},
+        {"Space up first", {Step::EnterDown, Step::SpaceDown, Step::SpaceUp, Step::EnterUp},
+         {"pressed", "acts 0", "released", "acts 1"}},
+        {"released while the controller is disabled", {Step::EnterDown, Step::Disable, Step::EnterUp},
+         {"pressed", "released"}},
+        {"cancelled", {Step::EnterDown, Step::EnterCancel}, {"pressed", "let go 23", "released"}},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        log.clear();
+        for (const Step step : item.steps) {
+            switch (step) {
+            case Step::EnterDown: kx::KeyRouter::keyDown(enter); break;
+            case Step::EnterUp: kx::KeyRouter::keyUp(enter); break;
+            case Step::SpaceDown: kx::KeyRouter::keyDown(space); break;
+            case Step::SpaceUp: kx::KeyRouter::keyUp(space); break;
+            case Step::EnterCancel: kx::KeyRouter::keyCancel(enter); break;
+            case Step::Disable: KXPInputController::shared()->setEnabled(false); break;
+            }
+        }
+        KXPInputController::shared()->setEnabled(true);
+        Log held;
+        for (const std::string& line : log) {
+            if (line.rfind("down", 0) != 0 && line.rfind("up", 0) != 0) {
+                held.push_back(line);
+            }
+        }
+        EXPECT_EQ(held, item.expected);
+        EXPECT_EQ(sg::SGPressRecord::shared().holderCount(screen.button), 0u);
+    }
     KXPInputController::purge();
     KXPInputController::setKeyTargetHook(nullptr);
     g_routerScreen = nullptr;

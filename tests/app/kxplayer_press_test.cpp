@@ -2,9 +2,12 @@
 // written at test time. Every button is a menu of its own, and a menu whose button has "Block Touch"
 // off claims every touch that begins while it waits, so two such menus follow one finger: each lets
 // go only of its own button. A button held by a finger and its key together acts once, at the last
-// one's release. The window is 1136 x 640 pixels, one pixel per design point; touches are counted
-// from the top left.
+// one's release, and so does the highlighted button held by two press keys together. A second finger
+// on a button with "Block Touch" off acts once and leaves nothing pressed. The window is 1136 x 640
+// pixels, one pixel per design point; touches and screenshot pixels are counted from the top left.
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,6 +17,7 @@
 
 #include "description/store/KXModel.h"
 #include "tests/app/PlayerRun.h"
+#include "tests/app/PlayerScreenshot.h"
 #include "tests/app/SamplePlayerTest.h"
 #include "tests/app/SampleVariant.h"
 #include "tools/sample_game/lib/SampleBuilder.h"
@@ -25,6 +29,7 @@ using kxtest::countOf;
 using kxtest::linesInOrder;
 using kxtest::PlayerRun;
 using kxtest::runPlayer;
+using kxtest::Screenshot;
 using Model = std::shared_ptr<KXModel>;
 
 const char* const kRunStarts = "Screen On Enter: HUD";
@@ -135,6 +140,132 @@ TEST_F(KxplayerPress, AFingerAndAKeyHoldingOneButtonActOnce) {
         EXPECT_TRUE(linesInOrder(run.out, {"Screen On Enter: Menu", "Share Button Action"})) << run.out;
         EXPECT_EQ(countOf(run.out, "Share Button Action"), 1u) << run.out;
     }
+}
+
+// Play with "Block Touch" off: a finger that begins on empty space and slides onto Play, then a
+// second finger pressed and lifted on Play, then the first lifted. The second finger's end starts
+// one run; both holds end with their fingers.
+TEST_F(KxplayerPress, ASecondFingerOnAButtonWithBlockTouchOffActsOnceAndLeavesNothingHeld) {
+    const std::string game = writeGame("second", [](const Model& play, const Model&, const std::vector<Model>&) {
+        kxsample::Builder::set(play, "Block Touch", "false");
+    });
+    ASSERT_FALSE(game.empty());
+    const struct {
+        const char* name;
+        const char* script;
+    } cases[] = {
+        {"the second finger lifts first", "300 touch-begin 1 300 320\n302 touch-move 1 500 320\n"
+                                          "304 touch-begin 2 500 320\n306 touch-end 2 500 320\n"
+                                          "308 touch-end 1 500 320\n"},
+        {"the first finger lifts first", "300 touch-begin 1 300 320\n302 touch-move 1 500 320\n"
+                                         "304 touch-begin 2 500 320\n306 touch-end 1 500 320\n"
+                                         "308 touch-end 2 500 320\n"},
+    };
+    int index = 0;
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        const PlayerRun run = play("second" + std::to_string(index++), item.script, 340, game);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(linesInOrder(run.out, {"Screen On Enter: Menu", kRunStarts})) << run.out;
+        EXPECT_EQ(countOf(run.out, kRunStarts), 1u) << run.out;
+    }
+}
+
+// The HUD's Jump with "Block Touch" off, held by two fingers as Play above (from frame 360): once
+// both are gone Jump looks as before the fingers came, and a later Space jumps.
+TEST_F(KxplayerPress, ASecondFingerOnJumpLeavesItFreeForTheKeys) {
+    const std::string game = kxtest::writeSampleVariant(dir.file("jump"), [](std::vector<Model>& models) {
+        for (const Model& model : models) {
+            if (std::string(model->className()) == "KXModelScreen" && model->name() == "HUD") {
+                if (const Model jump = kxsample::Builder::findChild(model, "Jump")) {
+                    kxsample::Builder::set(jump, "Block Touch", "false");
+                    return true;
+                }
+            }
+        }
+        ADD_FAILURE() << "the sample's HUD has no Jump";
+        return false;
+    });
+    ASSERT_FALSE(game.empty());
+    dir.write("jump.txt", "300 key-down Up\n301 key-up Up\n310 key-down Return\n311 key-up Return\n"
+                          "360 touch-begin 1 850 560\n362 touch-move 1 996 560\n"
+                          "364 touch-begin 2 996 560\n366 touch-end 2 996 560\n368 touch-end 1 996 560\n"
+                          "440 key-down Space\n446 key-up Space\n");
+    std::vector<int> frames = {356, 430};
+    for (int frame = 436; frame <= 460; frame += 4) {
+        frames.push_back(frame);
+    }
+    std::vector<std::string> arguments = {"--headless", "--frames", "461", "--input", dir.file("jump.txt")};
+    for (const int frame : frames) {
+        arguments.push_back("--screenshot");
+        arguments.push_back(std::to_string(frame) + ":" + dir.file("jump" + std::to_string(frame) + ".png"));
+    }
+    arguments.push_back(game);
+    const PlayerRun run = runPlayer(dir, dir.path(), arguments);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Screenshot before(dir.file("jump356.png"));
+    const Screenshot after(dir.file("jump430.png"));
+    ASSERT_TRUE(before.ok() && after.ok());
+    EXPECT_EQ(kxtest::differingPixels(before, after, 910, 530, 1080, 590), 0)
+        << "Jump looks as before the fingers once both are gone";
+    // The runner's top (the highest row of its blue in the left half) as Space goes down and after.
+    auto runnerTop = [this](int frame) {
+        const Screenshot shot(dir.file("jump" + std::to_string(frame) + ".png"));
+        for (int y = 0; y < 640 && shot.ok(); ++y) {
+            if (shot.count(0, y, 568, y + 1, kxtest::Rgb{40, 90, 220}, 10) > 0) {
+                return y;
+            }
+        }
+        return 640;
+    };
+    const int onGround = runnerTop(436);
+    ASSERT_LT(onGround, 640) << "the runner shows";
+    int highest = 640;
+    for (int frame = 444; frame <= 460; frame += 4) {
+        highest = std::min(highest, runnerTop(frame));
+    }
+    EXPECT_LT(highest, onGround - 40) << "Space jumps";
+}
+
+// Music on the menu highlighted by Up, Left and Up, then pressed by two press keys held together:
+// it toggles once (the store keeps the music muted), whichever key comes up first.
+TEST_F(KxplayerPress, TwoPressKeysHeldTogetherOnTheHighlightToggleItOnce) {
+    const std::string highlightMusic = "300 key-down Up\n301 key-up Up\n310 key-down Left\n311 key-up Left\n"
+                                       "320 key-down Up\n321 key-up Up\n";
+    const struct {
+        const char* name;
+        const char* keys;
+    } cases[] = {
+        {"Return and Space", "340 key-down Return\n341 key-down Space\n342 key-up Return\n343 key-up Space\n"},
+        {"A and X", "340 key-down 96\n341 key-down 99\n342 key-up 99\n343 key-up 96\n"},
+        {"Return and Keypad Enter",
+         "340 key-down Return\n341 key-down Keypad Enter\n342 key-up Keypad Enter\n343 key-up Return\n"},
+    };
+    int index = 0;
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        const std::string name = "music" + std::to_string(index++);
+        setenv("XDG_CONFIG_HOME", dir.file(name).c_str(), 1);
+        const PlayerRun run = play(name, highlightMusic + item.keys, 360, kxtest::sampleGameFolder());
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(countOf(run.out, "press hilight button"), 2u) << run.out;
+        EXPECT_EQ(countOf(run.out, "button activated"), 1u) << run.out;
+        EXPECT_EQ(stored("KXP_muteBackgroundSound"), "1") << "muted once, not muted and unmuted";
+    }
+}
+
+// Return pressed while nothing is highlighted, Up (Play highlighted) while it is held, then Return
+// let go: its press held nothing, so nothing acts; a tap of Return afterwards presses Play.
+TEST_F(KxplayerPress, APressKeyThatWentDownOnNothingPressesNothing) {
+    const PlayerRun run = play("nothing",
+                               "300 key-down Return\n305 key-down Up\n306 key-up Up\n310 key-up Return\n"
+                               "330 key-down Return\n331 key-up Return\n",
+                               340, kxtest::sampleGameFolder());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(linesInOrder(run.out, {"selected button pos: 568.000000 320.000000", "press hilight button",
+                                       "press hilight button", "button activated"}))
+        << run.out;
+    EXPECT_EQ(countOf(run.out, "button activated"), 1u) << run.out;
 }
 
 } // namespace

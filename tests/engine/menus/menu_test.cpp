@@ -176,6 +176,7 @@ TEST_P(MenuTouch, Sequence) {
     EXPECT_EQ(f.log, c.expected);
     EXPECT_FALSE(f.a->isSelected());
     EXPECT_FALSE(f.b->isSelected());
+    EXPECT_EQ(sg::SGPressRecord::shared().holderCount(f.a) + sg::SGPressRecord::shared().holderCount(f.b), 0u);
 }
 
 const TouchCase kTouchCases[] = {
@@ -212,6 +213,21 @@ const TouchCase kTouchCases[] = {
      {{kBegan, 0, kOnA}, {kEnded, 0, kOnA}}, {"A selected", "A unselected", "A activated"}},
     {"OtherTouchEndDoesNotActivate", false, nullptr,
      {{kBegan, 1, kEmpty}, {kBegan, 0, kOnA}, {kEnded, 1, kEmpty}, {kEnded, 0, kOnA}},
+     {"below began", "A selected", "below began", "A unselected", "A activated"}},
+    // A finger from empty space onto A leaves the non-swallowing menu waiting: it follows a second
+    // finger on A instead, whose end acts; the first one's hold rests until it lifts.
+    {"SecondFingerActsOnceAndEachEndLetsGoOfItsOwnHold", false, nullptr,
+     {{kBegan, 0, kEmpty}, {kMoved, 0, kOnA}, {kBegan, 1, kOnA}, {kEnded, 1, kOnA}, {kEnded, 0, kOnA}},
+     {"below began", "A selected", "below began", "A activated", "A unselected"}},
+    {"SecondFingerOutlastsTheFirst", false, nullptr,
+     {{kBegan, 0, kEmpty}, {kMoved, 0, kOnA}, {kBegan, 1, kOnA}, {kEnded, 0, kOnA}, {kEnded, 1, kOnA}},
+     {"below began", "A selected", "below began", "A unselected", "A activated"}},
+    {"SecondFingerOnTheOtherItem", false, nullptr,
+     {{kBegan, 0, kEmpty}, {kMoved, 0, kOnA}, {kBegan, 1, kOnB}, {kEnded, 1, kOnB}, {kEnded, 0, kOnA}},
+     {"below began", "A selected", "B selected", "below began", "B unselected", "B activated", "A unselected"}},
+    {"ARestingFingerMovesNothingAndIsCancelled", false, nullptr,
+     {{kBegan, 0, kEmpty}, {kMoved, 0, kOnA}, {kBegan, 1, kOnA}, {kMoved, 0, kOnB}, {kCancelled, 0, kOnB},
+      {kEnded, 1, kOnA}},
      {"below began", "A selected", "below began", "A unselected", "A activated"}},
 };
 

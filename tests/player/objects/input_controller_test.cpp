@@ -246,8 +246,14 @@ public:
     void keyDown(int code) override { calls.push_back("down " + std::to_string(code)); }
     void keyUp(int code) override { calls.push_back("up " + std::to_string(code)); }
     void moveHighlight(int direction) override { calls.push_back("highlight " + std::to_string(direction)); }
-    void holdHighlightedButton() override { calls.push_back("hold"); }
-    void pressHighlightedButton() override { calls.push_back("press"); }
+    void holdHighlightedButton(const sg::SGPressRecord::Holder& key) override
+    {
+        calls.push_back("hold for " + std::to_string(key.id));
+    }
+    void pressHighlightedButton(const sg::SGPressRecord::Holder& key) override
+    {
+        calls.push_back("press for " + std::to_string(key.id));
+    }
     // Only 88 names a button here.
     bool pressKeyButtons(int code, const sg::SGPressRecord::Holder& key) override
     {
@@ -277,8 +283,8 @@ TEST_F(InputControllerTest, KeysReachTheCurrentScreen)
         {97, {"up 97", "back"}},
         {19, {"up 19", "highlight 12"}},
         {22, {"up 22", "highlight 15"}},
-        {99, {"up 99", "press"}},
-        {23, {"up 23", "press"}},
+        {99, {"up 99", "press for 99"}},
+        {23, {"up 23", "press for 23"}},
         {50, {"up 50"}},
     };
     for (const auto& item : cases) {
@@ -289,12 +295,23 @@ TEST_F(InputControllerTest, KeysReachTheCurrentScreen)
     screen.calls.clear();
     controller->keyDown(19);
     EXPECT_EQ(screen.calls, (std::vector<std::string>{"down 19"}));
-    // The pad's press keys hold the highlighted button as they go down.
+    // The pad's press keys hold the highlighted button as they go down, each as its own key.
     for (int code : {23, 96}) {
         screen.calls.clear();
         controller->keyDown(code);
-        EXPECT_EQ(screen.calls, (std::vector<std::string>{"down " + std::to_string(code), "hold"}));
+        EXPECT_EQ(screen.calls,
+                  (std::vector<std::string>{"down " + std::to_string(code), "hold for " + std::to_string(code)}));
     }
+    // A key being delivered holds and presses as itself: Return and Space share the code 23.
+    screen.calls.clear();
+    {
+        const KXPInputController::DeliveredKey space(sg::SGPressRecord::Holder{sg::SGPressRecord::Source::Key, 32});
+        controller->keyDown(23);
+        controller->keyUp(23);
+    }
+    controller->keyUp(23);
+    EXPECT_EQ(screen.calls, (std::vector<std::string>{"down 23", "hold for 32", "up 23", "press for 32", "up 23",
+                                                      "press for 23"}));
     // Binding codes press and release the screen's keyed buttons and nothing else: 4 is no back
     // key there.
     screen.calls.clear();
@@ -331,7 +348,7 @@ TEST_F(InputControllerTest, KeysReachTheCurrentScreen)
     controller->keyButtonDown(32, sg::SGPressRecord::Holder{});
     EXPECT_TRUE(screen.calls.empty());
     newer->keyUp(23);
-    EXPECT_EQ(screen.calls, (std::vector<std::string>{"up 23", "press"}));
+    EXPECT_EQ(screen.calls, (std::vector<std::string>{"up 23", "press for 23"}));
     KXPInputController::purge();
     controller->release();
     controller = nullptr;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/base/SGPoolManager.h"
+#include "engine/menus/SGPressRecord.h"
 #include "engine/nodes/SGScene.h"
 #include "player/screens/KXPScreen.h"
 #include "player/screens/KXPScreenScene.h"
@@ -63,6 +64,15 @@ protected:
             return ui;
         }
         return KXPScreensController::interfaceChildOf(screen);
+    }
+
+    // Return tapped on the screen's highlighted button: the key's hold as it goes down, its press
+    // as it comes up.
+    static void tapHighlighted(KXPScreen* screen)
+    {
+        const sg::SGPressRecord::Holder key{sg::SGPressRecord::Source::Key, 23};
+        screen->holdHighlightedButton(key);
+        screen->pressHighlightedButton(key);
     }
 
     KXPScreensController* controller = nullptr;

@@ -392,8 +392,8 @@ TEST_F(ShopTest, PlayUsesMagnetsFromTheInventoryAndTheyRefillOverTheTimeout)
 }
 
 // A powerup button that acts on press, in World1's HUD: the key highlight resting on it uses nothing;
-// a finger uses one as it goes down, Return one as it goes down, and a finger and Return holding it
-// together one between them, in either order.
+// a finger uses one as it goes down, Return one as it goes down, and a finger and Return, or Return
+// and Space, holding it together one between them, in either order.
 TEST_F(ShopTest, APowerupThatActsOnPressIsUsedOncePerPressAndNeverByTheHighlight)
 {
     KXPScreenUi* hud = openPlay();
@@ -410,12 +410,21 @@ TEST_F(ShopTest, APowerupThatActsOnPressIsUsedOncePerPressAndNeverByTheHighlight
     const float ys[] = {static_cast<float>(kxtest::kHeight) - at.y};
     sg::SGEGLView* view = director->getOpenGLView();
     KXPInputController* input = KXPInputController::shared();
-    // Return is the pad's centre (23).
+    // Return and Space are both the pad's centre (23), each delivered as its own key.
+    const sg::SGPressRecord::Holder space{sg::SGPressRecord::Source::Key, 32};
     const std::map<std::string, std::function<void()>> inputs = {
         {"finger down", [&] { view->handleTouchesBegin(1, &finger, xs, ys); }},
         {"finger up", [&] { view->handleTouchesEnd(1, &finger, xs, ys); }},
         {"Return down", [input] { input->keyDown(23); }},
         {"Return up", [input] { input->keyUp(23); }},
+        {"Space down", [input, space] {
+             const KXPInputController::DeliveredKey delivered(space);
+             input->keyDown(23);
+         }},
+        {"Space up", [input, space] {
+             const KXPInputController::DeliveredKey delivered(space);
+             input->keyUp(23);
+         }},
     };
     for (const KXPScreen::NodeEntry& entry : hud->nodeMap()) {
         if (auto* item = dynamic_cast<sg::SGMenuItem*>(entry.second)) {
@@ -431,6 +440,8 @@ TEST_F(ShopTest, APowerupThatActsOnPressIsUsedOncePerPressAndNeverByTheHighlight
         {"Return down", "Return up"},
         {"finger down", "Return down", "finger up", "Return up"},
         {"Return down", "finger down", "Return up", "finger up"},
+        {"Return down", "Space down", "Return up", "Space up"},
+        {"Space down", "Return down", "Return up", "Space up"},
     };
     for (const std::vector<std::string>& steps : cases) {
         SCOPED_TRACE(steps[0] + " first, of " + std::to_string(steps.size()) + " steps");
@@ -495,7 +506,7 @@ TEST_F(ShopTest, TheHighlightOverAMuteButtonLeavesItsFlagAndMuteLook)
     menu->soundController()->toggleBackgroundSoundAction(nullptr);
     ASSERT_FALSE(settings->isMuteBackground());
     music->setHighlighted(true);
-    menu->pressHighlightedButton();
+    tapHighlighted(menu);
     frames(1);
     EXPECT_TRUE(settings->isMuteBackground());
     EXPECT_EQ(look(music), "-SF") << "muted, still highlighted";
@@ -551,7 +562,7 @@ TEST_F(ShopTest, TheHighlightOverTheSwitchNeverTogglesIt)
         EXPECT_TRUE(codes.empty()) << "and sends nothing";
 
         toggle->setHighlighted(true);
-        hud->pressHighlightedButton();
+        tapHighlighted(hud);
         frames(2);
         EXPECT_EQ(toggle->isOn(), !on) << "a key press toggles it";
         EXPECT_EQ(KXSwitchStates::state(toggle->model().get()), !on);
@@ -755,7 +766,7 @@ TEST_F(ShopTest, TheStripsUnlockPlateTakesTheHighlightAndItsPress)
     EXPECT_NE(KXPHighlightFrame::of(plate), nullptr) << "the plate shows the yellow frame";
 
     setWallet(1000);
-    shop->pressHighlightedButton();
+    tapHighlighted(shop);
     frames(2);
     EXPECT_TRUE(KXPSettingsController::shared()->isCharacterUnlocked(1)) << "Return on the plate unlocks";
     EXPECT_FALSE(plate->isHighlighted()) << "the plate hid with its character unlocked";
@@ -785,7 +796,7 @@ TEST_F(ShopTest, TheHighlightLeavesAButtonThatHidesOrIsDisabled)
         shopButton->setHighlighted(true);
         ASSERT_NE(shopButton->highlightFrame(), nullptr);
         c.hide(shopButton, true);
-        menu->pressHighlightedButton();
+        tapHighlighted(menu);
         frames(1);
         EXPECT_FALSE(menu->hasDeferredAction()) << "the press passed over the button";
         EXPECT_EQ(KXPScreen::currentScreen(), menu);

@@ -516,7 +516,7 @@ TEST_F(UnlocksTest, UnlockGreenShowsItsHighlightInEveryStateOfItsCharacter)
     frames(1);
     green->setHighlighted(true);
     setWallet(10);
-    runningUi()->pressHighlightedButton();
+    tapHighlighted(runningUi());
     frames(2);
     EXPECT_EQ(green->displayState(), KXPCharacterButtonSelected);
     EXPECT_EQ(look(green), "-S");
