@@ -1,5 +1,6 @@
 // A runner's lives in runs of the real player, on variants of the sample game written at test time
-// whose runner has one or three lives. World1 left alone after Play ends every play with the runner
+// whose runner has one or three lives, and on the sample with its three-lived green runner picked.
+// World1 left alone after Play ends every play with the runner
 // in the first gap; a life left plays the world again at once, and only the death that uses the
 // last life brings the game-over screen. The window is 1136 x 640 pixels, one pixel per design point;
 // touches count from the top left.
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "description/store/KXModel.h"
+#include "engine/platform/SGUserDefaultStore.h"
 #include "tests/app/PlayerRun.h"
 #include "tests/app/SamplePlayerTest.h"
 #include "tests/app/SampleVariant.h"
@@ -78,6 +80,23 @@ TEST_F(KxplayerLives, TheGameOverScreenComesWithTheDeathThatUsesTheLastLife)
         EXPECT_EQ(kxtest::countOf(run.out.substr(over), kDeath), 0u) << "nothing played after the game over";
         EXPECT_EQ(kxtest::countOf(run.out, kGameOver), 1u);
     }
+}
+
+// The sample's green runner, which only the shop picks, has three lives of its own: picked (as
+// the stored progress says), it dies three times before the game is over.
+TEST_F(KxplayerLives, TheSamplesGreenRunnerHasThreeLives)
+{
+    {
+        sg::SGUserDefaultStore store(sg::SGUserDefaultStore::defaultPath());
+        store.setString("QV_Version", "1");
+        store.setInteger("KXP_selectedCharacter", 1);
+        ASSERT_TRUE(store.flush());
+    }
+    const PlayerRun run = play(kxtest::sampleGameFolder(), 1400);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::size_t over = run.out.find(kGameOver);
+    ASSERT_NE(over, std::string::npos) << "the game ended\n" << run.out;
+    EXPECT_EQ(kxtest::countOf(run.out.substr(0, over), kDeath), 3u) << run.out;
 }
 
 } // namespace
