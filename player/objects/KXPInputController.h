@@ -93,7 +93,9 @@ public:
     static sg::SGPoint initialTrackedPoint(const std::vector<std::shared_ptr<KXModelLevelSection>>& sections);
     // The union of every character's body box, in points; the zero rectangle without characters.
     sg::SGRect charactersBounds() const;
-    // The health component model of the first character's asset; empty when there is none.
+    // The health component model of the first character's asset. Without characters, that of the
+    // last character that left the front of the list (a dead runner's lives are counted after it has
+    // gone); empty when that asset has none, or no character ever came.
     std::shared_ptr<KXModelComponentHealth> characterHealth() const;
     // The first character's z order; 0 without characters.
     int characterZOrder() const;
@@ -276,6 +278,9 @@ private:
     std::map<int, std::vector<KXPObjectAsset*>> m_actionObjects;
     std::map<int, std::vector<KXPInputSubscription>> m_subscriptions;
     bool m_noCharacterYet = true;
+    // The health model of the character that last left the front of the list (weak: a model the
+    // store has dropped counts as none).
+    std::weak_ptr<KXModelComponentHealth> m_formerHealth;
     sg::SGPoint m_lastTrackedPoint;
     bool m_enabled = true;
     std::uint64_t m_serial = 0;

@@ -27,6 +27,22 @@ KXPObjectAssetCharacter* characterAt(sg::SGArray* array, unsigned int index)
     return static_cast<KXPObjectAssetCharacter*>(array->objectAtIndex(index));
 }
 
+// The first child of exact class KXModelComponentHealth of the character's asset; empty without one.
+std::shared_ptr<KXModelComponentHealth> healthOf(const KXPObjectAssetCharacter* character)
+{
+    const auto model = character->characterModel();
+    const auto asset = model ? model->assetCharacter() : nullptr;
+    if (!asset) {
+        return nullptr;
+    }
+    for (const auto& child : asset->children()) {
+        if (child && child->typeId() == KXModelComponentHealth::staticType()) {
+            return std::static_pointer_cast<KXModelComponentHealth>(child);
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
 void KXPInputController::installObjectHooks()
@@ -101,6 +117,9 @@ void KXPInputController::addCharacter(KXPObjectAssetCharacter* character)
 void KXPInputController::removeCharacter(KXPObjectAssetCharacter* character)
 {
     if (character && m_characters->containsObject(character)) {
+        if (m_characters->indexOfObject(character) == 0) {
+            m_formerHealth = healthOf(character);
+        }
         m_characters->removeObject(character);
     }
 }
@@ -274,20 +293,7 @@ sg::SGRect KXPInputController::charactersBounds() const
 
 std::shared_ptr<KXModelComponentHealth> KXPInputController::characterHealth() const
 {
-    if (m_characters->count() == 0) {
-        return nullptr;
-    }
-    const auto model = characterAt(m_characters, 0)->characterModel();
-    const auto asset = model ? model->assetCharacter() : nullptr;
-    if (!asset) {
-        return nullptr;
-    }
-    for (const auto& child : asset->children()) {
-        if (child && child->typeId() == KXModelComponentHealth::staticType()) {
-            return std::static_pointer_cast<KXModelComponentHealth>(child);
-        }
-    }
-    return nullptr;
+    return m_characters->count() == 0 ? m_formerHealth.lock() : healthOf(characterAt(m_characters, 0));
 }
 
 int KXPInputController::characterZOrder() const
@@ -297,6 +303,9 @@ int KXPInputController::characterZOrder() const
 
 void KXPInputController::reset()
 {
+    if (m_characters->count() != 0) {
+        m_formerHealth = healthOf(characterAt(m_characters, 0));
+    }
     m_characters->removeAllObjects();
     m_noCharacterYet = true;
     m_lastTrackedPoint = sg::SGPoint(0.0f, 0.0f);

@@ -6,6 +6,7 @@
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
+#include "description/models/components/KXModelComponentHealth.h"
 #include "description/models/objects/KXModelLinker.h"
 #include "description/attributes/KXAttributeFloat.h"
 #include "engine/base/SGObject.h"
@@ -525,11 +526,16 @@ TEST_F(InputCharactersTest, DyingCharactersCountOnlyWhereTheyShould)
     EXPECT_FLOAT_EQ(controller->trackedPoint().x, last.x);
     EXPECT_FLOAT_EQ(controller->trackedPoint().y, last.y);
     EXPECT_EQ(controller->charactersBounds().size.width, 0.0f);
+    // The lives of the run are still counted on the health of the runner that died.
+    const std::shared_ptr<KXModelComponentHealth> health = controller->characterHealth();
+    ASSERT_TRUE(health);
+    EXPECT_EQ(std::static_pointer_cast<KXModel>(health->parent()), std::static_pointer_cast<KXModel>(runnerAsset()));
 
     // After a reset the controller waits for its first character again.
     controller->reset();
     EXPECT_TRUE(controller->hasActiveCharacter());
     EXPECT_FLOAT_EQ(controller->trackedPoint().x, 0.0f);
+    EXPECT_EQ(controller->characterHealth(), health);
 }
 
 TEST_F(InputCharactersTest, InitialTrackedPointIsTheStartSectionsCharacter)

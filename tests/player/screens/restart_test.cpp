@@ -2,6 +2,8 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +20,7 @@
 #include "engine/platform/SGUserDefault.h"
 #include "engine/scheduling/SGScheduler.h"
 #include "player/gameplay/KXPGameplaySettings.h"
+#include "player/objects/KXComponentHealth.h"
 #include "player/objects/KXPObjectAsset.h"
 #include "player/objects/KXPObjectAssetCharacter.h"
 #include "player/objects/KXPPhysicsGuard.h"
@@ -88,13 +91,18 @@ protected:
         DirectorFixture::TearDown();
     }
 
+    // World1 made the running scene (the first scene, or entered again in place of another).
     KXPScreenScene* present()
     {
         sg::SGScene* scene = KXPScreenScene::createScene("World1");
         if (scene == nullptr) {
             return nullptr;
         }
-        director->runWithScene(scene);
+        if (director->getRunningScene() == nullptr) {
+            director->runWithScene(scene);
+        } else {
+            director->replaceScene(scene);
+        }
         director->mainLoop();
         frames(1);
         // Building the scene installs the screens' own scene-name query; the test's world again.
@@ -119,6 +127,39 @@ protected:
     {
         scene->inputController()->killCharacters();
         frames(static_cast<int>(std::ceil(kGameOverDelay * 60.0f)) + 2);
+    }
+    // The sample runner's health model with "Lives" (and "Death Delay") set for this test.
+    static std::shared_ptr<KXModelComponentHealth> runnerHealth(float lives, float deathDelay = 0.0f)
+    {
+        std::shared_ptr<KXModelComponentHealth> health = named<KXModelComponentHealth>("Runner Health");
+        if (!health) {
+            ADD_FAILURE() << "the sample runner has no health component";
+            return nullptr;
+        }
+        for (const auto& [name, value] : {std::make_pair("Lives", lives), std::make_pair("Death Delay", deathDelay)}) {
+            auto* attribute = dynamic_cast<KXAttributeFloat*>(health->attribute(name));
+            if (attribute == nullptr) {
+                ADD_FAILURE() << "no " << name;
+                return nullptr;
+            }
+            attribute->setValue(value, true);
+        }
+        return health;
+    }
+    // The runner dies (and the countdown runs) until the game is over, and the deaths that took;
+    // after every death that leaves a life the world is played again with a runner of its own.
+    // Stops after `limit` deaths.
+    int deathsToGameOver(KXPScreenScene* scene, int limit)
+    {
+        for (int death = 1; death <= limit; ++death) {
+            dieAndCountDown(scene);
+            if (scene->isGameOver()) {
+                return death;
+            }
+            frames(2);
+            EXPECT_FALSE(scene->inputController()->characterList().empty()) << "death " << death << ": no new runner";
+        }
+        return limit + 1;
     }
     // The scores a later run reads back from the saved progress.
     static void reloadSavedScores()
@@ -209,6 +250,107 @@ TEST_F(RestartTest, DeathWithLivesLeftTakesALifeAndRestartsFromTheCheckpoint)
     EXPECT_FALSE(scene->isGameOver());
     EXPECT_EQ(KXPCheckpointStore::entry("World1").position.x, 600.0f);
     EXPECT_GT(scene->gameOverDelay(), 0.0f);
+}
+
+// The deaths a run of World1 takes before its game is over, by the runner's "Lives" (read as a
+// whole number; none left ends the game at the first death).
+TEST_F(RestartTest, TheRunnerHasAsManyDeathsAsItsLivesBeforeTheGameIsOver)
+{
+    const struct {
+        float lives;
+        int deaths;
+    } cases[] = {{1.0f, 1}, {2.0f, 2}, {3.0f, 3}, {2.7f, 2}, {0.0f, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "Lives " << c.lives);
+        std::shared_ptr<KXModelComponentHealth> health = runnerHealth(c.lives);
+        ASSERT_TRUE(health);
+        KXPScreenScene* scene = present();
+        ASSERT_NE(scene, nullptr);
+        ASSERT_EQ(scene->inputController()->characterHealth(), health) << "the world's runner is the sample's";
+        EXPECT_EQ(health->livesLeft, static_cast<int>(c.lives)) << "full lives on entering";
+        EXPECT_EQ(deathsToGameOver(scene, 4), c.deaths);
+        EXPECT_EQ(health->livesLeft, 0);
+    }
+}
+
+// Lives and a checkpoint: a life used up plays again from the checkpoint, which the runner keeps
+// until the last life; the game-over screen's retry (per-game reset) clears it and gives every
+// life back.
+TEST_F(RestartTest, LivesUsedUpRestartAtTheCheckpointAndARetryGivesThemBack)
+{
+    std::shared_ptr<KXModelComponentHealth> health = runnerHealth(3.0f);
+    ASSERT_TRUE(health);
+    KXPScreenScene* scene = present();
+    ASSERT_NE(scene, nullptr);
+    scene->storeCheckpoint(sg::SGPoint(600.0f, 200.0f), -1);
+    for (int livesLeft : {2, 1}) {
+        dieAndCountDown(scene);
+        frames(2);
+        ASSERT_FALSE(scene->isGameOver());
+        EXPECT_EQ(health->livesLeft, livesLeft);
+        const std::vector<KXPObjectAssetCharacter*> runners = scene->inputController()->characterList();
+        ASSERT_EQ(runners.size(), 1u);
+        EXPECT_NEAR(runners.front()->getPositionX(), 600.0f, 40.0f) << "back at the checkpoint";
+    }
+    dieAndCountDown(scene);
+    ASSERT_TRUE(scene->isGameOver());
+    EXPECT_EQ(health->livesLeft, 0);
+    EXPECT_EQ(KXPCheckpointStore::entry("World1").position.x, 600.0f) << "kept for a retry from it";
+
+    scene->applyRestart(14);
+    EXPECT_FALSE(scene->isGameOver());
+    EXPECT_EQ(health->livesLeft, 3);
+    EXPECT_EQ(KXPCheckpointStore::entry("World1").position.x, 0.0f);
+    EXPECT_EQ(deathsToGameOver(scene, 4), 3);
+}
+
+// A world left for another scene and entered again starts with every life, whatever the last
+// play used up.
+TEST_F(RestartTest, EnteringTheWorldAgainGivesEveryLifeBack)
+{
+    std::shared_ptr<KXModelComponentHealth> health = runnerHealth(3.0f);
+    ASSERT_TRUE(health);
+    KXPScreenScene* scene = present();
+    ASSERT_NE(scene, nullptr);
+    dieAndCountDown(scene);
+    frames(2);
+    ASSERT_EQ(health->livesLeft, 2);
+
+    // The menu, then the world again.
+    director->replaceScene(sg::SGScene::create());
+    director->mainLoop();
+    frames(1);
+    scene = present();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(health->livesLeft, 3);
+    EXPECT_EQ(deathsToGameOver(scene, 4), 3);
+}
+
+// A runner whose health runs out dies only after its "Death Delay": it keeps running until then, and
+// its death takes one life, counted on the runner that died.
+TEST_F(RestartTest, ARunnerDyingAfterItsDeathDelayTakesOneLife)
+{
+    std::shared_ptr<KXModelComponentHealth> health = runnerHealth(2.0f, 0.5f);
+    ASSERT_TRUE(health);
+    KXPScreenScene* scene = present();
+    ASSERT_NE(scene, nullptr);
+    for (int livesLeft : {1, 0}) {
+        const std::vector<KXPObjectAssetCharacter*> runners = scene->inputController()->characterList();
+        ASSERT_EQ(runners.size(), 1u);
+        KXComponentHealth* hitPoints = nullptr;
+        for (KXComponent* component : runners.front()->components()) {
+            hitPoints = hitPoints != nullptr ? hitPoints : component->asHealth();
+        }
+        ASSERT_NE(hitPoints, nullptr);
+        ASSERT_TRUE(hitPoints->damage(1, 0.0f));
+        frames(20);
+        EXPECT_TRUE(scene->inputController()->hasActiveCharacter()) << "still within its death delay";
+        EXPECT_EQ(health->livesLeft, livesLeft + 1);
+        frames(16 + static_cast<int>(std::ceil(kGameOverDelay * 60.0f)) + 4);
+        EXPECT_EQ(health->livesLeft, livesLeft);
+        EXPECT_EQ(scene->isGameOver(), livesLeft == 0);
+        frames(2);
+    }
 }
 
 } // namespace

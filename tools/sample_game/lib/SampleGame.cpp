@@ -586,6 +586,12 @@ std::vector<std::shared_ptr<KXModel>> SampleGame::build()
             Builder::child(catalogue, model);
         }
     }
+
+    // The green runner, which only the shop picks, has three lives: its first two deaths play the
+    // world again, the third ends the game. Made last, so that no other model's id moves.
+    Model runner2Health = b.make("KXModelComponentHealth", "Runner Green Health");
+    b.set(runner2Health, "Lives", 3.0);
+    Builder::child(runner2Asset, runner2Health);
     return built().models;
 }
 
