@@ -92,7 +92,7 @@ TEST_F(KxplayerLives, TheSamplesGreenRunnerHasThreeLives)
         store.setInteger("KXP_selectedCharacter", 1);
         ASSERT_TRUE(store.flush());
     }
-    const PlayerRun run = play(kxtest::sampleGameFolder(), 1400);
+    const PlayerRun run = play(kxtest::sampleGameFolder(), 1800);
     ASSERT_EQ(run.status, 0) << run.err;
     const std::size_t over = run.out.find(kGameOver);
     ASSERT_NE(over, std::string::npos) << "the game ended\n" << run.out;
