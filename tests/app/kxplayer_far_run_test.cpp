@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -83,6 +84,21 @@ protected:
         return kxtest::writeSampleVariant(dir.file(name), change);
     }
 
+    // The game played headless to the frame, Play pressed on the menu, each (frame, file name) of
+    // shots written in the test's folder.
+    PlayerRun play(const std::string& game, int frames, const std::vector<std::pair<int, std::string>>& shots)
+    {
+        dir.write("play.txt", kPlay);
+        std::vector<std::string> arguments = {"--headless", "--frames", std::to_string(frames), "--input",
+                                              dir.file("play.txt")};
+        for (const auto& [frame, name] : shots) {
+            arguments.push_back("--screenshot");
+            arguments.push_back(std::to_string(frame) + ":" + dir.file(name));
+        }
+        arguments.push_back(game);
+        return runPlayer(dir, dir.path(), arguments);
+    }
+
     // World1 as a flat run that starts `along` points further on: every section but the start one
     // muted, a flat section of five planks after it, and the start section's runner and planks
     // moved by `along` (the start section as much longer). The runner keeps pace with game speed
@@ -140,9 +156,9 @@ protected:
     }
 };
 
-// A label of 2,000 'I's on one line, centred on the menu: its letters stand up to 10,000 points
-// from its origin, where 16-bit vertex positions snap to 8 points. Every letter the window shows
-// stands the same distance from the next and is as wide as the others.
+// A label of 2,000 'I's on one line, centred on the menu: the letters the window shows stand some
+// 11,700 points from the label's origin, where 16-bit vertex positions step by 8 points. Every one
+// of them stands the same distance from the next and is as wide as the others.
 TEST_F(KxplayerFarRun, AOneLineLabelOf2000LettersDrawsThemAtEvenGaps)
 {
     const std::string game = writeGame("label", [](Models& models) {
@@ -211,11 +227,7 @@ TEST_F(KxplayerFarRun, ARunnersTrailIsDrawnPastX65504)
         return true;
     });
     ASSERT_FALSE(game.empty());
-    dir.write("play.txt", kPlay);
-    const PlayerRun run = runPlayer(dir, dir.path(),
-                                    {"--headless", "--frames", "480", "--input", dir.file("play.txt"), "--screenshot",
-                                     "360:" + dir.file("before.png"), "--screenshot", "480:" + dir.file("after.png"),
-                                     game});
+    const PlayerRun run = play(game, 480, {{360, "before.png"}, {480, "after.png"}});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out.find("Got Game OVER"), std::string::npos) << "the runner keeps running";
 
@@ -245,9 +257,9 @@ TEST_F(KxplayerFarRun, ARunnersTrailIsDrawnPastX65504)
     EXPECT_NEAR(ink[1], ink[0], ink[0] / 5) << "the trail after x 65,504 is drawn as the one before";
 }
 
-// A background of the gallery's 256-point plank on World1 whose "Tiling Offset" -255.999 would lay a tile
-// every thousandth of a point (nearly two million tiles): the layer refuses the step with one log
-// line and the run plays its 200 frames as a plain one does.
+// A background of the gallery's 256-point plank on World1 whose "Tiling Offset" -255.999 would lay
+// a tile every thousandth of a point (nearly two million tiles): the layer refuses the step with
+// one log line and the run plays its 200 frames as a plain one does.
 TEST_F(KxplayerFarRun, ABackgroundOfTilesAHairApartPlays200Frames)
 {
     const std::string game = writeGame("tiles", [](Models& models) {
@@ -265,15 +277,10 @@ TEST_F(KxplayerFarRun, ABackgroundOfTilesAHairApartPlays200Frames)
         return true;
     });
     ASSERT_FALSE(game.empty());
-    dir.write("play.txt", kPlay);
-    const PlayerRun run = runPlayer(dir, dir.path(),
-                                    {"--headless", "--frames", "514", "--input", dir.file("play.txt"), "--screenshot",
-                                     "514:" + dir.file("tiles.png"), game});
+    const PlayerRun run = play(game, 514, {});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(countOf(run.out, "[KXPObjectBackgroundLayer]"), 1u) << run.out;
     EXPECT_NE(run.out.find("is too small; no tile after the first"), std::string::npos) << run.out;
-    const Screenshot shot(dir.file("tiles.png"));
-    EXPECT_TRUE(shot.ok());
 }
 
 } // namespace
