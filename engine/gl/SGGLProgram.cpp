@@ -16,15 +16,27 @@ namespace sg {
 
 namespace {
 
-constexpr const char kPrecisionPrefix[] = "precision mediump float;\n";
+// Vertex shaders work at full precision: positions far along a run (past 65,504, the largest
+// 16-bit float) and the camera's translation must survive. Fragment shaders keep medium precision.
+constexpr const char kVertexPrecision[] = "precision highp float;\n";
+constexpr const char kFragmentPrecision[] = "precision mediump float;\n";
+// Both stages declare the built-in uniforms with one precision each, as GL ES requires of a uniform
+// the two stages share: the matrices at high precision where the fragment stage has it, the time
+// and random values at medium precision.
 constexpr const char kUniformHeader[] =
+    "#ifdef GL_FRAGMENT_PRECISION_HIGH\n"
+    "uniform highp mat4 SG_PMatrix;\n"
+    "uniform highp mat4 SG_MVMatrix;\n"
+    "uniform highp mat4 SG_MVPMatrix;\n"
+    "#else\n"
     "uniform mat4 SG_PMatrix;\n"
     "uniform mat4 SG_MVMatrix;\n"
     "uniform mat4 SG_MVPMatrix;\n"
-    "uniform vec4 SG_Time;\n"
-    "uniform vec4 SG_SinTime;\n"
-    "uniform vec4 SG_CosTime;\n"
-    "uniform vec4 SG_Random01;\n"
+    "#endif\n"
+    "uniform mediump vec4 SG_Time;\n"
+    "uniform mediump vec4 SG_SinTime;\n"
+    "uniform mediump vec4 SG_CosTime;\n"
+    "uniform mediump vec4 SG_Random01;\n"
     "//SG INCLUDES END\n\n";
 
 std::string shaderLog(GLuint shader) {
@@ -149,7 +161,8 @@ bool SGGLProgram::compileShader(GLuint* shader, GLenum type, const char* source)
         SGLog::print("[SGGLProgram] cannot create a GL shader (error 0x%x)", glGetError());
         return false;
     }
-    const GLchar* sources[] = {kPrecisionPrefix, kUniformHeader, source};
+    const GLchar* precision = type == GL_VERTEX_SHADER ? kVertexPrecision : kFragmentPrecision;
+    const GLchar* sources[] = {precision, kUniformHeader, source};
     glShaderSource(*shader, 3, sources, nullptr);
     glCompileShader(*shader);
 

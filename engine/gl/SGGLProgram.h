@@ -38,8 +38,9 @@ inline constexpr const char kAttributeNameColor[] = "a_color";
 inline constexpr const char kAttributeNameTexCoord[] = "a_texCoord";
 
 // One GL program object built from a vertex and a fragment shader source. Each source gets a
-// precision statement and the SG_ uniform declarations in front of it. Uniform setters remember
-// the bytes last sent to each location and skip uploads that would send the same bytes again.
+// precision statement (high for a vertex shader, medium for a fragment shader) and the SG_ uniform
+// declarations in front of it. Uniform setters remember the bytes last sent to each location and
+// skip uploads that would send the same bytes again.
 // Build order: initWithShaderSources, addAttribute for each attribute, link, updateUniforms.
 // Main thread only, with the GL context current.
 class SGGLProgram : public SGObject {

@@ -1,11 +1,13 @@
 #include "player/objects/KXPObjectBackgroundLayer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "description/models/KXModelGeneralSettings.h"
 #include "description/models/objects/KXModelObjectBackground.h"
 #include "description/models/resources/KXModelSpriteContainer.h"
+#include "description/store/KXPLog.h"
 #include "engine/base/SGArray.h"
 #include "engine/math/SGGeometry.h"
 #include "engine/nodes/SGParallaxScrollNode.h"
@@ -14,6 +16,12 @@
 namespace {
 
 constexpr float kLayerDegreesToRadians = 0.017453292f;
+
+// The shortest step from one tile to the next that a strip takes: closer tiles draw as one, and a
+// strip of them would need thousands of tiles a point.
+constexpr float kMinimumTileStep = 1.0f / 16.0f;
+// The most tiles a strip lays, however long it is against its step.
+constexpr double kMaximumTiles = 65536.0;
 
 // The engine's parallax node with its range and child rotation set by the layer.
 class BackgroundParallaxNode : public sg::SGParallaxScrollNode {
@@ -85,8 +93,9 @@ void KXPObjectBackgroundLayer::build()
     const float opacity = model.opacity(0, 0.0f) * 255.0f;
     const auto tileOpacity = static_cast<std::uint8_t>(std::clamp(static_cast<int>(opacity), 0, 255));
     sg::SGArray* tiles = sg::SGArray::create();
+    const unsigned bound = tileBound(total, source.width * scale.x + tilingOffset);
     float length = 0.0f;
-    while (length <= total) {
+    while (length <= total && tiles->count() < bound) {
         sg::SGSprite* tile = container->getSprite(true, 1.0f);
         if (!tile) {
             break;
@@ -117,6 +126,25 @@ void KXPObjectBackgroundLayer::build()
                                 sg::SGPoint(), sg::SGPoint(tilingOffset * scale.x - 1.0f, 0.0f));
     parallax->setRange(sg::SGSize(total, 0.0f));
     addChild(parallax);
+}
+
+unsigned KXPObjectBackgroundLayer::tileBound(float total, float step) const
+{
+    if (!(total >= 0.0f)) {
+        return 0u;
+    }
+    // A step of no length lays one tile, which ends the strip.
+    if (!(step > 0.0f)) {
+        return 1u;
+    }
+    const double fit = std::floor(static_cast<double>(total) / static_cast<double>(step)) + 1.0;
+    if (step < kMinimumTileStep || fit > kMaximumTiles) {
+        KXPLog("[KXPObjectBackgroundLayer] background %u: a tile step of %g points along a strip of %g is too "
+               "small; no tile after the first",
+               m_model->id(), static_cast<double>(step), static_cast<double>(total));
+        return 1u;
+    }
+    return static_cast<unsigned>(fit);
 }
 
 void KXPObjectBackgroundLayer::update(float dt)

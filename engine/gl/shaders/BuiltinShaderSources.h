@@ -2,6 +2,8 @@
 
 // Sources of the built-in shader programs. SGGLProgram puts the precision statement and the
 // SG_ uniform declarations in front of each, so they use SG_MVPMatrix without declaring it.
+// Positions stay at the vertex stage's high precision: an attribute or a value on the way to
+// gl_Position declared at medium precision loses every point past 65,504.
 
 namespace sg {
 namespace shaders {
@@ -180,7 +182,7 @@ void main()
 // Premultiplied colour, cut to the unit circle of the texture coordinates.
 inline constexpr const char kPositionLengthTextureColorVert[] = R"(
 #ifdef GL_ES
-attribute mediump vec4 a_position;
+attribute highp vec4 a_position;
 attribute mediump vec2 a_texcoord;
 attribute mediump vec4 a_color;
 

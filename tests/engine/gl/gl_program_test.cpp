@@ -430,6 +430,72 @@ TEST_F(GLProgram, BuiltinFragmentShadersColourAsSpecified) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// Positions far from the origin, brought back into view by the modelview matrix, draw where they
+// belong with every built-in program: a quad from x - 0.5 to x under a translation by -x covers
+// clip x -0.5 to 0, whether x is 0, where 16-bit floats step by 32 (40,000) or past their largest
+// value (100,000).
+TEST_F(GLProgram, EveryBuiltinProgramDrawsFarPositionsInPlace) {
+    const char* const keys[] = {
+        sg::BuiltinShaderKey::PositionTextureColor, sg::BuiltinShaderKey::PositionTextureColorAlphaTest,
+        sg::BuiltinShaderKey::PositionColor,        sg::BuiltinShaderKey::PositionTexture,
+        sg::BuiltinShaderKey::PositionTextureUColor, sg::BuiltinShaderKey::PositionTextureA8Color,
+        sg::BuiltinShaderKey::PositionUColor,       sg::BuiltinShaderKey::PositionLengthTextureColor,
+    };
+    RgbaTarget target;
+    ASSERT_TRUE(target.complete());
+    const GLuint texture = makeTexture(255, 255, 255, 255);
+    const auto blank = [](int x) {
+        const std::vector<std::uint8_t> p = pixelAt(x, kHeight / 2);
+        return p.size() == 4u && p[0] == 0 && p[1] == 0 && p[2] == 0 && p[3] == 0;
+    };
+    for (const char* key : keys) {
+        sg::SGGLProgram* program = sg::SGShaderCache::sharedShaderCache()->programForKey(key);
+        ASSERT_NE(program, nullptr) << key;
+        program->use();
+        // Only the programs with a colour uniform have the location; the others send nothing.
+        program->setUniform4f(program->getUniformLocation("u_color"), 1.0f, 1.0f, 1.0f, 1.0f);
+        for (const float far : {0.0f, 40000.0f, 100000.0f}) {
+            SCOPED_TRACE(std::string(key) + " at " + std::to_string(far));
+            clearTo(0.0f);
+            sg::matrixStackSelect(sg::MatrixModeModelview);
+            sg::matrixStackLoadIdentity();
+            sg::matrixStackTranslate(-far, 0.0f, 0.0f);
+            sg::bindTexture2D(texture);
+            Vertex quad[4];
+            fullScreenQuad(quad, 255, 255, 255, 255);
+            for (Vertex& v : quad) {
+                v.x = far + (v.x < 0 ? -0.5f : 0.0f);
+                v.u = 0.0f;
+                v.v = 0.0f;
+            }
+            drawQuad(program, quad, sg::kVertexAttribFlagPosColorTex);
+            EXPECT_FALSE(blank(kWidth * 3 / 8)) << "inside the quad";
+            EXPECT_TRUE(blank(kWidth / 8)) << "left of the quad";
+            EXPECT_TRUE(blank(kWidth * 5 / 8)) << "right of the quad";
+        }
+    }
+    sg::matrixStackLoadIdentity();
+    sg::deleteTexture(texture);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// The built-in uniforms keep one precision in both stages: a program whose vertex and fragment
+// shaders both read the matrices and the time links.
+TEST_F(GLProgram, BothStagesMayReadTheBuiltinUniforms) {
+    constexpr const char kVertex[] = "attribute vec4 a_position;\n"
+                                     "varying vec4 v_colour;\n"
+                                     "void main() { gl_Position = SG_MVPMatrix * a_position; v_colour = SG_Time; }\n";
+    constexpr const char kFragment[] = "varying vec4 v_colour;\n"
+                                       "void main() { gl_FragColor = v_colour + SG_Time + SG_MVPMatrix[0]; }\n";
+    kxtest::StdoutCapture capture;
+    sg::SGGLProgram* program = build(kVertex, kFragment);
+    const std::string log = capture.finish();
+    ASSERT_NE(program, nullptr) << log;
+    EXPECT_NE(program->getBuiltinUniformLocation(sg::kUniformMVPMatrix), -1);
+    EXPECT_NE(program->getBuiltinUniformLocation(sg::kUniformTime), -1);
+    program->release();
+}
+
 TEST_F(GLProgram, TimeAndRandomNumbersOnlyForProgramsThatAskForThem) {
     sg::SGGLProgram* plain = sg::SGShaderCache::sharedShaderCache()->programForKey(
         sg::BuiltinShaderKey::PositionColor);

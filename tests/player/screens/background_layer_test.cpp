@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "description/attributes/KXAttributeSize.h"
@@ -20,6 +21,7 @@
 #include "tests/engine/SpriteGLTestContext.h"
 #include "tests/player/objects/ObjectModels.h"
 #include "tests/player/screens/FieldDriver.h"
+#include "tests/support/StdoutCapture.h"
 
 using kxtest::PixelProbe;
 using objects_test::set;
@@ -204,6 +206,45 @@ TEST_F(BackgroundLayerTest, TilingStopsOnceATileAddsNoLength)
     }
     // Just above the limit the strip still fills up, tile by tile.
     EXPECT_EQ(tileCount(*KXPObjectBackgroundLayer::create(background(sg::SGPoint(32, 24), 1.0f, -15.0f))), 113u);
+}
+
+// The strip lays tiles one step (scaled width plus offset) apart along its 64 + 3 x 16 x scale
+// points; a step below a sixteenth of a point, or one that would need over 65,536 tiles, is refused
+// with one log line and a single tile, however close to the tile's width the offset comes.
+TEST_F(BackgroundLayerTest, TheStripHoldsNoMoreTilesThanItsLengthOverItsStep)
+{
+    struct Case {
+        float tilingOffset;
+        sg::SGPoint scale;
+        unsigned tiles;
+        bool refused;
+    };
+    const Case cases[] = {
+        {-15.5f, {1, 1}, 225u, false},              // step 0.5 along 112
+        {-15.9375f, {1, 1}, 1793u, false},          // a sixteenth of a point: the smallest step taken
+        {0.0f, {1.0f / 64.0f, 1}, 260u, false},     // quarter-point tiles along 64.75
+        {-15.96875f, {1, 1}, 1u, true},             // a 32nd of a point
+        {-15.999f, {1, 1}, 1u, true},               // a thousandth of a point
+        {0.0f, {1e-6f, 1}, 1u, true},               // a tiny scale
+        {-15999999.0f, {1e6f, 1}, 1u, true},        // a one-point step along 48 million points
+    };
+    for (const Case& c : cases) {
+        kxtest::StdoutCapture capture;
+        KXPObjectBackgroundLayer* layer = KXPObjectBackgroundLayer::create(
+            background(sg::SGPoint(32, 24), 1.0f, c.tilingOffset, 0.0f, c.scale));
+        ASSERT_NE(layer, nullptr);
+        layer->update(FieldDriver::kStep);
+        const std::string log = capture.finish();
+        EXPECT_EQ(tileCount(*layer), c.tiles) << "offset " << c.tilingOffset << " scale " << c.scale.x;
+        const std::size_t lines = std::count(log.begin(), log.end(), '\n');
+        if (c.refused) {
+            EXPECT_EQ(lines, 1u) << log;
+            EXPECT_NE(log.find("[KXPObjectBackgroundLayer] background "), std::string::npos) << log;
+            EXPECT_NE(log.find("is too small; no tile after the first"), std::string::npos) << log;
+        } else {
+            EXPECT_EQ(lines, 0u) << log;
+        }
+    }
 }
 
 TEST_F(BackgroundLayerTest, TilesScrollInParallaxWhileTheLayerStaysOnScreen)
