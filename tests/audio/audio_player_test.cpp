@@ -40,7 +40,7 @@ namespace {
         state != AL_PLAYING) {
         return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure() << "buffer " << bound << " (not " << buffer << "), looping " << looping
+    return ::testing::AssertionFailure() << "buffer " << bound << " (the next sound's: " << buffer << "), looping " << looping
                                          << ", gain " << gain << ", pitch " << pitch << ", state 0x" << std::hex
                                          << state;
 }
@@ -55,10 +55,9 @@ protected:
     {
         const std::string path = dir.file(name);
         EXPECT_TRUE(writeTone(path, kWav, 2, 44100, frames));
-        bool loaded = false;
-        AudioCache* cache = AudioEngine::impl()->prepareCache(path, [&](bool ok) { loaded = ok; });
-        EXPECT_TRUE(pumpUntil([&] { return loaded; })) << name;
-        return cache;
+        const LoadedCache loaded = loadCache(path);
+        EXPECT_TRUE(loaded.ended && loaded.ok) << name;
+        return loaded.cache;
     }
 
     kxtest::TempDir dir;
