@@ -54,7 +54,8 @@ run() {
     ulimit -c unlimited
     exec env XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/share" SDL_VIDEODRIVER=offscreen \
       ALSOFT_DRIVERS=null LIBC_FATAL_STDERR_=1 "${heap[@]}" \
-      timeout -s ABRT "$limit" nice -n 10 "$player" --headless --size "$size" --frames "$frames" --input input.txt "$game" \
+      timeout -s ABRT "$limit" nice -n 10 \
+      "$player" --headless --size "$size" --frames "$frames" --input input.txt "$game" \
       >"$dir/stdout.txt" 2>"$dir/stderr.txt"
   )
   status=$?

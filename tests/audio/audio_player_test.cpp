@@ -40,9 +40,9 @@ namespace {
         state != AL_PLAYING) {
         return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure() << "buffer " << bound << " (the next sound's: " << buffer << "), looping " << looping
-                                         << ", gain " << gain << ", pitch " << pitch << ", state 0x" << std::hex
-                                         << state;
+    return ::testing::AssertionFailure() << "buffer " << bound << " (the next sound's: " << buffer << "), looping "
+                                         << looping << ", gain " << gain << ", pitch " << pitch << ", state 0x"
+                                         << std::hex << state;
 }
 
 class AudioPlayerTest : public ::testing::Test {
