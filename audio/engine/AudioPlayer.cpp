@@ -42,8 +42,10 @@ bool AudioPlayer::play2d(AudioCache* cache)
         m_removalMarked = true;
         return false;
     }
+    // Held from the first touch of the source to its start: a destroy waits for the start to end, and
+    // once destroyed (the source may already belong to another player) nothing here touches it.
+    std::unique_lock<std::mutex> hold(m_sleepMutex);
     if (m_destroyed) {
-        // The source may already belong to another player.
         m_removalMarked = true;
         return false;
     }
@@ -53,8 +55,7 @@ bool AudioPlayer::play2d(AudioCache* cache)
     alSourcef(m_source, AL_GAIN, volume.load());
     alSourcei(m_source, AL_LOOPING, AL_FALSE);
 
-    const bool streamed = cache->isStreamed();
-    if (streamed) {
+    if (cache->isStreamed()) {
         alGetError();
         alGenBuffers(3, m_bufferIds);
         const ALenum error = alGetError();
@@ -71,16 +72,6 @@ bool AudioPlayer::play2d(AudioCache* cache)
                          static_cast<ALsizei>(cache->streamBufferSizes[i]), cache->sampleRate);
         }
         m_streaming = true;
-    } else if (loop) {
-        alSourcei(m_source, AL_LOOPING, AL_TRUE);
-    }
-
-    std::unique_lock<std::mutex> hold(m_sleepMutex);
-    if (m_destroyed) {
-        m_removalMarked = true;
-        return false;
-    }
-    if (streamed) {
         alSourceQueueBuffers(m_source, 3, m_bufferIds);
         // The stream goes on right after the frames the cache's three chunks hold.
         std::int64_t first = 0;
@@ -90,6 +81,9 @@ bool AudioPlayer::play2d(AudioCache* cache)
         m_threadEnded = false;
         m_streamThread = std::thread(&AudioPlayer::rotateBufferThread, this, first);
     } else {
+        if (loop) {
+            alSourcei(m_source, AL_LOOPING, AL_TRUE);
+        }
         alSourcei(m_source, AL_BUFFER, static_cast<ALint>(cache->bufferId));
     }
     alGetError();
@@ -120,6 +114,9 @@ void AudioPlayer::rotateBufferThread(std::int64_t firstFrame)
     if (firstFrame != 0) {
         decoder.seek(firstFrame);
     }
+    // Each pass touches the source under the lock, and only while not destroyed: a destroy waits for
+    // the pass, and the source may belong to another player right after it.
+    std::unique_lock<std::mutex> hold(m_sleepMutex);
     while (!m_destroyed) {
         ALint state = 0;
         alGetSourcei(m_source, AL_SOURCE_STATE, &state);
@@ -148,12 +145,12 @@ void AudioPlayer::rotateBufferThread(std::int64_t firstFrame)
                 alSourceQueueBuffers(m_source, 1, &buffer);
             }
         }
-        std::unique_lock<std::mutex> hold(m_sleepMutex);
         if (m_destroyed) {
             break;
         }
         m_sleepCondition.wait_for(hold, std::chrono::milliseconds(75));
     }
+    hold.unlock();
     m_threadEnded = true;
 }
 

@@ -15,7 +15,9 @@ class AudioCache;
 
 // Plays one cache on one OpenAL source lent by the engine; owned by the engine's player table. A
 // streamed cache gets three buffers of its own, refilled by a thread of the player's own that the
-// destructor joins. Flags shared with the decoding and stream threads are atomics.
+// destructor joins. Flags shared with the decoding and stream threads are atomics. The start and each
+// pass of the stream thread touch the source under sleepMutex, and only while not destroyed: once
+// destroy has returned the source may be lent to another player, and nothing of this one reaches it.
 class AudioPlayer {
 public:
     using FinishCallback = std::function<void(int, const std::string&)>;
@@ -27,7 +29,8 @@ public:
     AudioPlayer& operator=(const AudioPlayer&) = delete;
 
     // Starts on a ready cache; false (and marked for removal) when the cache is not ready, the player
-    // was destroyed, or OpenAL refuses. A destroyed player never touches the source.
+    // was destroyed, or OpenAL refuses. A destroyed player never touches the source; a destroy waits
+    // for a start that is setting the source up.
     bool play2d(AudioCache* cache);
     // Stops the source and ends the stream thread; a started player is marked for removal.
     void destroy();

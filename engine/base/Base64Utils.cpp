@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "engine/base/SGLog.h"
+
 namespace sg {
 
 namespace {
@@ -54,7 +56,7 @@ int base64Decode(const unsigned char* in, std::size_t inLength, unsigned char* o
     if (i < inLength) {
         switch (pending) {
         case 1:
-            std::fprintf(stderr, "base64Decode: encoding incomplete: at least 2 bits missing");
+            SGLog::line(stderr, "", "base64Decode: encoding incomplete: at least 2 bits missing");
             *outLength = written;
             return 1;
         case 2:
@@ -78,7 +80,7 @@ std::size_t Base64Utils::decode(const unsigned char* in, std::size_t inLength, u
     *out = new unsigned char[capacity];
     std::size_t length = 0;
     if (base64Decode(in, inLength, *out, &length) != 0) {
-        std::printf("Base64Utils: error decoding");
+        SGLog::print("Base64Utils: error decoding");
         delete[] *out;
         *out = nullptr;
         return 0;

@@ -12,10 +12,14 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "audio/engine/AudioCache.h"
+#include "audio/engine/AudioEngine.h"
+#include "audio/engine/AudioEngineImpl.h"
 #include "audio/engine/AudioOutputDevice.h"
 #include "engine/director/SGDirector.h"
 #include "engine/scheduling/SGScheduler.h"
@@ -79,6 +83,26 @@ inline bool pumpUntil(const std::function<bool()>& done, double seconds = 5.0)
 inline void pumpFor(double seconds)
 {
     pumpUntil([] { return false; }, seconds);
+}
+
+// A file decoded through the engine's cache table: whether decoding ended in time, and how.
+struct LoadedCache {
+    sg::experimental::AudioCache* cache = nullptr;
+    bool ended = false;
+    bool ok = false;
+};
+
+// Asks the engine (set up) for the file's cache and runs frames until its decoding ends.
+inline LoadedCache loadCache(const std::string& path)
+{
+    // Shared with the load callback, which may come after a wait that gave up.
+    auto result = std::make_shared<LoadedCache>();
+    result->cache = sg::experimental::AudioEngine::impl()->prepareCache(path, [result](bool ok) {
+        result->ended = true;
+        result->ok = ok;
+    });
+    pumpUntil([&] { return result->ended; });
+    return *result;
 }
 
 // A loopback device at 44.1 kHz stereo 16-bit for the audio engine; the test renders its samples.

@@ -23,16 +23,13 @@ protected:
     void SetUp() override { ASSERT_TRUE(AudioEngine::ensureInitialized()); }
     void TearDown() override { AudioEngine::end(); }
 
-    // Decodes the file through the engine's cache table; returns the load callback's value.
+    // Decodes the file through the engine's cache table; *ok gets the load callback's value.
     AudioCache* load(const std::string& path, bool* ok)
     {
-        bool called = false;
-        AudioCache* cache = AudioEngine::impl()->prepareCache(path, [&](bool result) {
-            called = true;
-            *ok = result;
-        });
-        EXPECT_TRUE(pumpUntil([&] { return called; })) << path;
-        return cache;
+        const LoadedCache loaded = loadCache(path);
+        EXPECT_TRUE(loaded.ended) << path;
+        *ok = loaded.ok;
+        return loaded.cache;
     }
 
     kxtest::TempDir dir;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/base/Base64Utils.h"
+#include "engine/base/SGLog.h"
 #include "tests/support/StdoutCapture.h"
 
 namespace {
@@ -45,11 +46,14 @@ TEST(Base64Decode, DecodesGroupsPaddingAndSkipsForeignBytes) {
     }
 }
 
+// Its message is a log line of its own: the next line on the stream is not glued to it.
 TEST(Base64Decode, SingleValueBeforePaddingIsIncomplete) {
     testing::internal::CaptureStderr();
     std::string bytes;
     EXPECT_EQ(decode("TWFuT=", bytes), 1);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "base64Decode: encoding incomplete: at least 2 bits missing");
+    sg::SGLog::line(stderr, "kxplayer: ", "next");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "base64Decode: encoding incomplete: at least 2 bits missing\nkxplayer: next\n");
     EXPECT_EQ(bytes, "Man");
 }
 
@@ -68,7 +72,8 @@ TEST(Base64Utils, DecodeFailureReportsAndReturnsNull) {
     testing::internal::CaptureStderr();
     kxtest::StdoutCapture capture;
     EXPECT_EQ(sg::Base64Utils::decode(reinterpret_cast<const unsigned char*>(text.data()), text.size(), &out), 0u);
-    EXPECT_EQ(capture.finish(), "Base64Utils: error decoding");
-    testing::internal::GetCapturedStderr();
+    sg::SGLog::print("next");
+    EXPECT_EQ(capture.finish(), "Base64Utils: error decoding\nnext\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "base64Decode: encoding incomplete: at least 2 bits missing\n");
     EXPECT_EQ(out, nullptr);
 }
