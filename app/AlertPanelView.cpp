@@ -176,9 +176,26 @@ void AlertPanelView::makeText(const AlertPanel& panel) {
 void AlertPanelView::draw(const AlertPanel& panel) {
     // The scene's last merged sprites go first, under the panel.
     sg::flushMergedQuads();
-    // The modelview's base holds the director's camera: the panel is drawn in design units under it.
+    // The panel is drawn in design units under a flat projection of the design area onto the view,
+    // not the director's camera: that camera's perspective enlarges the plane of the design a little
+    // about the view's centre, which would set the texts a fraction of a pixel off the view's pixels.
+    sg::SGDirector* director = sg::SGDirector::sharedDirector();
+    const sg::SGSize win = director->getWinSize();
+    const sg::SGPoint origin = director->getDesignOriginOffset();
+    const float clipScale = sg::matrixStackClipScale();
+    sg::matrixStackSetClipScale(1.0f);
+    sg::matrixStackSelect(sg::MatrixModeProjection);
+    sg::matrixStackPush();
+    sg::matrixStackLoadIdentity();
+    sg::Mat4 flat;
+    sg::Mat4::orthographic(&flat, 0.0f, win.width, 0.0f, win.height, -1024.0f, 1024.0f);
+    sg::matrixStackMultiply(&flat);
+    sg::Mat4 shift;
+    sg::Mat4::translation(&shift, origin.x, origin.y, 0.0f);
+    sg::matrixStackMultiply(&shift);
     sg::matrixStackSelect(sg::MatrixModeModelview);
     sg::matrixStackPush();
+    sg::matrixStackLoadIdentity();
     sg::blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 
     fill(panel.visible(), kShade);
@@ -194,10 +211,11 @@ void AlertPanelView::draw(const AlertPanel& panel) {
     }
     // The texts' pixels fall on the view's when the panel's top-left corner does.
     sg::SGPoint corner(panel.frame().getMinX(), panel.frame().getMaxY());
-    const sg::SGEGLView* view = sg::SGDirector::sharedDirector()->getOpenGLView();
+    const sg::SGEGLView* view = director->getOpenGLView();
     if (view && view->getScaleX() == panel.textScale() && view->getScaleY() == panel.textScale()) {
-        corner.x = onWholePixel(corner.x, view->getScaleX(), view->getViewPortRect().origin.x);
-        corner.y = onWholePixel(corner.y, view->getScaleY(), view->getViewPortRect().origin.y);
+        const sg::SGPoint viewOrigin = view->getViewPortRect().origin;
+        corner.x = onWholePixel(corner.x, view->getScaleX(), viewOrigin.x + origin.x * view->getScaleX());
+        corner.y = onWholePixel(corner.y, view->getScaleY(), viewOrigin.y + origin.y * view->getScaleY());
     }
     for (const Text& text : m_texts) {
         text.sprite->setPosition(sg::SGPoint(corner.x + text.offset.x, corner.y + text.offset.y));
@@ -206,6 +224,10 @@ void AlertPanelView::draw(const AlertPanel& panel) {
 
     sg::flushMergedQuads();
     sg::matrixStackPop();
+    sg::matrixStackSelect(sg::MatrixModeProjection);
+    sg::matrixStackPop();
+    sg::matrixStackSelect(sg::MatrixModeModelview);
+    sg::matrixStackSetClipScale(clipScale);
 }
 
 } // namespace kx

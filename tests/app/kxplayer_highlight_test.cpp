@@ -185,8 +185,10 @@ TEST_F(KxplayerHighlight, TheHighlightOverTheSwitchLeavesItsLampsUntilEnterPress
     for (const SampleShot* s : {&plain, &lit, &away, &pressed}) {
         ASSERT_TRUE(s->ok());
     }
-    // The whole Switch, 96 x 72 points: the highlight frame lies along its edges.
-    const Area toggle{998, 432, 1094, 504};
+    // The Switch, 96 x 72 points, less its outermost pixel all round: the camera's perspective
+    // enlarges the design a little about the view's centre, so a pixel at the Switch's edge may show
+    // the world scrolling behind it. The highlight frame lies along its edges.
+    const Area toggle{999, 433, 1093, 503};
     EXPECT_GT(differing(plain, lit, toggle), 150) << "the highlighted Switch looks unlike the plain one";
     EXPECT_EQ(differing(plain, away, toggle), 0) << "the Switch as before once the highlight left";
 
