@@ -13,11 +13,9 @@
 #include <GLES2/gl2.h>
 
 #include <chrono>
-#include <cstdint>
 #include <ctime>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "bench/HeadlessDirector.h"
 #include "description/attributes/KXAttributeSprite.h"
@@ -26,15 +24,13 @@
 #include "description/models/resources/KXModelSprite.h"
 #include "description/models/resources/KXModelSpriteContainer.h"
 #include "description/store/KXModelController.h"
-#include "engine/base/SGDictionary.h"
 #include "engine/base/SGPoolManager.h"
-#include "engine/base/SGString.h"
 #include "engine/director/SGDirector.h"
 #include "engine/nodes/SGParallaxScrollNode.h"
 #include "engine/nodes/SGScene.h"
-#include "engine/sprites/SGSpriteFrameCache.h"
 #include "engine/textures/SGTexture2D.h"
 #include "player/objects/KXPObjectBackgroundLayer.h"
+#include "tests/engine/SpriteTestTextures.h"
 #include "tools/sample_game/lib/SampleBuilder.h"
 
 namespace {
@@ -63,31 +59,11 @@ std::shared_ptr<KXModelSpriteContainer> tileContainer()
     container->addChild(sprite, true);
     Builder::setSize(sprite, "SourceSize", kTileWidth, kTileHeight);
 
-    std::vector<std::uint8_t> pixels(kTileWidth * kTileHeight * 4);
-    for (int i = 0; i < kTileWidth * kTileHeight; ++i) {
-        const bool left = (i % kTileWidth) < kTileWidth / 2;
-        pixels[i * 4 + 0] = left ? 130 : 80;
-        pixels[i * 4 + 1] = left ? 90 : 50;
-        pixels[i * 4 + 2] = left ? 50 : 20;
-        pixels[i * 4 + 3] = 255;
-    }
-    auto* texture = new sg::SGTexture2D();
-    texture->initWithData(pixels.data(), sg::kTexturePixelFormatRGBA8888, kTileWidth, kTileHeight,
-                          sg::SGSize(kTileWidth, kTileHeight));
-    const std::string size = "{" + std::to_string(kTileWidth) + "," + std::to_string(kTileHeight) + "}";
-    sg::SGDictionary* frame = sg::SGDictionary::create();
-    frame->setObject(sg::SGString::create("{{0,0}," + size + "}"), "frame");
-    frame->setObject(sg::SGString::create("{0,0}"), "offset");
-    frame->setObject(sg::SGString::create(size), "sourceSize");
-    sg::SGDictionary* frames = sg::SGDictionary::create();
-    frames->setObject(frame, sprite->frameName());
-    sg::SGDictionary* metadata = sg::SGDictionary::create();
-    metadata->setObject(sg::SGString::create("2"), "format");
-    sg::SGDictionary* sheet = sg::SGDictionary::create();
-    sheet->setObject(metadata, "metadata");
-    sheet->setObject(frames, "frames");
-    sg::SGSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFramesWithDictionary(sheet, texture);
-    texture->release();
+    // Planks: a lighter left half and a darker right half.
+    sg::SGTexture2D* texture = kxtest::makeTexture(kTileWidth, kTileHeight, [](int x, int) {
+        return x < kTileWidth / 2 ? sg::sgColor4B{130, 90, 50, 255} : sg::sgColor4B{80, 50, 20, 255};
+    });
+    kxtest::cacheWholeFrame(sprite->frameName(), texture, kTileWidth, kTileHeight);
     return container;
 }
 

@@ -2,9 +2,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
+#include "engine/base/SGDictionary.h"
+#include "engine/base/SGString.h"
 #include "engine/math/SGSize.h"
+#include "engine/sprites/SGSpriteFrameCache.h"
 #include "engine/textures/SGTexture2D.h"
 #include "engine/base/SGTypes.h"
 
@@ -40,6 +44,24 @@ inline sg::SGTexture2D* makeQuadrantTexture() {
         }
         return x < 8 ? sg::sgColor4B{0, 0, 255, 255} : sg::sgColor4B{255, 255, 255, 255};
     });
+}
+
+// Caches the texture's whole width x height as the sprite frame of that name: a sheet of one
+// untrimmed frame (offset (0, 0), source size the frame's).
+inline void cacheWholeFrame(const std::string& name, sg::SGTexture2D* texture, int width, int height) {
+    const std::string size = "{" + std::to_string(width) + "," + std::to_string(height) + "}";
+    sg::SGDictionary* frame = sg::SGDictionary::create();
+    frame->setObject(sg::SGString::create("{{0,0}," + size + "}"), "frame");
+    frame->setObject(sg::SGString::create("{0,0}"), "offset");
+    frame->setObject(sg::SGString::create(size), "sourceSize");
+    sg::SGDictionary* frames = sg::SGDictionary::create();
+    frames->setObject(frame, name);
+    sg::SGDictionary* metadata = sg::SGDictionary::create();
+    metadata->setObject(sg::SGString::create("2"), "format");
+    sg::SGDictionary* sheet = sg::SGDictionary::create();
+    sheet->setObject(metadata, "metadata");
+    sheet->setObject(frames, "frames");
+    sg::SGSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFramesWithDictionary(sheet, texture);
 }
 
 } // namespace kxtest

@@ -38,18 +38,7 @@ void cacheStripeFrame(KXModelSprite& sprite)
 {
     sg::SGTexture2D* texture =
         kxtest::makeTexture(16, 8, [](int x, int) { return x < 8 ? kRed : kBlue; });
-    sg::SGDictionary* frame = sg::SGDictionary::create();
-    frame->setObject(sg::SGString::create("{{0,0},{16,8}}"), "frame");
-    frame->setObject(sg::SGString::create("{0,0}"), "offset");
-    frame->setObject(sg::SGString::create("{16,8}"), "sourceSize");
-    sg::SGDictionary* frames = sg::SGDictionary::create();
-    frames->setObject(frame, sprite.frameName());
-    sg::SGDictionary* metadata = sg::SGDictionary::create();
-    metadata->setObject(sg::SGString::create("2"), "format");
-    sg::SGDictionary* sheet = sg::SGDictionary::create();
-    sheet->setObject(metadata, "metadata");
-    sheet->setObject(frames, "frames");
-    sg::SGSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFramesWithDictionary(sheet, texture);
+    kxtest::cacheWholeFrame(sprite.frameName(), texture, 16, 8);
     set<KXAttributeSize>(sprite, "SourceSize", sg::SGSize(16, 8));
 }
 
