@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "description/store/KXModel.h"
 #include "tests/app/SamplePlayerTest.h"
 #include "tools/archive_writer/lib/ArchiveWriter.h"
@@ -29,6 +31,24 @@ inline std::string writeSampleVariant(const std::string& folder,
     writer.addModels(models);
     writer.writeArchive(data + "/data.pkg");
     return folder;
+}
+
+// The first of the models of that class and name (any name when empty) whose first parent is named
+// parentName (any parent when empty); a test failure and null when there is none.
+inline std::shared_ptr<KXModel> findSampleModel(const std::vector<std::shared_ptr<KXModel>>& models,
+                                                const std::string& className, const std::string& name = "",
+                                                const std::string& parentName = "") {
+    for (const std::shared_ptr<KXModel>& model : models) {
+        if (std::string(model->className()) != className || (!name.empty() && model->name() != name)) {
+            continue;
+        }
+        const std::shared_ptr<KXModel> parent = model->parent();
+        if (parentName.empty() || (parent && parent->name() == parentName)) {
+            return model;
+        }
+    }
+    ADD_FAILURE() << "the sample has no " << className << " " << name;
+    return nullptr;
 }
 
 } // namespace kxtest

@@ -26,6 +26,7 @@ namespace {
 
 using kxsample::Builder;
 using kxtest::countOf;
+using kxtest::findSampleModel;
 using kxtest::PlayerRun;
 using kxtest::Rgb;
 using kxtest::runPlayer;
@@ -35,18 +36,6 @@ using Screenshot = kxtest::SampleShot;
 
 // Play on the menu; World1 starts about frame 314.
 const std::string kPlay = "300 touch-begin 1 568 320\n302 touch-end 1 568 320\n";
-
-// The first model of that class and name (any name when empty).
-Model find(const Models& models, const std::string& className, const std::string& name = "")
-{
-    for (const Model& model : models) {
-        if (std::string(model->className()) == className && (name.empty() || model->name() == name)) {
-            return model;
-        }
-    }
-    ADD_FAILURE() << "the sample has no " << className << " " << name;
-    return nullptr;
-}
 
 // A light pixel: the labels' white letters, the trail's white and lavender texels.
 bool light(const Rgb& p)
@@ -106,9 +95,9 @@ protected:
     // middle of the window from its first frame on.
     static bool flatRun(Models& models, double along)
     {
-        const Model world = find(models, "KXModelScreenScene", "World1");
-        const Model runner = find(models, "KXModelAssetCharacter", "Runner");
-        const Model platform = find(models, "KXModelAssetObstacle", "Platform");
+        const Model world = findSampleModel(models, "KXModelScreenScene", "World1");
+        const Model runner = findSampleModel(models, "KXModelAssetCharacter", "Runner");
+        const Model platform = findSampleModel(models, "KXModelAssetObstacle", "Platform");
         if (!world || !runner || !platform) {
             return false;
         }
@@ -162,8 +151,8 @@ protected:
 TEST_F(KxplayerFarRun, AOneLineLabelOf2000LettersDrawsThemAtEvenGaps)
 {
     const std::string game = writeGame("label", [](Models& models) {
-        const Model menu = find(models, "KXModelScreen", "Menu");
-        const Model font = find(models, "KXModelFont");
+        const Model menu = findSampleModel(models, "KXModelScreen", "Menu");
+        const Model font = findSampleModel(models, "KXModelFont");
         if (!menu || !font) {
             return false;
         }
@@ -210,7 +199,7 @@ TEST_F(KxplayerFarRun, AOneLineLabelOf2000LettersDrawsThemAtEvenGaps)
 TEST_F(KxplayerFarRun, ARunnersTrailIsDrawnPastX65504)
 {
     const std::string game = writeGame("trail", [](Models& models) {
-        const Model runner = find(models, "KXModelAssetCharacter", "Runner");
+        const Model runner = findSampleModel(models, "KXModelAssetCharacter", "Runner");
         auto* look = runner ? dynamic_cast<KXBaseAttributeAnimation*>(Builder::attributeOf(runner, "Default Animation"))
                             : nullptr;
         const Model animation = look ? look->value() : nullptr;
@@ -263,8 +252,8 @@ TEST_F(KxplayerFarRun, ARunnersTrailIsDrawnPastX65504)
 TEST_F(KxplayerFarRun, ABackgroundOfTilesAHairApartPlays200Frames)
 {
     const std::string game = writeGame("tiles", [](Models& models) {
-        const Model world = find(models, "KXModelScreenScene", "World1");
-        const Model plank = find(models, "KXModelSpriteContainer", "Gallery Plank");
+        const Model world = findSampleModel(models, "KXModelScreenScene", "World1");
+        const Model plank = findSampleModel(models, "KXModelSpriteContainer", "Gallery Plank");
         if (!world || !plank) {
             return false;
         }

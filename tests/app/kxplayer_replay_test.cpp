@@ -24,6 +24,7 @@
 namespace {
 
 using kxtest::countOf;
+using kxtest::findSampleModel;
 using kxtest::PlayerRun;
 using kxtest::runPlayer;
 using Model = std::shared_ptr<KXModel>;
@@ -42,23 +43,6 @@ std::string touch(int frame, int x, int y)
     return std::to_string(frame) + " touch-begin" + at + std::to_string(frame + 2) + " touch-end" + at;
 }
 
-// The model of that class and name whose first parent is named parentName (any parent when empty).
-Model find(const Models& models, const std::string& className, const std::string& name,
-           const std::string& parentName = "")
-{
-    for (const Model& model : models) {
-        if (std::string(model->className()) != className || model->name() != name) {
-            continue;
-        }
-        const Model parent = model->parent();
-        if (parentName.empty() || (parent && parent->name() == parentName)) {
-            return model;
-        }
-    }
-    ADD_FAILURE() << "the sample has no " << className << " " << name;
-    return nullptr;
-}
-
 class KxplayerReplay : public kxtest::SamplePlayerTest {
 protected:
     // The written sample after change, under the folder as name; empty when change fails.
@@ -73,8 +57,9 @@ protected:
     std::string stillWorld(const std::string& name, bool keptInPlace = false)
     {
         return writeGame(name, [keptInPlace](const Models& models) {
-            const Model world = find(models, "KXModelScreenScene", "World1");
-            const Model gameplay = find(models, "KXModelComponentCharacterGameplaySettings", "Runner Gameplay");
+            const Model world = findSampleModel(models, "KXModelScreenScene", "World1");
+            const Model gameplay =
+                findSampleModel(models, "KXModelComponentCharacterGameplaySettings", "Runner Gameplay");
             if (!world || !gameplay) {
                 return false;
             }
@@ -203,8 +188,8 @@ TEST_F(KxplayerReplay, AJumpTappedWithinOneFrameHopsAndLeavesTheNextJump)
 TEST_F(KxplayerReplay, ADragOfAnAbsurdlySensitiveJoystickKeepsTheRunnerInTheWorld)
 {
     const std::string game = writeGame("wild-stick", [](const Models& models) {
-        const Model stick = find(models, "KXModelObjectManipulator", "Stick", "HUD");
-        const Model gameplay = find(models, "KXModelComponentCharacterGameplaySettings", "Runner Gameplay");
+        const Model stick = findSampleModel(models, "KXModelObjectManipulator", "Stick", "HUD");
+        const Model gameplay = findSampleModel(models, "KXModelComponentCharacterGameplaySettings", "Runner Gameplay");
         if (!stick || !gameplay) {
             return false;
         }
@@ -242,8 +227,8 @@ TEST_F(KxplayerReplay, ADragOfAnAbsurdlySensitiveJoystickKeepsTheRunnerInTheWorl
 TEST_F(KxplayerReplay, AWorldRestartedByItsGameOverScreensBackToWorldButtonRunsAndEndsAgain)
 {
     const std::string game = writeGame("back-to-world", [](const Models& models) {
-        const Model menu = find(models, "KXModelObjectButton", "Menu", "GameOver");
-        const Model start = find(models, "KXModelLevelSection", "Start");
+        const Model menu = findSampleModel(models, "KXModelObjectButton", "Menu", "GameOver");
+        const Model start = findSampleModel(models, "KXModelLevelSection", "Start");
         if (!menu || !start) {
             return false;
         }
