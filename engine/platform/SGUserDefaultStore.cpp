@@ -140,8 +140,6 @@ struct Span {
     std::size_t start = 0;
     std::size_t key = 0;
     std::size_t keyLength = 0;
-    std::size_t value = 0;
-    std::size_t valueLength = 0;
     std::size_t end = 0;
 };
 
@@ -177,8 +175,6 @@ const char* readSpan(const std::string& bytes, std::size_t at, Span& span, SGUse
     span.start = at;
     span.key = cursor;
     span.keyLength = keyLength;
-    span.value = cursor + keyLength;
-    span.valueLength = valueLength;
     span.end = cursor + keyLength + valueLength + 1;
     if (value) {
         *value = SGUserDefaultStore::Value();
