@@ -26,13 +26,8 @@ class PlayerProcess {
 public:
     PlayerProcess(const kxtest::TempDir& dir, const std::vector<std::string>& arguments, const Environment& environment)
         : m_dir(dir) {
-        std::vector<std::string> all = {KXPLAYER_PATH};
-        all.insert(all.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& argument : all) {
-            argv.push_back(argument.data());
-        }
-        argv.push_back(nullptr);
+        PlayerCommandLine command(arguments);
+        char* const* argv = command.argv();
         const std::string outPath = dir.file("out.txt");
         const std::string errPath = dir.file("err.txt");
         m_pid = fork();
@@ -49,7 +44,7 @@ public:
                 setenv(entry.first.c_str(), entry.second.c_str(), 1);
             }
             setenv("ALSOFT_DRIVERS", "null", 0);
-            execv(argv[0], argv.data());
+            execv(argv[0], argv);
             _exit(127);
         }
     }

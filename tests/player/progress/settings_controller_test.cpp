@@ -293,10 +293,13 @@ TEST_F(SettingsController, LoadStopsAtTheCountsAndSkipsIncompleteEntries)
     EXPECT_NE(log.find("REFILL 1: 6:3:300:1700000000"), std::string::npos) << log;
     EXPECT_NE(log.find("invenotory count: 3"), std::string::npos);
     EXPECT_NE(log.find("load character: KXP_Character_1 = 2"), std::string::npos);
+    EXPECT_NE(log.find("[KXPSettingsController] - KXP_Characters_count 4: 1 of its entries missing\n"),
+              std::string::npos) << log;
+    EXPECT_EQ(log.find("KXP_Character_2"), std::string::npos) << "no line of its own for the missing entry";
 }
 
 // Counts far beyond the store's keys, each beside two entries of its run, some of them in the legacy
-// file: the entries there are load, and each count gets one line, not one per missing index.
+// file: the entries there are loaded, and each count gets one line, not one per missing index.
 TEST_F(SettingsController, ACountBeyondTheStoresKeysIsReportedOnceAndReadsTheEntriesThere)
 {
     dir.write("cache/kxplayer/UserDefault.xml",
