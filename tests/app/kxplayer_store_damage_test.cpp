@@ -1,8 +1,9 @@
 // Stored progress that the real player reads back after a damaged byte or an infinite figure: a store
 // whose bytes changed on disk keeps its readable best distance and open world lock, and its damaged
 // bytes stay in the file the log line names; a stored score of "inf -nan" reads as missing, and a
-// real run then stores and submits its own best. The runs play a variant of the sample that reports
-// the best distance to a leaderboard. The window is 1136 x 640 pixels, one pixel per design point;
+// real run then stores and submits its own best; run counts of 2147483647 reach the menu at once,
+// and the save at SIGTERM never writes through a link at the store's old temporary name. The runs
+// play a variant of the sample that reports the best distance to a leaderboard, or the sample itself. The window is 1136 x 640 pixels, one pixel per design point;
 // pixels are counted from the top left.
 
 #include <chrono>
