@@ -1,7 +1,8 @@
 // The user-default store reader on arbitrary bytes: whatever it accepts must write back to a file
 // that reads as the same entries; whatever it refuses must leave an empty store. What the damaged
 // file reader keeps must write back whole, and be what the strict reader read when that accepted.
-// The same bytes, cut into entries, must also survive a write and a read unchanged.
+// The same bytes, cut into entries, must also survive a write and a read unchanged, and a salvage of
+// that file with one byte changed must keep every other entry with its own value.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -58,6 +59,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!sg::SGUserDefaultStore::parse(sg::SGUserDefaultStore::serialize(cut), roundTrip, nullptr) ||
         !kxtest::sameEntries(roundTrip, cut)) {
         std::abort();
+    }
+    if (size > 0) {
+        const std::string file = sg::SGUserDefaultStore::serialize(cut);
+        std::string changed = file;
+        const std::size_t position = (static_cast<std::size_t>(data[0]) * 7919u + size) % file.size();
+        changed[position] = static_cast<char>(changed[position] ^ (data[size - 1] | 1));
+        sg::SGUserDefaultStore::Entries salvaged;
+        sg::SGUserDefaultStore::salvage(changed, salvaged);
+        std::size_t start = 17;
+        for (const auto& entry : cut) {
+            const std::size_t end = start + sg::SGUserDefaultStore::serialize({entry}).rfind("end ") - 17;
+            const auto kept = salvaged.find(entry.first);
+            if ((position < start || position >= end) &&
+                (kept == salvaged.end() || !kxtest::sameEntries({*kept}, {entry}))) {
+                std::abort();
+            }
+            start = end;
+        }
     }
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     sg::SGUserDefaultStore::Entries parsed;

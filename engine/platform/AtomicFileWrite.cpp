@@ -44,14 +44,15 @@ bool writeSyncAndClose(int fd, const char* bytes, std::size_t length) {
     return ok;
 }
 
-} // namespace
-
-bool finishAtomicWrite(int fd, const std::string& temporaryPath, const std::string& targetPath,
-                       const char* bytes, std::size_t length) {
+// finishAtomicWrite, telling in renameFailed whether the failing step was the rename.
+bool finish(int fd, const std::string& temporaryPath, const std::string& targetPath, const char* bytes,
+            std::size_t length, bool& renameFailed) {
+    renameFailed = false;
     bool ok = writeSyncAndClose(fd, bytes, length);
     int failure = ok ? 0 : errno;
     if (ok && std::rename(temporaryPath.c_str(), targetPath.c_str()) != 0) {
         ok = false;
+        renameFailed = true;
         failure = errno;
     }
     if (!ok) {
@@ -59,6 +60,14 @@ bool finishAtomicWrite(int fd, const std::string& temporaryPath, const std::stri
         errno = failure;
     }
     return ok;
+}
+
+} // namespace
+
+bool finishAtomicWrite(int fd, const std::string& temporaryPath, const std::string& targetPath,
+                       const char* bytes, std::size_t length) {
+    bool renameFailed = false;
+    return finish(fd, temporaryPath, targetPath, bytes, length, renameFailed);
 }
 
 bool writeNewFile(const std::string& path, const char* bytes, std::size_t length, unsigned mode) {
@@ -77,7 +86,7 @@ bool writeNewFile(const std::string& path, const char* bytes, std::size_t length
 }
 
 bool writeFileAtomically(const std::string& path, const char* bytes, std::size_t length, unsigned mode,
-                         std::string* error) {
+                         std::string* error, std::string* failedPath) {
     static std::atomic<unsigned> counter{0};
     int fd = -1;
     std::string temporary;
@@ -90,9 +99,13 @@ bool writeFileAtomically(const std::string& path, const char* bytes, std::size_t
             break;
         }
     }
-    if (fd < 0 || !finishAtomicWrite(fd, temporary, path, bytes, length)) {
+    bool renameFailed = false;
+    if (fd < 0 || !finish(fd, temporary, path, bytes, length, renameFailed)) {
         if (error) {
             *error = std::strerror(errno);
+        }
+        if (failedPath) {
+            *failedPath = renameFailed ? path : temporary;
         }
         return false;
     }

@@ -15,9 +15,10 @@ bool finishAtomicWrite(int fd, const std::string& temporaryPath, const std::stri
 // Replaces the file at path with the bytes: they go to a new temporary file in the same folder
 // (never an existing one, never through a link), which is synced and renamed over path; the folder
 // is synced last. Mode is the new file's permission bits before the umask. On failure the old file
-// is untouched, no temporary is left, and error (when given) receives the system's reason.
+// is untouched, no temporary is left, error (when given) receives the system's reason and failedPath
+// (when given) the file that failed: the temporary one, or path when the rename over it failed.
 bool writeFileAtomically(const std::string& path, const char* bytes, std::size_t length, unsigned mode,
-                         std::string* error = nullptr);
+                         std::string* error = nullptr, std::string* failedPath = nullptr);
 
 // Creates the file at path holding the bytes, synced, with its folder synced; never over an existing
 // file or through a link. On failure no file is left and errno tells why (EEXIST: the name is taken).

@@ -215,6 +215,22 @@ std::string SGUserDefault::getStringForKey(const char* key, const std::string& d
     return defaultValue;
 }
 
+bool SGUserDefault::hasKey(const char* key) {
+    std::string text;
+    return key && (SGUserDefaultStore::standardStore().contains(key) || legacyValueForKey(key, text));
+}
+
+std::size_t SGUserDefault::keyCount() {
+    std::size_t count = SGUserDefaultStore::standardStore().entries().size();
+    tinyxml2::XMLElement* root = nullptr;
+    const std::unique_ptr<tinyxml2::XMLDocument> document = openLegacyDocument(root);
+    for (tinyxml2::XMLElement* node = root ? root->FirstChildElement() : nullptr; node;
+         node = node->NextSiblingElement()) {
+        ++count;
+    }
+    return count;
+}
+
 void SGUserDefault::setBoolForKey(const char* key, bool value) {
     if (key) {
         SGUserDefaultStore::standardStore().setBool(key, value);

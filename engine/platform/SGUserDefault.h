@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace sg {
@@ -28,6 +29,12 @@ public:
     int getIntegerForKey(const char* key, int defaultValue);
     std::string getStringForKey(const char* key);
     std::string getStringForKey(const char* key, const std::string& defaultValue);
+
+    // Whether the legacy file or the store holds the key (nothing is moved).
+    bool hasKey(const char* key);
+    // How many keys the store and the legacy file hold together (a key in both counted twice): no run
+    // of numbered keys can be longer.
+    std::size_t keyCount();
 
     // Store the value with its kind; when the key is still in the legacy file, write the store to
     // disk and then take the key out of the file.

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 #include <zlib.h>
 
@@ -23,13 +24,17 @@ namespace sg {
 
 namespace {
 
-// The system's text for an error, lower-cased at the start ("no space left on device").
-std::string systemReason(int error) {
-    std::string text = std::strerror(error);
+// The text lower-cased at the start ("No space left on device" -> "no space left on device").
+std::string lowerFirst(std::string text) {
     if (!text.empty()) {
         text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
     }
     return text;
+}
+
+// The system's text for an error, lower-cased at the start.
+std::string systemReason(int error) {
+    return lowerFirst(std::strerror(error));
 }
 
 const char kHeader[] = "KXUserDefaults 1\n";
@@ -70,18 +75,18 @@ bool readNumber(const std::string& bytes, std::size_t& at, char delimiter, std::
 }
 
 // A whole signed 64-bit decimal text.
-bool parseInteger(const std::string& text, std::int64_t& out) {
+bool parseInteger(const char* text, std::size_t length, std::int64_t& out) {
     std::size_t at = 0;
-    const bool negative = !text.empty() && text[0] == '-';
+    const bool negative = length > 0 && text[0] == '-';
     if (negative) {
         at = 1;
     }
-    if (at >= text.size()) {
+    if (at >= length) {
         return false;
     }
     const std::uint64_t limit = negative ? static_cast<std::uint64_t>(INT64_MAX) + 1 : static_cast<std::uint64_t>(INT64_MAX);
     std::uint64_t value = 0;
-    for (; at < text.size(); ++at) {
+    for (; at < length; ++at) {
         if (text[at] < '0' || text[at] > '9') {
             return false;
         }
@@ -130,10 +135,18 @@ int clampToInt(std::int64_t value) {
     return value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : static_cast<int>(value);
 }
 
-// Reads the entry starting at at: "<kind> <key bytes> <value bytes>\n", the key, the value and "\n".
-// Null when it reads whole (at then moves past it), else the reason (at untouched).
-const char* readEntry(const std::string& bytes, std::size_t& at, std::string& key, SGUserDefaultStore::Value& value) {
-    if (at + 2 > bytes.size()) {
+// Where one entry lies in a file's bytes: "<kind> <key bytes> <value bytes>\n", the key, the value and "\n".
+struct Span {
+    std::size_t start = 0;
+    std::size_t key = 0;
+    std::size_t keyLength = 0;
+    std::size_t end = 0;
+};
+
+// Reads the entry starting at at into span and value (its key left out). Null when it reads whole,
+// else the reason.
+const char* readSpan(const std::string& bytes, std::size_t at, Span& span, SGUserDefaultStore::Value* value) {
+    if (at > bytes.size() || bytes.size() - at < 2) {
         return "cut short";
     }
     const char kind = bytes[at];
@@ -151,24 +164,213 @@ const char* readEntry(const std::string& bytes, std::size_t& at, std::string& ke
         bytes.size() - cursor - keyLength - valueLength < 1 || bytes[cursor + keyLength + valueLength] != '\n') {
         return "cut short";
     }
-    std::string text = bytes.substr(cursor + keyLength, valueLength);
-    value = SGUserDefaultStore::Value();
-    value.kind = static_cast<SGUserDefaultStore::Kind>(kind);
-    if (kind == 'b') {
-        if (text != "0" && text != "1") {
-            return "bad bool";
-        }
-        value.boolean = text == "1";
-    } else if (kind == 'i') {
-        if (!parseInteger(text, value.integer)) {
-            return "bad integer";
-        }
-    } else {
-        value.text = std::move(text);
+    const char* text = bytes.data() + cursor + keyLength;
+    std::int64_t integer = 0;
+    if (kind == 'b' && (valueLength != 1 || (text[0] != '0' && text[0] != '1'))) {
+        return "bad bool";
     }
-    key = bytes.substr(cursor, keyLength);
-    at = cursor + keyLength + valueLength + 1;
+    if (kind == 'i' && !parseInteger(text, valueLength, integer)) {
+        return "bad integer";
+    }
+    span.start = at;
+    span.key = cursor;
+    span.keyLength = keyLength;
+    span.end = cursor + keyLength + valueLength + 1;
+    if (value) {
+        *value = SGUserDefaultStore::Value();
+        value->kind = static_cast<SGUserDefaultStore::Kind>(kind);
+        value->boolean = kind == 'b' && text[0] == '1';
+        value->integer = integer;
+        if (kind == 's') {
+            value->text.assign(text, valueLength);
+        }
+    }
     return nullptr;
+}
+
+// Reads the trailer "end <entries> <crc-32, 8 hex digits>\n" that must end the bytes at at. Null when it
+// does, else the reason.
+const char* readTrailer(const std::string& bytes, std::size_t at, std::uint64_t& count, std::uint32_t& stored) {
+    if (bytes.compare(at, 4, "end ") != 0) {
+        return "bad trailer";
+    }
+    at += 4;
+    if (!readNumber(bytes, at, ' ', UINT64_MAX, count) || bytes.size() != at + 9 || bytes[at + 8] != '\n') {
+        return "bad trailer";
+    }
+    stored = 0;
+    for (std::size_t k = 0; k < 8; ++k) {
+        const char c = bytes[at + k];
+        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (digit < 0) {
+            return "bad trailer";
+        }
+        stored = (stored << 4) | static_cast<std::uint32_t>(digit);
+    }
+    return nullptr;
+}
+
+const std::size_t kHeaderLength = sizeof kHeader - 1;
+
+// Reads bytes that hold a whole store: the entries into out and where each lies into spans. False with
+// the reason (out then empty) when they do not.
+bool readWhole(const std::string& bytes, SGUserDefaultStore::Entries& out, std::vector<Span>& spans,
+               std::string* reason) {
+    out.clear();
+    spans.clear();
+    auto fail = [&](const char* why) {
+        out.clear();
+        if (reason) {
+            *reason = why;
+        }
+        return false;
+    };
+    if (bytes.compare(0, kHeaderLength, kHeader) != 0) {
+        return fail("unknown header");
+    }
+    std::size_t at = kHeaderLength;
+    while (bytes.compare(at, 4, "end ") != 0) {
+        Span span;
+        SGUserDefaultStore::Value value;
+        if (const char* why = readSpan(bytes, at, span, &value)) {
+            return fail(why);
+        }
+        if (!out.emplace(bytes.substr(span.key, span.keyLength), std::move(value)).second) {
+            return fail("repeated key");
+        }
+        spans.push_back(span);
+        at = span.end;
+    }
+    std::uint64_t count = 0;
+    std::uint32_t stored = 0;
+    if (const char* why = readTrailer(bytes, at, count, stored)) {
+        // A count that does not match says more than the trailer's other faults.
+        std::size_t cursor = at + 4;
+        std::uint64_t read = 0;
+        return fail(readNumber(bytes, cursor, ' ', UINT64_MAX, read) && read != out.size() ? "entry count does not match"
+                                                                                            : why);
+    }
+    if (count != out.size()) {
+        return fail("entry count does not match");
+    }
+    if (stored != checksum(bytes, at)) {
+        return fail("checksum does not match");
+    }
+    return true;
+}
+
+// Where the trailer starts when the bytes end with one (its checksum then in stored), else npos.
+std::size_t findTrailer(const std::string& bytes, std::uint32_t& stored) {
+    const std::size_t longest = 4 + 20 + 1 + 9;
+    const std::size_t from = bytes.size() > kHeaderLength + longest ? bytes.size() - longest : kHeaderLength;
+    for (std::size_t at = from; at < bytes.size(); ++at) {
+        std::uint64_t count = 0;
+        if (readTrailer(bytes, at, count, stored) == nullptr) {
+            return at;
+        }
+    }
+    return std::string::npos;
+}
+
+// The CRC-32 table of the reflected polynomial, and for each top byte the index of the one entry
+// holding it (the top bytes of the entries are all different).
+struct CrcTables {
+    std::uint32_t entry[256];
+    std::uint8_t indexOfTop[256];
+    CrcTables() {
+        for (std::uint32_t n = 0; n < 256; ++n) {
+            std::uint32_t c = n;
+            for (int bit = 0; bit < 8; ++bit) {
+                c = (c & 1) ? 0xedb88320u ^ (c >> 1) : c >> 1;
+            }
+            entry[n] = c;
+            indexOfTop[c >> 24] = static_cast<std::uint8_t>(n);
+        }
+    }
+};
+
+// Every single changed byte (position and the bits changed) that explains why the first length bytes
+// do not give the stored checksum. The checksum is linear: the difference between the two sums is the
+// sum, from a zero start, of the changed bits followed by as many zero bytes as follow them. Walking
+// that difference back one zero byte at a time finds each position where it is one byte's sum.
+std::vector<std::pair<std::size_t, std::uint8_t>> singleByteChanges(const std::string& bytes, std::size_t length,
+                                                                      std::uint32_t stored) {
+    static const CrcTables tables;
+    std::vector<std::pair<std::size_t, std::uint8_t>> found;
+    std::uint32_t difference = checksum(bytes, length) ^ stored;
+    for (std::size_t after = 0; difference != 0 && after < length; ++after) {
+        const std::uint8_t index = tables.indexOfTop[difference >> 24];
+        if (tables.entry[index] == difference) {
+            found.emplace_back(length - 1 - after, index);
+        }
+        difference = ((difference ^ tables.entry[index]) << 8) | index;
+    }
+    return found;
+}
+
+// The spans of the entries as they were written, when exactly one changed byte (at changed) turns the
+// bytes back into a whole store; false when the damage is not that.
+bool spansBeforeOneChange(const std::string& bytes, std::vector<Span>& spans, std::size_t& changed) {
+    std::uint32_t stored = 0;
+    const std::size_t trailer = findTrailer(bytes, stored);
+    if (trailer == std::string::npos) {
+        return false;
+    }
+    int repairs = 0;
+    for (const auto& [at, bits] : singleByteChanges(bytes, trailer, stored)) {
+        std::string repaired = bytes;
+        repaired[at] = static_cast<char>(repaired[at] ^ static_cast<char>(bits));
+        SGUserDefaultStore::Entries entries;
+        std::vector<Span> found;
+        if (readWhole(repaired, entries, found, nullptr)) {
+            spans = std::move(found);
+            changed = at;
+            ++repairs;
+        }
+    }
+    return repairs == 1;
+}
+
+// The entries that read whole anywhere past the header, chosen so that none overlaps another and
+// together they cover the most bytes (then are the most entries): the entries of a whole run of
+// them, rather than entry-shaped text inside a string value or a damaged length reaching over them.
+std::vector<Span> likeliestSpans(const std::string& bytes) {
+    std::vector<Span> found;
+    for (std::size_t at = kHeaderLength; at < bytes.size(); ++at) {
+        Span span;
+        if (readSpan(bytes, at, span, nullptr) == nullptr) {
+            found.push_back(span);
+        }
+    }
+    // best[i]: the most covered bytes, then entries, of a choice among found[i...]; next[i]: the
+    // entry after found[i] when it is taken, else found.size() + 1.
+    const std::size_t count = found.size();
+    std::vector<std::pair<std::size_t, std::size_t>> best(count + 1);
+    std::vector<std::size_t> next(count, count + 1);
+    for (std::size_t i = count; i-- > 0;) {
+        const std::size_t after =
+            static_cast<std::size_t>(std::lower_bound(found.begin() + static_cast<std::ptrdiff_t>(i), found.end(),
+                                                      found[i].end,
+                                                      [](const Span& span, std::size_t end) { return span.start < end; }) -
+                                     found.begin());
+        const std::pair<std::size_t, std::size_t> taken(best[after].first + (found[i].end - found[i].start),
+                                                        best[after].second + 1);
+        best[i] = best[i + 1];
+        if (taken > best[i + 1]) {
+            best[i] = taken;
+            next[i] = after;
+        }
+    }
+    std::vector<Span> chosen;
+    for (std::size_t i = 0; i < count;) {
+        if (next[i] <= count) {
+            chosen.push_back(found[i]);
+            i = next[i];
+        } else {
+            ++i;
+        }
+    }
+    return chosen;
 }
 
 bool readWholeFile(const std::string& path, std::string& out, bool& missing) {
@@ -331,20 +533,14 @@ bool SGUserDefaultStore::flush() {
     if (slash != std::string::npos && slash > 0) {
         SGSystemPaths::makeDirectories(filePath.substr(0, slash));
     }
-    const std::string temporary = filePath + ".tmp";
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        SGLog::print("[SGUserDefaultStore] cannot write %s: %s", filePath.c_str(), systemReason(errno).c_str());
-        std::fflush(stdout);
-        return false;
-    }
     const std::string bytes = serialize(values);
-    if (!finishAtomicWrite(fd, temporary, filePath, bytes.data(), bytes.size())) {
-        SGLog::print("[SGUserDefaultStore] cannot write %s: %s", filePath.c_str(), systemReason(errno).c_str());
+    std::string reason;
+    std::string failed;
+    if (!writeFileAtomically(filePath, bytes.data(), bytes.size(), 0600, &reason, &failed)) {
+        SGLog::print("[SGUserDefaultStore] cannot write %s: %s", failed.c_str(), lowerFirst(reason).c_str());
         std::fflush(stdout);
         return false;
     }
-    syncParentFolder(filePath);
     unsaved = false;
     return true;
 }
@@ -463,75 +659,31 @@ std::string SGUserDefaultStore::serialize(const Entries& entries) {
 }
 
 bool SGUserDefaultStore::parse(const std::string& bytes, Entries& out, std::string* reason) {
-    out.clear();
-    auto fail = [&](const char* why) {
-        out.clear();
-        if (reason) {
-            *reason = why;
-        }
-        return false;
-    };
-    const std::size_t headerLength = sizeof kHeader - 1;
-    if (bytes.compare(0, headerLength, kHeader) != 0) {
-        return fail("unknown header");
-    }
-    std::size_t at = headerLength;
-    while (true) {
-        if (bytes.compare(at, 4, "end ") == 0) {
-            const std::size_t covered = at;
-            at += 4;
-            std::uint64_t count = 0;
-            if (!readNumber(bytes, at, ' ', UINT64_MAX, count)) {
-                return fail("bad trailer");
-            }
-            if (count != out.size()) {
-                return fail("entry count does not match");
-            }
-            if (bytes.size() != at + 9 || bytes[at + 8] != '\n') {
-                return fail("bad trailer");
-            }
-            std::uint32_t stored = 0;
-            for (std::size_t k = 0; k < 8; ++k) {
-                const char c = bytes[at + k];
-                const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-                if (digit < 0) {
-                    return fail("bad trailer");
-                }
-                stored = (stored << 4) | static_cast<std::uint32_t>(digit);
-            }
-            if (stored != checksum(bytes, covered)) {
-                return fail("checksum does not match");
-            }
-            return true;
-        }
-        std::string key;
-        Value value;
-        if (const char* why = readEntry(bytes, at, key, value)) {
-            return fail(why);
-        }
-        if (!out.emplace(std::move(key), std::move(value)).second) {
-            return fail("repeated key");
-        }
-    }
+    std::vector<Span> spans;
+    return readWhole(bytes, out, spans, reason);
 }
 
 std::size_t SGUserDefaultStore::salvage(const std::string& bytes, Entries& out) {
-    out.clear();
-    // Past the header's length whatever it holds: a damaged header leaves the entries after it whole.
-    std::size_t at = sizeof kHeader - 1;
-    while (at < bytes.size()) {
-        std::string key;
-        Value value;
-        if (readEntry(bytes, at, key, value) == nullptr) {
-            out.emplace(std::move(key), std::move(value));
+    std::vector<Span> spans;
+    if (readWhole(bytes, out, spans, nullptr)) {
+        return out.size();
+    }
+    // Where the entries were written: known exactly when one changed byte explains the checksum,
+    // else the likeliest reading of what is there.
+    std::size_t changed = std::string::npos;
+    if (!spansBeforeOneChange(bytes, spans, changed)) {
+        spans = likeliestSpans(bytes);
+    }
+    for (const Span& span : spans) {
+        // A changed key byte would put the value under a key not its own.
+        if (changed >= span.key && changed < span.key + span.keyLength) {
             continue;
         }
-        // The entry's lengths can no longer be trusted: look for the next whole entry from the next line on.
-        const std::size_t lineEnd = bytes.find('\n', at);
-        if (lineEnd == std::string::npos) {
-            break;
+        Span read;
+        Value value;
+        if (readSpan(bytes, span.start, read, &value) == nullptr && read.end == span.end) {
+            out.emplace(bytes.substr(read.key, read.keyLength), std::move(value));
         }
-        at = lineEnd + 1;
     }
     return out.size();
 }

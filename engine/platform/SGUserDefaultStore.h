@@ -8,8 +8,9 @@
 namespace sg {
 
 // The platform's persistent key/value store: typed entries (bool, integer, string) kept in memory and
-// written as one file by flush(). The file is written to "<path>.tmp", synced and renamed over the
-// store, so a crash mid-write leaves the previous file whole. A file that could not be read is never
+// written as one file by flush(). The file is written to a new temporary file of a name of its own
+// beside the store (never through a link, never one another process writes), synced and renamed over
+// the store, so a crash mid-write leaves the previous file whole. A file that could not be read is never
 // written over: a damaged one is copied beside the store under a name of its own before anything
 // replaces it, and the entries it still holds whole are kept; an unreadable one is left alone. Main
 // thread only.
@@ -47,7 +48,8 @@ public:
     // at once to "<path>.damaged-<UTC date>-<time>" (then "-2", "-3", ... when that name is taken),
     // and the report names the copy. True when the file was read whole or is missing.
     bool load();
-    // Writes every entry now (creating the folder when needed); true when the new file is in place.
+    // Writes every entry now (creating the folder when needed); true when the new file is in place. A
+    // failure is reported naming the file that failed (the temporary one, or the store).
     // Refused (reported) over a file load could not read, and over a damaged one whose bytes could not
     // be copied aside yet (each flush tries the copy again first).
     bool flush();
@@ -80,9 +82,11 @@ public:
     static std::string serialize(const Entries& entries);
     // Reads a file's bytes; false with a reason when they are not a whole store (out then empty).
     static bool parse(const std::string& bytes, Entries& out, std::string* reason);
-    // The entries a file's bytes still hold whole, whatever their damage: read from after the header's
-    // length, and past a piece that does not read, from the next line on where a whole entry reads
-    // again; the first of a repeated key stays. The same entries as parse for a whole file. Returns
+    // The entries a file's bytes still hold whole, whatever their damage, each with its own value:
+    // the entries are looked for where they were written when one changed byte before the trailer
+    // explains the checksum (an entry whose key or lengths that byte changed is left out), else as the
+    // run of whole entries past the header's length that covers the most bytes, never inside another
+    // one; the first of a repeated key stays. The same entries as parse for a whole file. Returns
     // their count.
     static std::size_t salvage(const std::string& bytes, Entries& out);
 

@@ -1,5 +1,6 @@
 #include "player/progress/KXPSettingsController.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +39,37 @@ bool removeAdsQuery()
 std::string numberedKey(const char* format, int index)
 {
     return KXPNumberText::format(format, index);
+}
+
+// Hands read(index, key, text) each entry of a numbered run ("KXP_Inventory_%d") whose length the count
+// key holds, in index order; missing entries are skipped. A run cannot hold more entries than the
+// store has keys: a count beyond that is damage, and only the entries there are get read. One line
+// reports a damaged count or missing entries.
+template <typename Read>
+void readNumberedEntries(const char* countKey, const char* format, Read read)
+{
+    sg::SGUserDefault* store = sg::SGUserDefault::sharedUserDefault();
+    const int count = store->getIntegerForKey(countKey);
+    if (count <= 0) {
+        return;
+    }
+    const std::size_t keys = store->keyCount();
+    const std::size_t last = std::min(static_cast<std::size_t>(count), keys);
+    std::size_t missing = 0;
+    for (std::size_t index = 0; index < last; ++index) {
+        const std::string key = numberedKey(format, static_cast<int>(index));
+        if (!store->hasKey(key.c_str())) {
+            ++missing;
+            continue;
+        }
+        read(static_cast<int>(index), key, store->getStringForKey(key.c_str()));
+    }
+    if (static_cast<std::size_t>(count) > keys) {
+        playerLog("[KXPSettingsController] - %s %d is damaged: the store holds %zu keys; %zu entries read", countKey,
+                  count, keys, last - missing);
+    } else if (missing > 0) {
+        playerLog("[KXPSettingsController] - %s %d: %zu of its entries missing", countKey, count, missing);
+    }
 }
 
 // The fields between ':' with empty ones skipped, as strtok gives them.
@@ -230,16 +262,13 @@ void KXPSettingsController::load()
 
 void KXPSettingsController::loadRefills()
 {
-    sg::SGUserDefault* store = sg::SGUserDefault::sharedUserDefault();
-    const int count = store->getIntegerForKey(KXPSettingsKeys::refillCount);
-    for (int i = 0; i < count; ++i) {
-        const std::string key = numberedKey(KXPSettingsKeys::refill, i);
-        const std::string text = store->getStringForKey(key.c_str());
+    readNumberedEntries(KXPSettingsKeys::refillCount, KXPSettingsKeys::refill,
+                        [this](int index, const std::string& key, const std::string& text) {
         playerLog("REFILL value: %s", text.c_str());
         const std::vector<std::string> parts = fields(text);
         if (parts.size() < 4) {
             playerLog("[KXPSettingsController] - skipped incomplete entry %s = %s", key.c_str(), text.c_str());
-            continue;
+            return;
         }
         KXPRefillEntry refill;
         refill.itemId = static_cast<std::uint32_t>(number(parts[0]));
@@ -247,45 +276,41 @@ void KXPSettingsController::loadRefills()
         refill.durationSeconds = static_cast<std::int32_t>(number(parts[2]));
         refill.startTime = static_cast<std::int64_t>(number(parts[3]));
         m_refills[refill.itemId] = refill;
-        playerLog("REFILL %d: %u:%d:%d:%lu", i, refill.itemId, refill.maximum, refill.durationSeconds,
+        playerLog("REFILL %d: %u:%d:%d:%lu", index, refill.itemId, refill.maximum, refill.durationSeconds,
                   static_cast<unsigned long>(refill.startTime));
-    }
+    });
 }
 
 void KXPSettingsController::loadInventory()
 {
-    sg::SGUserDefault* store = sg::SGUserDefault::sharedUserDefault();
-    const int count = store->getIntegerForKey(KXPSettingsKeys::inventoryCount);
-    playerLog("invenotory count: %d", count);
-    for (int i = 0; i < count; ++i) {
-        const std::string key = numberedKey(KXPSettingsKeys::inventory, i);
-        const std::string text = store->getStringForKey(key.c_str());
+    playerLog("invenotory count: %d",
+              sg::SGUserDefault::sharedUserDefault()->getIntegerForKey(KXPSettingsKeys::inventoryCount));
+    readNumberedEntries(KXPSettingsKeys::inventoryCount, KXPSettingsKeys::inventory,
+                        [this](int, const std::string& key, const std::string& text) {
         playerLog("load invenotory: %s = %s", key.c_str(), text.c_str());
         const std::vector<std::string> parts = fields(text);
         if (parts.size() < 2) {
             playerLog("[KXPSettingsController] - skipped incomplete entry %s = %s", key.c_str(), text.c_str());
-            continue;
+            return;
         }
         m_inventory[static_cast<std::uint32_t>(number(parts[0]))] = static_cast<std::int32_t>(number(parts[1]));
-    }
+    });
 }
 
 void KXPSettingsController::loadCharacters()
 {
-    sg::SGUserDefault* store = sg::SGUserDefault::sharedUserDefault();
-    const int count = store->getIntegerForKey(KXPSettingsKeys::charactersCount);
-    playerLog("characters count: %d", count);
-    for (int i = 0; i < count; ++i) {
-        const std::string key = numberedKey(KXPSettingsKeys::character, i);
-        const std::string text = store->getStringForKey(key.c_str());
+    playerLog("characters count: %d",
+              sg::SGUserDefault::sharedUserDefault()->getIntegerForKey(KXPSettingsKeys::charactersCount));
+    readNumberedEntries(KXPSettingsKeys::charactersCount, KXPSettingsKeys::character,
+                        [this](int, const std::string& key, const std::string& text) {
         playerLog("load character: %s = %s", key.c_str(), text.c_str());
         const std::vector<std::string> parts = fields(text);
         if (parts.size() < 2) {
             playerLog("[KXPSettingsController] - skipped incomplete entry %s = %s", key.c_str(), text.c_str());
-            continue;
+            return;
         }
         m_characters[static_cast<std::uint32_t>(number(parts[0]))] = number(parts[1]) == 1;
-    }
+    });
 }
 
 int KXPSettingsController::inventoryCount(const std::shared_ptr<KXModelAssetPowerup>& powerup)

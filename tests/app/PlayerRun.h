@@ -63,6 +63,27 @@ inline ::testing::AssertionResult linesInOrder(const std::string& log, const std
     return ::testing::AssertionSuccess();
 }
 
+// The real binary followed by the arguments, as execv takes them.
+class PlayerCommandLine {
+public:
+    explicit PlayerCommandLine(const std::vector<std::string>& arguments) : m_all{KXPLAYER_PATH} {
+        m_all.insert(m_all.end(), arguments.begin(), arguments.end());
+        for (std::string& argument : m_all) {
+            m_argv.push_back(argument.data());
+        }
+        m_argv.push_back(nullptr);
+    }
+    PlayerCommandLine(const PlayerCommandLine&) = delete;
+    PlayerCommandLine& operator=(const PlayerCommandLine&) = delete;
+
+    // Null-terminated; valid while this object lives.
+    char* const* argv() const { return m_argv.data(); }
+
+private:
+    std::vector<std::string> m_all;
+    std::vector<char*> m_argv;
+};
+
 // Runs the real binary with the arguments in the folder cwd, headless unless the environment says
 // otherwise; its output goes to files in dir. A run that takes longer than the limit is killed and
 // counts as hung.
@@ -70,13 +91,8 @@ inline PlayerRun runPlayer(const TempDir& dir, const std::string& cwd, const std
                            std::chrono::seconds limit = std::chrono::seconds(120)) {
     const std::string outPath = dir.file("stdout.txt");
     const std::string errPath = dir.file("stderr.txt");
-    std::vector<std::string> all = {KXPLAYER_PATH};
-    all.insert(all.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& argument : all) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
+    PlayerCommandLine command(arguments);
+    char* const* argv = command.argv();
 
     const pid_t child = fork();
     if (child == 0) {
@@ -87,7 +103,7 @@ inline PlayerRun runPlayer(const TempDir& dir, const std::string& cwd, const std
         }
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("ALSOFT_DRIVERS", "null", 0);
-        execv(argv[0], argv.data());
+        execv(argv[0], argv);
         _exit(127);
     }
     PlayerRun run;

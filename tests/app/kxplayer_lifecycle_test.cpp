@@ -25,6 +25,7 @@
 
 #include "description/store/KXModel.h"
 #include "engine/platform/SGUserDefaultStore.h"
+#include "tests/app/PlayerProcess.h"
 #include "tests/app/PlayerRun.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample_game/lib/SampleGame.h"
@@ -36,107 +37,14 @@
 namespace {
 
 using kxtest::readWholeFile;
-using Clock = std::chrono::steady_clock;
 
 const std::string kSample = std::string(KX_GAMES_DIR) + "/sample";
 
 // The menu's exit button (a door, bottom left).
 const char* const kExitAt330 = "330 touch-begin 2 80 580\n332 touch-end 2 80 580\n";
 
-using Environment = std::vector<std::pair<std::string, std::string>>;
-
-// The player started headless in the folder, its output going to out.txt and err.txt there; no core
-// file is written when it crashes.
-class PlayerProcess {
-public:
-    PlayerProcess(const kxtest::TempDir& dir, const std::vector<std::string>& arguments, const Environment& environment)
-        : m_dir(dir) {
-        std::vector<std::string> all = {KXPLAYER_PATH};
-        all.insert(all.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& argument : all) {
-            argv.push_back(argument.data());
-        }
-        argv.push_back(nullptr);
-        const std::string outPath = dir.file("out.txt");
-        const std::string errPath = dir.file("err.txt");
-        m_pid = fork();
-        if (m_pid == 0) {
-            const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(dir.path().c_str()) != 0) {
-                _exit(127);
-            }
-            const rlimit noCore{0, 0};
-            setrlimit(RLIMIT_CORE, &noCore);
-            setenv("SDL_VIDEODRIVER", "offscreen", 0);
-            for (const auto& entry : environment) {
-                setenv(entry.first.c_str(), entry.second.c_str(), 1);
-            }
-            setenv("ALSOFT_DRIVERS", "null", 0);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-    }
-    ~PlayerProcess() {
-        if (m_pid > 0 && !m_done) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, &m_status, 0);
-        }
-    }
-    PlayerProcess(const PlayerProcess&) = delete;
-    PlayerProcess& operator=(const PlayerProcess&) = delete;
-
-    bool started() const { return m_pid > 0; }
-
-    // Waits until the file exists while the player runs; false when the player ended or the time
-    // ran out first.
-    bool waitForFile(const std::string& path, std::chrono::seconds limit) {
-        const auto deadline = Clock::now() + limit;
-        struct stat info;
-        while (Clock::now() < deadline) {
-            if (stat(path.c_str(), &info) == 0) {
-                return true;
-            }
-            if (waitpid(m_pid, &m_status, WNOHANG) == m_pid) {
-                m_done = true;
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
-    }
-
-    void signal(int number) { kill(m_pid, number); }
-
-    // The wait status, or -1 when the player had to be killed after the limit.
-    int wait(std::chrono::seconds limit) {
-        const auto deadline = Clock::now() + limit;
-        while (!m_done && Clock::now() < deadline) {
-            if (waitpid(m_pid, &m_status, WNOHANG) == m_pid) {
-                m_done = true;
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        if (!m_done) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, &m_status, 0);
-            m_done = true;
-            return -1;
-        }
-        return m_status;
-    }
-
-    std::string out() const { return readWholeFile(m_dir.file("out.txt")); }
-    std::string err() const { return readWholeFile(m_dir.file("err.txt")); }
-
-private:
-    const kxtest::TempDir& m_dir;
-    pid_t m_pid = -1;
-    int m_status = 0;
-    bool m_done = false;
-};
+using kxtest::Environment;
+using kxtest::PlayerProcess;
 
 bool exitedWith(int status, int code) {
     return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == code;

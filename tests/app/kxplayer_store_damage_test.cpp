@@ -1,17 +1,23 @@
 // Stored progress that the real player reads back after a damaged byte or an infinite figure: a store
 // whose bytes changed on disk keeps its readable best distance and open world lock, and its damaged
 // bytes stay in the file the log line names; a stored score of "inf -nan" reads as missing, and a
-// real run then stores and submits its own best. The runs play a variant of the sample that reports
-// the best distance to a leaderboard. The window is 1136 x 640 pixels, one pixel per design point;
+// real run then stores and submits its own best; run counts of 2147483647 reach the menu at once,
+// and the save at SIGTERM never writes through a link at the store's old temporary name. The runs
+// play a variant of the sample that reports the best distance to a leaderboard, or the sample itself. The window is 1136 x 640 pixels, one pixel per design point;
 // pixels are counted from the top left.
 
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <memory>
 #include <regex>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +27,7 @@
 #include "engine/platform/SGUserDefaultStore.h"
 #include "player/progress/KXLockStates.h"
 #include "player/progress/KXPScoreStore.h"
+#include "tests/app/PlayerProcess.h"
 #include "tests/app/PlayerRun.h"
 #include "tests/app/PlayerScreenshot.h"
 #include "tests/app/SamplePlayerTest.h"
@@ -119,6 +126,55 @@ TEST_F(KxplayerStoreDamage, OneDamagedByteKeepsTheReadableProgressAndTheDamagedB
     EXPECT_FALSE(KXLockStates::entries().at(kLock));
     EXPECT_EQ(kxtest::storedBestDistance(text(written, "KXP_Scores"), "World1"), "321.5");
     EXPECT_EQ(readWholeFile(copy), damaged);
+}
+
+// A whole store whose three run counts say 2147483647, and a link at the store's old temporary name
+// pointing out of the player's folders. The player reaches the menu with one line per count and no
+// line per missing entry, answers SIGTERM by saving, and the save neither follows the link nor keeps
+// the counts.
+TEST_F(KxplayerStoreDamage, HugeCountsReachTheMenuAndTheSaveNeverFollowsALink) {
+    const std::string path = sg::SGUserDefaultStore::defaultPath();
+    const char* const counts[] = {"KXP_Inventory_count", "KXP_Characters_count", "KXP_RefillPowerup_count"};
+    {
+        sg::SGUserDefaultStore store(path);
+        store.setString("QV_Version", "1");
+        store.setString("KXP_LockStates", std::string(kLock) + ":0");
+        for (const char* count : counts) {
+            store.setInteger(count, 2147483647);
+        }
+        ASSERT_TRUE(store.flush());
+    }
+    const std::string outside = dir.write("outside.txt", "not the store");
+    ASSERT_EQ(symlink(outside.c_str(), (path + ".tmp").c_str()), 0);
+
+    kxtest::PlayerProcess player(dir, {"--headless", "--screenshot", "240:" + dir.file("menu.png"),
+                                       kxtest::sampleGameFolder()}, {});
+    ASSERT_TRUE(player.started());
+    ASSERT_TRUE(player.waitForFile(dir.file("menu.png"), std::chrono::seconds(60))) << player.out().substr(0, 4000);
+    player.signal(SIGTERM);
+    const int status = player.wait(std::chrono::seconds(30));
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status << "\n" << player.err();
+    const std::string log = player.out();
+    for (const char* count : counts) {
+        EXPECT_EQ(kxtest::countOf(log, std::string("[KXPSettingsController] - ") + count + " 2147483647 is damaged"), 1u)
+            << count << "\n" << log;
+    }
+    EXPECT_EQ(log.find("KXP_Inventory_1"), std::string::npos) << log;
+    EXPECT_EQ(log.find("skipped incomplete entry"), std::string::npos) << log;
+
+    const SampleShot menu(dir.file("menu.png"));
+    ASSERT_TRUE(menu.ok());
+    EXPECT_GT(kxtest::SampleWorldLock::pixels(menu, true), 300) << "the menu shows the stored open lock";
+
+    EXPECT_EQ(readWholeFile(outside), "not the store");
+    char target[4096] = {};
+    EXPECT_EQ(readlink((path + ".tmp").c_str(), target, sizeof target - 1), static_cast<ssize_t>(outside.size()));
+    EXPECT_EQ(outside, target);
+    const sg::SGUserDefaultStore written = progress();
+    ASSERT_TRUE(sg::SGUserDefaultStore(path).load()) << "SIGTERM saved a whole store";
+    for (const char* count : counts) {
+        EXPECT_NE(text(written, count), "2147483647") << count;
+    }
 }
 
 // The texts an overflowing run left: the best and total distances "inf" and "-nan", and a checkpoint

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -9,6 +10,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 #include "engine/platform/SGUserDefaultStore.h"
@@ -144,6 +146,74 @@ TEST(SGUserDefaultStore, SalvageKeepsEveryEntryADamagedFileStillHoldsWhole) {
     EXPECT_TRUE(kxtest::sameEntries(salvaged, progressEntries())) << "a whole file gives what parse gives";
 }
 
+// Every single changed byte of a few small stores: each entry whose own bytes are unchanged is salvaged
+// with its own value, and no key takes a value from another entry's bytes. The stores hold keys one
+// bit apart and a string value of lines that read as entries, one of them under a real key.
+TEST(SGUserDefaultStore, SalvageAfterAnyChangedByteKeepsEveryUndamagedEntryWithItsOwnValue) {
+    SGUserDefaultStore progress("unused");
+    progress.setString("KXP_Inventory_0", "12:3");
+    progress.setString("KXP_Inventory_1", "13:1");
+    progress.setInteger("KXP_Inventory_count", 2);
+    progress.setString("KXP_LockStates", "World Lock:0");
+    progress.setBool("KXP_removeAds", true);
+    progress.setString("QV_Version", "1");
+    SGUserDefaultStore shaped("unused");
+    shaped.setString("KXP_LockStates", "World Lock:0");
+    shaped.setString("a", "x\ns 14 3\nKXP_LockStatesbad\ni 1 1\nn5\ns 1 2\nzyz");
+    shaped.setInteger("n", 7);
+    shaped.setString("z", "s 1 1\nnq\n");
+    for (const SGUserDefaultStore::Entries& entries : {progress.entries(), shaped.entries()}) {
+        const std::string whole = SGUserDefaultStore::serialize(entries);
+        // Where each entry's key starts and its bytes end, in the file's order.
+        struct Placed {
+            std::size_t start, key, end;
+            std::string name;
+        };
+        std::vector<Placed> placed;
+        std::size_t at = 17;
+        for (const auto& entry : entries) {
+            const std::size_t end = at + SGUserDefaultStore::serialize({entry}).rfind("end ") - 17;
+            placed.push_back({at, whole.find('\n', at) + 1, end, entry.first});
+            at = end;
+        }
+        ASSERT_EQ(whole.compare(at, 4, "end "), 0) << whole;
+        int faults = 0;
+        std::string firstFaults;
+        auto fault = [&](std::size_t position, int change, const std::string& what) {
+            if (++faults <= 5) {
+                firstFaults += "byte " + std::to_string(position) + " ^ " + std::to_string(change) + ": " + what + "\n";
+            }
+        };
+        for (std::size_t position = 0; position < whole.size(); ++position) {
+            // The entry holding the changed byte; none for the header and the trailer.
+            const Placed* hit = nullptr;
+            for (const Placed& entry : placed) {
+                hit = position >= entry.start && position < entry.end ? &entry : hit;
+            }
+            for (int change = 1; change < 256; ++change) {
+                std::string bytes = whole;
+                bytes[position] = static_cast<char>(bytes[position] ^ change);
+                SGUserDefaultStore::Entries salvaged;
+                SGUserDefaultStore::salvage(bytes, salvaged);
+                for (const auto& entry : entries) {
+                    const auto kept = salvaged.find(entry.first);
+                    if ((!hit || entry.first != hit->name) &&
+                        (kept == salvaged.end() || !kxtest::sameEntries({*kept}, {entry}))) {
+                        fault(position, change, entry.first + " lost or given another value");
+                    }
+                }
+                // A key of no entry can only be the damaged entry's own key with the changed byte.
+                for (const auto& [key, value] : salvaged) {
+                    if (entries.count(key) == 0 && !(hit && key == bytes.substr(hit->key, hit->name.size()))) {
+                        fault(position, change, "a key of no entry: " + key);
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(faults, 0) << firstFaults;
+    }
+}
+
 TEST(SGUserDefaultStore, ADamagedFileIsKeptBesideTheStoreAndNeverWrittenOver) {
     kxtest::TempDir dir;
     SGUserDefaultStore missing(dir.file("none/UserDefaults.store"));
@@ -245,27 +315,54 @@ TEST(SGUserDefaultStore, AFileThatCannotBeReadIsLeftAsItIs) {
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
-TEST(SGUserDefaultStore, FlushReplacesTheFileAndIgnoresAStaleTemporary) {
+TEST(SGUserDefaultStore, FlushWritesANewFileOfItsOwnAndNamesTheFileThatFailed) {
     kxtest::TempDir dir;
     const std::string path = dir.file("deep/folder/UserDefaults.store");
     SGUserDefaultStore store(path);
     store.setInteger("n", 1);
     ASSERT_TRUE(store.flush());
-    // A temporary left by an earlier crash is neither read nor in the way.
-    dir.write("deep/folder/UserDefaults.store.tmp", "half-written");
-    store.setInteger("n", 2);
-    ASSERT_TRUE(store.flush());
-    SGUserDefaultStore reread(path);
-    ASSERT_TRUE(reread.load());
-    EXPECT_EQ(reread.entries().at("n").integer, 2);
-    EXPECT_NE(access((path + ".tmp").c_str(), F_OK), 0);
+    // Whatever stands at the old temporary name, a leftover, a link out of the folder or a folder, is
+    // neither read, written nor in the way.
+    const std::string outside = dir.write("outside", "not the store's");
+    for (const char* planted : {"file", "link", "folder"}) {
+        SCOPED_TRACE(planted);
+        const std::string temporary = path + ".tmp";
+        std::remove(temporary.c_str());
+        if (std::string(planted) == "file") {
+            dir.write("deep/folder/UserDefaults.store.tmp", "half-written");
+        } else if (std::string(planted) == "link") {
+            ASSERT_EQ(symlink(outside.c_str(), temporary.c_str()), 0);
+        } else {
+            ASSERT_EQ(mkdir(temporary.c_str(), 0700), 0);
+        }
+        store.setInteger("n", store.entries().at("n").integer + 1);
+        kxtest::StdoutCapture quiet;
+        ASSERT_TRUE(store.flush());
+        EXPECT_EQ(quiet.finish(), "");
+        SGUserDefaultStore reread(path);
+        ASSERT_TRUE(reread.load());
+        EXPECT_EQ(reread.entries().at("n").integer, store.entries().at("n").integer);
+        EXPECT_EQ(readWholeFile(outside), "not the store's");
+    }
+    EXPECT_EQ(readWholeFile(dir.file("deep/folder/UserDefaults.store.tmp/x")), "") << "the folder stays empty";
 
+    // The line names the file that failed and the system's reason: the temporary file when a file
+    // stands where the folder should be, the store when the store's name is a folder.
     SGUserDefaultStore unwritable(dir.write("file", "") + "/UserDefaults.store");
     kxtest::StdoutCapture capture;
     EXPECT_FALSE(unwritable.flush());
-    // The line names the system's reason: here a file stands where the folder should be.
-    EXPECT_NE(capture.finish().find("cannot write " + dir.file("file") + "/UserDefaults.store: not a directory\n"),
-              std::string::npos);
+    const std::string line = capture.finish();
+    EXPECT_EQ(line.rfind("[SGUserDefaultStore] cannot write " + dir.file("file") + "/UserDefaults.store.tmp.", 0), 0u)
+        << line;
+    EXPECT_EQ(line.substr(line.size() - std::min<std::size_t>(line.size(), 18)), ": not a directory\n") << line;
+    dir.write("store/UserDefaults.store/inside", "");
+    SGUserDefaultStore folder(dir.file("store/UserDefaults.store"));
+    folder.setInteger("n", 1);
+    kxtest::StdoutCapture again;
+    EXPECT_FALSE(folder.flush());
+    EXPECT_EQ(again.finish(), "[SGUserDefaultStore] cannot write " + dir.file("store/UserDefaults.store") +
+                                  ": is a directory\n");
+    EXPECT_EQ(access(dir.file("store").c_str(), F_OK), 0);
 }
 
 TEST(SGUserDefaultStore, KillingAWriterLeavesAWholeStore) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -292,6 +293,42 @@ TEST_F(SettingsController, LoadStopsAtTheCountsAndSkipsIncompleteEntries)
     EXPECT_NE(log.find("REFILL 1: 6:3:300:1700000000"), std::string::npos) << log;
     EXPECT_NE(log.find("invenotory count: 3"), std::string::npos);
     EXPECT_NE(log.find("load character: KXP_Character_1 = 2"), std::string::npos);
+    EXPECT_NE(log.find("[KXPSettingsController] - KXP_Characters_count 4: 1 of its entries missing\n"),
+              std::string::npos) << log;
+    EXPECT_EQ(log.find("KXP_Character_2"), std::string::npos) << "no line of its own for the missing entry";
+}
+
+// Counts far beyond the store's keys, each beside two entries of its run, some of them in the legacy
+// file: the entries there are loaded, and each count gets one line, not one per missing index.
+TEST_F(SettingsController, ACountBeyondTheStoresKeysIsReportedOnceAndReadsTheEntriesThere)
+{
+    dir.write("cache/kxplayer/UserDefault.xml",
+              "<userDefaultRoot><KXP_Inventory_1>3:7</KXP_Inventory_1></userDefaultRoot>");
+    sg::SGUserDefault* store = sg::SGUserDefault::sharedUserDefault();
+    store->setIntegerForKey("KXP_Inventory_count", 5000);
+    store->setStringForKey("KXP_Inventory_0", "1:5");
+    store->setIntegerForKey("KXP_RefillPowerup_count", 5000);
+    store->setStringForKey("KXP_RefillPowerup_0", "5:3:300:1700000000");
+    store->setStringForKey("KXP_RefillPowerup_1", "6:3:300:1700000000");
+    store->setIntegerForKey("KXP_Characters_count", 5000);
+    store->setStringForKey("KXP_Character_0", "1:1");
+    store->setStringForKey("KXP_Character_3", "4:1");
+
+    KXPSettingsController* settings = KXPSettingsController::shared();
+    kxtest::StdoutCapture capture;
+    settings->load();
+    const std::string log = capture.finish();
+    EXPECT_EQ(settings->inventory(), (std::map<std::uint32_t, std::int32_t>{{1, 5}, {3, 7}}));
+    EXPECT_EQ(settings->refills().size(), 2u);
+    EXPECT_EQ(settings->characters(), (std::map<std::uint32_t, bool>{{0, true}, {1, true}, {4, true}}));
+    for (const char* count : {"KXP_Inventory_count", "KXP_RefillPowerup_count", "KXP_Characters_count"}) {
+        const std::string line = std::string("[KXPSettingsController] - ") + count + " 5000 is damaged: the store holds ";
+        const std::size_t at = log.find(line);
+        EXPECT_NE(at, std::string::npos) << count << "\n" << log;
+        EXPECT_EQ(log.find(line, at + 1), std::string::npos) << count;
+    }
+    EXPECT_LT(std::count(log.begin(), log.end(), '\n'), 40) << log;
+    EXPECT_EQ(log.find("skipped incomplete entry"), std::string::npos) << log;
 }
 
 TEST_F(SettingsController, CharacterFlagsAndInventoryDefaultsComeFromTheModels)

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "tests/app/PlayerRun.h"
+#include "tests/support/TempDir.h"
+
+namespace kxtest {
+
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
+// The player started headless in the folder, its output going to out.txt and err.txt there; no core
+// file is written when it crashes.
+class PlayerProcess {
+public:
+    PlayerProcess(const kxtest::TempDir& dir, const std::vector<std::string>& arguments, const Environment& environment)
+        : m_dir(dir) {
+        PlayerCommandLine command(arguments);
+        char* const* argv = command.argv();
+        const std::string outPath = dir.file("out.txt");
+        const std::string errPath = dir.file("err.txt");
+        m_pid = fork();
+        if (m_pid == 0) {
+            const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(dir.path().c_str()) != 0) {
+                _exit(127);
+            }
+            const rlimit noCore{0, 0};
+            setrlimit(RLIMIT_CORE, &noCore);
+            setenv("SDL_VIDEODRIVER", "offscreen", 0);
+            for (const auto& entry : environment) {
+                setenv(entry.first.c_str(), entry.second.c_str(), 1);
+            }
+            setenv("ALSOFT_DRIVERS", "null", 0);
+            execv(argv[0], argv);
+            _exit(127);
+        }
+    }
+    ~PlayerProcess() {
+        if (m_pid > 0 && !m_done) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, &m_status, 0);
+        }
+    }
+    PlayerProcess(const PlayerProcess&) = delete;
+    PlayerProcess& operator=(const PlayerProcess&) = delete;
+
+    bool started() const { return m_pid > 0; }
+
+    // Waits until the file exists while the player runs; false when the player ended or the time
+    // ran out first.
+    bool waitForFile(const std::string& path, std::chrono::seconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        struct stat info;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (stat(path.c_str(), &info) == 0) {
+                return true;
+            }
+            if (waitpid(m_pid, &m_status, WNOHANG) == m_pid) {
+                m_done = true;
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
+    void signal(int number) { kill(m_pid, number); }
+
+    // The wait status, or -1 when the player had to be killed after the limit.
+    int wait(std::chrono::seconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!m_done && std::chrono::steady_clock::now() < deadline) {
+            if (waitpid(m_pid, &m_status, WNOHANG) == m_pid) {
+                m_done = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (!m_done) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, &m_status, 0);
+            m_done = true;
+            return -1;
+        }
+        return m_status;
+    }
+
+    std::string out() const { return readWholeFile(m_dir.file("out.txt")); }
+    std::string err() const { return readWholeFile(m_dir.file("err.txt")); }
+
+private:
+    const kxtest::TempDir& m_dir;
+    pid_t m_pid = -1;
+    int m_status = 0;
+    bool m_done = false;
+};
+
+} // namespace kxtest
