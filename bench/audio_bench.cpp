@@ -46,29 +46,36 @@ using sg::experimental::AudioEngine;
 
 constexpr int kRate = 22050;
 
-// Writes (once per length) a tone MP3 under the system's temporary folder.
-std::string soundOf(int seconds)
+// Writes (once per name) a mono tone of that many frames, cycles per frame and format under the
+// system's temporary folder, its header claiming the rate given; empty when libsndfile refuses.
+std::string toneOnce(const std::string& name, int format, int rate, std::int64_t frames, double cyclesPerFrame)
 {
-    const std::string path =
-        (std::filesystem::temp_directory_path() / ("kx-audio-bench-" + std::to_string(seconds) + "s.mp3")).string();
+    const std::string path = (std::filesystem::temp_directory_path() / name).string();
     if (std::filesystem::exists(path)) {
         return path;
     }
     SF_INFO info = {};
     info.channels = 1;
-    info.samplerate = kRate;
-    info.format = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+    info.samplerate = rate;
+    info.format = format;
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
     if (!file) {
         return std::string();
     }
-    std::vector<float> samples(static_cast<std::size_t>(seconds) * kRate);
+    std::vector<float> samples(static_cast<std::size_t>(frames));
     for (std::size_t i = 0; i < samples.size(); ++i) {
-        samples[i] = static_cast<float>(0.5 * std::sin(2.0 * M_PI * 440.0 * static_cast<double>(i) / kRate));
+        samples[i] = static_cast<float>(0.5 * std::sin(2.0 * M_PI * cyclesPerFrame * static_cast<double>(i)));
     }
     sf_writef_float(file, samples.data(), static_cast<sf_count_t>(samples.size()));
     sf_close(file);
     return path;
+}
+
+// A 440 Hz tone MP3 of that many seconds.
+std::string soundOf(int seconds)
+{
+    return toneOnce("kx-audio-bench-" + std::to_string(seconds) + "s.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III,
+                    kRate, static_cast<std::int64_t>(seconds) * kRate, 440.0 / kRate);
 }
 
 void BM_DecodeWholeFile(benchmark::State& state)
@@ -114,30 +121,11 @@ void BM_FirstPlay(benchmark::State& state)
 }
 BENCHMARK(BM_FirstPlay)->Arg(1)->Arg(30)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Writes (once per rate and length) a mono 16-bit WAV tone whose header claims that rate.
+// A mono 16-bit WAV tone whose header claims that rate.
 std::string wavAt(int rate, std::int64_t frames)
 {
-    const std::string path = (std::filesystem::temp_directory_path() /
-                              ("kx-audio-bench-" + std::to_string(rate) + "-" + std::to_string(frames) + ".wav"))
-                                 .string();
-    if (std::filesystem::exists(path)) {
-        return path;
-    }
-    SF_INFO info = {};
-    info.channels = 1;
-    info.samplerate = rate;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (!file) {
-        return std::string();
-    }
-    std::vector<std::int16_t> samples(static_cast<std::size_t>(frames));
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-        samples[i] = static_cast<std::int16_t>(8000.0 * std::sin(2.0 * M_PI * static_cast<double>(i) / 100.0));
-    }
-    sf_writef_short(file, samples.data(), frames);
-    sf_close(file);
-    return path;
+    return toneOnce("kx-audio-bench-" + std::to_string(rate) + "-" + std::to_string(frames) + ".wav",
+                    SF_FORMAT_WAV | SF_FORMAT_PCM_16, rate, frames, 0.01);
 }
 
 using Clock = std::chrono::steady_clock;

@@ -79,8 +79,8 @@ TEST_F(AudioCacheTest, DecodesWholeUpToOneMebibyteAndStreamsBeyond)
 }
 
 // A header may claim any rate (libsndfile reads 2,000,000,000 a second as it is). Beyond what sound
-// devices play the file is refused in one line naming it, before anything is sized by the rate; up
-// to it, no chunk holds more than the file and the chunks hold only the frames read.
+// devices play the file is refused in one line naming it, before anything is sized by the rate; at
+// the ceiling a streamed file keeps chunks of 100 ms that hold only the frames read.
 TEST_F(AudioCacheTest, AClaimedRateBeyondAnyDeviceIsRefusedAndNoChunkOutgrowsTheFile)
 {
     const struct {
