@@ -62,6 +62,14 @@ bool AudioDecoder::open(const std::string& path)
         m_fd = -1;
         return false;
     }
+    if (info.samplerate > kHighestDeviceRate) {
+        // No device plays it; refused before anything is sized by it.
+        m_error = SF_ERR_UNSUPPORTED_ENCODING;
+        m_errorText = "a rate of " + std::to_string(info.samplerate) + " frames a second is beyond any sound device";
+        SGLog::print("cannot read %s: %s", path.c_str(), m_errorText.c_str());
+        close();
+        return false;
+    }
     m_error = 0;
     m_errorText.clear();
     m_format = info.format;
@@ -83,6 +91,14 @@ void AudioDecoder::close()
         ::close(m_fd);
         m_fd = -1;
     }
+}
+
+std::int64_t AudioDecoder::framesFor(double seconds) const
+{
+    const std::int64_t bound = m_frames >= 0 ? m_frames : static_cast<std::int64_t>(kHighestDeviceRate * seconds);
+    const double wanted = static_cast<double>(m_sampleRate) * seconds;
+    const std::int64_t frames = wanted < static_cast<double>(bound) ? static_cast<std::int64_t>(wanted) : bound;
+    return std::max<std::int64_t>(1, frames);
 }
 
 std::int64_t AudioDecoder::readFrames(std::int16_t* out, std::int64_t count)

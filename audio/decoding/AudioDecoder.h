@@ -18,8 +18,9 @@ public:
     AudioDecoder& operator=(const AudioDecoder&) = delete;
 
     // Opens the file as a regular file only (a FIFO or a device is refused at once, never waited on);
-    // false when it cannot be opened or is no audio file, with the library's error code in error(),
-    // the reason in errorText() and one line "cannot read PATH: REASON" on standard output.
+    // false when it cannot be opened, is no audio file or claims a rate above kHighestDeviceRate,
+    // with the library's error code in error(), the reason in errorText() and one line
+    // "cannot read PATH: REASON" on standard output.
     bool open(const std::string& path);
     void close();
     bool isOpen() const { return m_file != nullptr; }
@@ -32,6 +33,10 @@ public:
     int sampleRate() const { return m_sampleRate; }
     // Length in frames; -1 when the file does not tell it.
     std::int64_t frames() const { return m_frames; }
+    // Frames in that many seconds at the file's rate (truncated, at least 1), never more than the file
+    // holds: a header may claim any rate, and no buffer it sizes needs more than the file's frames.
+    // A file that does not tell its length is bounded by that span at kHighestDeviceRate.
+    std::int64_t framesFor(double seconds) const;
 
     // Reads up to count frames into out (count x channels samples); returns the frames read, 0 at the
     // end of the file or on an error.
@@ -41,6 +46,8 @@ public:
     bool seek(std::int64_t frame);
 
     static constexpr std::int64_t kDecodedSeekFrames = 1 << 16;
+    // Frames a second of the fastest sound devices; a file claiming more is refused.
+    static constexpr int kHighestDeviceRate = 768000;
 
 private:
     SNDFILE* m_file = nullptr;

@@ -55,14 +55,20 @@ bool AudioCache::decode()
     sampleRate = decoder.sampleRate();
 
     if (dataSize > kWholeDecodeLimit) {
-        const std::uint32_t chunkFrames = static_cast<std::uint32_t>(sampleRate * 0.1);
-        streamChunkBytes = bytesPerFrame * chunkFrames;
+        // 100 ms chunks, but none longer than the file: the header's rate alone sizes nothing.
+        const std::int64_t chunkFrames = decoder.framesFor(0.1);
+        streamChunkBytes = bytesPerFrame * static_cast<std::uint32_t>(chunkFrames);
+        std::int64_t left = decoder.frames();
         for (int i = 0; i < kStreamChunks; ++i) {
-            streamBuffers[i].assign(static_cast<std::size_t>(chunkFrames) * channels, 0);
-            const std::int64_t got = decoder.readFrames(streamBuffers[i].data(), chunkFrames);
+            // Sized to the frames still in the file and cut to those actually read.
+            const std::int64_t want = std::min(chunkFrames, left);
+            streamBuffers[i].assign(static_cast<std::size_t>(want * channels), 0);
+            const std::int64_t got = decoder.readFrames(streamBuffers[i].data(), want);
+            streamBuffers[i].resize(static_cast<std::size_t>(got * channels));
             streamBufferSizes[i] = static_cast<std::uint32_t>(got) * bytesPerFrame;
+            left -= got;
         }
-        streamChunkFrames = chunkFrames;
+        streamChunkFrames = static_cast<std::uint32_t>(chunkFrames);
         // In the runtime log's form: tells a player of the game (and its tests) that the file streams.
         SGLog::print("[DARidevi] - [AudioCache] streaming %s: %lld bytes of PCM", fullPath.c_str(),
                      static_cast<long long>(dataSize));
@@ -71,7 +77,7 @@ bool AudioCache::decode()
 
     // Whole decode in 0.3 s chunks; the buffer is uploaded once the whole file is in memory.
     m_pcmData.assign(static_cast<std::size_t>(dataSize / 2), 0);
-    const std::int64_t chunkFrames = std::max<std::int64_t>(1, static_cast<std::int64_t>(sampleRate * 0.1 * 3));
+    const std::int64_t chunkFrames = decoder.framesFor(0.3);
     std::int64_t frameCount = decoder.frames();
     std::int64_t done = 0;
     while (done < frameCount && !m_exitRequested) {
@@ -90,7 +96,8 @@ bool AudioCache::decode()
     alGenBuffers(1, &bufferId);
     ALenum error = alGetError();
     if (error == AL_NO_ERROR) {
-        alBufferData(bufferId, alFormat, m_pcmData.data(), static_cast<ALsizei>(dataSize), sampleRate);
+        // Only the frames read: a file shorter than its header says plays no silence past its end.
+        alBufferData(bufferId, alFormat, m_pcmData.data(), static_cast<ALsizei>(done * bytesPerFrame), sampleRate);
         error = alGetError();
     }
     if (error != AL_NO_ERROR) {

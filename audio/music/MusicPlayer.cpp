@@ -41,7 +41,8 @@ std::unique_ptr<MusicPlayer> MusicPlayer::create(const std::string& path, std::s
         return nullptr;
     }
     player->m_alFormat = player->m_decoder->channels() == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
-    player->m_chunkFrames = std::max<std::int64_t>(1, player->m_decoder->sampleRate() / 4);
+    // A quarter second a refill, but never more than the file holds, whatever rate its header claims.
+    player->m_chunkFrames = player->m_decoder->framesFor(0.25);
     player->m_totalFrames = std::max<std::int64_t>(0, player->m_decoder->frames());
     player->m_scheduler = sg::SGDirector::sharedDirector()->getScheduler();
     return player;
@@ -70,10 +71,14 @@ MusicPlayer::~MusicPlayer()
 bool MusicPlayer::fillBufferLocked(std::uint32_t buffer)
 {
     const int channels = m_decoder->channels();
-    std::vector<std::int16_t> chunk(static_cast<std::size_t>(m_chunkFrames) * channels);
+    if (!m_chunk) {
+        // Made once, on the refilling thread, and only written by reads.
+        m_chunk.reset(new std::int16_t[static_cast<std::size_t>(m_chunkFrames) * channels]);
+    }
+    std::int16_t* chunk = m_chunk.get();
     std::int64_t frames = 0;
     if (!m_endOfFile) {
-        frames = m_decoder->readFrames(chunk.data(), m_chunkFrames);
+        frames = m_decoder->readFrames(chunk, m_chunkFrames);
         if (frames == 0 && (m_loopsLeft != 0) && m_nextFrame > 0) {
             // Loop: rewind once; an empty read right after the rewind ends the music.
             if (m_loopsLeft > 0) {
@@ -81,7 +86,7 @@ bool MusicPlayer::fillBufferLocked(std::uint32_t buffer)
             }
             m_decoder->seek(0);
             m_nextFrame = 0;
-            frames = m_decoder->readFrames(chunk.data(), m_chunkFrames);
+            frames = m_decoder->readFrames(chunk, m_chunkFrames);
         }
     }
     if (frames == 0) {
@@ -89,7 +94,7 @@ bool MusicPlayer::fillBufferLocked(std::uint32_t buffer)
         return false;
     }
     m_nextFrame += frames;
-    alBufferData(buffer, m_alFormat, chunk.data(), static_cast<ALsizei>(frames * channels * 2),
+    alBufferData(buffer, m_alFormat, chunk, static_cast<ALsizei>(frames * channels * 2),
                  m_decoder->sampleRate());
     alSourceQueueBuffers(m_source, 1, &buffer);
     m_queuedFrames[m_queuedCount++] = frames;
@@ -100,15 +105,16 @@ void MusicPlayer::resetQueueLocked(std::int64_t frame)
 {
     alSourceStop(m_source);
     alSourcei(m_source, AL_BUFFER, 0);
-    m_decoder->seek(frame);
+    // The thread seeks and fills the buffers: the caller (the main thread) never decodes.
+    m_seekFrame = frame;
     m_nextFrame = frame;
     m_queueStartFrame = frame;
     m_queuedCount = 0;
     m_endOfFile = false;
     m_loopsLeft = m_loops;
     m_freeBuffers.assign(m_buffers, m_buffers + 3);
-    fillFreeBuffersLocked();
     m_prepared = true;
+    m_wake.notify_all();
 }
 
 bool MusicPlayer::prepareToPlay()
@@ -128,7 +134,7 @@ bool MusicPlayer::play()
     prepareToPlay();
     std::lock_guard<std::mutex> hold(m_mutex);
     alSourcef(m_source, AL_GAIN, m_volume);
-    alSourcePlay(m_source);
+    // The thread starts (or resumes) the source once its buffers hold frames.
     m_playing = true;
     m_wake.notify_all();
     return true;
@@ -164,10 +170,8 @@ void MusicPlayer::setCurrentTime(double seconds)
     std::lock_guard<std::mutex> hold(m_mutex);
     std::int64_t frame = static_cast<std::int64_t>(seconds * m_decoder->sampleRate());
     frame = std::max<std::int64_t>(0, std::min(frame, m_totalFrames));
+    // A playing player goes on once the thread has refilled from there.
     resetQueueLocked(frame);
-    if (m_playing) {
-        alSourcePlay(m_source);
-    }
 }
 
 void MusicPlayer::setVolume(float volume)
@@ -220,11 +224,15 @@ void MusicPlayer::threadFunc()
 {
     std::unique_lock<std::mutex> hold(m_mutex);
     while (!m_quit) {
+        if (m_seekFrame >= 0) {
+            m_decoder->seek(m_seekFrame);
+            m_seekFrame = -1;
+        }
         if (m_playing) {
             refillLocked();
             ALint state = 0;
             alGetSourcei(m_source, AL_SOURCE_STATE, &state);
-            if (state == AL_STOPPED) {
+            if (state != AL_PLAYING) {
                 ALint queued = 0;
                 alGetSourcei(m_source, AL_BUFFERS_QUEUED, &queued);
                 ALint processed = 0;
@@ -241,11 +249,14 @@ void MusicPlayer::threadFunc()
                             }
                         });
                     }
-                } else {
-                    // The thread fell behind: the source ran dry before the end.
+                } else if (queued > processed) {
+                    // A start or a resume, or the thread fell behind and the source ran dry before the end.
                     alSourcePlay(m_source);
                 }
             }
+        } else {
+            // Prepared or paused: the free buffers are filled ahead of the next play.
+            fillFreeBuffersLocked();
         }
         m_wake.wait_for(hold, std::chrono::milliseconds(50));
     }

@@ -32,7 +32,8 @@ public:
     MusicPlayer(const MusicPlayer&) = delete;
     MusicPlayer& operator=(const MusicPlayer&) = delete;
 
-    // Fills the three buffers; play does it when needed.
+    // Starts the thread that fills the three buffers; play does it when needed. Neither decodes on
+    // the calling thread: play returns at once and the thread starts the source once it has frames.
     bool prepareToPlay();
     bool play();
     void pause();
@@ -51,6 +52,8 @@ public:
     long numberOfLoops() const { return m_loops; }
 
     void setFinishHandler(FinishHandler handler) { m_finishHandler = std::move(handler); }
+    // Frames one refill reads at most: a quarter second at the file's rate, bounded by the file's frames.
+    std::int64_t chunkFrames() const { return m_chunkFrames; }
     const std::string& path() const { return m_path; }
 
 private:
@@ -78,6 +81,10 @@ private:
     // Buffers not queued on the source, waiting for frames.
     std::vector<std::uint32_t> m_freeBuffers;
     std::int64_t m_nextFrame = 0;
+    // Where the thread moves the decoder before its next fill; -1 for nowhere.
+    std::int64_t m_seekFrame = -1;
+    // One refill's frames, made by the thread on its first fill.
+    std::unique_ptr<std::int16_t[]> m_chunk;
     bool m_prepared = false;
     bool m_endOfFile = false;
     float m_volume = 1.0f;

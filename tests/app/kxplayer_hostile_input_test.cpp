@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -58,6 +59,20 @@ void makeFifo(const std::string& path) {
 }
 
 const std::string kSample = std::string(KX_GAMES_DIR) + "/sample";
+
+// A mono 16-bit PCM WAV of silence whose header claims the rate given.
+std::string wavClaiming(std::uint32_t rate, std::uint32_t frames) {
+    const auto word = [](std::uint32_t value, int bytes) {
+        std::string out;
+        for (int i = 0; i < bytes; ++i) {
+            out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+        }
+        return out;
+    };
+    const std::uint32_t dataBytes = frames * 2;
+    return "RIFF" + word(36 + dataBytes, 4) + "WAVEfmt " + word(16, 4) + word(1, 2) + word(1, 2) + word(rate, 4) +
+           word(rate * 2u, 4) + word(2, 2) + word(16, 2) + "data" + word(dataBytes, 4) + std::string(dataBytes, '\0');
+}
 
 // The files of the folder (not recursive) whose names end with the suffix.
 std::vector<std::string> filesEndingWith(const std::string& folder, const std::string& suffix) {
@@ -131,6 +146,17 @@ TEST(KxplayerHostileInput, HostileGameFilesCostOnlyTheirPieceWithOneLineEach) {
              return spoiled;
          },
          "not a regular file"},
+        // WAVs of 4,800 frames claiming 2,000,000,000 a second in place of the sounds, the menu's
+        // music among them.
+        {"claimed-rate-sounds",
+         [](const std::string& data) {
+             std::vector<std::string> spoiled = filesEndingWith(data + "/sounds", ".mp3");
+             for (const std::string& sound : spoiled) {
+                 std::ofstream(sound, std::ios::binary | std::ios::trunc) << wavClaiming(2000000000u, 4800);
+             }
+             return spoiled;
+         },
+         "a rate of 2000000000 frames a second is beyond any sound device"},
         {"jpeg-bombs",
          [&jpeg](const std::string& data) {
              std::vector<std::string> spoiled = filesEndingWith(data + "/atlases", ".png");

@@ -78,6 +78,48 @@ TEST_F(AudioCacheTest, DecodesWholeUpToOneMebibyteAndStreamsBeyond)
     }
 }
 
+// A header may claim any rate (libsndfile reads 2,000,000,000 a second as it is). Beyond what sound
+// devices play the file is refused in one line naming it, before anything is sized by the rate; at
+// the ceiling a streamed file keeps chunks of 100 ms that hold only the frames read.
+TEST_F(AudioCacheTest, AClaimedRateBeyondAnyDeviceIsRefusedAndNoChunkOutgrowsTheFile)
+{
+    const struct {
+        const char* name;
+        int rate;
+        int channels;
+        std::int64_t frames;
+        bool refused;
+    } cases[] = {
+        {"click.wav", 2000000000, 1, 4800, true},
+        {"long.wav", 2000000000, 1, AudioCache::kWholeDecodeLimit / 2 + 1, true},
+        {"fastest.wav", 768000, 2, AudioCache::kWholeDecodeLimit / 4 + 7, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file(c.name);
+        ASSERT_TRUE(writeTone(path, kWav, c.channels, c.rate, c.frames));
+        ::testing::internal::CaptureStdout();
+        bool ok = !c.refused;
+        AudioCache* cache = load(path, &ok);
+        const std::string log = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(ok, !c.refused);
+        EXPECT_EQ(cache->decodeFailed(), c.refused);
+        if (c.refused) {
+            EXPECT_NE(log.find("cannot read " + path + ": a rate of 2000000000 frames a second is beyond any sound device\n"),
+                      std::string::npos)
+                << log;
+            EXPECT_TRUE(cache->streamBuffers[0].empty());
+            continue;
+        }
+        ASSERT_TRUE(cache->isStreamed());
+        EXPECT_EQ(cache->streamChunkFrames, 76800u);
+        for (int i = 0; i < AudioCache::kStreamChunks; ++i) {
+            EXPECT_LE(cache->streamBuffers[i].capacity(), 76800u * c.channels) << "chunk " << i;
+            EXPECT_EQ(cache->streamBuffers[i].size() * 2, cache->streamBufferSizes[i]) << "chunk " << i;
+        }
+    }
+}
+
 TEST_F(AudioCacheTest, FailedDecodesReportFalseAndDropPlayCallbacks)
 {
     const std::string fake = dir.write("fake.mp3", "ID3 but nothing else");

@@ -102,6 +102,41 @@ TEST_F(MusicTest, LoopingMusicGoesOnPastItsEnd)
     EXPECT_TRUE(music->isBackgroundMusicPlaying());
 }
 
+// A refill reads a quarter second at the file's rate but never more than the file holds, and music
+// claiming a rate no device plays (2,000,000,000 frames a second) is refused: no player is made.
+TEST_F(MusicTest, ARefillReadsNoMoreThanTheFileHoldsAndARateBeyondAnyDeviceIsRefused)
+{
+    const struct {
+        const char* name;
+        int rate;
+        std::int64_t frames;
+        std::int64_t chunkFrames; // 0: refused
+    } cases[] = {
+        {"fastest.wav", 768000, 4800, 4800},
+        {"day.wav", 48000, 48000, 12000},
+        {"blip.wav", 48000, 300, 300},
+        {"night.wav", 2000000000, 4800, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file(c.name);
+        ASSERT_TRUE(writeTone(path, kWav, 1, c.rate, c.frames));
+        music->playBackgroundMusic(path.c_str(), true);
+        MusicPlayer* player = AXAudioManager::sharedManager()->backgroundMusic()->audioSourcePlayer();
+        if (c.chunkFrames == 0) {
+            EXPECT_EQ(player, nullptr);
+            EXPECT_FALSE(music->isBackgroundMusicPlaying());
+            continue;
+        }
+        ASSERT_NE(player, nullptr);
+        EXPECT_EQ(player->chunkFrames(), c.chunkFrames);
+        pumpFor(0.3);
+        EXPECT_TRUE(music->isBackgroundMusicPlaying());
+        music->pauseBackgroundMusic();
+        EXPECT_FALSE(music->isBackgroundMusicPlaying());
+    }
+}
+
 TEST_F(MusicTest, UnreadableMusicLeavesNoPlayer)
 {
     const std::string fake = dir.write("fake.mp3", "plain text");
