@@ -283,6 +283,24 @@ TEST_F(ShopTest, PurchasesNeitherWrapNorSlipAtTheLimits)
     EXPECT_EQ(wallet(), 7);
 }
 
+// A magnet used in play is stored by the use: a run that ends now without a save keeps it spent.
+TEST_F(ShopTest, AMagnetUsedFromTheHudIsStoredAtOnce)
+{
+    KXPScreenUi* hud = openPlay();
+    ASSERT_NE(hud, nullptr);
+    KXPObjectButton* button = buttonNamed(hud, "HUD Magnet");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(magnets(), 2);
+    const sg::SGPoint at = button->getPosition();
+    tap(at.x, at.y);
+    frames(1);
+    EXPECT_EQ(magnets(), 1);
+
+    reloadProgress();
+    EXPECT_EQ(magnets(), 1);
+    EXPECT_EQ(settings->refillSecondsLeft(magnet->id()), 60) << "and the refill the use started";
+}
+
 TEST_F(ShopTest, AdRemovalIsBoughtOnceForGood)
 {
     KXPScreen* shop = openShop();
