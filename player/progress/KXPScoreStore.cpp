@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "description/attributes/KXNumericCast.h"
 #include "player/progress/KXPCurrentSceneName.h"
 #include "player/progress/KXPNumberText.h"
 #include "player/progress/KXPStoredRecord.h"
@@ -74,6 +75,19 @@ void carrySession(KXPScoreEntry& entry, const std::string& name, const KXPScoreS
     carryCurrent(entry.distance, found->second.distance.current);
     carryCurrent(entry.points, found->second.points.current);
     carryCurrent(entry.coins, found->second.coins.current);
+}
+
+// The sum of a whole-number value's current over the named entries, taken wide so that the order of
+// the map cannot matter, then held at the int limits.
+std::int32_t sessionSum(const KXPScoreStore::Map& scores, KXPScoreValue<std::int32_t> KXPScoreEntry::*value)
+{
+    long long sum = 0;
+    for (const auto& [name, entry] : scores) {
+        if (!name.empty()) {
+            sum += (entry.*value).current;
+        }
+    }
+    return kxSaturatingNarrow<std::int32_t>(sum);
 }
 
 std::string floatText(float value)
@@ -166,24 +180,12 @@ float KXPScoreStore::sessionDistance()
 
 std::int32_t KXPScoreStore::sessionPoints()
 {
-    float sum = 0.0f;
-    for (const auto& [name, scores] : map()) {
-        if (!name.empty()) {
-            sum += static_cast<float>(scores.points.current);
-        }
-    }
-    return static_cast<std::int32_t>(sum);
+    return sessionSum(map(), &KXPScoreEntry::points);
 }
 
 std::int32_t KXPScoreStore::sessionCoins()
 {
-    float sum = 0.0f;
-    for (const auto& [name, scores] : map()) {
-        if (!name.empty()) {
-            sum += static_cast<float>(scores.coins.current);
-        }
-    }
-    return static_cast<std::int32_t>(sum);
+    return sessionSum(map(), &KXPScoreEntry::coins);
 }
 
 void KXPScoreStore::clear()

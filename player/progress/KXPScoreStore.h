@@ -27,7 +27,8 @@ public:
     // For every entry and each chosen value: current 0 (and best and total with the fourth flag), the
     // copy (made with zeros) current 0. Nothing unless one of the first three is set.
     static void reset(bool distance, bool points, bool coins, bool bestAndTotal);
-    // Sums of current over the named entries (the global one left out), summed as floats.
+    // Sums of current over the named entries (the global one left out): the distance as a float, points
+    // and coins as whole numbers held at the int limits.
     static float sessionDistance();
     static std::int32_t sessionPoints();
     static std::int32_t sessionCoins();

@@ -4,9 +4,12 @@
 #include <memory>
 #include <type_traits>
 
+#include "player/progress/KXPWholeCount.h"
+
 // One score of the score store: the running session's value, the best value, the running total and
 // an optional saved copy (current, best, total; the copy has no copy of its own), absent until first
-// needed. T is float for distance and a 32-bit int for points and coins.
+// needed. T is float for distance and a 32-bit int for points and coins; those whole numbers stop at the
+// int limits instead of wrapping.
 template <class T>
 class KXPScoreValue {
 public:
@@ -43,9 +46,12 @@ public:
             if (!std::isfinite(amount) || !std::isfinite(current + amount) || !std::isfinite(total + amount)) {
                 return;
             }
+            current += amount;
+            total += amount;
+        } else {
+            current = KXPWholeCount::add(current, amount);
+            total = KXPWholeCount::add(total, amount);
         }
-        current += amount;
-        total += amount;
         if (current > best) {
             best = current;
         }
@@ -53,7 +59,11 @@ public:
     // Pays from the total; current is capped at the new total and the copy (made with zeros) takes it.
     void debit(T amount)
     {
-        total -= amount;
+        if constexpr (std::is_floating_point_v<T>) {
+            total -= amount;
+        } else {
+            total = KXPWholeCount::subtract(total, amount);
+        }
         if (current > total) {
             current = total;
         }

@@ -24,6 +24,7 @@
 #include "player/progress/KXPNumberText.h"
 #include "player/progress/KXPScoreStore.h"
 #include "player/progress/KXPSettingsKeys.h"
+#include "player/progress/KXPWholeCount.h"
 #include "audio/sound/KXSoundMuteFlags.h"
 
 namespace {
@@ -366,7 +367,8 @@ void KXPSettingsController::update(float)
     std::vector<std::uint32_t> due;
     for (const auto& [itemId, refill] : m_refills) {
         if (static_cast<std::int32_t>(time - refill.startTime) >= refill.durationSeconds) {
-            ++m_inventory[refill.itemId];
+            std::int32_t& count = m_inventory[refill.itemId];
+            count = KXPWholeCount::add(count, 1);
             due.push_back(itemId);
         }
     }

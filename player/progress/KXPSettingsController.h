@@ -34,8 +34,8 @@ public:
 
     ~KXPSettingsController() override;
 
-    // The refill tick (the elapsed time is ignored): every due timer yields one item, then restarts
-    // from now while the count stays below its maximum.
+    // The refill tick (the elapsed time is ignored): every due timer yields one item (a count at the
+    // int maximum stays there), then restarts from now while the count stays below its maximum.
     void update(float dt) override;
     virtual void save();
     virtual void load();

@@ -9,6 +9,7 @@
 #include "engine/labels/SGLabelBMFont.h"
 #include "player/progress/KXPScoreStore.h"
 #include "player/progress/KXPSettingsController.h"
+#include "player/progress/KXPWholeCount.h"
 #include "player/screens/KXPScreen.h"
 #include "player/screens/KXPScreenUi.h"
 #include "player/screens/KXPScreensController.h"
@@ -98,8 +99,7 @@ void KXPObjectButtonPowerup::initWithModel(const std::shared_ptr<KXModelObjectBu
     }
     if (powerupModel->refillTimeout() > 0.0f) {
         m_refillLabel = addLabel(kRefillLabelRise);
-        if (m_powerupAsset &&
-            static_cast<float>(settings->inventoryCount(m_powerupAsset)) < powerupModel->maxRefill()) {
+        if (m_powerupAsset && KXPWholeCount::above(powerupModel->maxRefill(), settings->inventoryCount(m_powerupAsset))) {
             startRefill();
         }
     }
@@ -152,7 +152,7 @@ void KXPObjectButtonPowerup::update(float dt)
         m_countLabel->setString(text);
     }
     if (m_refillLabel != nullptr) {
-        if (model->maxRefill() > static_cast<float>(count)) {
+        if (KXPWholeCount::above(model->maxRefill(), count)) {
             // A due refill waits for the next tick with a few seconds below zero: shown as 00:00:00.
             int seconds = settings->refillSecondsLeft(m_powerupAsset->id());
             if (seconds < 0) {

@@ -1,6 +1,6 @@
 #include "player/screens/KXPObjectButtonPurchase.h"
 
-#include <climits>
+#include <cmath>
 
 #include "audio/sound/KXSound.h"
 #include "audio/sound/KXSoundChannel.h"
@@ -8,33 +8,16 @@
 #include "description/models/objects/KXModelObjectButtonPurchase.h"
 #include "description/models/screens/KXModelScreen.h"
 #include "description/store/KXModelController.h"
+#include "description/store/PlayerLog.h"
 #include "player/progress/KXLockStates.h"
 #include "player/progress/KXPChoices.h"
 #include "player/progress/KXPScoreStore.h"
 #include "player/progress/KXPSettingsController.h"
+#include "player/progress/KXPWholeCount.h"
 #include "player/screens/KXPScreen.h"
 #include "player/screens/KXPScreenUi.h"
 #include "player/screens/KXPScreensController.h"
 #include "player/services/KXAdController.h"
-
-namespace {
-
-// A float count truncated to an int, saturated at the int range (NaN counts 0).
-int truncatedCount(float value)
-{
-    if (!(value == value)) {
-        return 0;
-    }
-    if (value >= static_cast<float>(INT_MAX)) {
-        return INT_MAX;
-    }
-    if (value <= static_cast<float>(INT_MIN)) {
-        return INT_MIN;
-    }
-    return static_cast<int>(value);
-}
-
-} // namespace
 
 KXPObjectButtonPurchase* KXPObjectButtonPurchase::create(sg::SGNode* normalImage, sg::SGNode* selectedImage,
                                                          sg::SGNode* disabledImage)
@@ -156,10 +139,30 @@ void KXPObjectButtonPurchase::markBought()
     setEnabled(false);
 }
 
+bool KXPObjectButtonPurchase::keepsInInventory() const
+{
+    const std::shared_ptr<KXModelObjectButtonPurchase> purchase = buttonModel();
+    if (!purchase || !m_powerupAsset) {
+        return false;
+    }
+    if (!purchase->buyAndUse()) {
+        return true;
+    }
+    // Bought to be used, but with no game to use it in: the player keeps what was paid for.
+    KXPScreen* current = KXPScreen::currentScreen();
+    const bool inPlay = current != nullptr && current->asScreenScene() != nullptr;
+    return !inPlay && powerupKindFromText(m_powerupAsset->powerupType()) != KXPPowerupKind::kPowerupCoin;
+}
+
 void KXPObjectButtonPurchase::completePurchase()
 {
     const std::shared_ptr<KXModelObjectButtonPurchase> purchase = buttonModel();
     if (!purchase) {
+        return;
+    }
+    const bool toInventory = keepsInInventory();
+    if (toInventory && !std::isfinite(purchase->quantity())) {
+        playerLog("[KXPObjectButtonPurchase] - %s: quantity is not a finite number, nothing bought", purchase->name().c_str());
         return;
     }
     // Kept alive to the end: the steps below may rebuild the screen that holds the button.
@@ -167,36 +170,28 @@ void KXPObjectButtonPurchase::completePurchase()
     KXPSettingsController* settings = KXPSettingsController::shared();
     if (purchase->purchaseMethod() == "kInGameCurrency") {
         KXPScoreValue<std::int32_t>& wallet = KXPScoreStore::global().coins;
-        // Compared as floats, paid in whole coins.
-        if (purchase->price() > static_cast<float>(wallet.total)) {
+        // Compared exactly with the whole coins held; a price that is not a number is never paid, a
+        // negative one costs nothing (it never pays the player).
+        if (std::isnan(purchase->price()) || KXPWholeCount::above(purchase->price(), wallet.total)) {
             release();
             return;
         }
-        wallet.debit(purchase->priceCoins());
+        wallet.debit(KXPWholeCount::wholeAmount(purchase->price()));
     }
 
-    if (purchase->buyAndUse()) {
+    if (toInventory) {
+        // Whole items added to the count, which a purchase never lowers and which stops at the int limit.
+        settings->setInventoryCount(m_powerupAsset,
+                                    KXPWholeCount::add(settings->inventoryCount(m_powerupAsset),
+                                                       KXPWholeCount::wholeAmount(purchase->quantity())));
+    } else if (purchase->buyAndUse()) {
         if (purchase->type() == "kPurchasePowerup") {
-            KXPScreen* current = KXPScreen::currentScreen();
-            const bool inPlay = current != nullptr && current->asScreenScene() != nullptr;
-            if (inPlay || !m_powerupAsset ||
-                powerupKindFromText(m_powerupAsset->powerupType()) == KXPPowerupKind::kPowerupCoin) {
-                if (current != nullptr) {
-                    current->usePowerup(m_powerupAsset, true);
-                }
-            } else {
-                // No game to use it in: the player keeps what was paid for.
-                settings->setInventoryCount(
-                    m_powerupAsset,
-                    truncatedCount(static_cast<float>(settings->inventoryCount(m_powerupAsset)) + purchase->quantity()));
+            if (KXPScreen* current = KXPScreen::currentScreen()) {
+                current->usePowerup(m_powerupAsset, true);
             }
         } else if (purchase->type() == "kPurchaseRemoveAds") {
             purchaseDidComplete("non IAP purchase");
         }
-    } else if (m_powerupAsset) {
-        settings->setInventoryCount(
-            m_powerupAsset,
-            truncatedCount(static_cast<float>(settings->inventoryCount(m_powerupAsset)) + purchase->quantity()));
     }
 
     if (isOneTimePurchase()) {

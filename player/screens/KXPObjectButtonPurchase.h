@@ -40,9 +40,11 @@ public:
     // "Visibility Threshold" hides the button once the run has gone that far.
     void update(float dt) override;
 
-    // Carries the purchase out: coins checked and taken (a price above the balance does nothing),
-    // the powerup used or added to the inventory (or ads removed), the state recorded, the progress
-    // saved, the completion sound played. The reward of a rewarded video.
+    // Carries the purchase out: coins checked and taken (a price above the balance, or one that is not
+    // a number, does nothing; a negative one costs nothing), the powerup used or its whole "Quantity"
+    // added to the inventory (held at the int limit; a negative one adds nothing, one that is not a
+    // finite number refuses the purchase before anything changes) or ads removed, the state recorded,
+    // the progress saved, the completion sound played. The reward of a rewarded video.
     void completePurchase();
     // Ads removed: the flag set, the button and every screen's ad-removal buttons hidden, saved.
     void purchaseDidComplete(const std::string& productId);
@@ -57,6 +59,8 @@ public:
 
 private:
     bool isOneTimePurchase() const;
+    // The bought powerup goes to the inventory: bought to keep, or bought to use with no game running.
+    bool keepsInInventory() const;
     // Records the purchase in the lock state and takes the button away.
     void markBought();
 

@@ -699,17 +699,24 @@ void KXPScreen::powerupButtonAction(sg::SGObject* sender)
     }
     const std::shared_ptr<KXModelObjectButtonPowerup> model = button->buttonModel();
     KXPScreen* current = currentScreen();
+    bool used = false;
     if (model && current != nullptr && current->asScreenScene() != nullptr) {
         const std::shared_ptr<KXModelAssetPowerup>& powerup = button->powerupAsset();
         KXPSettingsController* settings = KXPSettingsController::shared();
         if (model->unlimitedUse()) {
             current->usePowerup(powerup, model->isAboveCharacter());
+            used = true;
         } else if (powerup && settings->inventoryCount(powerup) > 0) {
             current->usePowerup(powerup, model->isAboveCharacter());
             settings->setInventoryCount(powerup, settings->inventoryCount(powerup) - 1);
+            used = true;
         }
     }
     button->startRefill();
+    if (used) {
+        // The spent item and the refill it started are kept even if the run ends without a save.
+        KXPSettingsController::shared()->save();
+    }
 }
 
 void KXPScreen::purchaseButtonAction(sg::SGObject* sender)

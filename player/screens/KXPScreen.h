@@ -145,7 +145,8 @@ public:
     void skipNextInterstitial() { m_skipInterstitial = true; }
     bool isInterstitialSkipped() const { return m_skipInterstitial; }
     // Powerup buttons' handler: in play, uses the button's powerup (unlimited, or one from the
-    // inventory), then restarts the button's refill; nothing for another sender.
+    // inventory), then restarts the button's refill and, after a use, saves the progress; nothing for
+    // another sender.
     void powerupButtonAction(sg::SGObject* sender);
     // Purchase buttons' handler: a coin purchase completes at once; a rewarded-video purchase becomes
     // the ad controller's reward and asks for a video of its "Ad Network". Nothing for another sender.

@@ -1,29 +1,14 @@
 #include "player/screens/KXPUnlockWallet.h"
 
 #include <cstdint>
-#include <limits>
 #include <memory>
 
 #include "description/models/KXModelGeneralSettings.h"
 #include "description/store/PlayerLog.h"
 #include "player/progress/KXPScoreStore.h"
 #include "player/progress/KXPSettingsController.h"
+#include "player/progress/KXPWholeCount.h"
 #include "player/services/KXServices.h"
-
-namespace {
-
-std::int32_t coinsOf(float price)
-{
-    if (!(price > 0.0f)) {
-        return 0;
-    }
-    if (price >= static_cast<float>(std::numeric_limits<std::int32_t>::max())) {
-        return std::numeric_limits<std::int32_t>::max();
-    }
-    return static_cast<std::int32_t>(price);
-}
-
-} // namespace
 
 float KXPUnlockWallet::balance()
 {
@@ -32,7 +17,7 @@ float KXPUnlockWallet::balance()
 
 bool KXPUnlockWallet::canPay(float price)
 {
-    return !(price > balance());
+    return !KXPWholeCount::above(price, KXPScoreStore::global().coins.total);
 }
 
 bool KXPUnlockWallet::pay(float price)
@@ -40,7 +25,7 @@ bool KXPUnlockWallet::pay(float price)
     if (!canPay(price)) {
         return false;
     }
-    KXPScoreStore::global().coins.debit(coinsOf(price));
+    KXPScoreStore::global().coins.debit(KXPWholeCount::wholeAmount(price));
     return true;
 }
 

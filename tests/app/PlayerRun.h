@@ -27,6 +27,8 @@ namespace kxtest {
 struct PlayerRun {
     // -1 when the run did not exit normally or had to be killed.
     int status = -1;
+    // The run was killed (SIGKILL) as the file it was to be killed at appeared.
+    bool killedAtFile = false;
     std::string out;
     std::string err;
 };
@@ -86,9 +88,11 @@ private:
 
 // Runs the real binary with the arguments in the folder cwd, headless unless the environment says
 // otherwise; its output goes to files in dir. A run that takes longer than the limit is killed and
-// counts as hung.
+// counts as hung. With killAtFile, the run is killed with SIGKILL (no way out of its own) as soon as
+// that file exists, such as a screenshot it takes at a frame.
 inline PlayerRun runPlayer(const TempDir& dir, const std::string& cwd, const std::vector<std::string>& arguments,
-                           std::chrono::seconds limit = std::chrono::seconds(120)) {
+                           std::chrono::seconds limit = std::chrono::seconds(120),
+                           const std::string& killAtFile = std::string()) {
     const std::string outPath = dir.file("stdout.txt");
     const std::string errPath = dir.file("stderr.txt");
     PlayerCommandLine command(arguments);
@@ -114,6 +118,10 @@ inline PlayerRun runPlayer(const TempDir& dir, const std::string& cwd, const std
     int status = 0;
     pid_t done = 0;
     while ((done = waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline) {
+        if (!killAtFile.empty() && access(killAtFile.c_str(), F_OK) == 0) {
+            run.killedAtFile = true;
+            break;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     if (done == 0) {

@@ -1,23 +1,30 @@
 // The real player runs the sample game headless from a scripted input file: from the menu into the
 // shop, two magnets bought with coins, back to the menu, into World1, one magnet used from the HUD,
-// then the background (which saves); the stored progress holds what was bought and used. The window
-// is 1136 x 640 pixels, one pixel per design point; touches are counted from the top left.
+// then the background (which saves); the stored progress holds what was bought and used. The same way
+// through a shop of the test's own, at the int limits, ends in a kill instead. The window is
+// 1136 x 640 pixels, one pixel per design point; touches are counted from the top left.
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "description/store/KXModel.h"
 #include "engine/platform/SGUserDefaultStore.h"
 #include "player/progress/KXPScoreStore.h"
+#include "tests/app/SampleVariant.h"
 #include "tests/app/PlayerRun.h"
 #include "tests/app/PlayerScreenshot.h"
 #include "tests/app/SamplePlayerTest.h"
 #include "tests/app/ViewFit.h"
 #include "tests/support/TempDir.h"
+#include "tools/sample_game/lib/SampleBuilder.h"
 
 #ifndef KX_GAMES_DIR
 #error "KX_GAMES_DIR must name the folder the build writes the sample game to"
@@ -54,36 +61,81 @@ const char* const kShopping =
     "432 touch-end 4 568 320\n"
     "# the HUD's magnet button\n"
     "480 touch-begin 5 996 310\n"
-    "482 touch-end 5 996 310\n"
+    "482 touch-end 5 996 310\n";
+const char* const kIntoTheBackground =
     "# into the background: the progress is saved\n"
     "500 enter-background\n";
 
-class KxplayerShop : public kxtest::SamplePlayerTest {};
-
-TEST_F(KxplayerShop, BuysMagnetsInTheShopAndUsesOneInPlay) {
-    // A wallet of 6 coins from an earlier run.
-    KXPScoreStore::clear();
-    KXPScoreStore::global().coins.add(6);
-    {
+class KxplayerShop : public kxtest::SamplePlayerTest {
+protected:
+    // A wallet from an earlier run, stored where the player reads its progress.
+    static ::testing::AssertionResult storeWallet(std::int32_t coins) {
+        KXPScoreStore::clear();
+        KXPScoreStore::global().coins.add(coins);
         sg::SGUserDefaultStore store(sg::SGUserDefaultStore::defaultPath());
         store.setString("QV_Version", "1");
         store.setString("KXP_Scores", KXPScoreStore::serialize());
-        ASSERT_TRUE(store.flush());
+        return store.flush() ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << "no store written";
     }
-    dir.write("shop.txt", kShopping);
+    // The wallet and the magnets (the only item) the runs stored.
+    static void readStored(std::int32_t& wallet, std::string& magnets) {
+        const sg::SGUserDefaultStore store = progress();
+        KXPScoreStore::clear();
+        KXPScoreStore::deserialize(text(store, "QV_Version"), text(store, "KXP_Scores"), true);
+        wallet = KXPScoreStore::global().coins.total;
+        magnets = text(store, "KXP_Inventory_0");
+        magnets = magnets.substr(magnets.find(':') + 1);
+    }
+};
+
+TEST_F(KxplayerShop, BuysMagnetsInTheShopAndUsesOneInPlay) {
+    // A wallet of 6 coins from an earlier run.
+    ASSERT_TRUE(storeWallet(6));
+    dir.write("shop.txt", std::string(kShopping) + kIntoTheBackground);
     const PlayerRun run =
         runPlayer(dir, dir.path(), {"--headless", "--frames", "540", "--input", dir.file("shop.txt"), kSample});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("Screen On Enter: Shop"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("Screen On Enter: HUD"), std::string::npos) << run.out;
 
-    const sg::SGUserDefaultStore store = progress();
-    KXPScoreStore::clear();
-    KXPScoreStore::deserialize(text(store, "QV_Version"), text(store, "KXP_Scores"), true);
-    EXPECT_EQ(KXPScoreStore::global().coins.total, 0) << "two magnets at 3 coins";
+    std::int32_t wallet = -1;
+    std::string magnets;
+    readStored(wallet, magnets);
+    EXPECT_EQ(wallet, 0) << "two magnets at 3 coins";
     // The magnet is the only item: 2 at the start ("Max Refill"), 2 bought, 1 used.
-    const std::string magnets = text(store, "KXP_Inventory_0");
-    EXPECT_EQ(magnets.substr(magnets.find(':') + 1), "3") << magnets;
+    EXPECT_EQ(magnets, "3");
+}
+
+// The same way through a shop whose "Buy Magnet" costs -5 coins and brings 2147483647 magnets, from a
+// wallet two coins short of the int limit; the player is killed (SIGKILL) at frame 500, when no way
+// out has saved since the magnet's use. The wallet neither wraps nor grows; the count stops at the
+// limit and the use was stored by itself.
+TEST_F(KxplayerShop, PurchasesAtTheIntLimitsAndAUseSurviveAKill) {
+    const std::string game = kxtest::writeSampleVariant(dir.file("limits"), [](std::vector<std::shared_ptr<KXModel>>& models) {
+        const std::shared_ptr<KXModel> buy = kxtest::findSampleModel(models, "KXModelObjectButtonPurchase", "Buy Magnet");
+        if (!buy) {
+            return false;
+        }
+        kxsample::Builder::set(buy, "Price", -5.0);
+        kxsample::Builder::set(buy, "Quantity", 2147483647.0);
+        return true;
+    });
+    ASSERT_FALSE(game.empty());
+    ASSERT_TRUE(storeWallet(2147483645));
+    dir.write("shop.txt", kShopping);
+    // Paced (no frame limit), so that the kill comes within a frame or two of the shot.
+    const PlayerRun run = runPlayer(dir, dir.path(),
+                                    {"--headless", "--input", dir.file("shop.txt"), "--screenshot",
+                                     "500:" + dir.file("used.png"), game},
+                                    std::chrono::seconds(120), dir.file("used.png"));
+    ASSERT_TRUE(run.killedAtFile) << run.out << run.err;
+    EXPECT_NE(run.out.find("Screen On Enter: HUD"), std::string::npos) << run.out;
+
+    std::int32_t wallet = -1;
+    std::string magnets;
+    readStored(wallet, magnets);
+    EXPECT_EQ(wallet, 2147483645) << "a negative price costs nothing and pays nothing";
+    EXPECT_EQ(magnets, "2147483646") << "held at the limit by the purchases, one used";
 }
 
 // Each buying button of the shop (x 300, near the window's left edge) with its text: where the text

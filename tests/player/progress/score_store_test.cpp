@@ -53,6 +53,63 @@ TEST_F(ScoreStore, ValueOperations)
     EXPECT_EQ(distance.saved->best, 0.0f);
 }
 
+// Coins and points are whole numbers held at the int limits: nothing wraps to the other sign, and
+// session sums beyond a float's whole numbers keep every coin.
+TEST_F(ScoreStore, WholeNumberValuesStopAtTheIntLimits)
+{
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+    const struct {
+        const char* name;
+        std::int32_t current, total;
+        bool debit;
+        std::int32_t amount;
+        std::int32_t wantCurrent, wantTotal;
+    } cases[] = {
+        {"a coin onto a full wallet", kMax, kMax, false, 1, kMax, kMax},
+        {"a big reward", 10, kMax - 5, false, kMax, kMax, kMax},
+        {"a negative reward at the bottom", kMin + 1, kMin + 1, false, -5, kMin, kMin},
+        {"a negative price paid from a near-full wallet", 0, kMax - 2, true, -5, 0, kMax},
+        {"a price from a wallet at the bottom", kMin, kMin, true, 10, kMin, kMin},
+        {"an ordinary price", 50, 40, true, 30, 10, 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KXPScoreValue<std::int32_t> coins;
+        coins.current = c.current;
+        coins.total = c.total;
+        if (c.debit) {
+            coins.debit(c.amount);
+        } else {
+            coins.add(c.amount);
+        }
+        EXPECT_EQ(coins.current, c.wantCurrent);
+        EXPECT_EQ(coins.total, c.wantTotal);
+    }
+
+    // A world's coin onto a wallet at the limit, and the store written with it.
+    KXPScoreStore::global().coins.add(kMax);
+    KXPScoreStore::entry("World3").coins.add(1);
+    KXPScoreStore::global().coins.add(1);
+    EXPECT_EQ(KXPScoreStore::global().coins.total, kMax);
+    EXPECT_NE(KXPScoreStore::serialize().find(" 2147483647 2147483647 0"), std::string::npos)
+        << KXPScoreStore::serialize();
+
+    // Sums past 2^24 keep every coin; past the int range they stop at its limit.
+    KXPScoreStore::clear();
+    KXPScoreStore::entry("a").coins.current = 20000001;
+    KXPScoreStore::entry("b").coins.current = 2;
+    KXPScoreStore::entry("a").points.current = kMax;
+    KXPScoreStore::entry("b").points.current = kMax;
+    KXPScoreStore::entry("c").points.current = -kMax;
+    EXPECT_EQ(KXPScoreStore::sessionCoins(), 20000003);
+    EXPECT_EQ(KXPScoreStore::sessionPoints(), kMax) << "whatever order the map gives";
+    KXPScoreStore::entry("c").points.current = kMin;
+    KXPScoreStore::entry("d").points.current = kMin;
+    KXPScoreStore::entry("e").points.current = kMin;
+    EXPECT_EQ(KXPScoreStore::sessionPoints(), kMin);
+}
+
 TEST_F(ScoreStore, SessionSumsLeaveOutTheGlobalEntryAndResetKeepsBestAndTotal)
 {
     KXPScoreStore::entry("a").coins.current = 2;

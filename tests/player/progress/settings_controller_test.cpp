@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -263,6 +264,21 @@ TEST_F(SettingsController, RefillTimersYieldOneItemPerTickAndStopAtTheMaximum)
     settings->startRefill(7, 5, 2);
     EXPECT_EQ(settings->refills().count(7), 0u) << "an item at its maximum gets no timer";
     EXPECT_EQ(settings->inventoryCount(std::shared_ptr<KXModelAssetPowerup>()), 0);
+}
+
+// An item bought up to the int limit while its refill runs: the refill's item is not added past it.
+TEST_F(SettingsController, ARefillOntoACountAtTheIntLimitKeepsTheLimit)
+{
+    KXPSettingsController* settings = KXPSettingsController::shared();
+    g_now = 1000;
+    settings->startRefill(170, 1, 3);
+    settings->setInventoryCount(170, std::numeric_limits<std::int32_t>::max());
+    g_now = 1060;
+    settings->update(1.0f);
+    EXPECT_EQ(settings->inventory().at(170), std::numeric_limits<std::int32_t>::max());
+    EXPECT_TRUE(settings->refills().empty());
+    settings->save();
+    EXPECT_EQ(text(onDisk(), "KXP_Inventory_0"), "170:2147483647");
 }
 
 TEST_F(SettingsController, LoadStopsAtTheCountsAndSkipsIncompleteEntries)

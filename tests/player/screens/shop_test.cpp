@@ -1,7 +1,9 @@
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -216,6 +218,87 @@ TEST_F(ShopTest, CoinsBuyMagnetsWhileTheWalletHoldsThePriceAndTheNextRunReadsThe
     reloadProgress();
     EXPECT_EQ(wallet(), 1);
     EXPECT_EQ(magnets(), bought);
+}
+
+// A value as an archive may hold it: reading stores it as it comes, while the setter clamps into the
+// attribute's range, so the range is opened first (a NaN bound leaves the value NaN).
+void setAsRead(KXAttributeFloat* attribute, float value)
+{
+    attribute->setMin(-std::numeric_limits<float>::infinity());
+    attribute->setMax(std::numeric_limits<float>::infinity());
+    if (std::isnan(value)) {
+        attribute->setMin(value);
+    } else {
+        attribute->setValue(value, true);
+    }
+}
+
+// The wallet and the magnets are whole numbers: a price is compared exactly with the coins held, a
+// quantity is added as whole items up to the int limit, a purchase never lowers the count, and a
+// quantity or price that is not a number buys nothing at all.
+TEST_F(ShopTest, PurchasesNeitherWrapNorSlipAtTheLimits)
+{
+    KXPScreen* shop = openShop();
+    ASSERT_NE(shop, nullptr);
+    auto* buy = dynamic_cast<KXPObjectButtonPurchase*>(buttonNamed(shop, "Buy Magnet"));
+    ASSERT_NE(buy, nullptr);
+    auto* price = dynamic_cast<KXAttributeFloat*>(buy->model()->attribute("Price"));
+    auto* quantity = dynamic_cast<KXAttributeFloat*>(buy->model()->attribute("Quantity"));
+    ASSERT_TRUE(price != nullptr && quantity != nullptr);
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        const char* name;
+        std::int32_t wallet;
+        float price;
+        float quantity;
+        int count;
+        std::int32_t walletAfter;
+        int countAfter;
+    } cases[] = {
+        {"a negative price costs nothing", kMax - 2, -5.0f, 1.0f, 2, kMax - 2, 3},
+        {"a price one coin above the wallet (equal as floats)", 2147483519, 2147483520.0f, 1.0f, 2, 2147483519, 2},
+        {"one more past a float's whole numbers", 10, 3.0f, 1.0f, 20000001, 7, 20000002},
+        {"a quantity near the limit", 10, 3.0f, 100.0f, 2147483000, 7, 2147483100},
+        {"a quantity past the limit", 10, 3.0f, 2147483647.0f, kMax - 1, 7, kMax},
+        {"a negative quantity", 10, 3.0f, -4.0f, 5, 7, 5},
+        {"a quantity that is not a number", 10, 3.0f, nan, 5, 10, 5},
+        {"an infinite quantity", 10, 3.0f, inf, 5, 10, 5},
+        {"a price that is not a number", 10, nan, 1.0f, 5, 10, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setAsRead(price, c.price);
+        setAsRead(quantity, c.quantity);
+        setWallet(c.wallet);
+        settings->setInventoryCount(magnet, c.count);
+        buy->activate();
+        EXPECT_EQ(wallet(), c.walletAfter);
+        EXPECT_EQ(magnets(), c.countAfter);
+    }
+    // The last purchase that went through was stored with it.
+    reloadProgress();
+    EXPECT_EQ(magnets(), 5);
+    EXPECT_EQ(wallet(), 7);
+}
+
+// A magnet used in play is stored by the use: a run that ends now without a save keeps it spent.
+TEST_F(ShopTest, AMagnetUsedFromTheHudIsStoredAtOnce)
+{
+    KXPScreenUi* hud = openPlay();
+    ASSERT_NE(hud, nullptr);
+    KXPObjectButton* button = buttonNamed(hud, "HUD Magnet");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(magnets(), 2);
+    const sg::SGPoint at = button->getPosition();
+    tap(at.x, at.y);
+    frames(1);
+    EXPECT_EQ(magnets(), 1);
+
+    reloadProgress();
+    EXPECT_EQ(magnets(), 1);
+    EXPECT_EQ(settings->refillSecondsLeft(magnet->id()), 60) << "and the refill the use started";
 }
 
 TEST_F(ShopTest, AdRemovalIsBoughtOnceForGood)
