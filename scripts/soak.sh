@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Plays one input script in the real player many times, several runs at once and niced, until the
-# time is up, to catch a fault that shows once in hundreds of runs. Each run gets fresh progress
-# folders; the runs take turns at three heap settings: none, MALLOC_PERTURB_ (freed and new memory
-# filled, so that a use after free reads garbage) and glibc's checking allocator (MALLOC_CHECK_=3).
-# A run that does not exit with status 0 keeps its folder: output, core file and the stacks of
-# every thread in it; a run still going after KX_SOAK_LIMIT seconds is aborted (status 124) and
+# time is up, to catch a fault that shows once in hundreds of runs. Each run gets progress, data and
+# cache folders of its own, never the user's; the runs take turns at three heap settings: none,
+# MALLOC_PERTURB_ (freed and new memory filled, so that a use after free reads garbage) and glibc's
+# checking allocator (MALLOC_CHECK_=3). A run fails when it does not exit with status 0 or does not
+# show the expected log text; a failed run keeps its folder: output, core file and the stacks of
+# every thread in it. A run still going after KX_SOAK_LIMIT seconds is aborted (status 124) and
 # keeps its core too. Not run by CI.
 #
 # usage: scripts/soak.sh PLAYER GAME_DIR INPUT_FILE
@@ -21,7 +22,7 @@
 #   scripts/soak.sh build-rel/app/kxplayer build/games/sample in.txt
 set -uo pipefail
 if [ $# -ne 3 ]; then
-  sed -n '2,21p' "$0" >&2
+  sed -n '2,22p' "$0" >&2
   exit 2
 fi
 player="$(realpath "$1")"
@@ -38,7 +39,7 @@ mallocDebug="$(ls /usr/lib/*-linux-gnu/libc_malloc_debug.so.0 2>/dev/null | head
 mkdir -p "$out"
 : >"$out/results.txt"
 
-# One run in its own folder; one line "N MODE STATUS SECONDS SAW-EXPECTED" in results.txt.
+# One run in its own folder; one line "N MODE STATUS SECONDS SAW-EXPECTED ok|failed" in results.txt.
 run() {
   local n="$1" mode="$2" dir="$out/run-$1"
   mkdir -p "$dir"
@@ -52,16 +53,17 @@ run() {
   (
     cd "$dir" || exit 127
     ulimit -c unlimited
-    exec env XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/share" SDL_VIDEODRIVER=offscreen \
-      ALSOFT_DRIVERS=null LIBC_FATAL_STDERR_=1 "${heap[@]}" \
+    exec env XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/share" XDG_CACHE_HOME="$dir/cache" \
+      SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null LIBC_FATAL_STDERR_=1 "${heap[@]}" \
       timeout -s ABRT "$limit" nice -n 10 \
       "$player" --headless --size "$size" --frames "$frames" --input input.txt "$game" \
       >"$dir/stdout.txt" 2>"$dir/stderr.txt"
   )
   status=$?
-  local saw=no
+  local saw=no verdict=ok
   grep -qF "$expect" "$dir/stdout.txt" && saw=yes
-  if [ "$status" -ne 0 ]; then
+  if [ "$status" -ne 0 ] || [ "$saw" != yes ]; then
+    verdict=failed
     for core in "$dir"/core*; do
       [ -f "$core" ] || continue
       gdb -batch -nx -ex "info sharedlibrary" -ex "thread apply all bt" "$player" "$core" >"$dir/stacks.txt" 2>&1
@@ -69,7 +71,7 @@ run() {
   else
     rm -rf "$dir"
   fi
-  echo "$n $mode $status $((SECONDS - start)) $saw" >>"$out/results.txt"
+  echo "$n $mode $status $((SECONDS - start)) $saw $verdict" >>"$out/results.txt"
 }
 
 modes=(plain perturb)
@@ -87,12 +89,17 @@ done
 wait
 
 awk -v out="$out" '
-  { runs++; mode[$2]++; if ($3 != 0) { bad++; badBy[$2]++; list = list " " $1 "(" $2 ", status " $3 ")" }
-    if ($5 != "yes") missed++; total += $4 }
+  { runs++; mode[$2]++; total += $4
+    if ($3 != 0) bad++
+    if ($5 != "yes") missed++
+    if ($6 != "ok") {
+      failed++; list = list " " $1 "(" $2 ", status " $3 ($5 != "yes" ? ", no expected line" : "") ")"
+    } }
   END {
     printf "runs: %d (", runs; sep = ""; for (m in mode) { printf "%s%s %d", sep, m, mode[m]; sep = ", " } print ")"
-    printf "not ending with status 0: %d%s\n", bad, list
+    printf "failed: %d%s\n", failed, list
+    printf "not ending with status 0: %d\n", bad
     printf "runs without the expected log line: %d\n", missed
     if (runs) printf "mean seconds per run: %.1f\n", total / runs
-    if (bad) print "kept in " out "/run-N: stdout.txt, stderr.txt, core files and stacks.txt"
+    if (failed) print "kept in " out "/run-N: stdout.txt, stderr.txt, core files and stacks.txt"
   }' "$out/results.txt"

@@ -215,8 +215,9 @@ void KXPInputController::placeCharacters(const sg::SGPoint& point)
 {
     for (unsigned int i = 0; i < m_characters->count(); ++i) {
         KXPObjectAssetCharacter* character = characterAt(m_characters, i);
-        character->setMoveTarget(point);
+        // The body first: the target is held within reach of the body where it stands.
         character->setBodyPosition(point);
+        character->setMoveTarget(point);
         character->update(0.0f);
     }
 }

@@ -54,7 +54,7 @@ b2AABB currentBox(const b2Fixture& fixture)
 }
 
 // A move of the target along one axis, from `from` to `to`, held within `lead` of the body at `body`:
-// never farther than that, unless it was already (a target the camera pushed). Not a number: none.
+// never farther than that, unless it was already (the body fell behind it). Not a number: none.
 float withinLead(float from, float to, float body, float lead)
 {
     if (!finiteCoordinate(body) || std::isnan(to)) {
@@ -196,7 +196,7 @@ void KXPObjectAssetCharacter::createPhysicsBody(b2World* world, bool mayOmit)
         fixture->SetSensor(false);
     }
     m_body->SetFixedRotation(m_settings && m_settings->fixedRotation());
-    m_moveTarget = getPosition();
+    moveTargetTo(getPosition());
 
     if (isDirectMovement()) {
         b2BodyDef anchorDefinition;
@@ -313,23 +313,29 @@ void KXPObjectAssetCharacter::setBodyPosition(const sg::SGPoint& point)
 
 void KXPObjectAssetCharacter::setMoveTarget(const sg::SGPoint& point)
 {
-    if (finiteCoordinate(point.x)) {
-        m_moveTarget.x = point.x;
-    }
-    if (finiteCoordinate(point.y)) {
-        m_moveTarget.y = point.y;
-    }
+    moveTargetTo(sg::SGPoint(finiteCoordinate(point.x) ? point.x : m_moveTarget.x,
+                             finiteCoordinate(point.y) ? point.y : m_moveTarget.y));
 }
 
 void KXPObjectAssetCharacter::stepMoveTarget(float dx, float dy)
 {
-    sg::SGPoint next(m_moveTarget.x + dx, m_moveTarget.y + dy);
+    moveTargetTo(sg::SGPoint(m_moveTarget.x + dx, m_moveTarget.y + dy));
+}
+
+void KXPObjectAssetCharacter::moveTargetTo(const sg::SGPoint& point)
+{
+    sg::SGPoint next = point;
     if (m_body) {
         const b2Vec2& body = m_body->GetPosition();
         next.x = withinLead(m_moveTarget.x, next.x, body.x * kPointsPerMetre, kMaxTargetLead);
         next.y = withinLead(m_moveTarget.y, next.y, body.y * kPointsPerMetre, kMaxTargetLead);
     }
-    setMoveTarget(next);
+    if (finiteCoordinate(next.x)) {
+        m_moveTarget.x = next.x;
+    }
+    if (finiteCoordinate(next.y)) {
+        m_moveTarget.y = next.y;
+    }
 }
 
 bool KXPObjectAssetCharacter::isDirectMovement() const
@@ -467,7 +473,7 @@ void KXPObjectAssetCharacter::setActive(bool active)
     m_active = active;
     if (isDirectMovement() && m_mouseJoint) {
         if (active) {
-            m_moveTarget = getPosition();
+            moveTargetTo(getPosition());
             m_mouseJoint->SetMaxForce(kJointMaxForce);
         } else {
             m_mouseJoint->SetMaxForce(0.0f);

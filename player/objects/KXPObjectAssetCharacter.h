@@ -52,7 +52,8 @@ public:
     // How far a move may carry the target of direct movement ahead of the body on either axis, in
     // points: as far as the body goes in a second at the physics engine's top speed (2 metres a step,
     // 60 steps). The joint pulls at full force long before, so the body moves the same; the bound
-    // keeps a runaway input from taking the target, and the camera that follows it, out of the world.
+    // keeps a runaway input or placement from taking the target, and the camera that follows it, out
+    // of the world.
     static constexpr float kMaxTargetLead = 2400.0f;
 
     // Loads the character's gameplay values into the shared settings and builds its animations and
@@ -112,7 +113,8 @@ public:
     void startLeanRight();
     void stopLeanRight();
     void shoot(bool pressed);
-    // A coordinate that is not finite is not taken: that axis keeps its target.
+    // A coordinate that is not finite is not taken: that axis keeps its target. A finite one is held
+    // within kMaxTargetLead of the body (once there is one), as every move of the target is.
     void setMoveTarget(const sg::SGPoint& point);
     sg::SGPoint moveTarget() const { return m_moveTarget; }
     // The body (and every body jointed to it) moved so that the character sits at the point.
@@ -161,6 +163,9 @@ private:
     void setLinearVelocity(const b2Vec2& velocity);
     // Moves the target of direct movement by (dx, dy), finite and within kMaxTargetLead of the body.
     void stepMoveTarget(float dx, float dy);
+    // The one place the target is set: each axis within kMaxTargetLead of the body (unless the body
+    // already fell farther behind), an infinite one at that reach, and not a number not taken.
+    void moveTargetTo(const sg::SGPoint& point);
     void showOnly(KXPAnimationObject* chosen);
     void startDeath();
     void startFall();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "description/models/KXModelChoices.h"
 #include "description/models/KXModelGeneralSettings.h"
@@ -14,6 +15,18 @@
 namespace {
 
 KXPObjectAccelerometer* g_currentAccelerometer = nullptr;
+
+// A coordinate of the absolute style, worked out in double precision, as a float: beyond the float
+// range it is the farthest float on its side (the character holds its target within reach of its
+// body), never a conversion out of range; not a number stays one and is not taken.
+float designCoordinate(double value)
+{
+    if (std::isnan(value)) {
+        return std::numeric_limits<float>::quiet_NaN();
+    }
+    const double most = std::numeric_limits<float>::max();
+    return static_cast<float>(std::clamp(value, -most, most));
+}
 
 void setAccelerometerDelegate(sg::SGAccelerometerDelegate* delegate)
 {
@@ -107,8 +120,8 @@ void KXPObjectAccelerometer::didAccelerate(sg::SGAcceleration* acceleration)
             const sg::SGSize design = settings ? settings->designSize() : sg::SGSize();
             const double w = design.width;
             const double h = design.height;
-            const sg::SGPoint target(static_cast<float>(x * (w / 2.0) * s + w / 2.0),
-                                     static_cast<float>(y * (h / 2.0) * s + h / 2.0));
+            const sg::SGPoint target(designCoordinate(x * (w / 2.0) * s + w / 2.0),
+                                     designCoordinate(y * (h / 2.0) * s + h / 2.0));
             for (KXPObjectAssetCharacter* character : controller->characterList()) {
                 character->setMoveTarget(target);
             }

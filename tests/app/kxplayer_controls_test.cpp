@@ -28,7 +28,8 @@ constexpr int kFrames = 420;
 
 // Taps on the menu's "World2" button (936, 320 from the top left) from frame 150 on, every 30 frames
 // until the world is surely shown (later taps land on empty parts of its HUD); with steer, a drag on
-// the HUD's joystick (200, 440) 60 points to the right, held from frame 380 to frame 400.
+// the HUD's joystick (200, 440) 60 points to the right, held from frame 380 to frame 400; without, the
+// P key at frame kFrames + 5, after the screenshot.
 std::string script(bool steer)
 {
     std::string text = "# Menu -World2-> World2\n";
@@ -41,6 +42,8 @@ std::string script(bool steer)
         text += "381 touch-move 2 230 440\n";
         text += "382 touch-move 2 260 440\n";
         text += "400 touch-end 2 260 440\n";
+    } else {
+        text += std::to_string(kFrames + 5) + " key-down P\n" + std::to_string(kFrames + 6) + " key-up P\n";
     }
     return text;
 }
@@ -72,16 +75,23 @@ PlayerRun play(const kxtest::TempDir& dir, bool steer, const std::string& shot)
 {
     const std::string input = dir.file(steer ? "steer.txt" : "still.txt");
     std::ofstream(input) << script(steer);
+    const int frames = steer ? kFrames : kFrames + 20;
     return runPlayer(dir, dir.path(),
-                     {"--headless", "--frames", std::to_string(kFrames), "--input", input, "--screenshot",
+                     {"--headless", "--frames", std::to_string(frames), "--input", input, "--screenshot",
                       std::to_string(kFrames) + ":" + shot, kSample});
 }
 
-TEST(KxplayerControls, JoystickOfWorldTwoSteersTheRunnerInAScriptedRun)
+TEST(KxplayerControls, JoystickOfWorldTwoSteersTheRunnerAndPPausesItInAScriptedRun)
 {
     kxtest::TempDir dir;
     const PlayerRun still = play(dir, false, "still.png");
     ASSERT_EQ(still.status, 0) << still.err;
+    // P pauses World2 as it does World1: its HUD's Pause button answers the key, before the end of
+    // the run sends the game to the background (which pauses it too).
+    const std::string::size_type hud = still.out.find("Screen On Enter: HUD2");
+    ASSERT_NE(hud, std::string::npos) << still.out;
+    const std::string::size_type background = still.out.find("UIApplicationWillResignActiveNotification");
+    EXPECT_LT(still.out.find("Screen On Enter: Pause", hud), background) << still.out;
     const PlayerRun steered = play(dir, true, "steered.png");
     ASSERT_EQ(steered.status, 0) << steered.err;
 

@@ -97,7 +97,8 @@ TEST_F(KxplayerHighlight, TheWorldLockLooksHighlightedAlsoAfterTheResetRebuildsI
 }
 
 // In the shop Down and Right reach "Unlock Green", locked; Return buys it with the 10 coins seeded,
-// so it shows its character selected, highlighted; Left moves the highlight away.
+// so it shows its character selected, highlighted; Left moves the highlight away. Its price stands
+// on it only while the runner is locked.
 TEST_F(KxplayerHighlight, UnlockGreenLooksHighlightedLockedAndBought) {
     seedCoins(10);
     const PlayerRun run = play("shop",
@@ -122,6 +123,17 @@ TEST_F(KxplayerHighlight, UnlockGreenLooksHighlightedLockedAndBought) {
     const Area green = around(1000, 200);
     EXPECT_GT(differing(plain, lit, green), 500) << "locked and highlighted";
     EXPECT_GT(differing(bought, away, green), 500) << "bought: the highlight shows under its icon";
+
+    // The white price text, "GREEN 10" across the 200 x 72 button, beside the runner's icon (64
+    // points wide in the middle), inside the button's white edge. Once bought the button shows its
+    // runner; highlighted, its picture lies under the runner in the pressed grey.
+    const auto priceText = [](const SampleShot& s) {
+        const kxtest::Rgb white{255, 255, 255};
+        return s.count(904, 408, 964, 472, white, 40) + s.count(1036, 408, 1096, 472, white, 40);
+    };
+    EXPECT_GT(priceText(plain), 200) << "locked: the price shows";
+    EXPECT_EQ(priceText(bought), 0) << "bought and highlighted: no white price";
+    EXPECT_EQ(priceText(away), 0) << "bought: no price";
 }
 
 // Up highlights Play, Left Portals, Up Music (framed, still unmuted); Return mutes it (framed and

@@ -533,10 +533,11 @@ TEST_F(CharacterPhysicsTest, DirectMovementRetunesTheJointAfterAFixtureSwap)
     EXPECT_EQ(KXPPhysicsGuard::violations(), 0u);
 }
 
-// A joystick of absurd sensitivity gives a move input of any size, or none that is finite: the target
-// of direct movement stays finite and never leads the body by more than a second of its fastest
-// travel, the body stays where physics puts it, and the joint follows a finite target. Ordinary moves
-// (a drag, the strike powerup's push of 30) carry the target as far as they ask.
+// A joystick of absurd sensitivity gives a move input of any size, or none that is finite, and a tilt
+// or a camera push may set the target anywhere: the target of direct movement stays finite and never
+// leads the body by more than a second of its fastest travel, the body stays where physics puts it,
+// and the joint follows a finite target. Ordinary moves (a drag, the strike powerup's push of 30) carry
+// the target as far as they ask, and a placement takes the body and its target anywhere.
 TEST_F(CharacterPhysicsTest, DirectMovementKeepsItsTargetFiniteAndWithinReachOfTheBody)
 {
     setRunnerFlag("Direct Movement", true);
@@ -562,6 +563,9 @@ TEST_F(CharacterPhysicsTest, DirectMovementKeepsItsTargetFiniteAndWithinReachOfT
         {"a move of 3e38", [&] { controller->applyMoveInput(-3e38f, 3e38f); }},
         {"a move not a number", [&] { controller->applyMoveInput(nan, 1.0f); }},
         {"a target beyond any float", [&] { hero->setMoveTarget(sg::SGPoint(inf, nan)); }},
+        {"a target at 1e30", [&] { hero->setMoveTarget(sg::SGPoint(1e30f, -1e30f)); }},
+        {"a target 3000 behind", [&] { hero->setMoveTarget(sg::SGPoint(hero->getPositionX() - 3000.0f, 0.0f)); }},
+        {"a camera push of 3e38", [&] { controller->pushCharacters(sg::SGPoint(-3e38f, 3e38f)); }},
     };
     for (const auto& item : cases) {
         SCOPED_TRACE(item.name);
@@ -594,6 +598,10 @@ TEST_F(CharacterPhysicsTest, DirectMovementKeepsItsTargetFiniteAndWithinReachOfT
     before = hero->moveTarget();
     hero->setVelocity(30.0f, 0.0f);
     EXPECT_FLOAT_EQ(hero->moveTarget().x - before.x, 30.0f * speed);
+    const sg::SGPoint far(hero->getPositionX() + 10000.0f, 400.0f);
+    controller->placeCharacters(far);
+    EXPECT_FLOAT_EQ(hero->moveTarget().x, far.x);
+    EXPECT_FLOAT_EQ(hero->getPositionX(), far.x);
     EXPECT_EQ(KXPPhysicsGuard::violations(), 0u);
 }
 

@@ -407,6 +407,25 @@ TEST_F(TiltTest, HudTiltLeansTheRunnerAndTheSampleModelsMoveAndPlaceIt)
     sample(-0.5, 0.5);
     EXPECT_FLOAT_EQ(hero->moveTarget().x, 852.0f);
     EXPECT_EQ(dispatcher->getDelegate(), tilt);
+
+    // A sensitivity that throws the target far beyond the design area, up to beyond the float range:
+    // the target goes as far as the character's reach from its body, on the side the tilt points to.
+    tilt->initWithModel(place);
+    const float lead = KXPObjectAssetCharacter::kMaxTargetLead;
+    const struct {
+        const char* sensitivity;
+        float side;
+    } huge[] = {{"3e38", 1.0f}, {"-3e38", -1.0f}, {"1e30", 1.0f}, {"1e6", 1.0f}};
+    for (const auto& c : huge) {
+        SCOPED_TRACE(c.sensitivity);
+        setForm(*place, "Sensitivity", c.sensitivity);
+        sample(0.5, -0.5);
+        const sg::SGPoint at = hero->getPosition();
+        EXPECT_NEAR(hero->moveTarget().x - at.x, c.side * lead, 0.01f);
+        EXPECT_NEAR(hero->moveTarget().y - at.y, -c.side * lead, 0.01f);
+        sample(0.0, 0.0);
+        EXPECT_FLOAT_EQ(hero->moveTarget().x, 568.0f) << "a level device: the centre";
+    }
 }
 
 TEST_F(TiltTest, EveryScreenBuildClearsTheModelAndWorldOneKeepsItsTiltHidden)

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "description/models/objects/KXModelObjectButton.h"
 #include "description/models/screens/KXModelScreen.h"
 #include "description/models/screens/KXModelScreenScene.h"
 #include "description/store/KXArchiveSettings.h"
@@ -113,6 +114,23 @@ TEST(SampleGame, EveryWorldEndsTheRunOfARunnerThatFallsOrIsLeftBehind)
             EXPECT_EQ(world->objectFrameState(kLeft), kDeadly);
         }
     }
+}
+
+// P pauses every run that has a Pause button: each HUD's Pause button has the key.
+TEST(SampleGame, EveryPauseButtonAnswersTheKeyP)
+{
+    ASSERT_EQ(loadWhole(true), 100u) << KXModelController::shared()->lastError();
+    std::set<std::string> paused;
+    for (const auto& screen : KXModelController::shared()->getModels<KXModelScreen>()) {
+        for (const std::shared_ptr<KXModelObject>& object : screen->objects()) {
+            const auto button = std::dynamic_pointer_cast<KXModelObjectButton>(object);
+            if (button && button->action() == "kPauseButton") {
+                EXPECT_EQ(button->keyboardKey(), 'P') << screen->key();
+                paused.insert(screen->key());
+            }
+        }
+    }
+    EXPECT_EQ(paused, (std::set<std::string>{"HUD", "HUD2", "Gallery HUD"}));
 }
 
 TEST(SampleGame, ResourceFilesSitBesideTheArchive)

@@ -24,6 +24,8 @@ void addControls(Builder& b, SampleParts& parts);
 void addShop(Builder& b, SampleParts& parts);
 // Lock, switch, unlock-character and link buttons, and the character selector.
 void addUnlocks(Builder& b, SampleParts& parts);
+// The picture of the shop's "Unlock Green" with its price on it; run last, as it adds models.
+void addUnlockPrice(Builder& b, SampleParts& parts);
 // Light, mirror, flag, trail and particle effects.
 void addEffects(Builder& b, SampleParts& parts);
 // "World4", the arena: spawners, shooting, an animation of assets, the death camera and a lock

@@ -33,6 +33,8 @@ using Model = std::shared_ptr<KXModel>;
 inline constexpr int kWidth = 1136;
 inline constexpr int kHeight = 640;
 inline constexpr const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+// Pixel size of the labels' font.
+inline constexpr int kFontPixels = 32;
 
 // A resource file of the game: its path below the data folder and how it is made.
 struct Resource {

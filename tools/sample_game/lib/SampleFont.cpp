@@ -29,15 +29,56 @@ struct FreeType {
     }
 };
 
-} // namespace
-
-void SampleFont::write(const std::string& ttfPath, int pixelSize, const std::string& folder, const std::string& name)
+void open(FreeType& ft, const std::string& ttfPath, int pixelSize)
 {
-    FreeType ft;
     if (FT_Init_FreeType(&ft.library) != 0 || FT_New_Face(ft.library, ttfPath.c_str(), 0, &ft.face) != 0) {
         throw std::runtime_error("cannot read font " + ttfPath);
     }
     FT_Set_Pixel_Sizes(ft.face, 0, static_cast<FT_UInt>(pixelSize));
+}
+
+} // namespace
+
+void SampleFont::draw(SampleCanvas& canvas, const std::string& ttfPath, int pixelSize, const std::string& text, int cx,
+                      int cy)
+{
+    FreeType ft;
+    open(ft, ttfPath, pixelSize);
+    const int ascender = static_cast<int>(ft.face->size->metrics.ascender >> 6);
+    const int lineHeight = static_cast<int>(ft.face->size->metrics.height >> 6);
+    int width = 0;
+    for (const char c : text) {
+        if (FT_Load_Char(ft.face, static_cast<unsigned char>(c), FT_LOAD_DEFAULT) == 0) {
+            width += static_cast<int>(ft.face->glyph->advance.x >> 6);
+        }
+    }
+    int penX = cx - width / 2;
+    const int top = cy - lineHeight / 2;
+    for (const char c : text) {
+        if (FT_Load_Char(ft.face, static_cast<unsigned char>(c), FT_LOAD_RENDER) != 0) {
+            continue;
+        }
+        const FT_GlyphSlot glyph = ft.face->glyph;
+        for (int row = 0; row < static_cast<int>(glyph->bitmap.rows); ++row) {
+            for (int col = 0; col < static_cast<int>(glyph->bitmap.width); ++col) {
+                const int a = glyph->bitmap.buffer[row * glyph->bitmap.pitch + col];
+                const int x = penX + glyph->bitmap_left + col;
+                const int y = top + ascender - glyph->bitmap_top + row;
+                const SampleCanvas::Colour under = canvas.get(x, y);
+                const auto over = [a](int channel) {
+                    return static_cast<std::uint8_t>((255 * a + channel * (255 - a)) / 255);
+                };
+                canvas.set(x, y, {over(under.r), over(under.g), over(under.b), over(under.a)});
+            }
+        }
+        penX += static_cast<int>(glyph->advance.x >> 6);
+    }
+}
+
+void SampleFont::write(const std::string& ttfPath, int pixelSize, const std::string& folder, const std::string& name)
+{
+    FreeType ft;
+    open(ft, ttfPath, pixelSize);
     const int ascender = static_cast<int>(ft.face->size->metrics.ascender >> 6);
     const int lineHeight = static_cast<int>(ft.face->size->metrics.height >> 6);
 

@@ -26,12 +26,13 @@ const char* const kReflectionShader =
     "}\n";
 
 // The player finds pictures as sprite frames of the atlases, which it loads at the end of loading:
-// every picture of the game also becomes a one-frame atlas whose frame "KXModelSprite_ID<id>" is
-// the same picture.
-void addPictureAtlases(Builder& b)
+// every picture of the game (from the model at index `first` of those built on) also becomes a
+// one-frame atlas whose frame "KXModelSprite_ID<id>" is the same picture.
+void addPictureAtlases(Builder& b, std::size_t first)
 {
     std::vector<Model> sprites;
-    for (const Model& model : built().models) {
+    for (std::size_t i = first; i < built().models.size(); ++i) {
+        const Model& model = built().models[i];
         if (model->typeId() == KXModelSprite::staticType()) {
             sprites.push_back(model);
         }
@@ -139,7 +140,7 @@ std::vector<std::shared_ptr<KXModel>> SampleGame::build()
     b.set(settings, "Object Frame", "{{0, 0}, {1, 1}}");
 
     // Resources.
-    Model font = b.font("Font", 32);
+    Model font = b.font("Font", kFontPixels);
     Model clickSound = b.sound("Click", Kind::Blip);
     Model jumpSound = b.sound("Jump", Kind::Jump);
     Model coinSound = b.sound("Coin", Kind::Coin);
@@ -569,7 +570,7 @@ std::vector<std::shared_ptr<KXModel>> SampleGame::build()
     holdTogether(b, builtModel("KXModelScreen", "Gallery Over"), 315, 390);
     addKeys(b, parts);
     addDesktop(b, parts);
-    addPictureAtlases(b);
+    addPictureAtlases(b, 0);
 
     // Every other registered class once, in a muted section of its own, so that the description
     // holds every kind of model.
@@ -592,6 +593,9 @@ std::vector<std::shared_ptr<KXModel>> SampleGame::build()
     Model runner2Health = b.make("KXModelComponentHealth", "Runner Green Health");
     b.set(runner2Health, "Lives", 3.0);
     Builder::child(runner2Asset, runner2Health);
+    const std::size_t pricePictures = built().models.size();
+    addUnlockPrice(b, parts);
+    addPictureAtlases(b, pricePictures);
     return built().models;
 }
 

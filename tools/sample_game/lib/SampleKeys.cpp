@@ -29,8 +29,11 @@ void addKeys(Builder& b, SampleParts& parts)
     b.set(reset, "Keyboard Key", kKeyR);
     Builder::set(parts.label(parts.menu, "Reset Text", 110, 60, "kCustomVector", "R RESET"), "Z Depth", "31");
 
-    // The P key pauses the game as the HUD's Pause button does.
-    b.set(Builder::childNamed(parts.hud, "Pause"), "Keyboard Key", kKeyP);
+    // The P key pauses the run as the HUD's Pause button does, in every world whose HUD has one.
+    for (const Model& hud :
+         {parts.hud, builtModel("KXModelScreen", "HUD2"), builtModel("KXModelScreen", "Gallery HUD")}) {
+        b.set(Builder::childNamed(hud, "Pause"), "Keyboard Key", kKeyP);
+    }
 }
 
 } // namespace kxsample

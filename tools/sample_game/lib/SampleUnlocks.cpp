@@ -5,6 +5,8 @@
 #include "description/models/objects/KXModelObjectCharacterSelector.h"
 #include "description/models/resources/KXModelAnimation.h"
 #include "tools/sample_game/lib/SampleAdditions.h"
+#include "tools/sample_game/lib/SampleFont.h"
+#include "tools/sample_game/lib/SamplePictures.h"
 
 namespace kxsample {
 
@@ -41,7 +43,8 @@ void floorOf(Builder& b, const SampleParts& parts, const Model& section, const s
 //   above the Jump button and clear of it.
 // - Shop "Characters" strip (spread 200, touch area 500 x 160) with the name and price labels, an
 //   unlock button under the middle and a coin suggestion at the left; "Unlock Green" buys the green
-//   runner (10 coins) and sits at the lower right, clear of the strip.
+//   runner (10 coins) and sits at the lower right, clear of the strip. Its price is drawn in its
+//   picture, which the button shows only while the runner is locked.
 void addUnlocks(Builder& b, SampleParts& parts)
 {
     // The locked world.
@@ -111,8 +114,18 @@ void addUnlocks(Builder& b, SampleParts& parts)
     Builder::setPoint(unlock, "Position", 1000, 200);
     Builder::set(unlock, "Character", std::to_string(parts.runner2Asset->id()));
     Builder::refer(unlock, "Release Sound", parts.clickSound);
-    // On its button, above its picture.
-    Builder::set(parts.label(parts.shop, "Unlock Green Text", 1000, 200, "kCustomVector", "GREEN 10"), "Z Depth", "31");
+    // Its price once stood in a label on it, which stayed after the runner was bought: the price is in
+    // its picture now (addUnlockPrice), and the label is kept hidden so that no model's id moves.
+    Model price = parts.label(parts.shop, "Unlock Green Text", 1000, 200, "kCustomVector", "GREEN 10");
+    Builder::set(price, "Z Depth", "31");
+    Builder::set(price, "Hidden", "1");
+}
+
+void addUnlockPrice(Builder& b, SampleParts& parts)
+{
+    SampleCanvas plate = button({60, 170, 80, 255});
+    SampleFont::draw(plate, kFontFile, kFontPixels, "GREEN 10", plate.width() / 2, plate.height() / 2);
+    Builder::refer(Builder::childNamed(parts.shop, "Unlock Green"), "Image", b.picture("Button Green Price", plate));
 }
 
 } // namespace kxsample
