@@ -41,6 +41,18 @@ public:
         return static_cast<double>(value) > static_cast<double>(count);
     }
 
+    // A stored whole number held at int32's limits instead of wrapping.
+    static std::int32_t narrow(long long value)
+    {
+        if (value > std::numeric_limits<std::int32_t>::max()) {
+            return std::numeric_limits<std::int32_t>::max();
+        }
+        if (value < std::numeric_limits<std::int32_t>::min()) {
+            return std::numeric_limits<std::int32_t>::min();
+        }
+        return static_cast<std::int32_t>(value);
+    }
+
     // The whole part of a float amount that only ever adds (a price paid, a quantity bought): 0 for a
     // negative amount or one that is not a number, the type's maximum beyond it.
     static std::int32_t wholeAmount(float value)

@@ -29,6 +29,7 @@
 #include "player/screens/KXPObjectButton.h"
 #include "player/screens/KXPScreensController.h"
 #include "player/screens/KXPTransitionState.h"
+#include "player/screens/KXPUnlockWallet.h"
 #include "player/services/KXAdCustom.h"
 #include "player/services/KXServices.h"
 
@@ -53,13 +54,13 @@ constexpr int kRestartNone = 0;
 constexpr int kRestartRebuildOnly = 1;
 
 // The first character selector's "price" test: not unlocked and affordable.
-std::vector<int> affordableLockedCharacters(float wallet)
+std::vector<int> affordableLockedCharacters()
 {
     std::vector<int> candidates;
     const auto characters = KXModelController::shared()->getModels<KXModelAssetCharacter>();
     KXPSettingsController* settings = KXPSettingsController::shared();
     for (std::size_t i = 0; i < characters.size(); ++i) {
-        if (!settings->isCharacterUnlocked(static_cast<std::uint32_t>(i)) && characters[i]->price() <= wallet) {
+        if (!settings->isCharacterUnlocked(static_cast<std::uint32_t>(i)) && KXPUnlockWallet::canPay(characters[i]->price())) {
             candidates.push_back(static_cast<int>(i));
         }
     }
@@ -821,14 +822,12 @@ void KXPScreenUi::refreshUnlockButton()
         button->setVisible(false);
         return;
     }
-    const float wallet = static_cast<float>(KXPScoreStore::global().coins.total);
-    button->setVisible(!affordableLockedCharacters(wallet).empty());
+    button->setVisible(!affordableLockedCharacters().empty());
 }
 
 void KXPScreenUi::unlockRandomCharacter()
 {
-    KXPScoreValue<std::int32_t>& wallet = KXPScoreStore::global().coins;
-    const std::vector<int> candidates = affordableLockedCharacters(static_cast<float>(wallet.total));
+    const std::vector<int> candidates = affordableLockedCharacters();
     if (candidates.empty()) {
         const std::shared_ptr<KXModelGeneralSettings> settings = KXModelGeneralSettings::shared();
         const std::string text = settings ? settings->notEnoughCurrencyText() : std::string();
@@ -841,9 +840,7 @@ void KXPScreenUi::unlockRandomCharacter()
         selectorUnlockStorage()(selector, character);
     } else {
         const auto characters = KXModelController::shared()->getModels<KXModelAssetCharacter>();
-        const float price = characters[static_cast<std::size_t>(character)]->price();
-        if (price <= static_cast<float>(wallet.total)) {
-            wallet.debit(static_cast<std::int32_t>(price));
+        if (KXPUnlockWallet::pay(characters[static_cast<std::size_t>(character)]->price())) {
             KXPSettingsController* settings = KXPSettingsController::shared();
             settings->unlockCharacter(static_cast<std::uint32_t>(character));
             settings->setSelectedCharacter(character);

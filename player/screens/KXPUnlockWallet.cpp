@@ -1,5 +1,6 @@
 #include "player/screens/KXPUnlockWallet.h"
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 
@@ -17,7 +18,8 @@ float KXPUnlockWallet::balance()
 
 bool KXPUnlockWallet::canPay(float price)
 {
-    return !KXPWholeCount::above(price, KXPScoreStore::global().coins.total);
+    // A price that is not a number buys nothing.
+    return !std::isnan(price) && !KXPWholeCount::above(price, KXPScoreStore::global().coins.total);
 }
 
 bool KXPUnlockWallet::pay(float price)

@@ -281,6 +281,26 @@ TEST_F(SettingsController, ARefillOntoACountAtTheIntLimitKeepsTheLimit)
     EXPECT_EQ(text(onDisk(), "KXP_Inventory_0"), "170:2147483647");
 }
 
+// Counts stored beyond int's range (a hand-edited store) read at its limits, never wrapped.
+TEST_F(SettingsController, StoredCountsBeyondTheIntRangeReadAtItsLimits)
+{
+    sg::SGUserDefault* store = sg::SGUserDefault::sharedUserDefault();
+    store->setIntegerForKey("KXP_Inventory_count", 2);
+    store->setStringForKey("KXP_Inventory_0", "170:2147483648");
+    store->setStringForKey("KXP_Inventory_1", "171:-9999999999");
+    store->setIntegerForKey("KXP_RefillPowerup_count", 1);
+    store->setStringForKey("KXP_RefillPowerup_0", "170:4294967299:3:1700000000");
+    KXPSettingsController* settings = KXPSettingsController::shared();
+    kxtest::StdoutCapture capture;
+    settings->load();
+    capture.finish();
+    EXPECT_EQ(settings->inventory(),
+              (std::map<std::uint32_t, std::int32_t>{{170, std::numeric_limits<std::int32_t>::max()},
+                                                     {171, std::numeric_limits<std::int32_t>::min()}}));
+    ASSERT_EQ(settings->refills().size(), 1u);
+    EXPECT_EQ(settings->refills().at(170).maximum, std::numeric_limits<std::int32_t>::max());
+}
+
 TEST_F(SettingsController, LoadStopsAtTheCountsAndSkipsIncompleteEntries)
 {
     sg::SGUserDefault* store = sg::SGUserDefault::sharedUserDefault();

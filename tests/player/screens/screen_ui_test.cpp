@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "description/attributes/KXAttributeFloat.h"
+#include "description/models/assets/KXModelAssetCharacter.h"
 #include "description/models/objects/KXModelObjectButton.h"
 #include "description/models/screens/KXModelScreen.h"
 #include "description/models/screens/KXModelScreenScene.h"
@@ -572,9 +574,24 @@ TEST_F(ScreenUiTest, ResetProgressAndUnlockingACharacterWithCoins)
     EXPECT_EQ(KXPScoreStore::entry("World1").points.current, 0);
     KXLockStates::removeListeners(&owner);
 
-    // A wallet of 15 buys the green runner (price 10): debited, unlocked, selected.
     KXPSettingsController* settings = KXPSettingsController::shared();
     ASSERT_FALSE(settings->isCharacterUnlocked(1));
+    // Prices are compared with the whole coins exactly: a price one above the wallet, equal to it as
+    // a float, buys nothing.
+    const auto characters = KXModelController::shared()->getModels<KXModelAssetCharacter>();
+    ASSERT_GE(characters.size(), 2u);
+    auto* price = dynamic_cast<KXAttributeFloat*>(characters[1]->attribute("Price"));
+    ASSERT_NE(price, nullptr);
+    const float listed = price->value();
+    price->setValue(2147483520.0f, true);
+    KXPScoreStore::global().coins.total = 2147483519;
+    KXPScoreStore::global().coins.current = 2147483519;
+    menu->unlockRandomCharacter();
+    EXPECT_FALSE(settings->isCharacterUnlocked(1));
+    EXPECT_EQ(KXPScoreStore::global().coins.total, 2147483519);
+    price->setValue(listed, true);
+
+    // A wallet of 15 buys the green runner (price 10): debited, unlocked, selected.
     KXPScoreStore::global().coins.total = 15;
     KXPScoreStore::global().coins.current = 15;
     menu->unlockRandomCharacter();
