@@ -103,7 +103,9 @@ bool MusicPlayer::fillBufferLocked(std::uint32_t buffer)
 
 void MusicPlayer::resetQueueLocked(std::int64_t frame)
 {
-    alSourceStop(m_source);
+    // Back to the initial state, not merely stopped: buffers queued on a stopped source count as
+    // played at once, so the thread would take them back unheard and never start the source.
+    alSourceRewind(m_source);
     alSourcei(m_source, AL_BUFFER, 0);
     // The thread seeks and fills the buffers: the caller (the main thread) never decodes.
     m_seekFrame = frame;

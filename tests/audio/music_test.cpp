@@ -67,6 +67,10 @@ TEST_F(MusicTest, SameFileRestartsTheSamePlayer)
     music->playBackgroundMusic(path.c_str(), false);
     EXPECT_EQ(channel->audioSourcePlayer(), player);
     EXPECT_LT(player->currentTime(), 0.05);
+    // The rewound music plays on from its start at its own pace.
+    pumpFor(0.3);
+    EXPECT_GT(player->currentTime(), 0.05);
+    EXPECT_LT(player->currentTime(), 0.8);
     const std::string other = tone("other.mp3", 1.0);
     music->playBackgroundMusic(other.c_str(), false);
     ASSERT_NE(channel->audioSourcePlayer(), nullptr);
