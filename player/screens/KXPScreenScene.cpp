@@ -406,8 +406,9 @@ void KXPScreenScene::update(float dt)
 
     // A request whose interface screen is gone (a pause, a trip to the background, another screen)
     // or waits for something else now runs once the world runs again. Neither it nor a restart
-    // takes the world out of its pause screen.
-    if (m_interfaceCloseRequest && !m_paused &&
+    // takes the world out of its pause screen, and a world another scene is about to replace runs
+    // none.
+    if (m_interfaceCloseRequest && !m_paused && sg::SGDirector::sharedDirector()->getNextScene() == nullptr &&
         (m_interfaceScreen == nullptr || !m_interfaceScreen->hasDeferredAction())) {
         runInterfaceCloseRequest();
     }

@@ -83,16 +83,18 @@ bool shortenGameOverDelay()
     return true;
 }
 
+// The user's progress goes to the test's own folders; set before the store is first made.
+void keepProgressUnder(const kxtest::TempDir& dir)
+{
+    setenv("XDG_CONFIG_HOME", (dir.path() + "/config").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (dir.path() + "/cache").c_str(), 1);
+}
+
 // World1 of the sample game running on a headless director, its progress saved into a fresh
 // user-default store.
 class RestartTest : public kxtest::DirectorFixture {
 protected:
-    // The user's progress goes to the test's own folders, set before the store is first made.
-    void beforeContext() override
-    {
-        setenv("XDG_CONFIG_HOME", (dir.path() + "/config").c_str(), 1);
-        setenv("XDG_CACHE_HOME", (dir.path() + "/cache").c_str(), 1);
-    }
+    void beforeContext() override { keepProgressUnder(dir); }
     void SetUp() override
     {
         DirectorFixture::SetUp();
@@ -419,11 +421,7 @@ constexpr Interruption kInterruptions[] = {Interruption::Background, Interruptio
 // the runner has three lives and the HUD a close animation.
 class InterruptedRestartTest : public kxtest::ScreensFixture {
 protected:
-    void beforeContext() override
-    {
-        setenv("XDG_CONFIG_HOME", (dir.path() + "/config").c_str(), 1);
-        setenv("XDG_CACHE_HOME", (dir.path() + "/cache").c_str(), 1);
-    }
+    void beforeContext() override { keepProgressUnder(dir); }
     void SetUp() override
     {
         DirectorFixture::SetUp();
