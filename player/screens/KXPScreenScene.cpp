@@ -404,7 +404,15 @@ void KXPScreenScene::update(float dt)
 {
     KXPScreen::update(dt);
 
-    if (m_pendingRestart != 0) {
+    // A request whose interface screen is gone (a pause, a trip to the background, another screen)
+    // or waits for something else now runs once the world runs again. Neither it nor a restart
+    // takes the world out of its pause screen, and a world another scene is about to replace runs
+    // none.
+    if (m_interfaceCloseRequest && !m_paused && sg::SGDirector::sharedDirector()->getNextScene() == nullptr &&
+        (m_interfaceScreen == nullptr || !m_interfaceScreen->hasDeferredAction())) {
+        runInterfaceCloseRequest();
+    }
+    if (m_pendingRestart != 0 && !m_paused) {
         const int operation = m_pendingRestart;
         m_pendingRestart = 0;
         applyRestart(operation);
@@ -455,6 +463,28 @@ void KXPScreenScene::update(float dt)
     processTeleportQueue();
     processCreationQueue(kMaxCreationsPerFrame);
     runDeathCountdown(dt);
+}
+
+void KXPScreenScene::runAfterInterfaceClose(std::function<void()> request)
+{
+    if (m_interfaceScreen == nullptr) {
+        request();
+        return;
+    }
+    // The interface screen's close only says when the request is due; the screen is this scene's
+    // child, so its action never outlives the scene.
+    m_interfaceCloseRequest = std::move(request);
+    m_interfaceScreen->runAfterTransition([this] { runInterfaceCloseRequest(); });
+}
+
+void KXPScreenScene::runInterfaceCloseRequest()
+{
+    // Taken out first: the request may hand over a new one.
+    std::function<void()> request = std::move(m_interfaceCloseRequest);
+    m_interfaceCloseRequest = nullptr;
+    if (request) {
+        request();
+    }
 }
 
 void KXPScreenScene::runDeathCountdown(float dt)

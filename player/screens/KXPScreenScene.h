@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cfloat>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -133,8 +134,16 @@ public:
     void keyCancelled(int keyCode) override;
 
     // Restart, death and game over.
-    // Applied at the start of the next frame; 0 is none.
+    // Applied at the start of the first frame after the interface screen's close (at once without
+    // one) in which the world runs; a pause, a trip to the background or another interface screen
+    // in between only puts it off. 0 is none.
     virtual void scheduleGameRestart(int operation);
+    // Runs a request of the world (a restart, a scene switch) after the interface screen's close, at
+    // once without one. The scene keeps it: when the screen goes or takes another action before its
+    // close ends (a pause, a trip to the background, another interface screen), the request runs in
+    // the first frame in which the world runs. A newer request replaces one still waiting; a reset of
+    // the play drops it.
+    void runAfterInterfaceClose(std::function<void()> request);
     virtual void applyRestart(int operation);
     // Enters (true) or leaves (false) game over.
     virtual void endGame(bool over);
@@ -244,6 +253,8 @@ protected:
     void buildBackgroundLayers();
     void processTeleportQueue();
     void runDeathCountdown(float dt);
+    // Runs the request waiting for the interface screen's close, once; nothing when none waits.
+    void runInterfaceCloseRequest();
     void countDistance();
     void applyMagnet();
     // Deletes the world after every game object has given its body back.
@@ -281,7 +292,11 @@ protected:
     bool m_paused = false;
     bool m_gameOver = false;
     bool m_magnetActive = false;
+    // The restart the frame applies next, once the world runs; 0 is none.
     int m_pendingRestart = 0;
+    // The world's request waiting for the interface screen's close (runAfterInterfaceClose); empty
+    // when none.
+    std::function<void()> m_interfaceCloseRequest;
     bool m_pauseRequest = false;
     float m_speedSlowdown = 0.0f;
     float m_gameOverDelay = 0.0f;

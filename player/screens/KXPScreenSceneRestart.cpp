@@ -110,12 +110,7 @@ void collectPowerups(sg::SGNode* node, std::vector<KXPObject*>& powerups)
 
 void KXPScreenScene::scheduleGameRestart(int operation)
 {
-    if (m_interfaceScreen != nullptr) {
-        // The interface screen is this scene's child: its pending action goes with it.
-        m_interfaceScreen->runAfterTransition([this, operation]() { m_pendingRestart = operation; });
-        return;
-    }
-    m_pendingRestart = operation;
+    runAfterInterfaceClose([this, operation] { m_pendingRestart = operation; });
 }
 
 void KXPScreenScene::applyRestart(int operation)
@@ -287,6 +282,9 @@ void KXPScreenScene::resetScene()
     // A pause asked for before the reset (the game-over screen's switch, say) must not outlive it:
     // whichever button restarts the world, the rebuilt world runs.
     m_paused = m_pauseRequest = false;
+    // A restart or switch still to come was asked for by the play this reset replaces.
+    m_pendingRestart = 0;
+    m_interfaceCloseRequest = nullptr;
     m_gameOver = false;
     m_endInterface.clear();
     m_endInterfaceShown = false;

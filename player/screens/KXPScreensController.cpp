@@ -578,11 +578,17 @@ void KXPScreensController::switchScene(KXPScreen* gameScene, const std::string& 
         runInterfaceSwitch(gameScene, name, pause, restartOperation, scoresOperation);
         return;
     }
-    // The scene switch waits for the interface child's close transition; the child lives under the
+    // The scene switch waits for the interface child's close transition. The game scene keeps it,
+    // so a pause or another interface screen in between only puts it off; the child lives under the
     // game scene, so a pending action never outlives it.
-    child->runAfterTransition([this, gameScene, name, pause, restartOperation, scoresOperation] {
+    auto request = [this, gameScene, name, pause, restartOperation, scoresOperation] {
         runInterfaceSwitch(gameScene, name, pause, restartOperation, scoresOperation);
-    });
+    };
+    if (KXPScreenScene* scene = gameScene->asScreenScene()) {
+        scene->runAfterInterfaceClose(std::move(request));
+        return;
+    }
+    child->runAfterTransition(std::move(request));
 }
 
 void KXPScreensController::startFromButton(KXPScreen* gameScene, const std::shared_ptr<KXModelObjectButton>& button)

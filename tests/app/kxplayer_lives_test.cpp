@@ -1,5 +1,6 @@
 // A runner's lives in runs of the real player, on variants of the sample game written at test time
-// whose runner has one or three lives, and on the sample with its three-lived green runner picked.
+// whose runner has one or three lives (the latter with a closing HUD and a trip to the background),
+// and on the sample with its three-lived green runner picked.
 // World1 left alone after Play ends every play with the runner
 // in the first gap; a life left plays the world again at once, and only the death that uses the
 // last life brings the game-over screen. The window is 1136 x 640 pixels, one pixel per design point;
@@ -33,11 +34,18 @@ const std::string kPlay = "300 touch-begin 1 568 320\n302 touch-end 1 568 320\n"
 
 class KxplayerLives : public kxtest::SamplePlayerTest {
 protected:
-    // The sample with its runner's "Lives" set, under the folder as name; empty when the sample has
-    // no runner's health to set.
-    std::string withLives(const std::string& name, double lives)
+    // The sample with its runner's "Lives" set, under the folder as name, and the HUD's "Close
+    // Animation Frames" when given; empty when the sample has no runner's health to set.
+    std::string withLives(const std::string& name, double lives, int hudCloseFrames = 0)
     {
-        return kxtest::writeSampleVariant(dir.file(name), [lives](Models& models) {
+        return kxtest::writeSampleVariant(dir.file(name), [lives, hudCloseFrames](Models& models) {
+            if (hudCloseFrames > 0) {
+                const Model hud = kxtest::findSampleModel(models, "KXModelScreen", "HUD");
+                if (!hud) {
+                    return false;
+                }
+                kxsample::Builder::set(hud, "Close Animation Frames", std::to_string(hudCloseFrames));
+            }
             for (const Model& model : models) {
                 if (std::string(model->className()) == "KXModelComponentHealth" && model->name() == "Runner Health") {
                     kxsample::Builder::set(model, "Lives", lives);
@@ -49,9 +57,9 @@ protected:
         });
     }
 
-    PlayerRun play(const std::string& game, int frames)
+    PlayerRun play(const std::string& game, int frames, const std::string& more = "")
     {
-        dir.write("play.txt", kPlay);
+        dir.write("play.txt", kPlay + more);
         return runPlayer(dir, dir.path(),
                          {"--headless", "--size", "1136x640", "--frames", std::to_string(frames), "--input",
                           dir.file("play.txt"), game});
@@ -59,21 +67,31 @@ protected:
 };
 
 // "Lives" 1: the first death ends the game. "Lives" 3: the first two deaths play the world again and
-// the third ends it; no play comes after the game-over screen.
+// the third ends it; no play comes after the game-over screen. In the run with three lives the HUD
+// takes a second to close, so a used life waits that long for its restart, and the player leaves for
+// the background in the middle of the first wait (the first death's wait runs from about frame 545),
+// comes back and goes on with the pause screen's Back: the restart only comes later.
 TEST_F(KxplayerLives, TheGameOverScreenComesWithTheDeathThatUsesTheLastLife)
 {
+    const std::string trip = "570 enter-background\n580 become-active\n590 touch-begin 1 568 260\n"
+                             "592 touch-end 1 568 260\n";
     const struct {
         double lives;
         std::size_t deaths;
         int frames;
-    } cases[] = {{1.0, 1, 600}, {3.0, 3, 1100}};
+        int hudCloseFrames;
+        std::string input;
+    } cases[] = {{1.0, 1, 600, 0, ""}, {3.0, 3, 1300, 30, trip}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "Lives " << c.lives);
-        const std::string game = withLives("lives" + std::to_string(c.deaths), c.lives);
+        const std::string game = withLives("lives" + std::to_string(c.deaths), c.lives, c.hudCloseFrames);
         ASSERT_FALSE(game.empty());
-        const PlayerRun run = play(game, c.frames);
+        const PlayerRun run = play(game, c.frames, c.input);
         ASSERT_EQ(run.status, 0) << run.err;
         ASSERT_NE(run.out.find("Screen On Enter: HUD"), std::string::npos) << "Play was pressed";
+        if (!c.input.empty()) {
+            ASSERT_NE(run.out.find("Screen On Enter: Pause"), std::string::npos) << "the trip paused the game";
+        }
         const std::size_t over = run.out.find(kGameOver);
         ASSERT_NE(over, std::string::npos) << "the game ended\n" << run.out;
         EXPECT_EQ(kxtest::countOf(run.out.substr(0, over), kDeath), c.deaths) << run.out;

@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 
 #include "description/attributes/KXAttributeFloat.h"
+#include "description/attributes/KXAttributeInt.h"
 #include "description/models/assets/KXModelAssetCharacter.h"
 #include "description/models/components/KXModelComponentHealth.h"
 #include "description/models/objects/KXModelObjectAssetCharacter.h"
 #include "description/models/objects/KXModelObjectAssetUnit.h"
+#include "description/models/screens/KXModelScreen.h"
 #include "engine/base/SGPoolManager.h"
 #include "engine/director/SGDirector.h"
 #include "engine/director/SGEGLView.h"
@@ -31,9 +33,13 @@
 #include "player/progress/KXPSettingsController.h"
 #include "player/progress/KXPSettingsKeys.h"
 #include "player/objects/KXPInputController.h"
+#include "player/objects/KXPInterfaceValues.h"
 #include "player/screens/KXPScreenScene.h"
+#include "player/screens/KXPScreensController.h"
+#include "player/screens/KXPTransitionState.h"
 #include "tests/player/SampleGameFiles.h"
 #include "tests/player/screens/DirectorFixture.h"
+#include "tests/player/screens/ScreensFixture.h"
 #include "tests/support/TempDir.h"
 
 using kxtest::named;
@@ -47,16 +53,48 @@ std::string worldOne()
     return "World1";
 }
 
+// The sample runner's health model with "Lives" (and "Death Delay") set for this test.
+std::shared_ptr<KXModelComponentHealth> runnerHealth(float lives, float deathDelay = 0.0f)
+{
+    std::shared_ptr<KXModelComponentHealth> health = named<KXModelComponentHealth>("Runner Health");
+    if (!health) {
+        ADD_FAILURE() << "the sample runner has no health component";
+        return nullptr;
+    }
+    for (const auto& [name, value] : {std::make_pair("Lives", lives), std::make_pair("Death Delay", deathDelay)}) {
+        auto* attribute = dynamic_cast<KXAttributeFloat*>(health->attribute(name));
+        if (attribute == nullptr) {
+            ADD_FAILURE() << "no " << name;
+            return nullptr;
+        }
+        attribute->setValue(value, true);
+    }
+    return health;
+}
+
+// The sample runner's "Game Over Delay" made kGameOverDelay; false when it has none.
+bool shortenGameOverDelay()
+{
+    auto* delay = dynamic_cast<KXAttributeFloat*>(named<KXModelAssetCharacter>("Runner")->attribute("Game Over Delay"));
+    if (delay == nullptr) {
+        return false;
+    }
+    delay->setValue(kGameOverDelay, true);
+    return true;
+}
+
+// The user's progress goes to the test's own folders; set before the store is first made.
+void keepProgressUnder(const kxtest::TempDir& dir)
+{
+    setenv("XDG_CONFIG_HOME", (dir.path() + "/config").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (dir.path() + "/cache").c_str(), 1);
+}
+
 // World1 of the sample game running on a headless director, its progress saved into a fresh
 // user-default store.
 class RestartTest : public kxtest::DirectorFixture {
 protected:
-    // The user's progress goes to the test's own folders, set before the store is first made.
-    void beforeContext() override
-    {
-        setenv("XDG_CONFIG_HOME", (dir.path() + "/config").c_str(), 1);
-        setenv("XDG_CACHE_HOME", (dir.path() + "/cache").c_str(), 1);
-    }
+    void beforeContext() override { keepProgressUnder(dir); }
     void SetUp() override
     {
         DirectorFixture::SetUp();
@@ -70,9 +108,7 @@ protected:
         KXPCheckpointStore::clear();
         KXPPhysicsGuard::resetViolations();
         KXPGameplaySettings::shared()->setCurrentGameSpeed(0.0f);
-        auto* delay = dynamic_cast<KXAttributeFloat*>(named<KXModelAssetCharacter>("Runner")->attribute("Game Over Delay"));
-        ASSERT_NE(delay, nullptr);
-        delay->setValue(kGameOverDelay, true);
+        ASSERT_TRUE(shortenGameOverDelay());
         setGameLoaded(true);
         // Made now: its first load replaces the score table.
         KXPSettingsController::shared();
@@ -127,24 +163,6 @@ protected:
     {
         scene->inputController()->killCharacters();
         frames(static_cast<int>(std::ceil(kGameOverDelay * 60.0f)) + 2);
-    }
-    // The sample runner's health model with "Lives" (and "Death Delay") set for this test.
-    static std::shared_ptr<KXModelComponentHealth> runnerHealth(float lives, float deathDelay = 0.0f)
-    {
-        std::shared_ptr<KXModelComponentHealth> health = named<KXModelComponentHealth>("Runner Health");
-        if (!health) {
-            ADD_FAILURE() << "the sample runner has no health component";
-            return nullptr;
-        }
-        for (const auto& [name, value] : {std::make_pair("Lives", lives), std::make_pair("Death Delay", deathDelay)}) {
-            auto* attribute = dynamic_cast<KXAttributeFloat*>(health->attribute(name));
-            if (attribute == nullptr) {
-                ADD_FAILURE() << "no " << name;
-                return nullptr;
-            }
-            attribute->setValue(value, true);
-        }
-        return health;
     }
     // The runner dies (and the countdown runs) until the game is over, and the deaths that took;
     // after every death that leaves a life the world is played again with a runner of its own.
@@ -367,6 +385,242 @@ TEST_F(RestartTest, ACheckpointsCameraOffsetCountsOnlyThisWorldsStart)
     ASSERT_NE(everyWorld.x, 200.0f) << "the sample's starts all at x 200: nothing to tell apart";
     scene->storeCheckpoint(sg::SGPoint(600.0f, 200.0f), -1);
     EXPECT_FLOAT_EQ(KXPCheckpointStore::entry("World1").cameraOffset.x, -400.0f);
+}
+
+} // namespace
+
+namespace {
+
+using kxtest::kWidth;
+
+// The HUD's close animation in this test: 6 frames of 1/30, so a restart the world asks for waits
+// 12 frames of 1/60 for it.
+constexpr int kHudCloseFrames = 6;
+constexpr int kWaitFrames = kHudCloseFrames * 2;
+
+// What may come between a restart asked for and its coming, and how the player gets back to the
+// world afterwards.
+enum class Interruption { Background, BackKey, PauseButton, Alert, ScreenChange };
+
+const char* nameOf(Interruption interruption)
+{
+    switch (interruption) {
+    case Interruption::Background: return "a trip to the background";
+    case Interruption::BackKey: return "the back key";
+    case Interruption::PauseButton: return "the HUD's pause button";
+    case Interruption::Alert: return "an alert";
+    case Interruption::ScreenChange: return "another interface screen";
+    }
+    return "?";
+}
+
+constexpr Interruption kInterruptions[] = {Interruption::Background, Interruption::BackKey, Interruption::PauseButton,
+                                           Interruption::Alert, Interruption::ScreenChange};
+
+// World1 entered from the menu through the screens controller, with its HUD, as the player plays it;
+// the runner has three lives and the HUD a close animation.
+class InterruptedRestartTest : public kxtest::ScreensFixture {
+protected:
+    void beforeContext() override { keepProgressUnder(dir); }
+    void SetUp() override
+    {
+        DirectorFixture::SetUp();
+        if (setUpStopped()) {
+            return;
+        }
+        registerSampleAssetClasses();
+        KXPInterfaceValues::setShared(&values);
+        KXPScoreStore::clear();
+        KXPCheckpointStore::clear();
+        KXPGameplaySettings::shared()->setCurrentGameSpeed(0.0f);
+        ASSERT_TRUE(shortenGameOverDelay());
+        health = runnerHealth(3.0f);
+        ASSERT_TRUE(health);
+        auto hud = named<KXModelScreen>("HUD");
+        ASSERT_TRUE(hud);
+        auto* close = dynamic_cast<KXAttributeInt*>(hud->attribute("Close Animation Frames"));
+        ASSERT_NE(close, nullptr);
+        close->setValue(kHudCloseFrames, true);
+        setGameLoaded(true);
+        KXPSettingsController::shared();
+        startScreens();
+    }
+    void TearDown() override
+    {
+        stopScreens();
+        KXPSettingsController::destroy();
+        setGameLoaded(false);
+        KXPInterfaceValues::setShared(nullptr);
+        KXPScoreStore::clear();
+        KXPCheckpointStore::clear();
+        KXPObjectAsset::resetHooks();
+        DirectorFixture::TearDown();
+    }
+
+    // The menu's Play: World1 with its HUD, every life given.
+    KXPScreenScene* enterWorld()
+    {
+        controller->reset();
+        EXPECT_TRUE(controller->openUiConnection("Load", false));
+        EXPECT_TRUE(controller->openSceneConnection("Play", true, KXPScreensController::ScoresRollback));
+        runCurrentScene();
+        steps(1);
+        KXPScreenScene* world = runningWorld();
+        EXPECT_NE(world, nullptr);
+        if (world != nullptr) {
+            EXPECT_EQ(keyOf(world->interfaceScreen()), "HUD");
+        }
+        return world;
+    }
+    // Frames until the HUD starts closing for something the world asked for; false when it does not
+    // within the limit.
+    bool untilHudCloses(KXPScreenScene* world, int limit)
+    {
+        for (int i = 0; i < limit; ++i) {
+            KXPScreen* hud = world->interfaceScreen();
+            if (hud != nullptr && hud->transitionState() == KXPTransitionStateClose) {
+                return true;
+            }
+            steps(1);
+        }
+        return false;
+    }
+    // Frames of the scheduler alone: nothing here switches scenes, and drawing would only slow the
+    // many plays down.
+    void steps(int count) { DirectorFixture::frames(count); }
+    // The interruption, then what the player does to play on (Back on the pause screen when it
+    // paused the world).
+    void interrupt(KXPScreenScene* world, Interruption interruption)
+    {
+        switch (interruption) {
+        case Interruption::Background:
+            // What the application does on entering the background.
+            if (!world->isPaused()) {
+                world->skipNextInterstitial();
+            }
+            world->pauseGame(nullptr);
+            break;
+        case Interruption::BackKey:
+            world->keyBackClicked();
+            break;
+        case Interruption::PauseButton:
+            // Refused while the HUD closes; a HUD of the play that came pauses after its own close.
+            tap(kWidth - 140.0f, 580.0f);
+            steps(kWaitFrames + 1);
+            break;
+        case Interruption::Alert:
+            // The alert holds the director: frames are drawn, nothing is scheduled.
+            director->pause();
+            for (int i = 0; i < 3; ++i) {
+                director->mainLoop();
+            }
+            director->resume();
+            break;
+        case Interruption::ScreenChange:
+            ASSERT_TRUE(controller->openUiConnection("Pause", false));
+            world->rebuildInterface();
+            break;
+        }
+        steps(3);
+        if (world->isPaused()) {
+            EXPECT_EQ(keyOf(world->interfaceScreen()), "Pause");
+            // The pause screen's Back.
+            tap(kWidth / 2.0f, 380.0f);
+            steps(1);
+            EXPECT_FALSE(world->isPaused());
+        }
+    }
+
+    kxtest::TempDir dir;
+    kxtest::NoValues values;
+    std::shared_ptr<KXModelComponentHealth> health;
+};
+
+// Whatever comes while a lost life waits for the HUD's close before the world plays again, and at
+// whichever frame of that wait, the world plays again: three deaths, then one game over.
+TEST_F(InterruptedRestartTest, ALostLifeRestartsTheWorldWhateverComesDuringTheWait)
+{
+    for (Interruption interruption : kInterruptions) {
+        for (int at = 0; at <= kWaitFrames; ++at) {
+            SCOPED_TRACE(testing::Message() << nameOf(interruption) << " at frame " << at << " of the wait");
+            KXPScreenScene* world = enterWorld();
+            ASSERT_NE(world, nullptr);
+            ASSERT_EQ(health->livesLeft, 3);
+            world->inputController()->killCharacters();
+            ASSERT_TRUE(untilHudCloses(world, static_cast<int>(std::ceil(kGameOverDelay * 60.0f)) + 4));
+            steps(at);
+            interrupt(world, interruption);
+            steps(kWaitFrames + 2);
+            ASSERT_FALSE(world->isGameOver());
+            EXPECT_EQ(health->livesLeft, 2);
+            ASSERT_TRUE(world->inputController()->hasActiveCharacter()) << "the world plays again";
+            EXPECT_EQ(keyOf(world->interfaceScreen()), "HUD");
+            // The two lives left, then the game over.
+            int deaths = 1;
+            while (deaths < 5 && !world->isGameOver()) {
+                world->inputController()->killCharacters();
+                for (int i = 0; i < 120 && !world->isGameOver() && !world->inputController()->hasActiveCharacter(); ++i) {
+                    steps(1);
+                }
+                ++deaths;
+                steps(1);
+            }
+            EXPECT_EQ(deaths, 3);
+            EXPECT_TRUE(world->isGameOver());
+        }
+    }
+}
+
+// The restart powerup asks the running world for the same restart: it comes after any of them too,
+// with the runner back at the start and every life kept.
+TEST_F(InterruptedRestartTest, TheRestartPowerupRestartsTheWorldWhateverComesDuringTheWait)
+{
+    for (Interruption interruption : kInterruptions) {
+        for (int at = 0; at <= kWaitFrames; ++at) {
+            SCOPED_TRACE(testing::Message() << nameOf(interruption) << " at frame " << at << " of the wait");
+            KXPScreenScene* world = enterWorld();
+            ASSERT_NE(world, nullptr);
+            // On its way for a second: farther than the runner gets in the frames after any restart below.
+            steps(60);
+            const float before = world->inputController()->trackedPoint().x;
+            // What the powerup asks of its scene.
+            world->scheduleGameRestart(8);
+            ASSERT_EQ(world->interfaceScreen()->transitionState(), KXPTransitionStateClose);
+            steps(at);
+            interrupt(world, interruption);
+            steps(kWaitFrames + 2);
+            ASSERT_TRUE(world->inputController()->hasActiveCharacter());
+            EXPECT_LT(world->inputController()->trackedPoint().x, before) << "played again from the start";
+            EXPECT_EQ(health->livesLeft, 3);
+            EXPECT_FALSE(world->isPaused());
+            EXPECT_EQ(keyOf(world->interfaceScreen()), "HUD");
+        }
+    }
+}
+
+// A screen jump's switch waits for the HUD's close as well: a trip to the background during that
+// wait puts it off until the world plays again. Here it switches to the world's own interface, which
+// builds the HUD anew.
+TEST_F(InterruptedRestartTest, AScreenJumpsSwitchComesAfterATripToTheBackground)
+{
+    KXPScreenScene* world = enterWorld();
+    ASSERT_NE(world, nullptr);
+    steps(10);
+    world->switchScene("UI", false, 0, 1);
+    ASSERT_EQ(world->interfaceScreen()->transitionState(), KXPTransitionStateClose);
+    steps(kWaitFrames / 2);
+    world->pauseGame(nullptr);
+    steps(3);
+    // The pause screen's Back: the HUD again, kept here so that a new one cannot take its address.
+    tap(kWidth / 2.0f, 380.0f);
+    KXPScreen* resumed = world->interfaceScreen();
+    ASSERT_EQ(keyOf(resumed), "HUD");
+    ASSERT_FALSE(world->isPaused());
+    resumed->retain();
+    steps(2);
+    EXPECT_NE(world->interfaceScreen(), resumed) << "the switch came";
+    EXPECT_EQ(keyOf(world->interfaceScreen()), "HUD");
+    resumed->release();
 }
 
 } // namespace
