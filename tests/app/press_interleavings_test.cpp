@@ -150,6 +150,8 @@ public:
 
     std::string name;
     int boundKey;
+    // A run's control: the action its press and release drive (0: none, it acts instead).
+    int action = 0;
     bool open = false;
     int activations = 0;
 };
@@ -327,12 +329,12 @@ public:
         screen->autorelease();
         if (name == "HUD") {
             // Where P, Q and R stand on the first screen: J and F overlap and let touches through.
-            control(screen->add("J", 100, 150, false, 74), &KXPInputController::buttonJumpPressed,
+            control(screen->add("J", 100, 150, false, 74), KXPInputActionJump, &KXPInputController::buttonJumpPressed,
                     &KXPInputController::buttonJumpReleased);
-            control(screen->add("F", 160, 150, false, 70), &KXPInputController::buttonShootPressed,
+            control(screen->add("F", 160, 150, false, 70), KXPInputActionShoot, &KXPInputController::buttonShootPressed,
                     &KXPInputController::buttonShootReleased);
-            control(screen->add("W", 300, 150, true, -1), &KXPInputController::buttonMoveLeftPressed,
-                    &KXPInputController::buttonMoveLeftReleased);
+            control(screen->add("W", 300, 150, true, -1), KXPInputActionMoveLeft,
+                    &KXPInputController::buttonMoveLeftPressed, &KXPInputController::buttonMoveLeftReleased);
         }
         return screen;
     }
@@ -351,25 +353,15 @@ public:
     void interfaceRestart(KXPScreen*) override {}
     void interfaceKeyDown(KXPScreen*, int) override {}
 
-    static void control(ProbeButton* button, void (KXPInputController::*pressed)(sg::SGObject*),
+    static void control(ProbeButton* button, int action, void (KXPInputController::*pressed)(sg::SGObject*),
                         void (KXPInputController::*released)(sg::SGObject*)) {
+        button->action = action;
         button->setPressReleaseCallbacks(KXPInputController::current(), static_cast<sg::SEL_MenuHandler>(pressed),
                                          static_cast<sg::SEL_MenuHandler>(released));
     }
 
     std::vector<std::string> stack{"HUD"};
 };
-
-// The action of a run's control button.
-int controlActionOf(const ProbeButton* button) {
-    if (button->name == "J") {
-        return KXPInputActionJump;
-    }
-    if (button->name == "F") {
-        return KXPInputActionShoot;
-    }
-    return button->name == "W" ? KXPInputActionMoveLeft : 0;
-}
 
 class PressInterleavings : public kxtest::GLTestContext {
 protected:
@@ -554,7 +546,7 @@ protected:
     }
 
     // A control button of a run presses and releases its action instead of acting.
-    static bool acts(const ProbeButton* button) { return button->activationCallback() != nullptr; }
+    static bool acts(const ProbeButton* button) { return button->action == 0; }
     // A key other than `except` holds the button to act.
     static bool heldByKey(const World& world, const ProbeButton* button, int except) {
         for (int k = 0; k < kKeyCount; ++k) {
@@ -809,7 +801,7 @@ protected:
                 held = held || (key.down && key.padAction == action);
             }
             for (ProbeButton* button : front != nullptr ? front->buttons : std::vector<ProbeButton*>{}) {
-                held = held || (controlActionOf(button) == action && button->isSelected());
+                held = held || (button->action == action && button->isSelected());
             }
             bool shown = world.spawners[i]->isTriggered();
             if (action != KXPInputActionJump && action != KXPInputActionShoot) {
@@ -974,7 +966,14 @@ protected:
         }
         tearDown(*world);
         g_faults = nullptr;
-        return faults;
+        // A fault that stays is found at every later step: each is told once.
+        std::vector<std::string> once;
+        for (const std::string& fault : faults) {
+            if (std::find(once.begin(), once.end(), fault) == once.end()) {
+                once.push_back(fault);
+            }
+        }
+        return once;
     }
 
     std::vector<std::string> play(const std::vector<Step>& given, std::string* acted) {
