@@ -13,7 +13,8 @@
 // key presses the buttons it went down on (bound, or highlighted for a press key) and nothing else.
 // A button acts only at the end of a holder that held it to act, at most once for each press that
 // began on it, and does act at the end of its last such holder while shown and enabled; in a run,
-// each action is held exactly while one of its holders holds it, and starts and ends once.
+// each action is held exactly while one of its holders holds it, starting at the first and ending
+// at the last.
 
 #include <algorithm>
 #include <array>
@@ -570,6 +571,7 @@ protected:
         KeyState& key = world.keys[index];
         const kx::KeyCodes& codes = kKeys[index];
         // Held keys do not repeat: a second down changes nothing.
+        repeatedDowns += key.down ? 1 : 0;
         if (!key.down) {
             key = KeyState{};
             key.down = true;
@@ -950,15 +952,18 @@ protected:
             build(*world);
         }
         Step step{Op::Frame};
-        while (world->scenes[0] != nullptr && next(*world, step)) {
+        const bool built = world->scenes[0] != nullptr && (!run || world->game != nullptr);
+        while (built && next(*world, step)) {
             steps.push_back(step);
             apply(*world, step);
             checkStep(*world, faults);
             tally(*world, step, counts);
         }
-        endEverything(*world);
-        checkStep(*world, faults);
-        checkEnd(*world, faults);
+        if (built) {
+            endEverything(*world);
+            checkStep(*world, faults);
+            checkEnd(*world, faults);
+        }
         for (ProbeScreen* screen : world->screens) {
             for (ProbeButton* button : screen != nullptr && acted != nullptr ? screen->buttons : std::vector<ProbeButton*>{}) {
                 *acted += std::string(static_cast<std::size_t>(button->activations), button->name[0]);
@@ -989,6 +994,8 @@ protected:
     }
 
     sg::SGDirector* director = nullptr;
+    // Keys that went down again while down.
+    int repeatedDowns = 0;
 };
 
 struct NamedCase {
@@ -1158,7 +1165,7 @@ TEST_F(PressInterleavings, RandomSequencesFollowEveryHolder) {
     std::size_t activations = 0;
     constexpr int kSequences = 3000;
     constexpr int kRuns = 1000;
-    for (int sequence = 0; sequence < kSequences + kRuns && failed < 3; ++sequence) {
+    for (int sequence = 0; sequence < kSequences + kRuns; ++sequence) {
         const bool run = sequence >= kSequences;
         std::vector<Step> steps;
         std::string acted;
@@ -1174,14 +1181,16 @@ TEST_F(PressInterleavings, RandomSequencesFollowEveryHolder) {
             },
             steps, &acted, &counts);
         activations += acted.size();
-        if (!faults.empty()) {
-            ++failed;
+        // The first few failing sequences are told; all are counted, and the counts below stay whole.
+        if (!faults.empty() && ++failed <= 3) {
             ADD_FAILURE() << (run ? "run " : "sequence ") << sequence << ": " << ::testing::PrintToString(faults)
                           << "\n" << describe(steps);
         }
     }
-    // The sequences do press buttons.
+    EXPECT_EQ(failed, 0) << "sequences that failed";
+    // The sequences do press buttons, and press keys again without an up.
     EXPECT_GT(activations, static_cast<std::size_t>(kSequences / 3));
+    EXPECT_GE(repeatedDowns, 200);
     // Each kind of holder ends in each of its ways often enough to be tried: a change that starves
     // one shows here.
     struct Minimum {
