@@ -237,38 +237,34 @@ const sg::SGPoint kPoints[] = {
 constexpr int kPointCount = sizeof(kPoints) / sizeof(kPoints[0]);
 constexpr int kNowhere = 6;
 
-// Return, Space, the controller's A, X and Y, K (bound to P and U), L (bound to R), J and F (bound
-// to the run's jump and shot controls), the arrows Left, Right, Up, Down and the controller's d-pad
-// left.
-const kx::KeyCodes kKeys[] = {{23, 0x1000004}, {23, 32},        {96, 96},        {99, 99},        {100, 100},
-                              {39, 75},        {40, 76},        {38, 74},        {34, 70},        {21, 0x1000012},
-                              {22, 0x1000014}, {19, 0x1000013}, {20, 0x1000015}, {21, 21}};
+// A key of the sequences: its codes, its name, and the pad action it holds in a run (0: none).
+struct TestKey {
+    kx::KeyCodes codes;
+    const char* name;
+    int padAction;
+};
+// Return, Space, the controller's A, X and Y (the press keys, first), K (bound to P and U), L
+// (bound to R), J and F (bound to the run's jump and shot controls), the arrows and the controller's
+// d-pad left.
+const TestKey kKeys[] = {
+    {{23, 0x1000004}, "Return", KXPInputActionJump},    {{23, 32}, "Space", KXPInputActionJump},
+    {{96, 96}, "A", KXPInputActionJump},                {{99, 99}, "X", KXPInputActionJump},
+    {{100, 100}, "Y", KXPInputActionJump},              {{39, 75}, "K", 0},
+    {{40, 76}, "L", 0},                                 {{38, 74}, "J", 0},
+    {{34, 70}, "F", 0},                                 {{21, 0x1000012}, "Left", KXPInputActionMoveLeft},
+    {{22, 0x1000014}, "Right", KXPInputActionMoveRight}, {{19, 0x1000013}, "Up", KXPInputActionMoveUp},
+    {{20, 0x1000015}, "Down", KXPInputActionMoveDown},  {{21, 21}, "pad-Left", KXPInputActionMoveLeft},
+};
 constexpr int kKeyCount = sizeof(kKeys) / sizeof(kKeys[0]);
-const char* const kKeyNames[] = {"Return", "Space", "A", "X", "Y", "K", "L", "J", "F",
-                                 "Left", "Right", "Up", "Down", "pad-Left"};
-constexpr int kPressKeys = 5; // the first five
+constexpr int kPressKeys = 5;
 const kx::KeyCodes kEscape = {4, 0x1000000};
 constexpr int kFingers = 3;
 
-// The pad's actions in a run, and the key codes that hold each.
+// The actions of a run that the sequences follow.
 const int kRunActions[] = {KXPInputActionJump, KXPInputActionShoot, KXPInputActionMoveLeft, KXPInputActionMoveRight,
                            KXPInputActionMoveUp, KXPInputActionMoveDown};
 constexpr int kRunActionCount = sizeof(kRunActions) / sizeof(kRunActions[0]);
 const char* const kRunActionNames[] = {"jump", "shot", "left", "right", "up", "down"};
-
-int padActionOf(int engineCode) {
-    switch (engineCode) {
-    case 19: return KXPInputActionMoveUp;
-    case 20: return KXPInputActionMoveDown;
-    case 21: return KXPInputActionMoveLeft;
-    case 22: return KXPInputActionMoveRight;
-    case 23:
-    case 96:
-    case 99:
-    case 100: return KXPInputActionJump;
-    default: return 0;
-    }
-}
 
 const char* const kOpNames[] = {"touch-begin", "touch-move", "touch-end", "touch-cancel", "key-down",
                                 "key-up",      "arrow",      "hide",      "grey",         "hide-parent",
@@ -279,7 +275,7 @@ std::string describe(const std::vector<Step>& steps) {
     for (const Step& step : steps) {
         out << kOpNames[static_cast<int>(step.op)];
         if (step.op == Op::KeyDown || step.op == Op::KeyUp) {
-            out << " " << kKeyNames[step.a];
+            out << " " << kKeys[step.a].name;
         } else if (step.op == Op::TouchBegin || step.op == Op::TouchMove) {
             out << " " << step.a << " (" << kPoints[step.b].x << ", " << kPoints[step.b].y << ")";
         } else if (step.op == Op::TouchEnd || step.op == Op::TouchCancel || step.op == Op::Arrow ||
@@ -569,7 +565,7 @@ protected:
 
     void keyDown(World& world, int index) {
         KeyState& key = world.keys[index];
-        const kx::KeyCodes& codes = kKeys[index];
+        const kx::KeyCodes& codes = kKeys[index].codes;
         // Held keys do not repeat: a second down changes nothing.
         repeatedDowns += key.down ? 1 : 0;
         if (!key.down) {
@@ -592,7 +588,7 @@ protected:
                 }
             }
             if (world.run && !key.bound) {
-                key.padAction = padActionOf(codes.engine);
+                key.padAction = kKeys[index].padAction;
             }
         }
         g_event = Event{Event::KeyDown, {}, codes};
@@ -615,8 +611,8 @@ protected:
         }
         key = KeyState{};
         g_actedNow.clear();
-        g_event = Event{Event::KeyUp, {}, kKeys[index]};
-        kx::KeyRouter::keyUp(kKeys[index]);
+        g_event = Event{Event::KeyUp, {}, kKeys[index].codes};
+        kx::KeyRouter::keyUp(kKeys[index].codes);
         g_event = Event{};
         expectActed(mustAct, "the release of its last key");
         g_mayAct.clear();
@@ -698,7 +694,7 @@ protected:
             for (int k = 0; k < kKeyCount; ++k) {
                 if (world.keys[k].down) {
                     world.keys[k] = KeyState{};
-                    kx::KeyRouter::keyCancel(kKeys[k]);
+                    kx::KeyRouter::keyCancel(kKeys[k].codes);
                 }
             }
             for (int finger : fingersDown(world)) {
@@ -750,22 +746,24 @@ protected:
                 } else if (button == nullptr || found->second.epoch != world.epoch) {
                     faults.push_back(kind + std::to_string(finger) + " holds a press of a screen that went");
                 } else if (source == Source::Touch && !button->covers(director->convertToGL(found->second.at))) {
-                    faults.push_back(kind + std::to_string(finger) + " holds " + button->name + " after sliding off it");
+                    faults.push_back(kind + std::to_string(finger) + " holds " + button->name +
+                                     " after sliding off it");
                 }
             }
         }
         for (int k = 0; k < kKeyCount; ++k) {
             const KeyState& key = world.keys[k];
-            const Holder holder = kx::KeyRouter::holderOf(kKeys[k]);
+            const Holder holder = kx::KeyRouter::holderOf(kKeys[k].codes);
             if (record.holds(holder) != key.down) {
-                faults.push_back(std::string("key ") + kKeyNames[k] + (key.down ? " down but not recorded" : " up but still recorded"));
+                faults.push_back(std::string("key ") + kKeys[k].name +
+                                 (key.down ? " down but not recorded" : " up but still recorded"));
             }
             const Holder onHighlight = KXPInputKeyTarget::highlightHoldOf(holder);
             const bool shouldHold = key.down && key.onHighlight && key.epoch == world.epoch;
             if (record.holds(onHighlight) && !key.down) {
-                faults.push_back(std::string("key ") + kKeyNames[k] + " up but still holds the highlighted button");
+                faults.push_back(std::string("key ") + kKeys[k].name + " up but still holds the highlighted button");
             } else if (shouldHold && record.screenOf(onHighlight) == nullptr) {
-                faults.push_back(std::string("key ") + kKeyNames[k] + " lost its hold of the highlighted button");
+                faults.push_back(std::string("key ") + kKeys[k].name + " lost its hold of the highlighted button");
             }
         }
         for (int k = 0; k < 2 && !world.run; ++k) {
@@ -812,7 +810,8 @@ protected:
             }
             const int changes = held != world.actionHeld[i] ? 1 : 0;
             if (shown != held) {
-                faults.push_back(std::string(kRunActionNames[i]) + (held ? " let go while still held" : " held with no holder"));
+                faults.push_back(std::string(kRunActionNames[i]) +
+                                 (held ? " let go while still held" : " held with no holder"));
             } else if (world.notices[i] % 2 != changes) {
                 faults.push_back(std::string(kRunActionNames[i]) + " started or ended " +
                                  std::to_string(world.notices[i]) + " times in a step that changed it " +
@@ -965,7 +964,10 @@ protected:
             checkEnd(*world, faults);
         }
         for (ProbeScreen* screen : world->screens) {
-            for (ProbeButton* button : screen != nullptr && acted != nullptr ? screen->buttons : std::vector<ProbeButton*>{}) {
+            if (screen == nullptr || acted == nullptr) {
+                continue;
+            }
+            for (ProbeButton* button : screen->buttons) {
                 *acted += std::string(static_cast<std::size_t>(button->activations), button->name[0]);
             }
         }
@@ -1051,6 +1053,9 @@ public:
     explicit Generator(unsigned seed) : m_random(seed) {}
 
     int below(int count) { return std::uniform_int_distribution<int>(0, count - 1)(m_random); }
+    int oneOf(const std::vector<int>& list) {
+        return list[static_cast<std::size_t>(below(static_cast<int>(list.size())))];
+    }
 
     void start() {
         m_length = 6 + below(18);
@@ -1072,23 +1077,27 @@ public:
         for (int finger = 1; finger <= kFingers; ++finger) {
             (world.fingers.count(finger) != 0 ? down : up).push_back(finger);
         }
+        std::vector<int> held;
+        for (int k = 0; k < kKeyCount; ++k) {
+            if (world.keys[k].down) {
+                held.push_back(k);
+            }
+        }
         const int pick = below(100);
         if (pick < 12 && up.size() >= 2) {
-            // The first finger comes onto P, the overlap, Q, or U on the second screen from empty
-            // space; a second lands beside it.
-            static const int targets[] = {0, 1, 2, 5};
-            const int target = run || world.front == 0 ? targets[below(3)] : 5;
-            const int first = up[static_cast<std::size_t>(below(static_cast<int>(up.size())))];
+            // The first finger comes from empty space onto P, the overlap or Q (the run's J, the
+            // overlap or F), or U on the second screen; a second lands beside it.
+            const int target = run || world.front == 0 ? below(3) : 5;
+            const int first = oneOf(up);
             up.erase(std::find(up.begin(), up.end(), first));
-            const int second = up[static_cast<std::size_t>(below(static_cast<int>(up.size())))];
+            const int second = oneOf(up);
             step = {Op::TouchBegin, first, kNowhere};
             m_queue = {{Op::TouchMove, first, target}, {Op::TouchBegin, second, target}};
             return true;
         }
         auto fingerFor = [&](bool wantDown) {
             const std::vector<int>& from = wantDown ? down : up;
-            return from.empty() || below(5) == 0 ? 1 + below(kFingers)
-                                                 : from[static_cast<std::size_t>(below(static_cast<int>(from.size())))];
+            return from.empty() || below(5) == 0 ? 1 + below(kFingers) : oneOf(from);
         };
         if (pick < 22) {
             step = {Op::TouchBegin, fingerFor(false), below(kPointCount)};
@@ -1100,26 +1109,12 @@ public:
             step = {Op::TouchCancel, fingerFor(true)};
         } else if (pick < 58) {
             // Mostly the press keys and the bound keys; again while down now and then.
-            std::vector<int> held;
-            for (int k = 0; k < kKeyCount; ++k) {
-                if (world.keys[k].down) {
-                    held.push_back(k);
-                }
-            }
-            const int key = !held.empty() && below(6) == 0 ? held[static_cast<std::size_t>(below(static_cast<int>(held.size())))]
+            const int key = !held.empty() && below(6) == 0 ? oneOf(held)
                             : below(3) == 0                ? below(kKeyCount)
                                                            : (below(2) == 0 ? below(kPressKeys) : 5 + below(4));
             step = {Op::KeyDown, key};
         } else if (pick < 70) {
-            std::vector<int> held;
-            for (int k = 0; k < kKeyCount; ++k) {
-                if (world.keys[k].down) {
-                    held.push_back(k);
-                }
-            }
-            step = {Op::KeyUp, held.empty() || below(8) == 0
-                                   ? below(kKeyCount)
-                                   : held[static_cast<std::size_t>(below(static_cast<int>(held.size())))]};
+            step = {Op::KeyUp, held.empty() || below(8) == 0 ? below(kKeyCount) : oneOf(held)};
         } else if (pick < 78) {
             step = {Op::Arrow, below(4)};
         } else if (pick < 81) {
