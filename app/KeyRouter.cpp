@@ -64,6 +64,7 @@ void KeyRouter::keyCancel(const KeyCodes& codes) {
     const sg::SGPressRecord::Holder key = holderOf(codes);
     const sg::SGPressRecord::Released press = sg::SGPressRecord::shared().release(key);
     if (press.pressed && !press.pressedItems && codes.engine != KeyCodes::kNone) {
+        const KXPInputController::DeliveredKey delivered(key);
         KXPInputController::shared()->keyCancelled(codes.engine);
     }
     endHighlightHold(key);
@@ -84,6 +85,8 @@ void KeyRouter::actOnRelease(const KeyCodes& codes, const sg::SGPressRecord::Rel
     }
     // A release that may not act still lets go of what the key holds.
     if (!sameScreen || isInterrupted(interrupted)) {
+        // As the key's own: it lets go of its own holds only.
+        const KXPInputController::DeliveredKey delivered(holderOf(codes));
         controller->keyCancelled(codes.engine);
     } else {
         deliver(false, codes.engine, holderOf(codes));

@@ -106,18 +106,103 @@ KXPInputController* KXPInputController::living(std::uint64_t serial)
 
 void KXPInputController::actionPressed(int code, sg::SGObject* sender)
 {
-    if (!m_enabled) {
-        return;
-    }
-    applyAction(code, sender, true);
+    pressAction(code, sender, ActionHolder());
 }
 
 void KXPInputController::actionReleased(int code, sg::SGObject* sender)
 {
+    releaseAction(code, sender, ActionHolder());
+}
+
+void KXPInputController::pressAction(int code, sg::SGObject* sender, const ActionHolder& holder)
+{
     if (!m_enabled) {
         return;
     }
-    applyAction(code, sender, false);
+    if (!isHeldCode(code)) {
+        applyAction(code, sender, true);
+        return;
+    }
+    const bool first = m_holders.hold(code, holder);
+    syncPressedCodes();
+    if (first) {
+        applyAction(code, sender, true);
+    } else {
+        applyHoldCount(code);
+    }
+}
+
+void KXPInputController::releaseAction(int code, sg::SGObject* sender, const ActionHolder& holder)
+{
+    if (!isHeldCode(code)) {
+        if (m_enabled) {
+            applyAction(code, sender, false);
+        }
+        return;
+    }
+    // Dropped while disabled too: a hold whose release went unheard would keep the action from
+    // every later holder.
+    const KXPInputActionHolders::LetGo letGo = m_holders.letGo(code, holder);
+    syncPressedCodes();
+    if (!m_enabled) {
+        return;
+    }
+    if (letGo == KXPInputActionHolders::LetGo::StillHeld) {
+        applyHoldCount(code);
+    } else {
+        applyAction(code, sender, false);
+    }
+}
+
+void KXPInputController::endAction(int code)
+{
+    m_holders.end(code);
+    syncPressedCodes();
+    if (m_enabled) {
+        applyAction(code, nullptr, false);
+    }
+}
+
+bool KXPInputController::isHeldCode(int code)
+{
+    return code >= KXPInputActionMoveUp && code <= KXPInputActionMotorCCW;
+}
+
+void KXPInputController::applyHoldCount(int code)
+{
+    switch (code) {
+    case KXPInputActionMoveUp:
+    case KXPInputActionMoveDown:
+    case KXPInputActionMoveRight:
+    case KXPInputActionMoveLeft:
+        applyMoveDirection();
+        break;
+    case KXPInputActionMotorCW:
+    case KXPInputActionMotorCCW:
+        updateMotorSpeeds();
+        break;
+    default:
+        break;
+    }
+}
+
+void KXPInputController::syncPressedCodes()
+{
+    m_pressedCodes.clear();
+    for (const int code : m_holders.heldCodes()) {
+        switch (code) {
+        case KXPInputActionMoveUp:
+        case KXPInputActionMoveDown:
+        case KXPInputActionMoveRight:
+        case KXPInputActionMoveLeft:
+        case KXPInputActionMotorCW:
+        case KXPInputActionMotorCCW:
+            m_pressedCodes.push_back(code);
+            break;
+        default:
+            break;
+        }
+    }
 }
 
 void KXPInputController::applyAction(int code, sg::SGObject* sender, bool pressed)
@@ -127,27 +212,15 @@ void KXPInputController::applyAction(int code, sg::SGObject* sender, bool presse
     case KXPInputActionMoveDown:
     case KXPInputActionMoveRight:
     case KXPInputActionMoveLeft:
-        if (pressed) {
-            m_pressedCodes.push_back(code);
-        } else {
-            removePressed(code);
-        }
-        applyMoveDirection();
+    case KXPInputActionMotorCW:
+    case KXPInputActionMotorCCW:
+        applyHoldCount(code);
         break;
     case KXPInputActionJump:
     case KXPInputActionRotateLeft:
     case KXPInputActionRotateRight:
     case KXPInputActionShoot:
         applyCharacterAction(code, pressed);
-        break;
-    case KXPInputActionMotorCW:
-    case KXPInputActionMotorCCW:
-        if (pressed) {
-            m_pressedCodes.push_back(code);
-        } else {
-            removePressed(code);
-        }
-        updateMotorSpeeds();
         break;
     default:
         break;
@@ -157,11 +230,6 @@ void KXPInputController::applyAction(int code, sg::SGObject* sender, bool presse
     for (KXPObjectAsset* object : objects) {
         triggerActionObject(object, pressed);
     }
-}
-
-void KXPInputController::removePressed(int code)
-{
-    m_pressedCodes.erase(std::remove(m_pressedCodes.begin(), m_pressedCodes.end(), code), m_pressedCodes.end());
 }
 
 sg::SGPoint KXPInputController::moveDirection() const
@@ -276,9 +344,17 @@ void KXPInputController::sendAction(sg::SGObject* sender, int code, int filterId
     notify(code, sender, true, filterId);
 }
 
+// A control button holds its action as one holder, whoever presses it; its subscribers hear a null
+// sender.
 #define KXP_BUTTON_HANDLERS(Name, Code)                                                                \
-    void KXPInputController::button##Name##Pressed(sg::SGObject*) { actionPressed(Code, nullptr); }    \
-    void KXPInputController::button##Name##Released(sg::SGObject*) { actionReleased(Code, nullptr); }
+    void KXPInputController::button##Name##Pressed(sg::SGObject* sender)                               \
+    {                                                                                                  \
+        pressAction(Code, nullptr, ActionHolder::ofControl(sender));                                   \
+    }                                                                                                  \
+    void KXPInputController::button##Name##Released(sg::SGObject* sender)                              \
+    {                                                                                                  \
+        releaseAction(Code, nullptr, ActionHolder::ofControl(sender));                                 \
+    }
 
 void KXPInputController::buttonActionPressed(sg::SGObject* sender)
 {

@@ -13,6 +13,7 @@
 #include "engine/math/SGRect.h"
 #include "engine/menus/SGPressRecord.h"
 #include "player/objects/KXPInputActionCode.h"
+#include "player/objects/KXPInputActionHolders.h"
 #include "player/objects/KXPInputMotorJoint.h"
 #include "player/objects/KXPInputSubscription.h"
 
@@ -104,10 +105,24 @@ public:
     void reset();
 
     // Actions.
-    // Press and release of an action code; the sender is the pressed button or null. Nothing while
-    // disabled.
+    using ActionHolder = KXPInputActionHolders::Holder;
+    // Press and release of an action code by the unnamed holder; the sender is the pressed button or
+    // null. Nothing while disabled.
     void actionPressed(int code, sg::SGObject* sender);
     void actionReleased(int code, sg::SGObject* sender);
+    // The same by a holder (a key, a controller button, a control button). A held code (moves, jump,
+    // leans, shot, motor spins) acts at its first holder's press and its last holder's release; a
+    // move or motor code held by several counts once per holder in the move direction and the motor
+    // speeds. A release by a holder that does not hold a code others hold does nothing; a release of a
+    // code nobody holds still lets go (the characters', subscribers' and spawners' release). While
+    // disabled a press does nothing and a release only drops the holder's hold.
+    void pressAction(int code, sg::SGObject* sender, const ActionHolder& holder);
+    void releaseAction(int code, sg::SGObject* sender, const ActionHolder& holder);
+    // Ends a held code whoever holds it, with its release (the shot of a dying runner). Nothing more
+    // while disabled.
+    void endAction(int code);
+    // Who holds the held codes.
+    const KXPInputActionHolders& actionHolders() const { return m_holders; }
     // Notifies only the subscribers of the code, filtered by filterId instead of the sender's model
     // (0 reaches every subscriber); acts even while disabled.
     void sendAction(sg::SGObject* sender, int code, int filterId);
@@ -115,7 +130,8 @@ public:
     // subscribing later can catch up with a control held down or a switch turned off before it
     // existed.
     void visitLatestControlActions(const std::function<void(sg::SGObject* sender, int code)>& visit) const;
-    // The pressed codes and the move direction they make.
+    // The held move and motor codes, one entry per hold in press order, and the move direction they
+    // make.
     const std::vector<int>& pressedCodes() const { return m_pressedCodes; }
     sg::SGPoint moveDirection() const;
     bool isEnabled() const { return m_enabled; }
@@ -209,8 +225,8 @@ public:
     // while disabled.
     void keyButtonUp(const std::vector<sg::SGMenuItem*>& buttons);
     // A held key will not come up where it went down (a system panel took the keys, or its screen
-    // went): the current screen lets go of what the key code holds down and activates nothing.
-    // Heard only by the current controller.
+    // went): the current screen lets go of what the key (the one being delivered) holds down and
+    // activates nothing. Heard only by the current controller.
     void keyCancelled(int keyCode);
     // The screen a key acts on now (the key target's screen in front); null without one.
     static sg::SGNode* keyScreen();
@@ -218,8 +234,9 @@ public:
     // centre, a controller's A, X and Y).
     static bool pressesHighlight(int keyCode);
     // Names the key whose keypad code is being delivered, for as long as it lives (the key router's
-    // delivery, through the keypad dispatcher or straight to a controller): Return, Space and Keypad
-    // Enter share one code, and each holds the highlighted button as its own. Deliveries nest.
+    // delivery, through the keypad dispatcher or straight to a controller, and its cancel): Return,
+    // Space and Keypad Enter share one code, and each holds the highlighted button and the run's pad
+    // actions as its own. Deliveries nest.
     class DeliveredKey {
     public:
         explicit DeliveredKey(const sg::SGPressRecord::Holder& key);
@@ -244,7 +261,7 @@ public:
     static void installObjectHooks();
     // Those hooks, each reaching the current controller: whether a character lives (true without a
     // controller), the tracked point ((0, 0) without one), a new character joining the shared
-    // controller, a character leaving, and the shoot action released (nothing without one).
+    // controller, a character leaving, and the shoot action ended whoever holds it (nothing without one).
     static bool currentHasActiveCharacter();
     static sg::SGPoint currentTrackedPoint();
     static void addCreatedCharacter(KXPObjectAsset* asset);
@@ -265,12 +282,18 @@ private:
     static b2Body* objectBody(KXPObjectAsset* object);
     void applyMoveDirection();
     void updateMotorSpeeds();
-    void removePressed(int code);
+    // Codes held by holders: moves, jump, leans, shot and motor spins.
+    static bool isHeldCode(int code);
+    // The held codes' share that sums per hold: the move direction or the motor speeds.
+    void applyHoldCount(int code);
+    // pressedCodes from the holders.
+    void syncPressedCodes();
     void notify(int code, sg::SGObject* sender, bool useFilter, int filterId);
     void recordControlAction(sg::SGObject* sender, int code);
     void clearControlActions();
 
     sg::SGArray* m_characters = nullptr;
+    KXPInputActionHolders m_holders;
     std::vector<int> m_pressedCodes;
     // Senders retained until the next reset or the controller's end.
     std::vector<std::pair<sg::SGObject*, int>> m_latestControlActions;

@@ -85,7 +85,7 @@ void KXPInputController::removeGoneCharacter(KXPObjectAssetCharacter* character)
 void KXPInputController::releaseCurrentShoot()
 {
     if (KXPInputController* controller = current()) {
-        controller->actionReleased(KXPInputActionShoot, nullptr);
+        controller->endAction(KXPInputActionShoot);
     }
 }
 
@@ -310,6 +310,7 @@ void KXPInputController::reset()
     m_characters->removeAllObjects();
     m_noCharacterYet = true;
     m_lastTrackedPoint = sg::SGPoint(0.0f, 0.0f);
+    m_holders.clear();
     m_pressedCodes.clear();
     clearControlActions();
 }

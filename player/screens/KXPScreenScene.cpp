@@ -1036,6 +1036,13 @@ int padActionOf(int keyCode)
     }
 }
 
+// The key being delivered as a holder of the pad action: Return, Space and a controller's buttons
+// each hold it apart, though some share a code.
+KXPInputController::ActionHolder keyHolder(int keyCode)
+{
+    return KXPInputController::ActionHolder::ofKey(KXPInputController::deliveredKey(keyCode));
+}
+
 } // namespace
 
 void KXPScreenScene::keyDown(int keyCode)
@@ -1045,7 +1052,7 @@ void KXPScreenScene::keyDown(int keyCode)
     }
     const int code = padActionOf(keyCode);
     if (code != 0) {
-        m_inputController->actionPressed(code, nullptr);
+        m_inputController->pressAction(code, nullptr, keyHolder(keyCode));
     }
 }
 
@@ -1054,11 +1061,11 @@ void KXPScreenScene::keyUp(int keyCode)
     if (m_interfaceScreen != nullptr) {
         m_interfaceScreen->keyUp(keyCode);
     }
-    // The key lets go of what its press holds: a controller's A, X and Y end the jump as the centre
-    // does.
+    // The key lets go of what its own press holds: a controller's A, X and Y end their hold of the
+    // jump as the centre does; the action goes on while another key, button or finger holds it.
     const int code = padActionOf(keyCode);
     if (code != 0) {
-        m_inputController->actionReleased(code, nullptr);
+        m_inputController->releaseAction(code, nullptr, keyHolder(keyCode));
     }
 }
 
@@ -1066,7 +1073,7 @@ void KXPScreenScene::keyCancelled(int keyCode)
 {
     const int code = padActionOf(keyCode);
     if (code != 0) {
-        m_inputController->actionReleased(code, nullptr);
+        m_inputController->releaseAction(code, nullptr, keyHolder(keyCode));
     }
 }
 

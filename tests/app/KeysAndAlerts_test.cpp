@@ -1,6 +1,7 @@
 // The desktop's keys and game-controller buttons as key codes, the shell's alerts answered by the
 // input script, and what of the touches and keys reaches the game around an open alert.
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -267,7 +268,11 @@ public:
     void keyDown(int code) override { log->push_back("down " + std::to_string(code)); }
     void keyUp(int code) override { log->push_back("up " + std::to_string(code)); }
     void moveHighlight(int direction) override { log->push_back("highlight " + std::to_string(direction)); }
-    void cancelKey(int code) override { log->push_back("let go " + std::to_string(code)); }
+    // Also notes which key lets go: only that key's holds end.
+    void cancelKey(int code) override {
+        log->push_back("let go " + std::to_string(code));
+        cancelledBy = KXPInputController::deliveredKey(code);
+    }
     // The button stands highlighted: each press key holds it as its own.
     void holdHighlightedButton(const sg::SGPressRecord::Holder& key) override {
         sg::SGPressRecord::shared().press(KXPInputKeyTarget::highlightHoldOf(key), front, button);
@@ -281,6 +286,7 @@ public:
     Log* log;
     sg::SGNode* front = nullptr;
     LoggedItem* button;
+    sg::SGPressRecord::Holder cancelledBy;
 };
 
 RouterScreen* g_routerScreen = nullptr;
@@ -334,9 +340,13 @@ TEST(KeyRouter, AReleaseActsOnlyWhereItsPressWentDown) {
             screen.front = &shop;
             break;
         }
+        screen.cancelledBy = {};
         kx::KeyRouter::keyUp(item.key);
         EXPECT_EQ(log, item.expected);
         EXPECT_FALSE(sg::SGPressRecord::shared().holds(kx::KeyRouter::holderOf(item.key)));
+        if (std::find(log.begin(), log.end(), "let go 19") != log.end()) {
+            EXPECT_EQ(screen.cancelledBy, kx::KeyRouter::holderOf(item.key)) << "the key lets go as itself";
+        }
     }
     // A release whose press the game never heard does nothing at all.
     log.clear();
@@ -386,6 +396,9 @@ TEST(KeyRouter, EachPressKeyHoldsTheHighlightAsItsOwnUntilItEnds) {
             }
         }
         KXPInputController::shared()->setEnabled(true);
+        if (std::find(log.begin(), log.end(), "let go 23") != log.end()) {
+            EXPECT_EQ(screen.cancelledBy, kx::KeyRouter::holderOf(enter)) << "Return lets go as itself, not as Space";
+        }
         Log held;
         for (const std::string& line : log) {
             if (line.rfind("down", 0) != 0 && line.rfind("up", 0) != 0) {

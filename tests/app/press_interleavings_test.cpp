@@ -1,16 +1,29 @@
 // The press record as a whole under interleavings of every kind of input: fingers on one or two
-// menus (swallowing and not) that begin, move on and off, end and are cancelled; keys bound to
-// buttons; the press keys Return, Space, A and X on the highlight; arrows moving the highlight;
-// screens that go and come back; alerts that take the keys and touches; buttons and parents that
-// hide or grey out. Two small screens of real buttons sit on the director's stage, keys go through
-// the key router, touches through the touch dispatcher. After every sequence, once every holder has
-// ended: nothing is still held; a button acted only at an end (a finger's or a key's) and at most
-// once for each press that began on it (a finger beginning or moving onto it, its bound key, or a
-// press key while it was highlighted); nothing acted without such a press.
+// menus (swallowing and not) that begin, move on and off, end and are cancelled, and fingers that
+// come to rest when a second finger lands; keys bound to buttons, pressed again without coming up;
+// the press keys Return, Space, A, X and Y on the highlight; arrows moving the highlight; screens that
+// go and come back; alerts that take the keys and touches; buttons and parents that hide or grey out.
+// Two small screens of real buttons sit on the director's stage, keys go through the key router,
+// touches through the touch dispatcher. A second world is a run: a game scene whose heads-up display
+// holds a jump, a shot and a left control, paused and resumed, where the keys and the controller's
+// buttons hold the pad's actions beside the controls.
+//
+// Each holder is followed on its own, after every step: a finger's hold lives only while the finger
+// is down on the button under it, on the screen it began on; a key's only while the key is down; a
+// key presses the buttons it went down on (bound, or highlighted for a press key) and nothing else.
+// A button acts only at the end of a holder that held it to act, at most once for each press that
+// began on it, and does act at the end of its last such holder while shown and enabled; in a run,
+// each action is held exactly while one of its holders holds it, starting at the first and ending
+// at the last.
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -20,6 +33,7 @@
 
 #include "app/KeyCodes.h"
 #include "app/KeyRouter.h"
+#include "description/models/objects/KXModelObjectAsset.h"
 #include "description/models/objects/KXModelObjectButton.h"
 #include "engine/base/SGPoolManager.h"
 #include "engine/base/SGSet.h"
@@ -30,10 +44,16 @@
 #include "engine/menus/SGMenu.h"
 #include "engine/menus/SGPressRecord.h"
 #include "engine/nodes/SGScene.h"
+#include "player/objects/KXPInputActionCode.h"
 #include "player/objects/KXPInputController.h"
+#include "player/objects/KXPInputKeyTarget.h"
+#include "player/objects/KXPObjectAsset.h"
 #include "player/screens/KXPObjectButton.h"
+#include "player/screens/KXPSceneNavigation.h"
 #include "player/screens/KXPScreen.h"
 #include "player/screens/KXPScreenKeyTarget.h"
+#include "player/screens/KXPScreenScene.h"
+#include "player/screens/KXPScreensController.h"
 #include "tests/engine/GLTestContext.h"
 
 namespace {
@@ -43,6 +63,10 @@ using Source = sg::SGPressRecord::Source;
 
 constexpr float kWinWidth = 400.0f;
 constexpr float kWinHeight = 300.0f;
+constexpr Source kSources[] = {Source::Key,          Source::Touch,  Source::Highlight, Source::Emulation,
+                               Source::HighlightKey, Source::Resting};
+
+class ProbeButton;
 
 // What the input in hand is, for the buttons to judge their starts and activations by.
 struct Event {
@@ -53,9 +77,16 @@ struct Event {
 
 Event g_event;
 std::vector<std::string>* g_faults = nullptr;
+// The buttons that the end in hand may activate (those its holder held to act), and those it did.
+std::vector<ProbeButton*> g_mayAct;
+std::vector<ProbeButton*> g_actedNow;
 
 bool isPressKey(const kx::KeyCodes& keys) {
-    return keys.engine == 23 || keys.engine == 96 || keys.engine == 99;
+    return keys.engine == 23 || keys.engine == 96 || keys.engine == 99 || keys.engine == 100;
+}
+
+bool contains(const std::vector<ProbeButton*>& list, const ProbeButton* button) {
+    return std::find(list.begin(), list.end(), button) != list.end();
 }
 
 // A button that judges each press start and activation against the input in hand.
@@ -67,6 +98,14 @@ public:
         initWithNormalSprite(image, nullptr, nullptr, nullptr, nullptr);
         image->release();
         setTarget(this, SG_MENU_SELECTOR(ProbeButton::acted));
+        if (boundKey >= 0) {
+            KXPInputController::registerKeyButton(boundKey, this);
+        }
+    }
+    ~ProbeButton() override {
+        if (boundKey >= 0) {
+            KXPInputController::unregisterKeyButton(boundKey, this);
+        }
     }
 
     void pressStarted() override {
@@ -82,8 +121,11 @@ public:
 
     void acted(sg::SGObject*) {
         ++activations;
+        g_actedNow.push_back(this);
         if (g_event.kind != Event::TouchEnded && g_event.kind != Event::KeyUp) {
             fault("acted at no end of a finger or key");
+        } else if (!contains(g_mayAct, this)) {
+            fault("acted at the end of a finger or key that held it to act on nothing");
         }
         if (!isEnabled() || !isShownUpTo()) {
             fault("acted while hidden or greyed out");
@@ -98,6 +140,8 @@ public:
         const sg::SGPoint local = convertToNodeSpace(at);
         return sg::SGRect(0.0f, 0.0f, getContentSize().width, getContentSize().height).containsPoint(local);
     }
+    // Out of the keys' reach: hidden (or under a hidden parent) or greyed out.
+    bool reachable(const sg::SGNode* screen) const { return isEnabled() && isShownUpTo(screen); }
 
     void fault(const std::string& what) {
         if (g_faults != nullptr) {
@@ -107,6 +151,8 @@ public:
 
     std::string name;
     int boundKey;
+    // A run's control: the action its press and release drive (0: none, it acts instead).
+    int action = 0;
     bool open = false;
     int activations = 0;
 };
@@ -134,12 +180,17 @@ public:
         menu->addChild(button, 0);
         (parent != nullptr ? parent : m_nodeContainer)->addChild(menu);
         m_nodeMap.emplace_back(KXModelObjectButton::create(), button);
-        if (boundKey >= 0) {
-            KXPInputController::registerKeyButton(boundKey, button);
-        }
         buttons.push_back(button);
         button->release();
         return button;
+    }
+    ProbeButton* buttonOfMenu(const void* menu) const {
+        for (ProbeButton* button : buttons) {
+            if (button->getParent() == menu) {
+                return button;
+            }
+        }
+        return nullptr;
     }
 
     std::vector<ProbeButton*> buttons;
@@ -150,7 +201,7 @@ enum class Op {
     TouchMove,    // finger a to point b
     TouchEnd,     // finger a where it is
     TouchCancel,  // finger a
-    KeyDown,      // key a
+    KeyDown,      // key a (again while down too)
     KeyUp,        // key a
     Arrow,        // arrow a tapped
     HideButton,   // button a of the screen in front hides or shows again
@@ -159,6 +210,8 @@ enum class Op {
     SwitchScreen, // the screen in front goes; the other one comes
     Alert,        // an alert opens: held keys and touches are cancelled
     Frame,        // a frame of the screen in front (the highlight leaves what hid)
+    Pause,        // in a run: the pause button's action
+    Resume,       // in a run: Escape tapped (back from the pause screen)
 };
 
 struct Step {
@@ -167,10 +220,10 @@ struct Step {
     int b = 0;
 };
 
-// View points (origin top left) in a 400 x 300 window. First screen: P at x 60-140 and Q at 120-200
-// (overlapping, neither swallowing), R at 260-340 (swallowing), all y 130-170; S at 60-140, y 40-80,
-// swallowing, under a parent that hides. Second screen: T at x 160-240, y 130-170, swallowing; U
-// at 160-240, y 40-80, not swallowing.
+// View points (origin top left) in a 400 x 300 window. First screen (and the run's heads-up display):
+// P at x 60-140 and Q at 120-200 (overlapping, neither swallowing), R at 260-340 (swallowing), all
+// y 130-170; S at 60-140, y 40-80, swallowing, under a parent that hides. Second screen: T at x
+// 160-240, y 130-170, swallowing; U at 160-240, y 40-80, not swallowing.
 const sg::SGPoint kPoints[] = {
     {80, 150},  // P
     {130, 150}, // P and Q
@@ -182,33 +235,130 @@ const sg::SGPoint kPoints[] = {
     {230, 150}, // T alone
 };
 constexpr int kPointCount = sizeof(kPoints) / sizeof(kPoints[0]);
+constexpr int kNowhere = 6;
 
-// Return, Space, the controller's A and X, K (bound to P and U), L (bound to R).
-const kx::KeyCodes kKeys[] = {{23, 0x1000004}, {23, 32}, {96, 96}, {99, 99}, {39, 75}, {40, 76}};
+// A key of the sequences: its codes, its name, and the pad action it holds in a run (0: none).
+struct TestKey {
+    kx::KeyCodes codes;
+    const char* name;
+    int padAction;
+};
+// Return, Space, the controller's A, X and Y (the press keys, first), K (bound to P and U), L
+// (bound to R), J and F (bound to the run's jump and shot controls), the arrows and the controller's
+// d-pad left.
+const TestKey kKeys[] = {
+    {{23, 0x1000004}, "Return", KXPInputActionJump},    {{23, 32}, "Space", KXPInputActionJump},
+    {{96, 96}, "A", KXPInputActionJump},                {{99, 99}, "X", KXPInputActionJump},
+    {{100, 100}, "Y", KXPInputActionJump},              {{39, 75}, "K", 0},
+    {{40, 76}, "L", 0},                                 {{38, 74}, "J", 0},
+    {{34, 70}, "F", 0},                                 {{21, 0x1000012}, "Left", KXPInputActionMoveLeft},
+    {{22, 0x1000014}, "Right", KXPInputActionMoveRight}, {{19, 0x1000013}, "Up", KXPInputActionMoveUp},
+    {{20, 0x1000015}, "Down", KXPInputActionMoveDown},  {{21, 21}, "pad-Left", KXPInputActionMoveLeft},
+};
 constexpr int kKeyCount = sizeof(kKeys) / sizeof(kKeys[0]);
-const char* const kKeyNames[] = {"Return", "Space", "A", "X", "K", "L"};
-const kx::KeyCodes kArrows[] = {{19, 0x1000013}, {20, 0x1000015}, {21, 0x1000012}, {22, 0x1000014}};
+constexpr int kPressKeys = 5;
+const kx::KeyCodes kEscape = {4, 0x1000000};
 constexpr int kFingers = 3;
 
+// The actions of a run that the sequences follow.
+const int kRunActions[] = {KXPInputActionJump, KXPInputActionShoot, KXPInputActionMoveLeft, KXPInputActionMoveRight,
+                           KXPInputActionMoveUp, KXPInputActionMoveDown};
+constexpr int kRunActionCount = sizeof(kRunActions) / sizeof(kRunActions[0]);
+const char* const kRunActionNames[] = {"jump", "shot", "left", "right", "up", "down"};
+
+const char* const kOpNames[] = {"touch-begin", "touch-move", "touch-end", "touch-cancel", "key-down",
+                                "key-up",      "arrow",      "hide",      "grey",         "hide-parent",
+                                "switch",      "alert",      "frame",     "pause",        "resume"};
+
 std::string describe(const std::vector<Step>& steps) {
-    static const char* const names[] = {"touch-begin", "touch-move", "touch-end", "touch-cancel", "key-down",
-                                        "key-up",      "arrow",      "hide",      "grey",         "hide-parent",
-                                        "switch",      "alert",      "frame"};
     std::ostringstream out;
     for (const Step& step : steps) {
-        out << names[static_cast<int>(step.op)];
+        out << kOpNames[static_cast<int>(step.op)];
         if (step.op == Op::KeyDown || step.op == Op::KeyUp) {
-            out << " " << kKeyNames[step.a];
+            out << " " << kKeys[step.a].name;
         } else if (step.op == Op::TouchBegin || step.op == Op::TouchMove) {
             out << " " << step.a << " (" << kPoints[step.b].x << ", " << kPoints[step.b].y << ")";
-        } else if (step.op != Op::SwitchScreen && step.op != Op::Alert && step.op != Op::Frame &&
-                   step.op != Op::HideParent) {
+        } else if (step.op == Op::TouchEnd || step.op == Op::TouchCancel || step.op == Op::Arrow ||
+                   step.op == Op::HideButton || step.op == Op::GreyButton) {
             out << " " << step.a;
         }
         out << "; ";
     }
     return out.str();
 }
+
+// The kinds of holder, and the ways a hold ends, that the random sequences count.
+enum Kind { Finger, RestingFinger, BoundKey, PressKey, Highlight, RunKey, RunControl, kKindCount };
+enum End { Lift, Cancel, SlideOff, ScreenChange, AlertEnd, PauseEnd, Hidden, Other, kEndCount };
+const char* const kKindNames[] = {"finger", "resting finger", "bound key", "press key on the highlight",
+                                  "highlight", "run action by a key", "run action by a control"};
+const char* const kEndNames[] = {"lift", "cancel", "slide off", "screen change", "alert", "pause", "hidden",
+                                 "other (a finger comes to rest)"};
+using Tally = std::array<std::array<int, kEndCount>, kKindCount>;
+
+End endOf(Op op, Kind kind) {
+    switch (op) {
+    case Op::TouchEnd: return Lift;
+    case Op::TouchCancel: return Cancel;
+    case Op::TouchMove: return SlideOff;
+    case Op::KeyUp:
+    case Op::Arrow: return kind == Highlight ? SlideOff : Lift;
+    case Op::SwitchScreen:
+    case Op::Resume: return ScreenChange;
+    case Op::Pause: return PauseEnd;
+    case Op::Alert: return AlertEnd;
+    case Op::HideButton:
+    case Op::GreyButton:
+    case Op::HideParent:
+    case Op::Frame: return Hidden;
+    default: return Other;
+    }
+}
+
+// The screen graph of a run as the game scene asks it: a heads-up display of three controls, a
+// pause screen above it, and back.
+class RunNavigation : public KXPSceneNavigation {
+public:
+    std::string currentSceneName() override { return "(none)"; }
+    std::string currentInterfaceName() override { return stack.back(); }
+    KXPScreen* createInterface(const std::string& name) override {
+        auto* screen = new ProbeScreen();
+        screen->autorelease();
+        if (name == "HUD") {
+            // Where P, Q and R stand on the first screen: J and F overlap and let touches through.
+            control(screen->add("J", 100, 150, false, 74), KXPInputActionJump, &KXPInputController::buttonJumpPressed,
+                    &KXPInputController::buttonJumpReleased);
+            control(screen->add("F", 160, 150, false, 70), KXPInputActionShoot, &KXPInputController::buttonShootPressed,
+                    &KXPInputController::buttonShootReleased);
+            control(screen->add("W", 300, 150, true, -1), KXPInputActionMoveLeft,
+                    &KXPInputController::buttonMoveLeftPressed, &KXPInputController::buttonMoveLeftReleased);
+        }
+        return screen;
+    }
+    bool openUiConnection(const std::string& port) override {
+        stack.push_back(port);
+        return true;
+    }
+    bool popUi() override {
+        if (stack.size() < 2) {
+            return false;
+        }
+        stack.pop_back();
+        return true;
+    }
+    void setInterfaceControlsEnabled(KXPScreen*, bool) override {}
+    void interfaceRestart(KXPScreen*) override {}
+    void interfaceKeyDown(KXPScreen*, int) override {}
+
+    static void control(ProbeButton* button, int action, void (KXPInputController::*pressed)(sg::SGObject*),
+                        void (KXPInputController::*released)(sg::SGObject*)) {
+        button->action = action;
+        button->setPressReleaseCallbacks(KXPInputController::current(), static_cast<sg::SEL_MenuHandler>(pressed),
+                                         static_cast<sg::SEL_MenuHandler>(released));
+    }
+
+    std::vector<std::string> stack{"HUD"};
+};
 
 class PressInterleavings : public kxtest::GLTestContext {
 protected:
@@ -223,6 +373,7 @@ protected:
         director->replaceScene(sg::SGScene::create());
         frame();
         sg::SGPoolManager::sharedPoolManager()->pop();
+        KXPScreenScene::setNavigation(nullptr);
         KXPInputController::purge();
     }
 
@@ -233,42 +384,48 @@ protected:
         director->resume();
     }
 
-    // Plays the steps on two new screens, then ends every holder; answers the faults found, and
-    // the names of the buttons that acted, once for each activation, in `acted` when given.
-    std::vector<std::string> play(const std::vector<Step>& steps, std::string* acted = nullptr) {
-        std::vector<std::string> faults;
-        g_faults = &faults;
-        World world;
-        build(world);
-        for (const Step& step : steps) {
-            apply(world, step);
-        }
-        endEverything(world);
-        check(world, faults);
-        for (ProbeScreen* screen : world.screens) {
-            for (ProbeButton* button : screen->buttons) {
-                if (acted != nullptr) {
-                    for (int i = 0; i < button->activations; ++i) {
-                        *acted += button->name;
-                    }
-                }
-            }
-        }
-        tearDown(world);
-        g_faults = nullptr;
-        return faults;
-    }
-
-private:
+    struct FingerState {
+        sg::SGTouch* touch = nullptr;
+        sg::SGPoint at;  // its view point
+        int epoch = 0;   // the screen showing when it began
+    };
+    struct KeyState {
+        bool down = false;
+        int epoch = 0;
+        // The buttons its press holds to act (bound, or the highlighted one for a press key).
+        std::vector<ProbeButton*> holds;
+        bool bound = false;
+        bool onHighlight = false;
+        // The pad action it holds in a run (0: none).
+        int padAction = 0;
+    };
+    // One sequence's stage: the two screens, or a run's game scene; what each holder is doing.
     struct World {
+        bool run = false;
         ProbeScreen* screens[2] = {};
         sg::SGScene* scenes[2] = {};
         sg::SGNode* hidingParent = nullptr;
         int front = 0;
-        std::map<int, sg::SGTouch*> touches; // fingers down
-        std::map<int, sg::SGPoint> at;       // their view points
-        bool keyDown[kKeyCount] = {};
+        // Counts the screens shown: a press made under an older one is gone.
+        int epoch = 0;
+        std::map<int, FingerState> fingers;
+        KeyState keys[kKeyCount];
+        // A run's.
+        RunNavigation navigation;
+        KXPScreenScene* game = nullptr;
+        KXPObjectAsset* spawners[kRunActionCount] = {};
+        int notices[kRunActionCount] = {};
+        bool actionHeld[kRunActionCount] = {};
+        // The holders held after the last step, by kind.
+        std::array<std::set<std::intptr_t>, kKindCount> held;
     };
+
+    ProbeScreen* frontOf(World& world) {
+        if (world.run) {
+            return world.game != nullptr ? dynamic_cast<ProbeScreen*>(world.game->interfaceScreen()) : nullptr;
+        }
+        return world.screens[world.front];
+    }
 
     void build(World& world) {
         for (int i = 0; i < 2; ++i) {
@@ -291,26 +448,75 @@ private:
         show(world, 0);
     }
 
-    void show(World& world, int index) {
-        world.front = index;
+    void buildRun(World& world) {
+        world.run = true;
+        // The screens controller, made on a scene's first reset, takes the navigation over: made first.
+        KXPScreensController::shared();
+        KXPScreenScene::setNavigation(&world.navigation);
+        sg::SGScene* scene = KXPScreenScene::createScene("(none)");
+        ASSERT_NE(scene, nullptr);
+        world.scenes[0] = scene;
+        scene->retain();
+        present(scene);
+        world.game = dynamic_cast<KXPScreenScene*>(scene->getChildByTag(0));
+        ASSERT_NE(world.game, nullptr);
+        KXPInputController* input = world.game->inputController();
+        for (int i = 0; i < kRunActionCount; ++i) {
+            // A spawner fired by the action shows whether it is held; a subscriber counts its starts and
+            // ends.
+            world.spawners[i] = KXPObjectAsset::create(KXModelObjectAsset::create());
+            world.spawners[i]->retain();
+            input->addActionObject(world.spawners[i], kRunActions[i]);
+            int* notices = &world.notices[i];
+            input->subscribe(kRunActions[i], notices, [notices](sg::SGObject*) { ++*notices; }, 0);
+        }
+    }
+
+    void present(sg::SGScene* scene) {
         if (director->getRunningScene() == nullptr) {
-            director->runWithScene(world.scenes[index]);
+            director->runWithScene(scene);
         } else {
-            director->replaceScene(world.scenes[index]);
+            director->replaceScene(scene);
         }
         frame();
     }
 
-    void touch(World& world, Event::Kind kind, int finger) {
-        sg::SGTouch*& touch = world.touches[finger];
-        if (touch == nullptr) {
-            touch = new sg::SGTouch();
+    void show(World& world, int index) {
+        world.front = index;
+        ++world.epoch;
+        for (KeyState& key : world.keys) {
+            key.holds.clear();
         }
-        const sg::SGPoint view = world.at[finger];
-        touch->setTouchInfo(finger, view.x, view.y);
+        present(world.scenes[index]);
+    }
+
+    void touch(World& world, Event::Kind kind, int finger) {
+        FingerState& state = world.fingers[finger];
+        if (state.touch == nullptr) {
+            state.touch = new sg::SGTouch();
+            state.epoch = world.epoch;
+        }
+        const sg::SGPoint view = state.at;
+        state.touch->setTouchInfo(finger, view.x, view.y);
         g_event = Event{kind, director->convertToGL(view), {}};
+        // The buttons this finger's end may act on: those its own press holds (the record's witness,
+        // itself checked against the finger after every step); it must act on those that no key
+        // holds as well, when shown and enabled.
+        std::vector<ProbeButton*> mustAct;
+        g_mayAct.clear();
+        if (kind == Event::TouchEnded && frontOf(world) != nullptr) {
+            for (ProbeButton* button : frontOf(world)->buttons) {
+                if (sg::SGPressRecord::shared().holds(Holder{Source::Touch, finger, button->getParent()})) {
+                    g_mayAct.push_back(button);
+                    if (acts(button) && button->isEnabled() && button->isShownUpTo() && !heldByKey(world, button, -1)) {
+                        mustAct.push_back(button);
+                    }
+                }
+            }
+        }
+        g_actedNow.clear();
         auto* set = new sg::SGSet();
-        set->addObject(touch);
+        set->addObject(state.touch);
         sg::SGTouchDispatcher* dispatcher = director->getTouchDispatcher();
         switch (kind) {
         case Event::TouchBegan: dispatcher->touchesBegan(set, nullptr); break;
@@ -319,37 +525,128 @@ private:
         default: dispatcher->touchesCancelled(set, nullptr); break;
         }
         set->release();
+        expectActed(mustAct, "the lift of its last finger");
         if (kind == Event::TouchEnded || kind == Event::TouchCancelled) {
-            touch->release();
-            world.touches.erase(finger);
-            world.at.erase(finger);
+            state.touch->release();
+            world.fingers.erase(finger);
         }
+        g_event = Event{};
+        g_mayAct.clear();
+    }
+
+    static void expectActed(const std::vector<ProbeButton*>& mustAct, const char* when) {
+        for (ProbeButton* button : mustAct) {
+            if (!contains(g_actedNow, button)) {
+                button->fault(std::string("did not act at ") + when);
+            }
+        }
+    }
+
+    // A control button of a run presses and releases its action instead of acting.
+    static bool acts(const ProbeButton* button) { return button->action == 0; }
+    // A key other than `except` holds the button to act.
+    static bool heldByKey(const World& world, const ProbeButton* button, int except) {
+        for (int k = 0; k < kKeyCount; ++k) {
+            const KeyState& key = world.keys[k];
+            if (k != except && key.down && key.epoch == world.epoch && contains(key.holds, button)) {
+                return true;
+            }
+        }
+        return false;
+    }
+    static bool heldByFinger(const ProbeButton* button) {
+        for (const Holder& holder : sg::SGPressRecord::shared().holders(Source::Touch)) {
+            if (holder.owner == button->getParent()) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void keyDown(World& world, int index) {
+        KeyState& key = world.keys[index];
+        const kx::KeyCodes& codes = kKeys[index].codes;
+        // Held keys do not repeat: a second down changes nothing.
+        repeatedDowns += key.down ? 1 : 0;
+        if (!key.down) {
+            key = KeyState{};
+            key.down = true;
+            key.epoch = world.epoch;
+            ProbeScreen* front = frontOf(world);
+            for (ProbeButton* button : front != nullptr ? front->buttons : std::vector<ProbeButton*>{}) {
+                if (button->boundKey == codes.binding && button->isRunning() && button->reachable(front)) {
+                    key.holds.push_back(button);
+                }
+            }
+            key.bound = !key.holds.empty();
+            if (!key.bound && isPressKey(codes) && front != nullptr) {
+                for (ProbeButton* button : front->buttons) {
+                    if (button->isHighlighted() && button->reachable(front)) {
+                        key.holds.push_back(button);
+                        key.onHighlight = true;
+                    }
+                }
+            }
+            if (world.run && !key.bound) {
+                key.padAction = kKeys[index].padAction;
+            }
+        }
+        g_event = Event{Event::KeyDown, {}, codes};
+        kx::KeyRouter::keyDown(codes);
         g_event = Event{};
     }
 
-    void key(bool down, const kx::KeyCodes& keys) {
-        g_event = Event{down ? Event::KeyDown : Event::KeyUp, {}, keys};
-        if (down) {
-            kx::KeyRouter::keyDown(keys);
-        } else {
-            kx::KeyRouter::keyUp(keys);
+    void keyUp(World& world, int index) {
+        KeyState& key = world.keys[index];
+        g_mayAct.clear();
+        std::vector<ProbeButton*> mustAct;
+        if (key.down && key.epoch == world.epoch) {
+            g_mayAct = key.holds;
+            for (ProbeButton* button : key.holds) {
+                if (acts(button) && button->reachable(frontOf(world)) && !heldByKey(world, button, index) &&
+                    !heldByFinger(button)) {
+                    mustAct.push_back(button);
+                }
+            }
         }
+        key = KeyState{};
+        g_actedNow.clear();
+        g_event = Event{Event::KeyUp, {}, kKeys[index].codes};
+        kx::KeyRouter::keyUp(kKeys[index].codes);
         g_event = Event{};
+        expectActed(mustAct, "the release of its last key");
+        g_mayAct.clear();
+    }
+
+    void tap(const kx::KeyCodes& codes) {
+        g_event = Event{Event::KeyDown, {}, codes};
+        kx::KeyRouter::keyDown(codes);
+        g_event = Event{Event::KeyUp, {}, codes};
+        kx::KeyRouter::keyUp(codes);
+        g_event = Event{};
+    }
+
+    std::vector<int> fingersDown(const World& world) const {
+        std::vector<int> down;
+        for (const auto& entry : world.fingers) {
+            down.push_back(entry.first);
+        }
+        return down;
     }
 
     void apply(World& world, const Step& step) {
-        ProbeScreen* front = world.screens[world.front];
-        const bool fingerDown = world.touches.count(step.a) != 0;
+        ProbeScreen* front = frontOf(world);
+        const bool fingerDown = world.fingers.count(step.a) != 0;
         switch (step.op) {
         case Op::TouchBegin:
             if (!fingerDown) {
-                world.at[step.a] = kPoints[step.b];
+                world.fingers[step.a].at = kPoints[step.b];
                 touch(world, Event::TouchBegan, step.a);
             }
             break;
         case Op::TouchMove:
             if (fingerDown) {
-                world.at[step.a] = kPoints[step.b];
+                world.fingers[step.a].at = kPoints[step.b];
                 touch(world, Event::TouchMoved, step.a);
             }
             break;
@@ -359,20 +656,20 @@ private:
                 touch(world, step.op == Op::TouchEnd ? Event::TouchEnded : Event::TouchCancelled, step.a);
             }
             break;
-        case Op::KeyDown:
-        case Op::KeyUp:
-            if (world.keyDown[step.a] != (step.op == Op::KeyUp)) {
-                break;
-            }
-            world.keyDown[step.a] = step.op == Op::KeyDown;
-            key(step.op == Op::KeyDown, kKeys[step.a]);
+        case Op::KeyDown: keyDown(world, step.a); break;
+        case Op::KeyUp: keyUp(world, step.a); break;
+        case Op::Arrow: {
+            // As that arrow's key going down and up (one that is down already only comes up).
+            static const int arrowKeys[] = {11, 12, 9, 10};
+            keyDown(world, arrowKeys[step.a]);
+            keyUp(world, arrowKeys[step.a]);
             break;
-        case Op::Arrow:
-            key(true, kArrows[step.a]);
-            key(false, kArrows[step.a]);
-            break;
+        }
         case Op::HideButton:
         case Op::GreyButton: {
+            if (front == nullptr || front->buttons.empty()) {
+                break;
+            }
             ProbeButton* button = front->buttons[static_cast<std::size_t>(step.a) % front->buttons.size()];
             if (step.op == Op::HideButton) {
                 button->setVisible(!button->isVisible());
@@ -382,68 +679,231 @@ private:
             break;
         }
         case Op::HideParent:
-            world.hidingParent->setVisible(!world.hidingParent->isVisible());
+            if (world.hidingParent != nullptr) {
+                world.hidingParent->setVisible(!world.hidingParent->isVisible());
+            }
             break;
         case Op::SwitchScreen:
-            show(world, 1 - world.front);
+            if (!world.run) {
+                show(world, 1 - world.front);
+            }
             break;
         case Op::Alert: {
             // As the shell does when a panel opens: the held keys let go without acting (their
             // releases never reach the game), the held touches are cancelled.
             for (int k = 0; k < kKeyCount; ++k) {
-                if (world.keyDown[k]) {
-                    world.keyDown[k] = false;
-                    kx::KeyRouter::keyCancel(kKeys[k]);
+                if (world.keys[k].down) {
+                    world.keys[k] = KeyState{};
+                    kx::KeyRouter::keyCancel(kKeys[k].codes);
                 }
             }
-            std::vector<int> fingers;
-            for (const auto& entry : world.touches) {
-                fingers.push_back(entry.first);
-            }
-            for (int finger : fingers) {
+            for (int finger : fingersDown(world)) {
                 touch(world, Event::TouchCancelled, finger);
             }
             break;
         }
         case Op::Frame:
-            front->update(1.0f / 60.0f);
+            if (front != nullptr) {
+                front->update(1.0f / 60.0f);
+            }
+            break;
+        case Op::Pause:
+        case Op::Resume:
+            if (world.run) {
+                // The interface in front is rebuilt: a new screen.
+                const std::size_t depth = world.navigation.stack.size();
+                if (step.op == Op::Pause) {
+                    world.game->pauseGame(nullptr);
+                } else {
+                    tap(kEscape);
+                }
+                if (world.navigation.stack.size() != depth) {
+                    ++world.epoch;
+                    for (KeyState& key : world.keys) {
+                        key.holds.clear();
+                    }
+                }
+            }
             break;
         }
     }
 
+    // The record against each holder, after every step: a finger's press only while it is down on
+    // the button under it, on the screen it began on; a key's press exactly while it is down; a press
+    // key's hold of the highlight only while it is down; nothing selected that nobody holds. The
+    // button's press is over once nobody holds it: what acts later needs a new press.
+    void checkStep(World& world, std::vector<std::string>& faults) {
+        sg::SGPressRecord& record = sg::SGPressRecord::shared();
+        ProbeScreen* front = frontOf(world);
+        for (Source source : {Source::Touch, Source::Resting}) {
+            const char* kind = source == Source::Touch ? "finger " : "resting finger ";
+            for (const Holder& holder : record.holders(source)) {
+                const int finger = static_cast<int>(holder.id);
+                const auto found = world.fingers.find(finger);
+                ProbeButton* button = front != nullptr ? front->buttonOfMenu(holder.owner) : nullptr;
+                if (found == world.fingers.end()) {
+                    faults.push_back(kind + std::to_string(finger) + " still holds a press after it ended");
+                } else if (button == nullptr || found->second.epoch != world.epoch) {
+                    faults.push_back(kind + std::to_string(finger) + " holds a press of a screen that went");
+                } else if (source == Source::Touch && !button->covers(director->convertToGL(found->second.at))) {
+                    faults.push_back(kind + std::to_string(finger) + " holds " + button->name +
+                                     " after sliding off it");
+                }
+            }
+        }
+        for (int k = 0; k < kKeyCount; ++k) {
+            const KeyState& key = world.keys[k];
+            const Holder holder = kx::KeyRouter::holderOf(kKeys[k].codes);
+            if (record.holds(holder) != key.down) {
+                faults.push_back(std::string("key ") + kKeys[k].name +
+                                 (key.down ? " down but not recorded" : " up but still recorded"));
+            }
+            const Holder onHighlight = KXPInputKeyTarget::highlightHoldOf(holder);
+            const bool shouldHold = key.down && key.onHighlight && key.epoch == world.epoch;
+            if (record.holds(onHighlight) && !key.down) {
+                faults.push_back(std::string("key ") + kKeys[k].name + " up but still holds the highlighted button");
+            } else if (shouldHold && record.screenOf(onHighlight) == nullptr) {
+                faults.push_back(std::string("key ") + kKeys[k].name + " lost its hold of the highlighted button");
+            }
+        }
+        for (int k = 0; k < 2 && !world.run; ++k) {
+            for (ProbeButton* button : world.screens[k]->buttons) {
+                checkButton(button, faults);
+            }
+        }
+        if (world.run && front != nullptr) {
+            for (ProbeButton* button : front->buttons) {
+                checkButton(button, faults);
+            }
+            checkRunActions(world, faults);
+        }
+    }
+
+    static void checkButton(ProbeButton* button, std::vector<std::string>& faults) {
+        if (sg::SGPressRecord::shared().holderCount(button) == 0) {
+            if (button->isSelected()) {
+                faults.push_back(button->name + ": selected with no holder");
+            }
+            button->open = false;
+        }
+    }
+
+    // In a run each action is held while a key holds it or its control is pressed, and starts at its
+    // first holder and ends at its last: its notices alternate, so a step's count has the parity of
+    // its change (a key's release may end an action and its arrow's highlight start it again).
+    void checkRunActions(World& world, std::vector<std::string>& faults) {
+        KXPInputController* input = world.game->inputController();
+        ProbeScreen* front = frontOf(world);
+        for (int i = 0; i < kRunActionCount; ++i) {
+            const int action = kRunActions[i];
+            bool held = false;
+            for (const KeyState& key : world.keys) {
+                held = held || (key.down && key.padAction == action);
+            }
+            for (ProbeButton* button : front != nullptr ? front->buttons : std::vector<ProbeButton*>{}) {
+                held = held || (button->action == action && button->isSelected());
+            }
+            bool shown = world.spawners[i]->isTriggered();
+            if (action != KXPInputActionJump && action != KXPInputActionShoot) {
+                const std::vector<int>& codes = input->pressedCodes();
+                shown = std::find(codes.begin(), codes.end(), action) != codes.end();
+            }
+            const int changes = held != world.actionHeld[i] ? 1 : 0;
+            if (shown != held) {
+                faults.push_back(std::string(kRunActionNames[i]) +
+                                 (held ? " let go while still held" : " held with no holder"));
+            } else if (world.notices[i] % 2 != changes) {
+                faults.push_back(std::string(kRunActionNames[i]) + " started or ended " +
+                                 std::to_string(world.notices[i]) + " times in a step that changed it " +
+                                 std::to_string(changes) + " times");
+            }
+            world.notices[i] = 0;
+            world.actionHeld[i] = held;
+        }
+    }
+
+    // Which holders of each kind hold after the step (fingers and keys by number, highlights by
+    // button, controls by button).
+    std::array<std::set<std::intptr_t>, kKindCount> holdersNow(World& world) {
+        sg::SGPressRecord& record = sg::SGPressRecord::shared();
+        std::array<std::set<std::intptr_t>, kKindCount> now;
+        for (const Holder& holder : record.holders(Source::Touch)) {
+            now[Finger].insert(holder.id);
+        }
+        for (const Holder& holder : record.holders(Source::Resting)) {
+            now[RestingFinger].insert(holder.id);
+        }
+        for (const Holder& holder : record.holders(Source::Highlight)) {
+            now[Highlight].insert(static_cast<std::intptr_t>(holder.id));
+        }
+        for (int k = 0; k < kKeyCount; ++k) {
+            const KeyState& key = world.keys[k];
+            if (key.down && key.epoch == world.epoch && key.bound) {
+                now[BoundKey].insert(k);
+            }
+            if (key.down && key.epoch == world.epoch && key.onHighlight) {
+                now[PressKey].insert(k);
+            }
+            if (key.down && key.padAction != 0) {
+                now[RunKey].insert(k);
+            }
+        }
+        if (ProbeScreen* front = frontOf(world); world.run && front != nullptr) {
+            for (ProbeButton* button : front->buttons) {
+                if (button->isSelected()) {
+                    now[RunControl].insert(reinterpret_cast<std::intptr_t>(button));
+                }
+            }
+        }
+        return now;
+    }
+
+    void tally(World& world, const Step& step, Tally* counts) {
+        std::array<std::set<std::intptr_t>, kKindCount> now = holdersNow(world);
+        if (counts != nullptr) {
+            for (int kind = 0; kind < kKindCount; ++kind) {
+                for (std::intptr_t id : world.held[kind]) {
+                    if (now[kind].count(id) == 0) {
+                        ++(*counts)[kind][endOf(step.op, static_cast<Kind>(kind))];
+                    }
+                }
+            }
+        }
+        world.held = std::move(now);
+    }
+
     // Every holder ends: fingers lift where they are, keys come up, the highlight goes.
     void endEverything(World& world) {
-        std::vector<int> fingers;
-        for (const auto& entry : world.touches) {
-            fingers.push_back(entry.first);
-        }
-        for (int finger : fingers) {
+        for (int finger : fingersDown(world)) {
             touch(world, Event::TouchEnded, finger);
         }
         for (int k = 0; k < kKeyCount; ++k) {
-            if (world.keyDown[k]) {
-                world.keyDown[k] = false;
-                key(false, kKeys[k]);
+            if (world.keys[k].down) {
+                keyUp(world, k);
             }
         }
         for (ProbeScreen* screen : world.screens) {
-            for (ProbeButton* button : screen->buttons) {
+            for (ProbeButton* button : screen != nullptr ? screen->buttons : std::vector<ProbeButton*>{}) {
+                button->setHighlighted(false);
+            }
+        }
+        if (ProbeScreen* front = frontOf(world); world.run && front != nullptr) {
+            for (ProbeButton* button : front->buttons) {
                 button->setHighlighted(false);
             }
         }
     }
 
-    static void check(World& world, std::vector<std::string>& faults) {
+    void checkEnd(World& world, std::vector<std::string>& faults) {
         sg::SGPressRecord& record = sg::SGPressRecord::shared();
-        for (ProbeScreen* screen : world.screens) {
-            for (ProbeButton* button : screen->buttons) {
+        for (ProbeScreen* screen : {world.screens[0], world.screens[1], frontOf(world)}) {
+            for (ProbeButton* button : screen != nullptr ? screen->buttons : std::vector<ProbeButton*>{}) {
                 if (record.holderCount(button) != 0 || button->isSelected()) {
                     faults.push_back(button->name + ": still held once every holder ended");
                 }
             }
         }
-        for (Source source : {Source::Key, Source::Touch, Source::Highlight, Source::Emulation, Source::HighlightKey,
-                              Source::Resting}) {
+        for (Source source : kSources) {
             if (!record.holders(source).empty()) {
                 faults.push_back("a press of source " + std::to_string(static_cast<int>(source)) +
                                  " is still recorded");
@@ -452,28 +912,92 @@ private:
     }
 
     void tearDown(World& world) {
-        for (ProbeScreen* screen : world.screens) {
-            for (ProbeButton* button : screen->buttons) {
-                KXPInputController::unregisterKeyButton(button->boundKey, button);
-            }
-        }
         director->replaceScene(sg::SGScene::create());
         frame();
         for (sg::SGScene* scene : world.scenes) {
-            scene->release();
+            if (scene != nullptr) {
+                scene->release();
+            }
+        }
+        for (KXPObjectAsset* spawner : world.spawners) {
+            if (spawner != nullptr) {
+                spawner->release();
+            }
         }
         sg::SGPoolManager::sharedPoolManager()->pop();
+        KXPScreenScene::setNavigation(nullptr);
         // Anything a fault left recorded goes, so that the next sequence starts clean.
         sg::SGPressRecord& record = sg::SGPressRecord::shared();
-        for (Source source : {Source::Key, Source::Touch, Source::Highlight, Source::Emulation, Source::HighlightKey,
-                              Source::Resting}) {
+        for (Source source : kSources) {
             for (const Holder& holder : record.holders(source)) {
                 record.release(holder);
             }
         }
     }
 
+    // Plays a sequence on a new stage (two screens, or a run), checking every step; once every
+    // holder has ended, nothing may be held. `next` gives each step in turn, seeing the stage, and
+    // false once the sequence is over. Answers the faults found; the names of the buttons that acted,
+    // once for each activation, go to `acted` when given, the ends of holds to `counts`.
+    template <class Next>
+    std::vector<std::string> play(bool run, Next next, std::vector<Step>& steps, std::string* acted = nullptr,
+                                  Tally* counts = nullptr) {
+        std::vector<std::string> faults;
+        g_faults = &faults;
+        auto world = std::make_unique<World>();
+        if (run) {
+            buildRun(*world);
+        } else {
+            build(*world);
+        }
+        Step step{Op::Frame};
+        const bool built = world->scenes[0] != nullptr && (!run || world->game != nullptr);
+        while (built && next(*world, step)) {
+            steps.push_back(step);
+            apply(*world, step);
+            checkStep(*world, faults);
+            tally(*world, step, counts);
+        }
+        if (built) {
+            endEverything(*world);
+            checkStep(*world, faults);
+            checkEnd(*world, faults);
+        }
+        for (ProbeScreen* screen : world->screens) {
+            if (screen == nullptr || acted == nullptr) {
+                continue;
+            }
+            for (ProbeButton* button : screen->buttons) {
+                *acted += std::string(static_cast<std::size_t>(button->activations), button->name[0]);
+            }
+        }
+        tearDown(*world);
+        g_faults = nullptr;
+        // A fault that stays is found at every later step: each is told once.
+        std::vector<std::string> once;
+        for (const std::string& fault : faults) {
+            if (std::find(once.begin(), once.end(), fault) == once.end()) {
+                once.push_back(fault);
+            }
+        }
+        return once;
+    }
+
+    std::vector<std::string> play(const std::vector<Step>& given, std::string* acted) {
+        std::size_t at = 0;
+        std::vector<Step> steps;
+        return play(false, [&](World&, Step& step) {
+            if (at == given.size()) {
+                return false;
+            }
+            step = given[at++];
+            return true;
+        }, steps, acted);
+    }
+
     sg::SGDirector* director = nullptr;
+    // Keys that went down again while down.
+    int repeatedDowns = 0;
 };
 
 struct NamedCase {
@@ -521,57 +1045,183 @@ TEST_P(PressInterleavingsFound, HoldsEndAndEachPressActsOnce) {
 INSTANTIATE_TEST_SUITE_P(Cases, PressInterleavingsFound, ::testing::ValuesIn(kFound),
                          [](const ::testing::TestParamInfo<NamedCase>& info) { return std::string(info.param.name); });
 
-// A few thousand random sequences from one seed; a failing one is printed to be kept as a named case.
-TEST_F(PressInterleavings, RandomSequencesLeaveNothingHeldAndActOncePerPress) {
-    std::mt19937 random(59);
-    auto below = [&random](int count) { return std::uniform_int_distribution<int>(0, count - 1)(random); };
-    constexpr int kSequences = 3000;
+// Random sequences from one seed, each step drawn from the stage as it stands: ends go mostly to
+// fingers and keys that are down, and a finger often comes from empty space onto a button that lets
+// touches through, where a second finger lands and the first comes to rest.
+class Generator {
+public:
+    explicit Generator(unsigned seed) : m_random(seed) {}
+
+    int below(int count) { return std::uniform_int_distribution<int>(0, count - 1)(m_random); }
+    int oneOf(const std::vector<int>& list) {
+        return list[static_cast<std::size_t>(below(static_cast<int>(list.size())))];
+    }
+
+    void start() {
+        m_length = 6 + below(18);
+        m_queue.clear();
+    }
+
+    template <class World>
+    bool next(const World& world, bool run, Step& step) {
+        if (!m_queue.empty()) {
+            step = m_queue.front();
+            m_queue.erase(m_queue.begin());
+            return true;
+        }
+        if (m_length-- <= 0) {
+            return false;
+        }
+        std::vector<int> down;
+        std::vector<int> up;
+        for (int finger = 1; finger <= kFingers; ++finger) {
+            (world.fingers.count(finger) != 0 ? down : up).push_back(finger);
+        }
+        std::vector<int> held;
+        for (int k = 0; k < kKeyCount; ++k) {
+            if (world.keys[k].down) {
+                held.push_back(k);
+            }
+        }
+        const int pick = below(100);
+        if (pick < 12 && up.size() >= 2) {
+            // The first finger comes from empty space onto P, the overlap or Q (the run's J, the
+            // overlap or F), or U on the second screen; a second lands beside it.
+            const int target = run || world.front == 0 ? below(3) : 5;
+            const int first = oneOf(up);
+            up.erase(std::find(up.begin(), up.end(), first));
+            const int second = oneOf(up);
+            step = {Op::TouchBegin, first, kNowhere};
+            m_queue = {{Op::TouchMove, first, target}, {Op::TouchBegin, second, target}};
+            return true;
+        }
+        auto fingerFor = [&](bool wantDown) {
+            const std::vector<int>& from = wantDown ? down : up;
+            return from.empty() || below(5) == 0 ? 1 + below(kFingers) : oneOf(from);
+        };
+        if (pick < 22) {
+            step = {Op::TouchBegin, fingerFor(false), below(kPointCount)};
+        } else if (pick < 30) {
+            step = {Op::TouchMove, fingerFor(true), below(kPointCount)};
+        } else if (pick < 38) {
+            step = {Op::TouchEnd, fingerFor(true)};
+        } else if (pick < 44) {
+            step = {Op::TouchCancel, fingerFor(true)};
+        } else if (pick < 58) {
+            // Mostly the press keys and the bound keys; again while down now and then.
+            const int key = !held.empty() && below(6) == 0 ? oneOf(held)
+                            : below(3) == 0                ? below(kKeyCount)
+                                                           : (below(2) == 0 ? below(kPressKeys) : 5 + below(4));
+            step = {Op::KeyDown, key};
+        } else if (pick < 70) {
+            step = {Op::KeyUp, held.empty() || below(8) == 0 ? below(kKeyCount) : oneOf(held)};
+        } else if (pick < 78) {
+            step = {Op::Arrow, below(4)};
+        } else if (pick < 81) {
+            step = {Op::HideButton, below(4)};
+        } else if (pick < 84) {
+            step = {Op::GreyButton, below(4)};
+        } else if (pick < 86) {
+            step = {Op::HideParent};
+        } else if (pick < 91) {
+            step = {run ? (below(2) == 0 ? Op::Pause : Op::Resume) : Op::SwitchScreen};
+        } else if (pick < 95) {
+            step = {Op::Alert};
+        } else {
+            step = {Op::Frame};
+        }
+        return true;
+    }
+
+private:
+    std::mt19937 m_random;
+    int m_length = 0;
+    std::vector<Step> m_queue;
+};
+
+std::string tallyTable(const Tally& counts) {
+    std::ostringstream out;
+    for (int kind = 0; kind < kKindCount; ++kind) {
+        out << kKindNames[kind] << ":";
+        for (int end = 0; end < kEndCount; ++end) {
+            out << " " << kEndNames[end] << " " << counts[kind][end];
+        }
+        out << "\n";
+    }
+    return out.str();
+}
+
+// A few thousand random sequences on the two screens, then some runs; a failing one is printed to be
+// kept as a named case. Every kind of holder and every way a hold ends comes hundreds of times.
+TEST_F(PressInterleavings, RandomSequencesFollowEveryHolder) {
+    Generator generator(59);
+    Tally counts{};
     int failed = 0;
     std::size_t activations = 0;
-    for (int sequence = 0; sequence < kSequences && failed < 3; ++sequence) {
+    constexpr int kSequences = 3000;
+    constexpr int kRuns = 1000;
+    for (int sequence = 0; sequence < kSequences + kRuns; ++sequence) {
+        const bool run = sequence >= kSequences;
         std::vector<Step> steps;
-        const int length = 4 + below(14);
-        for (int i = 0; i < length; ++i) {
-            const int pick = below(100);
-            Step step{Op::Frame};
-            if (pick < 16) {
-                step = {Op::TouchBegin, 1 + below(kFingers), below(kPointCount)};
-            } else if (pick < 28) {
-                step = {Op::TouchMove, 1 + below(kFingers), below(kPointCount)};
-            } else if (pick < 38) {
-                step = {Op::TouchEnd, 1 + below(kFingers)};
-            } else if (pick < 41) {
-                step = {Op::TouchCancel, 1 + below(kFingers)};
-            } else if (pick < 56) {
-                step = {Op::KeyDown, below(kKeyCount)};
-            } else if (pick < 70) {
-                step = {Op::KeyUp, below(kKeyCount)};
-            } else if (pick < 79) {
-                step = {Op::Arrow, below(4)};
-            } else if (pick < 83) {
-                step = {Op::HideButton, below(4)};
-            } else if (pick < 87) {
-                step = {Op::GreyButton, below(4)};
-            } else if (pick < 89) {
-                step = {Op::HideParent};
-            } else if (pick < 92) {
-                step = {Op::SwitchScreen};
-            } else if (pick < 94) {
-                step = {Op::Alert};
-            }
-            steps.push_back(step);
-        }
         std::string acted;
-        const std::vector<std::string> faults = play(steps, &acted);
+        bool started = false;
+        const std::vector<std::string> faults = play(
+            run,
+            [&](World& world, Step& step) {
+                if (!started) {
+                    generator.start();
+                    started = true;
+                }
+                return generator.next(world, run, step);
+            },
+            steps, &acted, &counts);
         activations += acted.size();
-        if (!faults.empty()) {
-            ++failed;
-            ADD_FAILURE() << "sequence " << sequence << ": " << ::testing::PrintToString(faults) << "\n"
-                          << describe(steps);
+        // The first few failing sequences are told; all are counted, and the counts below stay whole.
+        if (!faults.empty() && ++failed <= 3) {
+            ADD_FAILURE() << (run ? "run " : "sequence ") << sequence << ": " << ::testing::PrintToString(faults)
+                          << "\n" << describe(steps);
         }
     }
-    // The sequences do press buttons: about one in three acts.
-    EXPECT_GT(activations, static_cast<std::size_t>(kSequences / 5));
+    EXPECT_EQ(failed, 0) << "sequences that failed";
+    // The sequences do press buttons, and press keys again without an up.
+    EXPECT_GT(activations, static_cast<std::size_t>(kSequences / 3));
+    EXPECT_GE(repeatedDowns, 200);
+    // Each kind of holder ends in each of its ways often enough to be tried: a change that starves
+    // one shows here.
+    struct Minimum {
+        Kind kind;
+        End end;
+        int least;
+    };
+    const Minimum minimums[] = {
+        {Finger, Lift, 400},           {Finger, Cancel, 300},          {Finger, SlideOff, 300},
+        {Finger, ScreenChange, 400},   {Finger, AlertEnd, 400},        {Finger, PauseEnd, 60},
+        {RestingFinger, Lift, 300},    {RestingFinger, Cancel, 200},   {RestingFinger, ScreenChange, 300},
+        {RestingFinger, AlertEnd, 300}, {RestingFinger, PauseEnd, 40},
+        {BoundKey, Lift, 200},         {BoundKey, ScreenChange, 100},  {BoundKey, AlertEnd, 100},
+        {PressKey, Lift, 120},         {PressKey, ScreenChange, 70},   {PressKey, AlertEnd, 70},
+        {Highlight, SlideOff, 350},    {Highlight, ScreenChange, 350}, {Highlight, PauseEnd, 50},
+        {Highlight, Hidden, 40},
+        {RunKey, Lift, 200},           {RunKey, AlertEnd, 100},
+        {RunControl, Lift, 120},       {RunControl, Cancel, 60},       {RunControl, SlideOff, 40},
+        {RunControl, PauseEnd, 120},   {RunControl, AlertEnd, 150},
+    };
+    int byKind[kKindCount] = {};
+    int byEnd[kEndCount] = {};
+    for (int kind = 0; kind < kKindCount; ++kind) {
+        for (int end = 0; end < kEndCount; ++end) {
+            byKind[kind] += counts[kind][end];
+            byEnd[end] += counts[kind][end];
+        }
+        EXPECT_GE(byKind[kind], 300) << kKindNames[kind] << "\n" << tallyTable(counts);
+    }
+    for (End end : {Lift, Cancel, SlideOff, ScreenChange, AlertEnd, PauseEnd}) {
+        EXPECT_GE(byEnd[end], 300) << kEndNames[end] << "\n" << tallyTable(counts);
+    }
+    for (const Minimum& minimum : minimums) {
+        EXPECT_GE(counts[minimum.kind][minimum.end], minimum.least)
+            << kKindNames[minimum.kind] << " ended by " << kEndNames[minimum.end] << "\n" << tallyTable(counts);
+    }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -305,6 +307,80 @@ TEST_F(ScreenSceneTest, CancelledPadKeyLetsGoOfItsMove)
     EXPECT_FLOAT_EQ(input->moveDirection().y, 1.0f);
     scene->keyCancelled(19);
     EXPECT_FLOAT_EQ(input->moveDirection().y, 0.0f);
+}
+
+// A held action of the run lasts from its first holder's press to its last holder's release, for any
+// mix of keys, controller buttons and control buttons (a control button is one holder, whoever
+// presses it): its subscribers hear one press and one release. A key cancelled lets go of its own
+// hold only.
+TEST_F(ScreenSceneTest, AnActionLastsUntilItsLastHolderLetsGo)
+{
+    KXPScreenScene* scene = present();
+    ASSERT_NE(scene, nullptr);
+    KXPInputController* input = scene->inputController();
+    // A key as the key router names it: its engine and binding codes.
+    auto key = [](std::int64_t engine, std::int64_t binding) {
+        return sg::SGPressRecord::Holder{sg::SGPressRecord::Source::Key, (engine << 32) | binding};
+    };
+    using Step = std::function<void()>;
+    auto down = [&](int engine, std::int64_t binding) -> Step {
+        return [=] {
+            const KXPInputController::DeliveredKey delivered(key(engine, binding));
+            scene->keyDown(engine);
+        };
+    };
+    auto up = [&](int engine, std::int64_t binding) -> Step {
+        return [=] {
+            const KXPInputController::DeliveredKey delivered(key(engine, binding));
+            scene->keyUp(engine);
+        };
+    };
+    auto cancel = [&](int engine, std::int64_t binding) -> Step {
+        return [=] {
+            const KXPInputController::DeliveredKey delivered(key(engine, binding));
+            scene->keyCancelled(engine);
+        };
+    };
+    sg::SGNode jumpButton;
+    sg::SGNode shootButton;
+    sg::SGNode otherShootButton;
+    const Step fingerOnJump = [&] { input->buttonJumpPressed(&jumpButton); };
+    const Step fingerOffJump = [&] { input->buttonJumpReleased(&jumpButton); };
+    const int kReturn = 0x1000004;
+    const int kRight = 0x1000014;
+    const struct {
+        const char* name;
+        int code;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"a finger on Jump, A tapped", KXPInputActionJump, {fingerOnJump, down(96, 96), up(96, 96), fingerOffJump}},
+        {"A held, X tapped", KXPInputActionJump, {down(96, 96), down(99, 99), up(99, 99), up(96, 96)}},
+        {"Return, then A, Return up first", KXPInputActionJump,
+         {down(23, kReturn), down(96, 96), up(23, kReturn), up(96, 96)}},
+        {"Return and Space, one code", KXPInputActionJump, {down(23, kReturn), down(23, 32), up(23, 32), up(23, kReturn)}},
+        {"the Right arrow and the d-pad's right", KXPInputActionMoveRight,
+         {down(22, kRight), down(22, 22), up(22, kRight), up(22, 22)}},
+        {"two Shoot buttons", KXPInputActionShoot,
+         {[&] { input->buttonShootPressed(&shootButton); }, [&] { input->buttonShootPressed(&otherShootButton); },
+          [&] { input->buttonShootReleased(&shootButton); }, [&] { input->buttonShootReleased(&otherShootButton); }}},
+        {"A cancelled under a finger on Jump", KXPInputActionJump, {fingerOnJump, down(96, 96), cancel(96, 96), fingerOffJump}},
+        {"Return cancelled while A holds", KXPInputActionJump,
+         {down(23, kReturn), down(96, 96), cancel(23, kReturn), up(96, 96)}},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        int heard = 0;
+        input->subscribe(item.code, &heard, [&heard](sg::SGObject*) { ++heard; }, 0);
+        for (std::size_t at = 0; at < item.steps.size(); ++at) {
+            item.steps[at]();
+            const bool last = at + 1 == item.steps.size();
+            EXPECT_EQ(heard, last ? 2 : 1) << "after step " << at;
+            if (item.code == KXPInputActionMoveRight) {
+                EXPECT_EQ(input->moveDirection().x > 0.0f, !last) << "after step " << at;
+            }
+        }
+        input->unsubscribeAll(&heard);
+    }
 }
 
 TEST_F(ScreenSceneTest, DistanceRisesInBothEntriesHoldsWhilePausedAndContinues)
