@@ -186,44 +186,28 @@ void KXPInputController::applyHoldCount(int code)
     }
 }
 
+bool KXPInputController::sumsPerHold(int code)
+{
+    return (code >= KXPInputActionMoveUp && code <= KXPInputActionMoveLeft) || code == KXPInputActionMotorCW ||
+           code == KXPInputActionMotorCCW;
+}
+
 void KXPInputController::syncPressedCodes()
 {
     m_pressedCodes.clear();
     for (const int code : m_holders.heldCodes()) {
-        switch (code) {
-        case KXPInputActionMoveUp:
-        case KXPInputActionMoveDown:
-        case KXPInputActionMoveRight:
-        case KXPInputActionMoveLeft:
-        case KXPInputActionMotorCW:
-        case KXPInputActionMotorCCW:
+        if (sumsPerHold(code)) {
             m_pressedCodes.push_back(code);
-            break;
-        default:
-            break;
         }
     }
 }
 
 void KXPInputController::applyAction(int code, sg::SGObject* sender, bool pressed)
 {
-    switch (code) {
-    case KXPInputActionMoveUp:
-    case KXPInputActionMoveDown:
-    case KXPInputActionMoveRight:
-    case KXPInputActionMoveLeft:
-    case KXPInputActionMotorCW:
-    case KXPInputActionMotorCCW:
+    if (sumsPerHold(code)) {
         applyHoldCount(code);
-        break;
-    case KXPInputActionJump:
-    case KXPInputActionRotateLeft:
-    case KXPInputActionRotateRight:
-    case KXPInputActionShoot:
+    } else if (isHeldCode(code)) {
         applyCharacterAction(code, pressed);
-        break;
-    default:
-        break;
     }
     notify(code, sender, false, 0);
     const std::vector<KXPObjectAsset*> objects = m_actionObjects[code];

@@ -284,7 +284,9 @@ private:
     void updateMotorSpeeds();
     // Codes held by holders: moves, jump, leans, shot and motor spins.
     static bool isHeldCode(int code);
-    // The held codes' share that sums per hold: the move direction or the motor speeds.
+    // Codes that count once per hold: the moves (direction) and motor spins (speeds).
+    static bool sumsPerHold(int code);
+    // Their share: the move direction or the motor speeds.
     void applyHoldCount(int code);
     // pressedCodes from the holders.
     void syncPressedCodes();

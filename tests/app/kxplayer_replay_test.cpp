@@ -1,5 +1,6 @@
 // Every play starts the same, in runs of the real player on variants of the sample game written at
 // test time: a jump tapped within one frame never locks the single jump nor gives a second one, a
+// jump held by several keys, controller buttons and fingers lasts until the last lets go, a
 // joystick of absurd sensitivity never drags the runner out of the world, a world restarted by a
 // "Back To World" button of its game-over screen runs and ends again, and a world that never
 // scrolls stands still from its first play on, as after a retry or a replay. The window is
@@ -136,7 +137,9 @@ protected:
 // within frame 400 (a finger on Jump, Space, or the first arrow of the run, whose highlight lands on
 // Jump and moves on to Hop in the same frame) hops as a press of one frame does, and a second tap in
 // the air at frame 415 is refused; Space held at frames 500 to 520 then jumps its full height, and so
-// does a finger on Jump at 600 to 620.
+// does a finger on Jump at 600 to 620. At 700 to 730 each run holds the jump once more, with a
+// controller's A alone or with several holders, each jump lasting until its last holder lets go: a
+// finger with A tapped, A with X tapped, Return and A each let go first, all as high as A alone.
 TEST_F(KxplayerReplay, AJumpTappedWithinOneFrameHopsAndLeavesTheNextJump)
 {
     const std::string game = stillWorld("single-jump", true);
@@ -150,34 +153,49 @@ TEST_F(KxplayerReplay, AJumpTappedWithinOneFrameHopsAndLeavesTheNextJump)
     for (const int frame : range(596, 660)) {
         shots.push_back(frame);
     }
+    for (const int frame : range(696, 760)) {
+        shots.push_back(frame);
+    }
 
-    const PlayerRun reference =
-        play(game, "one-frame", kPlay + "400 key-down Space\n401 key-up Space\n" + later, shots);
+    const PlayerRun reference = play(game, "one-frame",
+                                     kPlay + "400 key-down Space\n401 key-up Space\n" + later +
+                                         "700 key-down 96\n730 key-up 96\n",
+                                     shots);
     ASSERT_EQ(reference.status, 0) << reference.err;
     const int hop = highestRise("one-frame", 396, 440);
     const int jump = highestRise("one-frame", 496, 560);
     ASSERT_GT(hop, 5) << "a press of one frame hops";
     ASSERT_GT(jump, hop + 40) << "a held press jumps higher";
     EXPECT_NEAR(highestRise("one-frame", 596, 660), jump, 2);
+    const int heldA = highestRise("one-frame", 696, 760);
+    ASSERT_GT(heldA, hop + 40) << "A held jumps higher than a hop";
 
     const struct {
         const char* name;
         std::string tap;
+        std::string held;
     } cases[] = {
-        {"finger", "400 touch-begin 5 1036 530\n400 touch-end 5 1036 530\n"},
-        {"space", "400 key-down Space\n400 key-up Space\n"},
-        {"first-arrow", "400 key-down Left\n401 key-up Left\n"},
+        {"finger", "400 touch-begin 5 1036 530\n400 touch-end 5 1036 530\n",
+         "700 touch-begin 6 996 560\n703 key-down 96\n705 key-up 96\n730 touch-end 6 996 560\n"},
+        {"space", "400 key-down Space\n400 key-up Space\n",
+         "700 key-down 96\n702 key-down 99\n704 key-up 99\n730 key-up 96\n"},
+        // The highlight rests on Hop: Return's release presses it, which is no jump.
+        {"first-arrow", "400 key-down Left\n401 key-up Left\n",
+         "700 key-down 96\n702 key-down Return\n704 key-up 96\n730 key-up Return\n"},
         // The one jump is spent: a second tap, high in the air, is refused.
-        {"tap-in-the-air", "400 touch-begin 5 1036 530\n400 touch-end 5 1036 530\n"
-                           "415 touch-begin 5 1036 530\n415 touch-end 5 1036 530\n"},
+        {"tap-in-the-air",
+         "400 touch-begin 5 1036 530\n400 touch-end 5 1036 530\n"
+         "415 touch-begin 5 1036 530\n415 touch-end 5 1036 530\n",
+         "700 key-down Return\n702 key-down 96\n704 key-up Return\n730 key-up 96\n"},
     };
     for (const auto& item : cases) {
         SCOPED_TRACE(item.name);
-        const PlayerRun run = play(game, item.name, kPlay + item.tap + later, shots);
+        const PlayerRun run = play(game, item.name, kPlay + item.tap + later + item.held, shots);
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_NEAR(highestRise(item.name, 396, 440), hop, 2) << "the tap hops as the shortest press";
         EXPECT_NEAR(highestRise(item.name, 496, 560), jump, 2) << "Space jumps again";
         EXPECT_NEAR(highestRise(item.name, 596, 660), jump, 2) << "and so does the finger";
+        EXPECT_NEAR(highestRise(item.name, 696, 760), heldA, 2) << "held by several as by A alone";
     }
 }
 
