@@ -25,6 +25,7 @@
 #include "player/progress/KXPCheckpointStore.h"
 #include "player/progress/KXPScoreStore.h"
 #include "player/progress/KXPSettingsController.h"
+#include "player/progress/KXPWholeCount.h"
 #include "player/progress/KXSwitchStates.h"
 #include "player/screens/KXPGameFieldCamera.h"
 #include "player/objects/KXPInputController.h"
@@ -315,7 +316,7 @@ void KXPScreenScene::resetScene()
             continue;
         }
         const std::shared_ptr<KXModelAssetPowerup> powerup = store->getModel<KXModelAssetPowerup>(button->powerupId());
-        if (powerup && button->maxRefill() > static_cast<float>(progress->inventoryCount(powerup))) {
+        if (powerup && KXPWholeCount::above(button->maxRefill(), progress->inventoryCount(powerup))) {
             progress->setInventoryCount(powerup, button->maxRefillCount());
         }
     }
