@@ -331,6 +331,41 @@ bool spansBeforeOneChange(const std::string& bytes, std::vector<Span>& spans, st
     return repairs == 1;
 }
 
+// The spans of the entries when they all read whole one after the other from the header and the
+// bytes left differ in at most one byte from the trailer those entries call for: only the trailer
+// was damaged. False otherwise.
+bool spansBeforeDamagedTrailer(const std::string& bytes, std::vector<Span>& spans) {
+    if (bytes.compare(0, kHeaderLength, kHeader) != 0) {
+        return false;
+    }
+    std::vector<Span> chain;
+    std::size_t at = kHeaderLength;
+    while (at < bytes.size()) {
+        // "end <count> <8 hex digits>\n": its checksum is worked out only where its length fits.
+        const std::size_t trailerLength = 4 + std::to_string(chain.size()).size() + 1 + 8 + 1;
+        if (bytes.size() - at == trailerLength) {
+            char trailer[64];
+            std::snprintf(trailer, sizeof trailer, "end %zu %08x\n", chain.size(),
+                          static_cast<unsigned>(checksum(bytes, at)));
+            std::size_t differences = 0;
+            for (std::size_t k = 0; k < trailerLength; ++k) {
+                differences += bytes[at + k] != trailer[k] ? 1 : 0;
+            }
+            if (differences <= 1) {
+                spans = std::move(chain);
+                return true;
+            }
+        }
+        Span span;
+        if (readSpan(bytes, at, span, nullptr) != nullptr) {
+            return false;
+        }
+        chain.push_back(span);
+        at = span.end;
+    }
+    return false;
+}
+
 // The entries that read whole anywhere past the header, chosen so that none overlaps another and
 // together they cover the most bytes (then are the most entries): the entries of a whole run of
 // them, rather than entry-shaped text inside a string value or a damaged length reaching over them.
@@ -668,10 +703,11 @@ std::size_t SGUserDefaultStore::salvage(const std::string& bytes, Entries& out) 
     if (readWhole(bytes, out, spans, nullptr)) {
         return out.size();
     }
-    // Where the entries were written: known exactly when one changed byte explains the checksum,
-    // else the likeliest reading of what is there.
+    // Where the entries were written: known exactly when only the trailer is damaged (looked at
+    // first, so that damaged checksum digits never point at an entry) or one changed byte explains
+    // the checksum, else the likeliest reading of what is there.
     std::size_t changed = std::string::npos;
-    if (!spansBeforeOneChange(bytes, spans, changed)) {
+    if (!spansBeforeDamagedTrailer(bytes, spans) && !spansBeforeOneChange(bytes, spans, changed)) {
         spans = likeliestSpans(bytes);
     }
     for (const Span& span : spans) {

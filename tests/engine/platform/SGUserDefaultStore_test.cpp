@@ -162,7 +162,11 @@ TEST(SGUserDefaultStore, SalvageAfterAnyChangedByteKeepsEveryUndamagedEntryWithI
     shaped.setString("a", "x\ns 14 3\nKXP_LockStatesbad\ni 1 1\nn5\ns 1 2\nzyz");
     shaped.setInteger("n", 7);
     shaped.setString("z", "s 1 1\nnq\n");
-    for (const SGUserDefaultStore::Entries& entries : {progress.entries(), shaped.entries()}) {
+    // The last key holds the start of an entry whose value would reach over the trailer.
+    SGUserDefaultStore reaching("unused");
+    reaching.setInteger("count", 3);
+    reaching.setBool("\xff\xffs 4 15\nnam", true);
+    for (const SGUserDefaultStore::Entries& entries : {progress.entries(), shaped.entries(), reaching.entries()}) {
         const std::string whole = SGUserDefaultStore::serialize(entries);
         // Where each entry's key starts and its bytes end, in the file's order.
         struct Placed {
