@@ -7,6 +7,7 @@
 #include <ctime>
 #include <vector>
 
+#include "description/attributes/KXNumericCast.h"
 #include "description/models/KXModelGeneralSettings.h"
 #include "description/models/assets/KXModelAssetCharacter.h"
 #include "description/models/assets/KXModelAssetPowerup.h"
@@ -273,7 +274,7 @@ void KXPSettingsController::loadRefills()
         }
         KXPRefillEntry refill;
         refill.itemId = static_cast<std::uint32_t>(number(parts[0]));
-        refill.maximum = KXPWholeCount::narrow(number(parts[1]));
+        refill.maximum = kxSaturatingNarrow<std::int32_t>(number(parts[1]));
         refill.durationSeconds = static_cast<std::int32_t>(number(parts[2]));
         refill.startTime = static_cast<std::int64_t>(number(parts[3]));
         m_refills[refill.itemId] = refill;
@@ -294,7 +295,7 @@ void KXPSettingsController::loadInventory()
             playerLog("[KXPSettingsController] - skipped incomplete entry %s = %s", key.c_str(), text.c_str());
             return;
         }
-        m_inventory[static_cast<std::uint32_t>(number(parts[0]))] = KXPWholeCount::narrow(number(parts[1]));
+        m_inventory[static_cast<std::uint32_t>(number(parts[0]))] = kxSaturatingNarrow<std::int32_t>(number(parts[1]));
     });
 }
 

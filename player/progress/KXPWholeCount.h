@@ -1,9 +1,10 @@
 #pragma once
 
-#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <type_traits>
+
+#include "description/attributes/KXNumericCast.h"
 
 // Coins and item counts are whole numbers: they add and subtract in their own type and stop at its
 // limits instead of wrapping; a price, quantity or maximum that the game description gives as a float
@@ -41,28 +42,10 @@ public:
         return static_cast<double>(value) > static_cast<double>(count);
     }
 
-    // A stored whole number held at int32's limits instead of wrapping.
-    static std::int32_t narrow(long long value)
-    {
-        if (value > std::numeric_limits<std::int32_t>::max()) {
-            return std::numeric_limits<std::int32_t>::max();
-        }
-        if (value < std::numeric_limits<std::int32_t>::min()) {
-            return std::numeric_limits<std::int32_t>::min();
-        }
-        return static_cast<std::int32_t>(value);
-    }
-
     // The whole part of a float amount that only ever adds (a price paid, a quantity bought): 0 for a
     // negative amount or one that is not a number, the type's maximum beyond it.
     static std::int32_t wholeAmount(float value)
     {
-        if (!(value > 0.0f)) {
-            return 0;
-        }
-        if (static_cast<double>(value) >= static_cast<double>(std::numeric_limits<std::int32_t>::max())) {
-            return std::numeric_limits<std::int32_t>::max();
-        }
-        return static_cast<std::int32_t>(value);
+        return value > 0.0f ? kxSaturatingCast<std::int32_t>(value) : 0;
     }
 };

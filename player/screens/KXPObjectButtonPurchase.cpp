@@ -17,6 +17,7 @@
 #include "player/screens/KXPScreen.h"
 #include "player/screens/KXPScreenUi.h"
 #include "player/screens/KXPScreensController.h"
+#include "player/screens/KXPUnlockWallet.h"
 #include "player/services/KXAdController.h"
 
 KXPObjectButtonPurchase* KXPObjectButtonPurchase::create(sg::SGNode* normalImage, sg::SGNode* selectedImage,
@@ -169,14 +170,12 @@ void KXPObjectButtonPurchase::completePurchase()
     retain();
     KXPSettingsController* settings = KXPSettingsController::shared();
     if (purchase->purchaseMethod() == "kInGameCurrency") {
-        KXPScoreValue<std::int32_t>& wallet = KXPScoreStore::global().coins;
-        // Compared exactly with the whole coins held; a price that is not a number is never paid, a
-        // negative one costs nothing (it never pays the player).
-        if (std::isnan(purchase->price()) || KXPWholeCount::above(purchase->price(), wallet.total)) {
+        // Paid like an unlock: compared exactly with the whole coins held; a price that is not a number
+        // is never paid, a negative one costs nothing (it never pays the player).
+        if (!KXPUnlockWallet::pay(purchase->price())) {
             release();
             return;
         }
-        wallet.debit(KXPWholeCount::wholeAmount(purchase->price()));
     }
 
     if (toInventory) {

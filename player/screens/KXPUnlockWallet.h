@@ -2,10 +2,11 @@
 
 #include <string>
 
-// Paying for unlocks with coins: the balance is the coins total of the global score entry. A price
-// above the balance (compared exactly with the whole coins) is refused; otherwise the total loses the price cut toward
-// zero (never below 0, so a negative price costs nothing and credits nothing), current is capped at
-// the new total and the saved copy takes current. Main thread only.
+// Paying for unlocks and coin purchases: the balance is the coins total of the global score entry. A
+// price above the balance (compared exactly with the whole coins) or one that is not a number is
+// refused; otherwise the total loses the price cut toward zero (never below 0, so a negative price
+// costs nothing and credits nothing), current is capped at the new total and the saved copy takes
+// current. Main thread only.
 class KXPUnlockWallet {
 public:
     static float balance();
