@@ -212,6 +212,13 @@ const char* readTrailer(const std::string& bytes, std::size_t at, std::uint64_t&
 
 const std::size_t kHeaderLength = sizeof kHeader - 1;
 
+// The trailer that ends a store of count entries whose bytes before it give the checksum sum.
+std::string trailerText(std::size_t count, std::uint32_t sum) {
+    char trailer[64];
+    std::snprintf(trailer, sizeof trailer, "end %zu %08x\n", count, static_cast<unsigned>(sum));
+    return trailer;
+}
+
 // Reads bytes that hold a whole store: the entries into out and where each lies into spans. False with
 // the reason (out then empty) when they do not.
 bool readWhole(const std::string& bytes, SGUserDefaultStore::Entries& out, std::vector<Span>& spans,
@@ -341,14 +348,11 @@ bool spansBeforeDamagedTrailer(const std::string& bytes, std::vector<Span>& span
     std::vector<Span> chain;
     std::size_t at = kHeaderLength;
     while (at < bytes.size()) {
-        // "end <count> <8 hex digits>\n": its checksum is worked out only where its length fits.
-        const std::size_t trailerLength = 4 + std::to_string(chain.size()).size() + 1 + 8 + 1;
-        if (bytes.size() - at == trailerLength) {
-            char trailer[64];
-            std::snprintf(trailer, sizeof trailer, "end %zu %08x\n", chain.size(),
-                          static_cast<unsigned>(checksum(bytes, at)));
+        // Its checksum is worked out only where the trailer's length fits.
+        if (bytes.size() - at == trailerText(chain.size(), 0).size()) {
+            const std::string trailer = trailerText(chain.size(), checksum(bytes, at));
             std::size_t differences = 0;
-            for (std::size_t k = 0; k < trailerLength; ++k) {
+            for (std::size_t k = 0; k < trailer.size(); ++k) {
                 differences += bytes[at + k] != trailer[k] ? 1 : 0;
             }
             if (differences <= 1) {
@@ -687,10 +691,7 @@ std::string SGUserDefaultStore::serialize(const Entries& entries) {
         out += text;
         out += '\n';
     }
-    char trailer[64];
-    std::snprintf(trailer, sizeof trailer, "end %zu %08x\n", entries.size(),
-                  static_cast<unsigned>(checksum(out, out.size())));
-    return out + trailer;
+    return out + trailerText(entries.size(), checksum(out, out.size()));
 }
 
 bool SGUserDefaultStore::parse(const std::string& bytes, Entries& out, std::string* reason) {

@@ -83,8 +83,10 @@ public:
     // Reads a file's bytes; false with a reason when they are not a whole store (out then empty).
     static bool parse(const std::string& bytes, Entries& out, std::string* reason);
     // The entries a file's bytes still hold whole, whatever their damage, each with its own value:
-    // the entries are looked for where they were written when one changed byte before the trailer
-    // explains the checksum (an entry whose key or lengths that byte changed is left out), else as the
+    // all of them when they read whole one after the other and only the trailer is damaged (one byte
+    // off the trailer they call for); else they are looked for where they were written when one
+    // changed byte before the trailer explains the checksum (an entry whose key or lengths that byte
+    // changed is left out), else as the
     // run of whole entries past the header's length that covers the most bytes, never inside another
     // one; the first of a repeated key stays. The same entries as parse for a whole file. Returns
     // their count.
