@@ -150,17 +150,23 @@ void KXPObjectButtonUnlockCharacter::initWithModel(const std::shared_ptr<KXModel
     }
 }
 
+bool KXPObjectButtonUnlockCharacter::showsSelectedImage() const
+{
+    // The pressed grey is the locked look's: an unlocked character keeps its icons, under the frame.
+    return m_displayState == KXPCharacterButtonLocked && KXPObjectButton::showsSelectedImage();
+}
+
 void KXPObjectButtonUnlockCharacter::setLockedImageVisible(bool visible)
 {
     sg::SGNode* highlighted = getSelectedImage();
-    const bool showHighlight = (isSelected() || isHighlighted()) && highlighted != nullptr;
+    const bool showHighlight = showsSelectedImage() && highlighted != nullptr;
     if (m_image != nullptr) {
-        // While highlighted the pressed image stands in for the image, and lies under the icons
-        // of an unlocked character.
+        // While highlighted or pressed the pressed image stands in for the locked image.
         m_image->setVisible(visible && !showHighlight);
     } else {
         setUnlockShown(m_lockedIcon, visible);
-        // The black square shows in every state; the grey one replaces it while highlighted.
+        // The black square shows in every state; the grey one replaces it while a locked character's
+        // button is highlighted or pressed.
         setUnlockShown(getNormalImage(), !showHighlight);
     }
     setUnlockShown(highlighted, showHighlight);

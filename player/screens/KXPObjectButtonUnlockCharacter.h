@@ -17,10 +17,10 @@ enum KXPCharacterButtonState : int {
 
 // A button that stands for one character asset ("Character", by id): its "Image" shows while the
 // character is locked, its regular, locked and selected icons (the character's icon component, or
-// its "Default Animation") as the character is unlocked, locked or selected. While the menu item is
-// highlighted by keys or selected (pressed) its selected image, "Image" in the pressed grey (a grey
-// square without one), takes the image's place, under the icons of an unlocked character. Pressing it selects an
-// unlocked character, or unlocks a locked one with coins, a rewarded video or a web link opened
+// its "Default Animation") as the character is unlocked, locked or selected. While a locked
+// character's button is highlighted by keys or selected (pressed) its selected image, "Image" in the
+// pressed grey (a grey square without one), takes the image's place; an unlocked character's button
+// keeps its own look then, inside the highlight frame. Pressing it selects an unlocked character, or unlocks a locked one with coins, a rewarded video or a web link opened
 // through the application's link service (a refused link is logged there; the unlock completes 10
 // frames later all the same). Its character index is the asset's place among the store's
 // character models, 0 when the asset is missing; such a button builds no images or icons.
@@ -63,6 +63,10 @@ public:
     KXPAnimationObject* selectedIcon() const { return m_selectedIcon; }
     sg::SGNode* image() const { return m_image; }
 
+protected:
+    // Selected or highlighted while the character is locked: an unlocked one has no pressed look.
+    bool showsSelectedImage() const override;
+
 private:
     KXPAnimationObject* addIcon(const std::shared_ptr<KXModelAnimation>& animation);
     void showLocked();
@@ -70,8 +74,8 @@ private:
     void showUnlocked();
     // The look of the current display state again (after the highlight changed).
     void showDisplayState();
-    // The image when there is one, else the locked icon; the highlighted image while highlighted or
-    // selected.
+    // The image when there is one, else the locked icon; the highlighted image in their place while
+    // a locked character's button is highlighted or selected.
     void setLockedImageVisible(bool visible);
 
     KXPAnimationObject* m_regularIcon = nullptr;

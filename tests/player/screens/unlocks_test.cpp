@@ -456,9 +456,11 @@ TEST_F(UnlocksTest, UnlockGreenBuysTheSecondCharacterAndTheProgressKeepsIt)
     EXPECT_EQ(KXPSettingsController::shared()->selectedCharacter(), 1);
 }
 
-// "Unlock Green" highlighted (by keys, or a finger resting on it) shows its pressed image in every
-// state of its character, kept through the updates that show the state every frame: in place of the
-// image while locked, under the icon once unlocked.
+// "Unlock Green" highlighted (by keys, or a finger resting on it) is framed in every state of its
+// character, kept through the updates that show the state every frame. While the runner is locked
+// its pressed image stands in for its picture (the price plate); once bought it keeps the runner's
+// own look, with no price plate under the icon. So does a button of the runner without a picture:
+// its grey square replaces the black one only while the runner is locked.
 TEST_F(UnlocksTest, UnlockGreenShowsItsHighlightInEveryStateOfItsCharacter)
 {
     ASSERT_NO_FATAL_FAILURE(toShop());
@@ -467,6 +469,16 @@ TEST_F(UnlocksTest, UnlockGreenShowsItsHighlightInEveryStateOfItsCharacter)
     ASSERT_EQ(green->getNormalImage(), green->image());
     ASSERT_NE(green->getSelectedImage(), nullptr);
     ASSERT_NE(green->regularIcon(), nullptr);
+    // The same runner's button without an "Image", updated here by hand.
+    const auto bareModel = std::dynamic_pointer_cast<KXModelObjectButton>(
+        KXModelController::shared()->createModel("KXModelObjectButtonCharacterUnlock"));
+    ASSERT_NE(bareModel, nullptr);
+    setAttribute(bareModel, "Character", std::to_string(kxtest::named<KXModelAssetCharacter>("Runner Green")->id()));
+    auto* bare = dynamic_cast<KXPObjectButtonUnlockCharacter*>(KXPObjectButton::createButton(bareModel, runningUi()));
+    ASSERT_NE(bare, nullptr);
+    bare->retain();
+    ASSERT_EQ(bare->image(), nullptr);
+    ASSERT_NE(bare->regularIcon(), nullptr);
     KXPSettingsController* settings = KXPSettingsController::shared();
 
     struct Case {
@@ -476,11 +488,19 @@ TEST_F(UnlocksTest, UnlockGreenShowsItsHighlightInEveryStateOfItsCharacter)
         KXPCharacterButtonState state;
         const char* plain;
         const char* highlighted;
+        const char* barePlain;
+        const char* bareHighlighted;
     };
     const Case cases[] = {
-        {"locked", false, 0, KXPCharacterButtonLocked, "N-", "-S"},
-        {"unlocked", true, 0, KXPCharacterButtonUnlocked, "--", "-S"},
-        {"unlocked and selected", true, 1, KXPCharacterButtonSelected, "--", "-S"},
+        {"locked", false, 0, KXPCharacterButtonLocked, "N-", "-S", "N-", "-S"},
+        {"unlocked", true, 0, KXPCharacterButtonUnlocked, "--", "--", "N-", "N-"},
+        {"unlocked and selected", true, 1, KXPCharacterButtonSelected, "--", "--", "N-", "N-"},
+    };
+    const auto advance = [&](int n) {
+        frames(n);
+        for (int i = 0; i < n; ++i) {
+            bare->update(kxtest::kStep);
+        }
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -489,27 +509,50 @@ TEST_F(UnlocksTest, UnlockGreenShowsItsHighlightInEveryStateOfItsCharacter)
             settings->unlockCharacter(1);
         }
         settings->setSelectedCharacter(c.selectedCharacter);
-        frames(2);
+        advance(2);
         ASSERT_EQ(green->displayState(), c.state);
+        ASSERT_EQ(bare->displayState(), c.state);
         EXPECT_EQ(look(green), c.plain);
+        EXPECT_EQ(look(bare), c.barePlain);
 
-        green->setHighlighted(true);
+        for (KXPObjectButtonUnlockCharacter* button : {green, bare}) {
+            button->setHighlighted(true);
+        }
         EXPECT_EQ(look(green), c.highlighted) << "at once";
-        frames(3);
+        EXPECT_EQ(look(bare), c.bareHighlighted) << "at once";
+        advance(3);
         EXPECT_EQ(look(green), c.highlighted) << "after updates";
-        EXPECT_EQ(green->regularIcon()->isVisible(), c.unlocked) << "the icon stays over the highlight";
-
-        green->setHighlighted(false);
+        EXPECT_EQ(look(bare), c.bareHighlighted) << "after updates";
+        EXPECT_EQ(green->regularIcon()->isVisible(), c.unlocked) << "the runner shows in the frame";
+        EXPECT_TRUE(bare->regularIcon()->isVisible()) << "without a picture the runner shows in every state";
+        for (KXPObjectButtonUnlockCharacter* button : {green, bare}) {
+            EXPECT_NE(button->highlightFrame(), nullptr);
+            button->setHighlighted(false);
+            EXPECT_EQ(button->highlightFrame(), nullptr);
+        }
         EXPECT_EQ(look(green), c.plain) << "at once";
-        frames(1);
+        EXPECT_EQ(look(bare), c.barePlain) << "at once";
+        advance(1);
         EXPECT_EQ(look(green), c.plain);
+        EXPECT_EQ(look(bare), c.barePlain);
 
         // A finger resting on it shows the same look.
-        green->selected();
+        for (KXPObjectButtonUnlockCharacter* button : {green, bare}) {
+            button->selected();
+        }
         EXPECT_EQ(look(green), c.highlighted) << "pressed";
-        green->unselected();
+        EXPECT_EQ(look(bare), c.bareHighlighted) << "pressed";
+        advance(2);
+        EXPECT_EQ(look(green), c.highlighted) << "held";
+        EXPECT_EQ(look(bare), c.bareHighlighted) << "held";
+        EXPECT_EQ(green->regularIcon()->isVisible(), c.unlocked) << "held";
+        for (KXPObjectButtonUnlockCharacter* button : {green, bare}) {
+            button->unselected();
+        }
         EXPECT_EQ(look(green), c.plain) << "released";
+        EXPECT_EQ(look(bare), c.barePlain) << "released";
     }
+    bare->release();
 
     // Pressed by keys while locked and highlighted: the unlock happens and the highlight stays on.
     settings->reset(false);
@@ -519,7 +562,9 @@ TEST_F(UnlocksTest, UnlockGreenShowsItsHighlightInEveryStateOfItsCharacter)
     tapHighlighted(runningUi());
     frames(2);
     EXPECT_EQ(green->displayState(), KXPCharacterButtonSelected);
-    EXPECT_EQ(look(green), "-S");
+    EXPECT_EQ(look(green), "--") << "bought: the runner, no price plate";
+    EXPECT_NE(green->highlightFrame(), nullptr);
+    EXPECT_TRUE(green->regularIcon()->isVisible());
 }
 
 TEST_F(UnlocksTest, SelectorMovesByTapsAndDragsAndUnlocksWithCoinsAndWebLinks)
