@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 #include "engine/platform/SGDecodedImage.h"
 #include "engine/platform/SGImageDecoder.h"
 #include "tests/app/PlayerRun.h"
+#include "tests/app/PlayerScreenshot.h"
+#include "tests/app/ViewFit.h"
 #include "tests/support/TempDir.h"
 
 #ifndef KX_GAMES_DIR
@@ -19,29 +22,38 @@
 
 namespace {
 
+using kxtest::Box;
+using kxtest::boxWhere;
 using kxtest::PlayerRun;
 using kxtest::readWholeFile;
+using kxtest::Rgb;
 using kxtest::runPlayer;
+using kxtest::Screenshot;
+using kxtest::ViewFit;
 
 const std::string kSample = std::string(KX_GAMES_DIR) + "/sample";
 constexpr int kFrames = 420;
 
-// Taps on the menu's "World2" button (936, 320 from the top left) from frame 150 on, every 30 frames
-// until the world is surely shown (later taps land on empty parts of its HUD); with steer, a drag on
-// the HUD's joystick (200, 440) 60 points to the right, held from frame 380 to frame 400; without, the
-// P key at frame kFrames + 5, after the screenshot.
-std::string script(bool steer)
+// Taps on the menu's "World2" button (936, 320 from the top left at the design's size) from frame
+// 150 on, every 30 frames until the world is surely shown (later taps land on empty parts of its
+// HUD); with steer, a drag from the centre of the HUD's joystick (design point 200, 200: pixels 200,
+// 440 at the design's size) 60 points to the right, held from frame 380 to frame 400; without, the P
+// key at frame kFrames + 5, after the screenshot.
+std::string script(const ViewFit& fit, bool steer)
 {
+    const std::string world2 = fit.tapAt(936, 320);
     std::string text = "# Menu -World2-> World2\n";
     for (int frame = 150; frame <= 330; frame += 30) {
-        text += std::to_string(frame) + " touch-begin 1 936 320\n";
-        text += std::to_string(frame + 1) + " touch-end 1 936 320\n";
+        text += std::to_string(frame) + " touch-begin 1 " + world2 + "\n";
+        text += std::to_string(frame + 1) + " touch-end 1 " + world2 + "\n";
     }
     if (steer) {
-        text += "380 touch-begin 2 200 440\n";
-        text += "381 touch-move 2 230 440\n";
-        text += "382 touch-move 2 260 440\n";
-        text += "400 touch-end 2 260 440\n";
+        const int x = fit.px(200);
+        const std::string y = " " + std::to_string(fit.py(200)) + "\n";
+        text += "380 touch-begin 2 " + std::to_string(x) + y;
+        text += "381 touch-move 2 " + std::to_string(x + fit.points(30)) + y;
+        text += "382 touch-move 2 " + std::to_string(x + fit.points(60)) + y;
+        text += "400 touch-end 2 " + std::to_string(x + fit.points(60)) + y;
     } else {
         text += std::to_string(kFrames + 5) + " key-down P\n" + std::to_string(kFrames + 6) + " key-up P\n";
     }
@@ -71,20 +83,39 @@ double runnerX(const std::string& png)
     return count > 50 ? sum / static_cast<double>(count) : -1.0;
 }
 
-PlayerRun play(const kxtest::TempDir& dir, bool steer, const std::string& shot)
+// A run of the script in a window of that shape, shot at frame kFrames to NAME.png; a steered run is
+// also shot before its drag (NAME-rest.png) and during it (NAME-held.png).
+PlayerRun play(const kxtest::TempDir& dir, const ViewFit& fit, bool steer, const std::string& name)
 {
-    const std::string input = dir.file(steer ? "steer.txt" : "still.txt");
-    std::ofstream(input) << script(steer);
+    const std::string input = dir.file(name + ".txt");
+    std::ofstream(input) << script(fit, steer);
     const int frames = steer ? kFrames : kFrames + 20;
-    return runPlayer(dir, dir.path(),
-                     {"--headless", "--frames", std::to_string(frames), "--input", input, "--screenshot",
-                      std::to_string(kFrames) + ":" + shot, kSample});
+    std::vector<std::string> arguments = {"--headless", "--size", fit.size(), "--frames", std::to_string(frames),
+                                          "--input", input, "--screenshot",
+                                          std::to_string(kFrames) + ":" + dir.file(name + ".png")};
+    if (steer) {
+        for (const auto& [frame, which] : {std::pair<int, const char*>{370, "rest"}, {390, "held"}}) {
+            arguments.push_back("--screenshot");
+            arguments.push_back(std::to_string(frame) + ":" + dir.file(name + "-" + which + ".png"));
+        }
+    }
+    arguments.push_back(kSample);
+    return runPlayer(dir, dir.path(), arguments);
+}
+
+// Where the joystick's last touch landed in its own coordinates (its centre is (0, 0)); false when
+// the log has no touch of it.
+bool lastJoystickTouch(const std::string& log, double& x, double& y)
+{
+    const std::string::size_type last = log.rfind("location :");
+    return last != std::string::npos && std::sscanf(log.c_str() + last, "location :%lf %lf", &x, &y) == 2;
 }
 
 TEST(KxplayerControls, JoystickOfWorldTwoSteersTheRunnerAndPPausesItInAScriptedRun)
 {
     kxtest::TempDir dir;
-    const PlayerRun still = play(dir, false, "still.png");
+    const ViewFit fit(1136, 640);
+    const PlayerRun still = play(dir, fit, false, "still");
     ASSERT_EQ(still.status, 0) << still.err;
     // P pauses World2 as it does World1: its HUD's Pause button answers the key, before the end of
     // the run sends the game to the background (which pauses it too).
@@ -92,15 +123,13 @@ TEST(KxplayerControls, JoystickOfWorldTwoSteersTheRunnerAndPPausesItInAScriptedR
     ASSERT_NE(hud, std::string::npos) << still.out;
     const std::string::size_type background = still.out.find("UIApplicationWillResignActiveNotification");
     EXPECT_LT(still.out.find("Screen On Enter: Pause", hud), background) << still.out;
-    const PlayerRun steered = play(dir, true, "steered.png");
+    const PlayerRun steered = play(dir, fit, true, "steered");
     ASSERT_EQ(steered.status, 0) << steered.err;
 
     // The joystick's last touch landed at its centre (its own coordinates).
-    const std::string::size_type last = steered.out.rfind("location :");
-    ASSERT_NE(last, std::string::npos) << steered.out;
     double x = 99.0;
     double y = 99.0;
-    ASSERT_EQ(std::sscanf(steered.out.c_str() + last, "location :%lf %lf", &x, &y), 2);
+    ASSERT_TRUE(lastJoystickTouch(steered.out, x, y)) << steered.out;
     EXPECT_LT(std::abs(x), 3.0);
     EXPECT_LT(std::abs(y), 3.0);
     const double resting = runnerX(dir.file("still.png"));
@@ -108,6 +137,49 @@ TEST(KxplayerControls, JoystickOfWorldTwoSteersTheRunnerAndPPausesItInAScriptedR
     ASSERT_GT(resting, 0.0) << "the runner shows in World2";
     ASSERT_GT(moved, 0.0);
     EXPECT_GT(moved, resting + 40.0) << "the drag to the right moved the runner right";
+}
+
+// The joystick draws nothing of its own: World2's HUD shows its pad, a picture of the joystick's
+// 300 x 300 points with a light rim, centred where the joystick listens, before a touch and while a
+// finger steers with it, at the design's shape, in a wide window (where a picture kept at the
+// window's edge would stand 285 points left of the joystick) and in a tall one that scales the design
+// down and moves it down the window. The touch at the pad's centre lands at the joystick's centre.
+TEST(KxplayerControls, TheJoystickPadShowsWhereItListensBeforeAndDuringATouch)
+{
+    kxtest::TempDir dir;
+    for (const ViewFit& fit : {ViewFit(1136, 640), ViewFit(1600, 600), ViewFit(500, 1000)}) {
+        SCOPED_TRACE(fit.size());
+        const std::string name = "pad-" + fit.size();
+        const PlayerRun run = play(dir, fit, true, name);
+        ASSERT_EQ(run.status, 0) << run.err;
+        double x = 99.0;
+        double y = 99.0;
+        ASSERT_TRUE(lastJoystickTouch(run.out, x, y)) << run.out;
+        EXPECT_LT(std::abs(x), 3.0);
+        EXPECT_LT(std::abs(y), 3.0);
+
+        for (const char* which : {"rest", "held"}) {
+            SCOPED_TRACE(which);
+            const Screenshot shot(dir.file(name + "-" + which + ".png"), static_cast<unsigned>(fit.width),
+                                  static_cast<unsigned>(fit.height));
+            ASSERT_TRUE(shot.ok());
+            // The rim's light grey and the arrows on it, looked for along a row and a column through
+            // the joystick's centre, a little beyond the pad (the runner's white eye stays off both).
+            const int cx = fit.px(200);
+            const int cy = fit.py(200);
+            const int reach = fit.points(180);
+            const auto rim = [](const Rgb& p) {
+                return p.r >= 150 && p.r <= 240 && std::abs(p.r - p.g) <= 8 && std::abs(p.g - p.b) <= 8;
+            };
+            const Box across = boxWhere(shot, cx - reach, cy - 1, cx + reach, cy + 2, rim);
+            const Box down = boxWhere(shot, cx - 1, cy - reach, cx + 2, cy + reach, rim);
+            ASSERT_FALSE(across.empty() || down.empty()) << "no pad drawn";
+            EXPECT_NEAR(across.centreX(), cx, 2);
+            EXPECT_NEAR(down.centreY(), cy, 2);
+            EXPECT_NEAR(across.x1 - across.x0, fit.points(300), 4);
+            EXPECT_NEAR(down.y1 - down.y0, fit.points(300), 4);
+        }
+    }
 }
 
 } // namespace

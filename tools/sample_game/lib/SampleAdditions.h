@@ -20,6 +20,8 @@ void addEventObservers(Builder& b, SampleParts& parts);
 void addGameOverObserver(Builder& b, const Model& hud);
 // Joystick, swipe and tilt controls.
 void addControls(Builder& b, SampleParts& parts);
+// The picture of World2's joystick pad under its area; run last, as it adds models.
+void addJoystickPad(Builder& b, SampleParts& parts);
 // Purchase and powerup buttons, and the sound-control buttons.
 void addShop(Builder& b, SampleParts& parts);
 // Lock, switch, unlock-character and link buttons, and the character selector.

@@ -1,11 +1,57 @@
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
+#include "description/models/objects/KXBaseModelObject.h"
 #include "tools/sample_game/lib/SampleAdditions.h"
+#include "tools/sample_game/lib/SampleCanvas.h"
 
 namespace kxsample {
 
 namespace {
+
+using Colour = SampleCanvas::Colour;
+
+// The joystick's pad, size x size, for a control area of that many points: a clear middle where the
+// thumb goes down (and where World2's runner starts, so it shows unchanged), a dim band round it with
+// a white rim and four white arrows pointing out, and a thin ring round the middle.
+SampleCanvas joystickPad(int size)
+{
+    SampleCanvas canvas(size, size);
+    const double c = (size - 1) / 2.0;
+    const double rim = size / 2.0 - 1.0;
+    const double band = rim - 40.0;
+    constexpr Colour white{255, 255, 255, 220};
+    constexpr Colour dim{25, 35, 70, 110};
+    constexpr Colour faint{255, 255, 255, 120};
+    // Each arrow: its tip 10 points out from the band's middle, its base 20 points wide, 10 in.
+    const double arrowAt = (rim + band) / 2.0;
+    const int directions[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const double dx = x - c;
+            const double dy = y - c;
+            const double d = std::sqrt(dx * dx + dy * dy);
+            bool arrow = false;
+            for (const auto& dir : directions) {
+                const double along = dx * dir[0] + dy * dir[1] - arrowAt;
+                const double across = std::fabs(dx * dir[1] - dy * dir[0]);
+                arrow = arrow || (along >= -10.0 && along <= 10.0 && across <= (10.0 - along) * 0.7);
+            }
+            if (d > rim) {
+                continue;
+            }
+            if (arrow || d >= rim - 4.0) {
+                canvas.set(x, y, white);
+            } else if (d >= band) {
+                canvas.set(x, y, d < band + 3.0 ? faint : dim);
+            } else if (d >= 44.0 && d < 47.0) {
+                canvas.set(x, y, faint);
+            }
+        }
+    }
+    return canvas;
+}
 
 } // namespace
 
@@ -14,7 +60,8 @@ namespace {
 // hidden: a joystick touched by mistake or a tilt sample would steer the runner there. The menu's
 // "World2" button leads to "World2", a flat field with no game speed whose HUD "HUD2" steers the
 // runner with the joystick "Stick 2" (lower left, 300 x 300, sensitivity 2: a drag of 50 points
-// gives the direction 1), leans it by tilt ("Tilt 2") and has a "Pause" button. A runner steered
+// gives the direction 1; its pad is a picture under it, addJoystickPad), leans it by tilt ("Tilt 2")
+// and has a "Pause" button. A runner steered
 // off either end of the floor falls, and the fall ends the run with the game-over screen.
 void addControls(Builder& b, SampleParts& parts)
 {
@@ -77,6 +124,20 @@ void addControls(Builder& b, SampleParts& parts)
     Builder::port(worldNode, "UI", hudNode);
     Builder::port(hudNode, "Pause", parts.pauseNode);
     Builder::port(hudNode, "End", parts.overNode);
+}
+
+void addJoystickPad(Builder& b, SampleParts&)
+{
+    // The joystick draws nothing of its own: the pad is a picture under its area, placed like it (at
+    // its design position, never moved towards an edge) at any window shape.
+    const Model hud = builtModel("KXModelScreen", "HUD2");
+    const auto stick = std::static_pointer_cast<KXBaseModelObject>(Builder::childNamed(hud, "Stick 2"));
+    const sg::SGPoint at = stick->position(0, 0.0f);
+    const sg::SGPoint scale = stick->scale(0, 0.0f);
+    const int size = static_cast<int>(std::lround(100.0 * scale.x));
+    Model pad = b.place(hud, "KXModelObjectImage", "Stick 2 Pad", at.x, at.y, 1);
+    Builder::refer(pad, "Image", b.picture("Joystick Pad", joystickPad(size)));
+    Builder::set(pad, "Stick To Edge", "0");
 }
 
 } // namespace kxsample

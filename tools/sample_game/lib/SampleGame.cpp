@@ -593,9 +593,10 @@ std::vector<std::shared_ptr<KXModel>> SampleGame::build()
     Model runner2Health = b.make("KXModelComponentHealth", "Runner Green Health");
     b.set(runner2Health, "Lives", 3.0);
     Builder::child(runner2Asset, runner2Health);
-    const std::size_t pricePictures = built().models.size();
+    const std::size_t latePictures = built().models.size();
     addUnlockPrice(b, parts);
-    addPictureAtlases(b, pricePictures);
+    addJoystickPad(b, parts);
+    addPictureAtlases(b, latePictures);
     return built().models;
 }
 
