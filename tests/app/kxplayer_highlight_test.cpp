@@ -6,6 +6,7 @@
 // counted from the top left.
 
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -97,8 +98,10 @@ TEST_F(KxplayerHighlight, TheWorldLockLooksHighlightedAlsoAfterTheResetRebuildsI
 }
 
 // In the shop Down and Right reach "Unlock Green", locked; Return buys it with the 10 coins seeded,
-// so it shows its character selected, highlighted; Left moves the highlight away. Its price stands
-// on it only while the runner is locked.
+// so it shows its character selected, highlighted; Left moves the highlight away, and a finger then
+// rests on it. Its price plate stands there only while the runner is locked: highlighted by keys or
+// held by a finger, the bought runner's button shows the runner alone, inside the yellow frame of
+// the highlight.
 TEST_F(KxplayerHighlight, UnlockGreenLooksHighlightedLockedAndBought) {
     seedCoins(10);
     const PlayerRun run = play("shop",
@@ -108,8 +111,10 @@ TEST_F(KxplayerHighlight, UnlockGreenLooksHighlightedLockedAndBought) {
                                "330 key-down Down\n331 key-up Down\n"
                                "335 key-down Right\n336 key-up Right\n"
                                "410 key-down Return\n411 key-up Return\n"
-                               "450 key-down Left\n451 key-up Left\n",
-                               480, {{325, "plain"}, {400, "lit"}, {440, "bought"}, {470, "away"}});
+                               "450 key-down Left\n451 key-up Left\n"
+                               "480 touch-begin 1 1000 440\n"
+                               "510 touch-end 1 1000 440\n",
+                               530, {{325, "plain"}, {400, "lit"}, {440, "bought"}, {470, "away"}, {500, "held"}});
     ASSERT_EQ(run.status, 0) << run.err;
     ASSERT_NE(run.out.find("Screen On Enter: Shop"), std::string::npos) << run.out;
 
@@ -117,23 +122,46 @@ TEST_F(KxplayerHighlight, UnlockGreenLooksHighlightedLockedAndBought) {
     const SampleShot lit = shot("shop", "lit");
     const SampleShot bought = shot("shop", "bought");
     const SampleShot away = shot("shop", "away");
-    for (const SampleShot* s : {&plain, &lit, &bought, &away}) {
+    const SampleShot held = shot("shop", "held");
+    for (const SampleShot* s : {&plain, &lit, &bought, &away, &held}) {
         ASSERT_TRUE(s->ok());
     }
-    const Area green = around(1000, 200);
-    EXPECT_GT(differing(plain, lit, green), 500) << "locked and highlighted";
-    EXPECT_GT(differing(bought, away, green), 500) << "bought: the highlight shows under its icon";
+    EXPECT_GT(differing(plain, lit, around(1000, 200)), 500) << "locked and highlighted";
 
-    // The white price text, "GREEN 10" across the 200 x 72 button, beside the runner's icon (64
-    // points wide in the middle), inside the button's white edge. Once bought the button shows its
-    // runner; highlighted, its picture lies under the runner in the pressed grey.
-    const auto priceText = [](const SampleShot& s) {
-        const kxtest::Rgb white{255, 255, 255};
-        return s.count(904, 408, 964, 472, white, 40) + s.count(1036, 408, 1096, 472, white, 40);
+    // The 200 x 72 button spans pixels x 900 to 1100, y 404 to 476. Its price plate is green (60, 170,
+    // 80) with the white text "GREEN 10" beside the runner's icon (64 points wide in the middle),
+    // greyed to (30, 85, 40) in its pressed look; the runner's body is (40, 170, 80).
+    struct Look {
+        int plate, pressedPlate, priceText, runner, frame;
     };
-    EXPECT_GT(priceText(plain), 200) << "locked: the price shows";
-    EXPECT_EQ(priceText(bought), 0) << "bought and highlighted: no white price";
-    EXPECT_EQ(priceText(away), 0) << "bought: no price";
+    const auto look = [](const SampleShot& s) {
+        const kxtest::Rgb white{255, 255, 255};
+        return Look{s.count(900, 404, 1100, 476, {60, 170, 80}, 8), s.count(900, 404, 1100, 476, {30, 85, 40}, 8),
+                    s.count(904, 408, 964, 472, white, 40) + s.count(1036, 408, 1096, 472, white, 40),
+                    s.count(960, 404, 1040, 476, {40, 170, 80}, 8), s.count(896, 400, 1104, 480, {255, 214, 0}, 12)};
+    };
+    const Look locked = look(plain);
+    EXPECT_GT(locked.plate, 5000) << "locked: the price plate";
+    EXPECT_GT(locked.priceText, 200) << "locked: the price shows";
+    EXPECT_EQ(locked.frame, 0);
+    const Look lockedLit = look(lit);
+    EXPECT_GT(lockedLit.pressedPlate, 5000) << "locked and highlighted: the plate in its pressed grey";
+    EXPECT_GT(lockedLit.frame, 1000);
+    for (const auto& [name, s, framed] : {std::make_tuple("bought and highlighted", &bought, true),
+                                          std::make_tuple("bought", &away, false),
+                                          std::make_tuple("bought and held by a finger", &held, false)}) {
+        SCOPED_TRACE(name);
+        const Look l = look(*s);
+        EXPECT_EQ(l.plate, 0) << "no price plate";
+        EXPECT_EQ(l.pressedPlate, 0) << "no greyed price plate";
+        EXPECT_EQ(l.priceText, 0) << "no price";
+        EXPECT_GT(l.runner, 1000) << "the runner shows";
+        if (framed) {
+            EXPECT_GT(l.frame, 1000) << "the highlight's frame";
+        } else {
+            EXPECT_EQ(l.frame, 0);
+        }
+    }
 }
 
 // Up highlights Play, Left Portals, Up Music (framed, still unmuted); Return mutes it (framed and
