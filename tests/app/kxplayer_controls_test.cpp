@@ -103,12 +103,41 @@ PlayerRun play(const kxtest::TempDir& dir, const ViewFit& fit, bool steer, const
     return runPlayer(dir, dir.path(), arguments);
 }
 
-// Where the joystick's last touch landed in its own coordinates (its centre is (0, 0)); false when
-// the log has no touch of it.
-bool lastJoystickTouch(const std::string& log, double& x, double& y)
+// A steered run's joystick and its pad: the drag's touch landed at the joystick's centre ((0, 0) in
+// its own coordinates), and the pad, a picture of the joystick's 300 x 300 points with a light rim,
+// is centred there before the drag and while the finger steers.
+void expectPadWhereTheJoystickListens(const kxtest::TempDir& dir, const ViewFit& fit, const PlayerRun& run,
+                                      const std::string& name)
 {
-    const std::string::size_type last = log.rfind("location :");
-    return last != std::string::npos && std::sscanf(log.c_str() + last, "location :%lf %lf", &x, &y) == 2;
+    const std::string::size_type last = run.out.rfind("location :");
+    double x = 99.0;
+    double y = 99.0;
+    ASSERT_NE(last, std::string::npos) << run.out;
+    ASSERT_EQ(std::sscanf(run.out.c_str() + last, "location :%lf %lf", &x, &y), 2);
+    EXPECT_LT(std::abs(x), 3.0);
+    EXPECT_LT(std::abs(y), 3.0);
+
+    for (const char* which : {"rest", "held"}) {
+        SCOPED_TRACE(which);
+        const Screenshot shot(dir.file(name + "-" + which + ".png"), static_cast<unsigned>(fit.width),
+                              static_cast<unsigned>(fit.height));
+        ASSERT_TRUE(shot.ok());
+        // The rim's light grey and the arrows on it, looked for along a row and a column through the
+        // joystick's centre, a little beyond the pad (the runner's white eye stays off both).
+        const int cx = fit.px(200);
+        const int cy = fit.py(200);
+        const int reach = fit.points(180);
+        const auto rim = [](const Rgb& p) {
+            return p.r >= 150 && p.r <= 240 && std::abs(p.r - p.g) <= 8 && std::abs(p.g - p.b) <= 8;
+        };
+        const Box across = boxWhere(shot, cx - reach, cy - 1, cx + reach, cy + 2, rim);
+        const Box down = boxWhere(shot, cx - 1, cy - reach, cx + 2, cy + reach, rim);
+        ASSERT_FALSE(across.empty() || down.empty()) << "no pad drawn";
+        EXPECT_NEAR(across.centreX(), cx, 2);
+        EXPECT_NEAR(down.centreY(), cy, 2);
+        EXPECT_NEAR(across.x1 - across.x0, fit.points(300), 4);
+        EXPECT_NEAR(down.y1 - down.y0, fit.points(300), 4);
+    }
 }
 
 TEST(KxplayerControls, JoystickOfWorldTwoSteersTheRunnerAndPPausesItInAScriptedRun)
@@ -126,12 +155,8 @@ TEST(KxplayerControls, JoystickOfWorldTwoSteersTheRunnerAndPPausesItInAScriptedR
     const PlayerRun steered = play(dir, fit, true, "steered");
     ASSERT_EQ(steered.status, 0) << steered.err;
 
-    // The joystick's last touch landed at its centre (its own coordinates).
-    double x = 99.0;
-    double y = 99.0;
-    ASSERT_TRUE(lastJoystickTouch(steered.out, x, y)) << steered.out;
-    EXPECT_LT(std::abs(x), 3.0);
-    EXPECT_LT(std::abs(y), 3.0);
+    // The drag started at the joystick's centre, where its pad shows before and during the drag.
+    expectPadWhereTheJoystickListens(dir, fit, steered, "steered");
     const double resting = runnerX(dir.file("still.png"));
     const double moved = runnerX(dir.file("steered.png"));
     ASSERT_GT(resting, 0.0) << "the runner shows in World2";
@@ -139,46 +164,19 @@ TEST(KxplayerControls, JoystickOfWorldTwoSteersTheRunnerAndPPausesItInAScriptedR
     EXPECT_GT(moved, resting + 40.0) << "the drag to the right moved the runner right";
 }
 
-// The joystick draws nothing of its own: World2's HUD shows its pad, a picture of the joystick's
-// 300 x 300 points with a light rim, centred where the joystick listens, before a touch and while a
-// finger steers with it, at the design's shape, in a wide window (where a picture kept at the
+// The joystick draws nothing of its own: World2's HUD shows its pad where the joystick listens at
+// every window shape, as at the design's shape above: in a wide window (where a picture kept at the
 // window's edge would stand 285 points left of the joystick) and in a tall one that scales the design
-// down and moves it down the window. The touch at the pad's centre lands at the joystick's centre.
-TEST(KxplayerControls, TheJoystickPadShowsWhereItListensBeforeAndDuringATouch)
+// down and moves it down the window.
+TEST(KxplayerControls, TheJoystickPadShowsWhereItListensInWideAndTallWindows)
 {
     kxtest::TempDir dir;
-    for (const ViewFit& fit : {ViewFit(1136, 640), ViewFit(1600, 600), ViewFit(500, 1000)}) {
+    for (const ViewFit& fit : {ViewFit(1600, 600), ViewFit(500, 1000)}) {
         SCOPED_TRACE(fit.size());
         const std::string name = "pad-" + fit.size();
         const PlayerRun run = play(dir, fit, true, name);
         ASSERT_EQ(run.status, 0) << run.err;
-        double x = 99.0;
-        double y = 99.0;
-        ASSERT_TRUE(lastJoystickTouch(run.out, x, y)) << run.out;
-        EXPECT_LT(std::abs(x), 3.0);
-        EXPECT_LT(std::abs(y), 3.0);
-
-        for (const char* which : {"rest", "held"}) {
-            SCOPED_TRACE(which);
-            const Screenshot shot(dir.file(name + "-" + which + ".png"), static_cast<unsigned>(fit.width),
-                                  static_cast<unsigned>(fit.height));
-            ASSERT_TRUE(shot.ok());
-            // The rim's light grey and the arrows on it, looked for along a row and a column through
-            // the joystick's centre, a little beyond the pad (the runner's white eye stays off both).
-            const int cx = fit.px(200);
-            const int cy = fit.py(200);
-            const int reach = fit.points(180);
-            const auto rim = [](const Rgb& p) {
-                return p.r >= 150 && p.r <= 240 && std::abs(p.r - p.g) <= 8 && std::abs(p.g - p.b) <= 8;
-            };
-            const Box across = boxWhere(shot, cx - reach, cy - 1, cx + reach, cy + 2, rim);
-            const Box down = boxWhere(shot, cx - 1, cy - reach, cx + 2, cy + reach, rim);
-            ASSERT_FALSE(across.empty() || down.empty()) << "no pad drawn";
-            EXPECT_NEAR(across.centreX(), cx, 2);
-            EXPECT_NEAR(down.centreY(), cy, 2);
-            EXPECT_NEAR(across.x1 - across.x0, fit.points(300), 4);
-            EXPECT_NEAR(down.y1 - down.y0, fit.points(300), 4);
-        }
+        expectPadWhereTheJoystickListens(dir, fit, run, name);
     }
 }
 
