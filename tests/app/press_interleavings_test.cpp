@@ -337,7 +337,8 @@ End endOf(Op op, Kind kind) {
 }
 
 // The screen graph of a run as the game scene asks it: a heads-up display of three controls, a
-// pause screen above it, and back.
+// pause screen above it, and back; the controls turned off and on as the interface screens do, and
+// every restart back at the heads-up display.
 class RunNavigation : public KXPSceneNavigation {
 public:
     std::string currentSceneName() override { return "World1"; }
@@ -465,7 +466,6 @@ protected:
         RunNavigation navigation;
         KXPScreenScene* game = nullptr;
         KXPObjectAsset* spawners[kRunActionCount] = {};
-        int notices[kRunActionCount] = {};
         // Each action as its subscriber heard it (pressed, not yet released), and what it heard amiss.
         bool heard[kRunActionCount] = {};
         std::vector<std::string> misheard;
@@ -541,8 +541,7 @@ protected:
             input->addActionObject(world.spawners[i], kRunActions[i]);
             World* stage = &world;
             const int action = kRunActions[i];
-            input->subscribe(action, &world.notices[i], [stage, input, i, action](sg::SGObject*) {
-                ++stage->notices[i];
+            input->subscribe(action, &world.heard[i], [stage, input, i, action](sg::SGObject*) {
                 const bool pressed = input->actionHolders().isHeld(action);
                 if (pressed == stage->heard[i]) {
                     stage->misheard.push_back(std::string(kRunActionNames[i]) +
@@ -1019,7 +1018,6 @@ protected:
             if (!registered) {
                 input->addActionObject(world.spawners[i], action);
             }
-            world.notices[i] = 0;
         }
     }
 
