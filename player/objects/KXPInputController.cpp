@@ -140,26 +140,42 @@ void KXPInputController::releaseAction(int code, sg::SGObject* sender, const Act
         }
         return;
     }
-    // Dropped while disabled too: a hold whose release went unheard would keep the action from
-    // every later holder.
-    const KXPInputActionHolders::LetGo letGo = m_holders.letGo(code, holder);
-    syncPressedCodes();
-    if (!m_enabled) {
-        return;
-    }
-    if (letGo == KXPInputActionHolders::LetGo::StillHeld) {
-        applyHoldCount(code);
-    } else {
+    // A hold is only taken while enabled, so the press it ends was heard: its release is sent even
+    // while disabled (a hold whose release went unheard would keep the action from every later
+    // holder, and its subscribers and spawners on). Nobody holding, nothing was heard: nothing.
+    switch (m_holders.letGo(code, holder)) {
+    case KXPInputActionHolders::LetGo::Ended:
+        syncPressedCodes();
         applyAction(code, sender, false);
+        break;
+    case KXPInputActionHolders::LetGo::StillHeld:
+        syncPressedCodes();
+        applyHoldCount(code);
+        break;
+    case KXPInputActionHolders::LetGo::NotHeld:
+        break;
     }
 }
 
 void KXPInputController::endAction(int code)
 {
-    m_holders.end(code);
-    syncPressedCodes();
-    if (m_enabled) {
+    if (m_holders.end(code)) {
+        syncPressedCodes();
         applyAction(code, nullptr, false);
+    }
+}
+
+void KXPInputController::endHeldActions()
+{
+    // In press order, each code once: a code held twice ends at its first hold's place.
+    std::vector<int> codes;
+    for (const int code : m_holders.heldCodes()) {
+        if (std::find(codes.begin(), codes.end(), code) == codes.end()) {
+            codes.push_back(code);
+        }
+    }
+    for (const int code : codes) {
+        endAction(code);
     }
 }
 

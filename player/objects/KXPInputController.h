@@ -100,8 +100,9 @@ public:
     std::shared_ptr<KXModelComponentHealth> characterHealth() const;
     // The first character's z order; 0 without characters.
     int characterZOrder() const;
-    // Forgets the characters, the held codes and the latest control actions; the next character
-    // counts as the first again. Motor joints, action objects and subscriptions stay.
+    // Ends every held code with its release (endAction), then forgets the characters and the latest
+    // control actions; the next character counts as the first again, and a holder of the old play
+    // that lets go later releases nothing. Motor joints, action objects and subscriptions stay.
     void reset();
 
     // Actions.
@@ -113,13 +114,14 @@ public:
     // The same by a holder (a key, a controller button, a control button). A held code (moves, jump,
     // leans, shot, motor spins) acts at its first holder's press and its last holder's release; a
     // move or motor code held by several counts once per holder in the move direction and the motor
-    // speeds. A release by a holder that does not hold a code others hold does nothing; a release of a
-    // code nobody holds still lets go (the characters', subscribers' and spawners' release). While
-    // disabled a press does nothing and a release only drops the holder's hold.
+    // speeds. A release by a holder that does not hold a code others hold does nothing, and so does
+    // a release of a code nobody holds: the characters, subscribers and spawners hear a release only
+    // after its press. While disabled a press does nothing (it holds nothing); a release still lets
+    // go, with the release of a press heard before.
     void pressAction(int code, sg::SGObject* sender, const ActionHolder& holder);
     void releaseAction(int code, sg::SGObject* sender, const ActionHolder& holder);
-    // Ends a held code whoever holds it, with its release (the shot of a dying runner). Nothing more
-    // while disabled.
+    // Ends a held code whoever holds it, with its release, enabled or not (the shot of a dying
+    // runner); nothing when nobody holds it.
     void endAction(int code);
     // Who holds the held codes.
     const KXPInputActionHolders& actionHolders() const { return m_holders; }
@@ -288,6 +290,8 @@ private:
     static bool sumsPerHold(int code);
     // Their share: the move direction or the motor speeds.
     void applyHoldCount(int code);
+    // endAction on every held code, in press order.
+    void endHeldActions();
     // pressedCodes from the holders.
     void syncPressedCodes();
     void notify(int code, sg::SGObject* sender, bool useFilter, int filterId);

@@ -304,14 +304,14 @@ int KXPInputController::characterZOrder() const
 
 void KXPInputController::reset()
 {
+    // The held actions end, with their release, while the characters they moved are still here.
+    endHeldActions();
     if (m_characters->count() != 0) {
         m_formerHealth = healthOf(characterAt(m_characters, 0));
     }
     m_characters->removeAllObjects();
     m_noCharacterYet = true;
     m_lastTrackedPoint = sg::SGPoint(0.0f, 0.0f);
-    m_holders.clear();
-    m_pressedCodes.clear();
     clearControlActions();
 }
 

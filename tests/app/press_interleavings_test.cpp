@@ -4,9 +4,11 @@
 // the press keys Return, Space, A, X and Y on the highlight; arrows moving the highlight; screens that
 // go and come back; alerts that take the keys and touches; buttons and parents that hide or grey out.
 // Two small screens of real buttons sit on the director's stage, keys go through the key router,
-// touches through the touch dispatcher. A second world is a run: a game scene whose heads-up display
-// holds a jump, a shot and a left control, paused and resumed, where the keys and the controller's
-// buttons hold the pad's actions beside the controls.
+// touches through the touch dispatcher. A second world is a run: the sample game's first world, whose
+// heads-up display holds a jump, a shot and a left control, paused and resumed, where the keys and the
+// controller's buttons hold the pad's actions beside the controls; its runner dies (the controls off
+// until the world restarts), the world restarts with the runner or another character, and the game
+// ends when the lives are spent, to start again by the back key.
 //
 // Each holder is followed on its own, after every step: a finger's hold lives only while the finger
 // is down on the button under it, on the screen it began on; a key's only while the key is down; a
@@ -14,7 +16,9 @@
 // A button acts only at the end of a holder that held it to act, at most once for each press that
 // began on it, and does act at the end of its last such holder while shown and enabled; in a run,
 // each action is held exactly while one of its holders holds it, starting at the first and ending
-// at the last.
+// at the last: its subscribers hear a press before each release, and its release once nothing holds
+// it. A holder that went down while the controls were off holds nothing; one held when the world
+// restarts ends its action there, and its later release is heard by nobody.
 
 #include <algorithm>
 #include <array>
@@ -44,16 +48,26 @@
 #include "engine/menus/SGMenu.h"
 #include "engine/menus/SGPressRecord.h"
 #include "engine/nodes/SGScene.h"
+#include "description/attributes/KXAttributeFloat.h"
+#include "description/models/assets/KXModelAssetCharacter.h"
+#include "description/models/components/KXModelComponentHealth.h"
+#include "description/store/KXModelController.h"
+#include "engine/scheduling/SGScheduler.h"
 #include "player/objects/KXPInputActionCode.h"
 #include "player/objects/KXPInputController.h"
 #include "player/objects/KXPInputKeyTarget.h"
 #include "player/objects/KXPObjectAsset.h"
+#include "player/objects/KXPObjectAssetCharacter.h"
 #include "player/screens/KXPObjectButton.h"
 #include "player/screens/KXPSceneNavigation.h"
 #include "player/screens/KXPScreen.h"
 #include "player/screens/KXPScreenKeyTarget.h"
 #include "player/screens/KXPScreenScene.h"
 #include "player/screens/KXPScreensController.h"
+#include "player/progress/KXPCurrentSceneName.h"
+#include "player/progress/KXPScoreStore.h"
+#include "player/progress/KXPSettingsController.h"
+#include "tests/player/SampleGameFiles.h"
 #include "tests/engine/GLTestContext.h"
 
 namespace {
@@ -211,7 +225,10 @@ enum class Op {
     Alert,        // an alert opens: held keys and touches are cancelled
     Frame,        // a frame of the screen in front (the highlight leaves what hid)
     Pause,        // in a run: the pause button's action
-    Resume,       // in a run: Escape tapped (back from the pause screen)
+    Resume,       // in a run: Escape tapped (back from the pause screen; a restart after the end)
+    Run,          // in a run: a few frames of the world (a death's countdown, a restart)
+    Die,          // in a run: the runner dies
+    Switch,       // in a run: another character is chosen and the world restarts
 };
 
 struct Step {
@@ -268,7 +285,8 @@ const char* const kRunActionNames[] = {"jump", "shot", "left", "right", "up", "d
 
 const char* const kOpNames[] = {"touch-begin", "touch-move", "touch-end", "touch-cancel", "key-down",
                                 "key-up",      "arrow",      "hide",      "grey",         "hide-parent",
-                                "switch",      "alert",      "frame",     "pause",        "resume"};
+                                "switch",      "alert",      "frame",     "pause",        "resume",
+                                "run",         "die",        "switch-character"};
 
 std::string describe(const std::vector<Step>& steps) {
     std::ostringstream out;
@@ -289,11 +307,11 @@ std::string describe(const std::vector<Step>& steps) {
 
 // The kinds of holder, and the ways a hold ends, that the random sequences count.
 enum Kind { Finger, RestingFinger, BoundKey, PressKey, Highlight, RunKey, RunControl, kKindCount };
-enum End { Lift, Cancel, SlideOff, ScreenChange, AlertEnd, PauseEnd, Hidden, Other, kEndCount };
+enum End { Lift, Cancel, SlideOff, ScreenChange, AlertEnd, PauseEnd, Hidden, Restart, Other, kEndCount };
 const char* const kKindNames[] = {"finger", "resting finger", "bound key", "press key on the highlight",
                                   "highlight", "run action by a key", "run action by a control"};
-const char* const kEndNames[] = {"lift", "cancel", "slide off", "screen change", "alert", "pause", "hidden",
-                                 "other (a finger comes to rest)"};
+const char* const kEndNames[] = {"lift",   "cancel", "slide off", "screen change", "alert", "pause", "hidden",
+                                 "restart", "other (a finger comes to rest)"};
 using Tally = std::array<std::array<int, kEndCount>, kKindCount>;
 
 End endOf(Op op, Kind kind) {
@@ -311,19 +329,25 @@ End endOf(Op op, Kind kind) {
     case Op::GreyButton:
     case Op::HideParent:
     case Op::Frame: return Hidden;
+    case Op::Run:
+    case Op::Die:
+    case Op::Switch: return Restart;
     default: return Other;
     }
 }
 
 // The screen graph of a run as the game scene asks it: a heads-up display of three controls, a
-// pause screen above it, and back.
+// pause screen above it, and back; the controls turned off and on as the interface screens do, and
+// every restart back at the heads-up display.
 class RunNavigation : public KXPSceneNavigation {
 public:
-    std::string currentSceneName() override { return "(none)"; }
+    std::string currentSceneName() override { return "World1"; }
     std::string currentInterfaceName() override { return stack.back(); }
     KXPScreen* createInterface(const std::string& name) override {
         auto* screen = new ProbeScreen();
         screen->autorelease();
+        // As every interface screen does when it is made: the controls on.
+        KXPInputController::shared()->setEnabled(true);
         if (name == "HUD") {
             // Where P, Q and R stand on the first screen: J and F overlap and let touches through.
             control(screen->add("J", 100, 150, false, 74), KXPInputActionJump, &KXPInputController::buttonJumpPressed,
@@ -346,8 +370,23 @@ public:
         stack.pop_back();
         return true;
     }
-    void setInterfaceControlsEnabled(KXPScreen*, bool) override {}
-    void interfaceRestart(KXPScreen*) override {}
+    // Every restart of the world comes back to its heads-up display: counted.
+    bool resetUiStack() override {
+        ++resets;
+        stack = {"HUD"};
+        return true;
+    }
+    // As the interface screens do: the controller and the screen's buttons on or off.
+    void setInterfaceControlsEnabled(KXPScreen* screen, bool enabled) override {
+        KXPInputController::current()->setEnabled(enabled);
+        for (ProbeButton* button : static_cast<ProbeScreen*>(screen)->buttons) {
+            button->setEnabled(enabled);
+        }
+    }
+    // The end screen's restart: the game again from its start.
+    void interfaceRestart(KXPScreen*) override {
+        game->scheduleGameRestart(KXPScreenScene::kRestartPerGame | KXPScreenScene::kRestartInterface);
+    }
     void interfaceKeyDown(KXPScreen*, int) override {}
 
     static void control(ProbeButton* button, int action, void (KXPInputController::*pressed)(sg::SGObject*),
@@ -358,7 +397,13 @@ public:
     }
 
     std::vector<std::string> stack{"HUD"};
+    KXPScreenScene* game = nullptr;
+    int resets = 0;
 };
+
+std::string worldOne() {
+    return "World1";
+}
 
 class PressInterleavings : public kxtest::GLTestContext {
 protected:
@@ -375,6 +420,11 @@ protected:
         sg::SGPoolManager::sharedPoolManager()->pop();
         KXPScreenScene::setNavigation(nullptr);
         KXPInputController::purge();
+        if (sampleLoaded) {
+            KXPCurrentSceneName::setQuery(nullptr);
+            KXPSettingsController::destroy();
+            kxtest::unloadSampleGame();
+        }
     }
 
     // The director's frame that switches to a presented scene.
@@ -396,8 +446,10 @@ protected:
         std::vector<ProbeButton*> holds;
         bool bound = false;
         bool onHighlight = false;
-        // The pad action it holds in a run (0: none).
+        // The pad action it holds in a run (0: none), and whether the controller counts it as a
+        // holder: it went down while the controls were on, and the world has not restarted since.
         int padAction = 0;
+        bool holdsAction = false;
     };
     // One sequence's stage: the two screens, or a run's game scene; what each holder is doing.
     struct World {
@@ -414,8 +466,15 @@ protected:
         RunNavigation navigation;
         KXPScreenScene* game = nullptr;
         KXPObjectAsset* spawners[kRunActionCount] = {};
-        int notices[kRunActionCount] = {};
-        bool actionHeld[kRunActionCount] = {};
+        // Each action as its subscriber heard it (pressed, not yet released), and what it heard amiss.
+        bool heard[kRunActionCount] = {};
+        std::vector<std::string> misheard;
+        // The run's controls that the controller counts as holders (pressed while the controls were on,
+        // since the last restart), and the restarts and shot ends seen so far.
+        std::set<ProbeButton*> controlHolds;
+        std::set<ProbeButton*> selected;
+        int resets = 0;
+        int shotsEnded = 0;
         // The holders held after the last step, by kind.
         std::array<std::set<std::intptr_t>, kKindCount> held;
     };
@@ -448,28 +507,82 @@ protected:
         show(world, 0);
     }
 
+    // The sample game's first world with its runner, on the test's heads-up display.
     void buildRun(World& world) {
         world.run = true;
-        // The screens controller, made on a scene's first reset, takes the navigation over: made first.
+        // The screens controller, made on a scene's first reset, takes the navigation and the world's
+        // name over: made first.
         KXPScreensController::shared();
         KXPScreenScene::setNavigation(&world.navigation);
-        sg::SGScene* scene = KXPScreenScene::createScene("(none)");
+        KXPCurrentSceneName::setQuery(&worldOne);
+        KXPSettingsController::shared()->setSelectedCharacter(0);
+        KXPScoreStore::clear();
+        sg::SGScene* scene = KXPScreenScene::createScene("World1");
         ASSERT_NE(scene, nullptr);
         world.scenes[0] = scene;
         scene->retain();
         present(scene);
+        KXPCurrentSceneName::setQuery(&worldOne);
         world.game = dynamic_cast<KXPScreenScene*>(scene->getChildByTag(0));
         ASSERT_NE(world.game, nullptr);
+        world.navigation.game = world.game;
         KXPInputController* input = world.game->inputController();
+        ASSERT_FALSE(input->characterList().empty()) << "the world made no runner";
+        // A dying runner's end of the shot, counted.
+        KXPObjectAssetCharacter::Hooks hooks = KXPObjectAssetCharacter::hooks();
+        hooks.releaseShoot = &endShot;
+        KXPObjectAssetCharacter::setHooks(hooks);
+        world.shotsEnded = g_shotsEnded;
         for (int i = 0; i < kRunActionCount; ++i) {
-            // A spawner fired by the action shows whether it is held; a subscriber counts its starts and
-            // ends.
+            // A spawner fired by the action shows whether it is held; a subscriber hears its starts
+            // and ends, telling one from the other by the holders at that moment.
             world.spawners[i] = KXPObjectAsset::create(KXModelObjectAsset::create());
             world.spawners[i]->retain();
             input->addActionObject(world.spawners[i], kRunActions[i]);
-            int* notices = &world.notices[i];
-            input->subscribe(kRunActions[i], notices, [notices](sg::SGObject*) { ++*notices; }, 0);
+            World* stage = &world;
+            const int action = kRunActions[i];
+            input->subscribe(action, &world.heard[i], [stage, input, i, action](sg::SGObject*) {
+                const bool pressed = input->actionHolders().isHeld(action);
+                if (pressed == stage->heard[i]) {
+                    stage->misheard.push_back(std::string(kRunActionNames[i]) +
+                                              (pressed ? " pressed twice without a release"
+                                                       : " released with no press before"));
+                }
+                stage->heard[i] = pressed;
+            }, 0);
         }
+    }
+
+    // Once for the runs: the sample game's models and pictures, its characters quick to restart
+    // after a death (0.1 s) with two lives each.
+    bool loadSample() {
+        if (!kxtest::sampleGameWritten()) {
+            return false;
+        }
+        std::string error;
+        if (!kxtest::loadSampleGameFiles(&error)) {
+            ADD_FAILURE() << error;
+            return false;
+        }
+        sampleLoaded = true;
+        KXModelController* store = KXModelController::shared();
+        for (const auto& character : store->getModels<KXModelAssetCharacter>()) {
+            if (auto* delay = dynamic_cast<KXAttributeFloat*>(character->attribute("Game Over Delay"))) {
+                delay->setValue(0.1f, true);
+            }
+        }
+        for (const auto& health : store->getModels<KXModelComponentHealth>()) {
+            if (auto* lives = dynamic_cast<KXAttributeFloat*>(health->attribute("Lives"))) {
+                lives->setValue(2.0f, true);
+            }
+        }
+        return !store->getModels<KXModelAssetCharacter>().empty();
+    }
+
+    static int g_shotsEnded;
+    static void endShot() {
+        ++g_shotsEnded;
+        KXPInputController::releaseCurrentShoot();
     }
 
     void present(sg::SGScene* scene) {
@@ -572,7 +685,8 @@ protected:
             key = KeyState{};
             key.down = true;
             key.epoch = world.epoch;
-            ProbeScreen* front = frontOf(world);
+            // With a run's controls off, a key presses no button, bound or highlighted.
+            ProbeScreen* front = world.run && !world.game->inputController()->isEnabled() ? nullptr : frontOf(world);
             for (ProbeButton* button : front != nullptr ? front->buttons : std::vector<ProbeButton*>{}) {
                 if (button->boundKey == codes.binding && button->isRunning() && button->reachable(front)) {
                     key.holds.push_back(button);
@@ -589,6 +703,7 @@ protected:
             }
             if (world.run && !key.bound) {
                 key.padAction = kKeys[index].padAction;
+                key.holdsAction = key.padAction != 0 && world.game->inputController()->isEnabled();
             }
         }
         g_event = Event{Event::KeyDown, {}, codes};
@@ -636,6 +751,7 @@ protected:
 
     void apply(World& world, const Step& step) {
         ProbeScreen* front = frontOf(world);
+        const bool enabledBefore = world.run && world.game->inputController()->isEnabled();
         const bool fingerDown = world.fingers.count(step.a) != 0;
         switch (step.op) {
         case Op::TouchBegin:
@@ -725,7 +841,74 @@ protected:
                 }
             }
             break;
+        case Op::Run:
+        case Op::Die:
+        case Op::Switch:
+            if (world.run) {
+                if (step.op == Op::Die) {
+                    world.game->inputController()->killCharacters();
+                } else if (step.op == Op::Switch) {
+                    KXPSettingsController* settings = KXPSettingsController::shared();
+                    const int characters =
+                        static_cast<int>(KXModelController::shared()->getModels<KXModelAssetCharacter>().size());
+                    settings->setSelectedCharacter((settings->selectedCharacter() + 1) % characters);
+                    world.game->scheduleGameRestart(KXPScreenScene::kRestartInterface);
+                }
+                const std::size_t depth = world.navigation.stack.size();
+                const bool over = world.game->isGameOver();
+                for (int frame = 0; frame < 4; ++frame) {
+                    director->getScheduler()->update(1.0f / 60.0f);
+                }
+                runs.gameOvers += !over && world.game->isGameOver() ? 1 : 0;
+                if (world.navigation.resets != world.resets) {
+                    ++runs.restarts;
+                    const std::vector<KXPObjectAssetCharacter*> runners = world.game->inputController()->characterList();
+                    runs.restartsWithRunner += runners.empty() ? 0 : 1;
+                    runs.otherCharacters += KXPSettingsController::shared()->selectedCharacter() != 0 ? 1 : 0;
+                }
+                // A restart rebuilds the heads-up display: a new screen.
+                if (world.navigation.resets != world.resets || world.navigation.stack.size() != depth) {
+                    ++world.epoch;
+                    for (KeyState& key : world.keys) {
+                        key.holds.clear();
+                    }
+                }
+            }
+            break;
         }
+        if (world.run) {
+            followRunHolders(world, enabledBefore);
+        }
+    }
+
+    // The controller's holders after a step: a restart ends every hold (the keys still down hold
+    // nothing more), a dying runner ends the shot whoever holds it, a control pressed while the
+    // controls were on holds its action until it lets go.
+    void followRunHolders(World& world, bool enabledBefore) {
+        const bool restarted = world.navigation.resets != world.resets;
+        const bool shotEnded = g_shotsEnded != world.shotsEnded;
+        world.resets = world.navigation.resets;
+        world.shotsEnded = g_shotsEnded;
+        for (KeyState& key : world.keys) {
+            if (restarted || (shotEnded && key.padAction == KXPInputActionShoot)) {
+                key.holdsAction = false;
+            }
+        }
+        std::set<ProbeButton*> holds;
+        std::set<ProbeButton*> selected;
+        ProbeScreen* front = frontOf(world);
+        for (ProbeButton* button : front != nullptr ? front->buttons : std::vector<ProbeButton*>{}) {
+            if (button->action == 0 || !button->isSelected()) {
+                continue;
+            }
+            selected.insert(button);
+            const bool held = world.selected.count(button) != 0 ? world.controlHolds.count(button) != 0 : enabledBefore;
+            if (held && !restarted && !(shotEnded && button->action == KXPInputActionShoot)) {
+                holds.insert(button);
+            }
+        }
+        world.controlHolds = std::move(holds);
+        world.selected = std::move(selected);
     }
 
     // The record against each holder, after every step: a finger's press only while it is down on
@@ -788,37 +971,53 @@ protected:
         }
     }
 
-    // In a run each action is held while a key holds it or its control is pressed, and starts at its
-    // first holder and ends at its last: its notices alternate, so a step's count has the parity of
-    // its change (a key's release may end an action and its arrow's highlight start it again).
+    // In a run each action is held while a key or a control that the controller counts holds it,
+    // and starts at its first holder and ends at its last: its subscriber heard a press before each
+    // release and holds it heard exactly while it is held, its spawner fires exactly then, and no
+    // hold outlives its holder. A spawner that a restart took off was let go before, and is put back.
     void checkRunActions(World& world, std::vector<std::string>& faults) {
         KXPInputController* input = world.game->inputController();
+        const KXPInputActionHolders& record = input->actionHolders();
         ProbeScreen* front = frontOf(world);
+        for (const std::string& fault : world.misheard) {
+            faults.push_back(fault);
+        }
+        world.misheard.clear();
         for (int i = 0; i < kRunActionCount; ++i) {
             const int action = kRunActions[i];
             bool held = false;
+            int down = 0;
             for (const KeyState& key : world.keys) {
-                held = held || (key.down && key.padAction == action);
+                if (key.down && key.padAction == action) {
+                    ++down;
+                    held = held || key.holdsAction;
+                }
             }
             for (ProbeButton* button : front != nullptr ? front->buttons : std::vector<ProbeButton*>{}) {
-                held = held || (button->action == action && button->isSelected());
+                if (button->action == action && button->isSelected()) {
+                    ++down;
+                    held = held || world.controlHolds.count(button) != 0;
+                }
             }
-            bool shown = world.spawners[i]->isTriggered();
-            if (action != KXPInputActionJump && action != KXPInputActionShoot) {
-                const std::vector<int>& codes = input->pressedCodes();
-                shown = std::find(codes.begin(), codes.end(), action) != codes.end();
+            const std::vector<KXPObjectAsset*> spawners = input->actionObjects(action);
+            const bool registered = std::find(spawners.begin(), spawners.end(), world.spawners[i]) != spawners.end();
+            if (record.holdCount(action) > down) {
+                faults.push_back(std::string(kRunActionNames[i]) + " held by " + std::to_string(record.holdCount(action)) +
+                                 " holders with " + std::to_string(down) + " down");
             }
-            const int changes = held != world.actionHeld[i] ? 1 : 0;
-            if (shown != held) {
+            if (record.isHeld(action) != held) {
                 faults.push_back(std::string(kRunActionNames[i]) +
                                  (held ? " let go while still held" : " held with no holder"));
-            } else if (world.notices[i] % 2 != changes) {
-                faults.push_back(std::string(kRunActionNames[i]) + " started or ended " +
-                                 std::to_string(world.notices[i]) + " times in a step that changed it " +
-                                 std::to_string(changes) + " times");
+            } else if (world.heard[i] != held) {
+                faults.push_back(std::string(kRunActionNames[i]) + (held ? " held with its press unheard"
+                                                                         : " let go with its release unheard"));
+            } else if (registered ? world.spawners[i]->isTriggered() != held : world.spawners[i]->isTriggered()) {
+                faults.push_back(std::string(kRunActionNames[i]) + "'s spawner " +
+                                 (world.spawners[i]->isTriggered() ? "fires with the action let go" : "idle while held"));
             }
-            world.notices[i] = 0;
-            world.actionHeld[i] = held;
+            if (!registered) {
+                input->addActionObject(world.spawners[i], action);
+            }
         }
     }
 
@@ -844,7 +1043,7 @@ protected:
             if (key.down && key.epoch == world.epoch && key.onHighlight) {
                 now[PressKey].insert(k);
             }
-            if (key.down && key.padAction != 0) {
+            if (key.down && key.holdsAction) {
                 now[RunKey].insert(k);
             }
         }
@@ -998,7 +1197,19 @@ protected:
     sg::SGDirector* director = nullptr;
     // Keys that went down again while down.
     int repeatedDowns = 0;
+    // The sample game is loaded (for the runs).
+    bool sampleLoaded = false;
+    // What the runs went through: restarts (with a runner, with another character than the first),
+    // and games ended.
+    struct RunCounts {
+        int restarts = 0;
+        int restartsWithRunner = 0;
+        int otherCharacters = 0;
+        int gameOvers = 0;
+    } runs;
 };
+
+int PressInterleavings::g_shotsEnded = 0;
 
 struct NamedCase {
     const char* name;
@@ -1071,6 +1282,12 @@ public:
         }
         if (m_length-- <= 0) {
             return false;
+        }
+        // In a run, the world runs now and then (mostly), its runner dies or another is chosen.
+        if (run && below(100) < 20) {
+            const int kind = below(10);
+            step = {kind < 6 ? Op::Run : (kind < 9 ? Op::Die : Op::Switch)};
+            return true;
         }
         std::vector<int> down;
         std::vector<int> up;
@@ -1151,9 +1368,13 @@ std::string tallyTable(const Tally& counts) {
     return out.str();
 }
 
-// A few thousand random sequences on the two screens, then some runs; a failing one is printed to be
-// kept as a named case. Every kind of holder and every way a hold ends comes hundreds of times.
+// A few thousand random sequences on the two screens, then some runs of the sample's first world; a
+// failing one is printed to be kept as a named case. Every kind of holder and every way a hold ends
+// comes hundreds of times.
 TEST_F(PressInterleavings, RandomSequencesFollowEveryHolder) {
+    if (!loadSample()) {
+        GTEST_SKIP() << "the sample game is not written under " << kxtest::gamesFolder();
+    }
     Generator generator(59);
     Tally counts{};
     int failed = 0;
@@ -1183,6 +1404,13 @@ TEST_F(PressInterleavings, RandomSequencesFollowEveryHolder) {
         }
     }
     EXPECT_EQ(failed, 0) << "sequences that failed";
+    // The runs' runners die and the world restarts, each time with a runner, often another character;
+    // some games end.
+    EXPECT_GE(g_shotsEnded, 300) << "deaths";
+    EXPECT_GE(runs.restarts, 300);
+    EXPECT_EQ(runs.restartsWithRunner, runs.restarts);
+    EXPECT_GE(runs.otherCharacters, 100);
+    EXPECT_GE(runs.gameOvers, 10);
     // The sequences do press buttons, and press keys again without an up.
     EXPECT_GT(activations, static_cast<std::size_t>(kSequences / 3));
     EXPECT_GE(repeatedDowns, 200);
@@ -1202,8 +1430,9 @@ TEST_F(PressInterleavings, RandomSequencesFollowEveryHolder) {
         {PressKey, Lift, 120},         {PressKey, ScreenChange, 70},   {PressKey, AlertEnd, 70},
         {Highlight, SlideOff, 350},    {Highlight, ScreenChange, 350}, {Highlight, PauseEnd, 50},
         {Highlight, Hidden, 40},
-        {RunKey, Lift, 200},           {RunKey, AlertEnd, 100},
-        {RunControl, Lift, 120},       {RunControl, Cancel, 60},       {RunControl, SlideOff, 40},
+        {RunKey, Lift, 200},           {RunKey, AlertEnd, 100},        {RunKey, Restart, 50},
+        {RunControl, Lift, 120},       {RunControl, Cancel, 40},       {RunControl, SlideOff, 40},
+        {RunControl, Restart, 150},
         {RunControl, PauseEnd, 120},   {RunControl, AlertEnd, 150},
     };
     int byKind[kKindCount] = {};

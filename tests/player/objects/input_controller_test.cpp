@@ -8,11 +8,14 @@
 
 #include "description/models/components/KXModelComponentHealth.h"
 #include "description/models/objects/KXModelLinker.h"
+#include "description/models/objects/KXModelObjectAsset.h"
 #include "description/attributes/KXAttributeFloat.h"
 #include "engine/base/SGObject.h"
+#include "engine/nodes/SGNode.h"
 #include "player/objects/KXComponent.h"
 #include "player/objects/KXPInputController.h"
 #include "player/objects/KXPInputKeyTarget.h"
+#include "player/objects/KXPObjectAsset.h"
 #include "tests/player/objects/CharacterWorld.h"
 
 namespace {
@@ -238,6 +241,81 @@ TEST_F(InputControllerTest, MoveDirectionSumsHeldCodes)
     controller->actionPressed(KXPInputActionMoveUp, nullptr);
     controller->actionPressed(KXPInputActionMoveDown, nullptr);
     EXPECT_EQ(xy(controller->moveDirection()), xy(sg::SGPoint(0.0f, 0.0f)));
+}
+
+// Each held action's subscribers and spawners hear a press, then its release once its last holder
+// lets go, and nothing else: a release of what nobody holds (never pressed, pressed while disabled,
+// ended already) is not heard, a hold let go while disabled still ends with its release, and a reset
+// or an end of the action ends the holds with it, so that their holders' later releases are not
+// heard either.
+TEST_F(InputControllerTest, AReleaseIsHeardOnlyAfterItsPress)
+{
+    sg::SGNode control;
+    const KXPInputController::ActionHolder a =
+        KXPInputController::ActionHolder::ofKey(sg::SGPressRecord::Holder{sg::SGPressRecord::Source::Key, 1});
+    const KXPInputController::ActionHolder b =
+        KXPInputController::ActionHolder::ofKey(sg::SGPressRecord::Holder{sg::SGPressRecord::Source::Key, 2});
+    const KXPInputController::ActionHolder c = KXPInputController::ActionHolder::ofControl(&control);
+    enum Op { Press, Release, Disable, Enable, End, Reset };
+    struct Step {
+        Op op;
+        KXPInputController::ActionHolder holder;
+    };
+    // What is heard at each step, a step ending with "/".
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+        const char* heard;
+    } cases[] = {
+        {"a release nobody holds", {{Release, a}}, "/"},
+        {"a press while disabled, its release after", {{Disable, a}, {Press, a}, {Enable, a}, {Release, a}}, "////"},
+        {"a second holder that pressed while disabled", {{Press, a}, {Disable, a}, {Press, b}, {Enable, a},
+                                                          {Release, a}, {Release, b}}, "press////release//"},
+        {"a release again", {{Press, c}, {Release, c}, {Release, c}, {Release, a}}, "press/release///"},
+        {"let go while disabled", {{Press, a}, {Disable, a}, {Release, a}, {Enable, a}}, "press//release//"},
+        {"let go while disabled, pressed again", {{Press, a}, {Disable, a}, {Release, a}, {Enable, a}, {Press, b},
+                                                  {Release, b}}, "press//release//press/release/"},
+        {"two holders let go while disabled", {{Press, a}, {Press, c}, {Disable, a}, {Release, a}, {Release, c},
+                                               {Enable, a}}, "press////release//"},
+        {"ended with nobody holding", {{End, a}}, "/"},
+        {"ended while disabled, its holders let go after", {{Press, a}, {Press, b}, {Disable, a}, {End, a},
+                                                            {Enable, a}, {Release, a}, {Release, b}},
+         "press///release////"},
+        {"a reset, its holders let go after", {{Press, a}, {Press, c}, {Reset, a}, {Release, c}, {Release, a},
+                                               {Press, b}, {Release, b}}, "press//release///press/release/"},
+    };
+    auto* spawner = KXPObjectAsset::create(KXModelObjectAsset::create());
+    spawner->retain();
+    for (const int code : {KXPInputActionJump, KXPInputActionMoveRight}) {
+        for (const auto& item : cases) {
+            SCOPED_TRACE(std::string(item.name) + ", code " + std::to_string(code));
+            controller->setEnabled(true);
+            controller->addActionObject(spawner, code);
+            std::string heard;
+            controller->subscribe(code, &heard, [&heard, spawner](sg::SGObject*) {
+                heard += spawner->isTriggered() ? "release" : "press";
+            }, 0);
+            for (const Step& step : item.steps) {
+                switch (step.op) {
+                case Press: controller->pressAction(code, nullptr, step.holder); break;
+                case Release: controller->releaseAction(code, nullptr, step.holder); break;
+                case Disable: controller->setEnabled(false); break;
+                case Enable: controller->setEnabled(true); break;
+                case End: controller->endAction(code); break;
+                case Reset: controller->reset(); break;
+                }
+                heard += "/";
+            }
+            EXPECT_EQ(heard, item.heard);
+            // Nothing held once every holder has let go.
+            EXPECT_FALSE(controller->actionHolders().isHeld(code));
+            EXPECT_FALSE(spawner->isTriggered());
+            EXPECT_TRUE(controller->pressedCodes().empty());
+            controller->unsubscribeAll(&heard);
+            controller->clearActionObjects();
+        }
+    }
+    spawner->release();
 }
 
 // Records what the controller's key handling asks of the current screen.
