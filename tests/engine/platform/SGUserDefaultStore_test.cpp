@@ -325,7 +325,7 @@ TEST(SGUserDefaultStore, SalvageAfterALengthDigitAndAnotherDamageKeepsEveryUndam
         }
     }
     EXPECT_GT(cases, 40000);
-    EXPECT_EQ(faults, 0) << firstFaults;
+    EXPECT_EQ(faults, 0) << "of " << cases << " cases:\n" << firstFaults;
 }
 
 // The case: the length 19 of "KXP_Inventory_count"'s key made 69, reaching over the lock
