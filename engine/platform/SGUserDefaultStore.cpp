@@ -379,12 +379,13 @@ bool holdsLineEnd(const std::string& bytes, std::size_t at, std::size_t length) 
 }
 
 // The entries that read whole anywhere past the header, chosen so that none overlaps another: the
-// most of those whose key and value hold no line end, then the most bytes covered. Such an entry lies
-// between two line ends with none inside, so a damaged length reading over whole entries always holds
-// one of their line ends, and loses to them. An entry whose value holds line ends is taken only where
-// it ends where another one starts, or at the trailer or the file's end, and starts where another one
-// ends or at the header; one whose key holds a line end never (it is read out of damage or
-// other entries' bytes).
+// most of those that are plain, then the most bytes covered. A plain entry's key and value hold no line
+// end, so it lies between two line ends with none inside: a damaged length that reads over whole
+// entries holds one of their line ends, or ends at the line end of the next one's first line, and
+// an entry ending where another one's first line ends is not counted as plain either (of the two
+// damage made one). An entry whose value holds line ends is taken only where it ends where another
+// one starts, or at the trailer or the file's end, and starts where another one ends or at the
+// header; one whose key holds a line end never (it is read out of damage or other entries' bytes).
 std::vector<Span> likeliestSpans(const std::string& bytes) {
     std::vector<Span> readable;
     for (std::size_t at = kHeaderLength; at < bytes.size(); ++at) {
@@ -394,11 +395,13 @@ std::vector<Span> likeliestSpans(const std::string& bytes) {
         }
     }
     std::vector<std::size_t> ends;
+    std::vector<std::size_t> firstLineEnds;
     for (const Span& span : readable) {
         ends.push_back(span.end);
+        firstLineEnds.push_back(span.key - 1);
     }
     std::sort(ends.begin(), ends.end());
-    // readable is in the order of the starts.
+    // readable is in the order of the starts, and so of the ends of their first lines.
     auto startsAt = [&readable](std::size_t at) {
         const auto first = std::lower_bound(readable.begin(), readable.end(), at,
                                             [](const Span& span, std::size_t start) { return span.start < start; });
@@ -416,10 +419,10 @@ std::vector<Span> likeliestSpans(const std::string& bytes) {
                             (span.end == bytes.size() || bytes.compare(span.end, 4, "end ") == 0 || startsAt(span.end));
         if (lineEndFree || linked) {
             found.push_back(span);
-            plain.push_back(lineEndFree);
+            plain.push_back(lineEndFree && !std::binary_search(firstLineEnds.begin(), firstLineEnds.end(), span.end - 1));
         }
     }
-    // best[i]: the most entries free of line ends, then covered bytes, of a choice among found[i...];
+    // best[i]: the most plain entries, then covered bytes, of a choice among found[i...];
     // next[i]: the entry after found[i] when it is taken, else found.size() + 1.
     const std::size_t count = found.size();
     std::vector<std::pair<std::size_t, std::size_t>> best(count + 1);

@@ -65,6 +65,19 @@ protected:
         });
     }
 
+    // The menu's screenshot (menu.png) shows the World Lock open, and the store at written's path,
+    // which the player wrote as it ended, reads whole (into written) with the lock bought.
+    void expectLockOpen(sg::SGUserDefaultStore& written) {
+        const SampleShot menu(dir.file("menu.png"));
+        ASSERT_TRUE(menu.ok());
+        EXPECT_GT(kxtest::SampleWorldLock::pixels(menu, true), 300) << "the bought lock shows open";
+        EXPECT_EQ(kxtest::SampleWorldLock::pixels(menu, false), 0);
+        ASSERT_TRUE(written.load()) << "the player replaced the damaged store with a whole one";
+        KXLockStates::deserialize(text(written, "KXP_LockStates"));
+        ASSERT_EQ(KXLockStates::entries().count(kLock), 1u) << text(written, "KXP_LockStates");
+        EXPECT_FALSE(KXLockStates::entries().at(kLock)) << "the bought lock stays bought";
+    }
+
     PlayerRun play(const std::string& game, const std::string& script, int frames, const std::string& shot = "") {
         dir.write("script.txt", script);
         std::vector<std::string> arguments = {"--headless", "--frames", std::to_string(frames), "--input",
@@ -114,16 +127,11 @@ TEST_F(KxplayerStoreDamage, OneDamagedByteKeepsTheReadableProgressAndTheDamagedB
     EXPECT_EQ(copy.rfind(path + ".damaged-", 0), 0u) << copy;
     EXPECT_EQ(readWholeFile(copy), damaged) << "the damaged bytes, every one of them";
 
-    const SampleShot menu(dir.file("menu.png"));
-    ASSERT_TRUE(menu.ok());
-    EXPECT_GT(kxtest::SampleWorldLock::pixels(menu, true), 300) << "the lock shows open";
-    EXPECT_EQ(kxtest::SampleWorldLock::pixels(menu, false), 0);
-
     sg::SGUserDefaultStore written(path);
-    ASSERT_TRUE(written.load()) << "the player replaced the damaged store with a whole one";
-    KXLockStates::deserialize(text(written, "KXP_LockStates"));
-    ASSERT_EQ(KXLockStates::entries().count(kLock), 1u) << text(written, "KXP_LockStates");
-    EXPECT_FALSE(KXLockStates::entries().at(kLock));
+    expectLockOpen(written);
+    if (HasFatalFailure()) {
+        return;
+    }
     EXPECT_EQ(kxtest::storedBestDistance(text(written, "KXP_Scores"), "World1"), "321.5");
     EXPECT_EQ(readWholeFile(copy), damaged);
 }
@@ -175,16 +183,11 @@ TEST_F(KxplayerStoreDamage, TwoDamagedBytesKeepTheLockStatesAndStaleTemporaryFil
     EXPECT_NE(access(stale.c_str(), F_OK), 0) << "the dead player's temporary file is removed";
     EXPECT_EQ(readWholeFile(live), "half-written") << "a running player's temporary file is left";
 
-    const SampleShot menu(dir.file("menu.png"));
-    ASSERT_TRUE(menu.ok());
-    EXPECT_GT(kxtest::SampleWorldLock::pixels(menu, true), 300) << "the bought lock shows open";
-    EXPECT_EQ(kxtest::SampleWorldLock::pixels(menu, false), 0);
-
     sg::SGUserDefaultStore written(path);
-    ASSERT_TRUE(written.load()) << "the player replaced the damaged store with a whole one";
-    KXLockStates::deserialize(text(written, "KXP_LockStates"));
-    ASSERT_EQ(KXLockStates::entries().count(kLock), 1u) << text(written, "KXP_LockStates");
-    EXPECT_FALSE(KXLockStates::entries().at(kLock)) << "the bought lock stays bought";
+    expectLockOpen(written);
+    if (HasFatalFailure()) {
+        return;
+    }
     for (const auto& entry : written.entries()) {
         EXPECT_EQ(entry.first.find('\n'), std::string::npos) << "a key read out of damage: " << entry.first;
     }

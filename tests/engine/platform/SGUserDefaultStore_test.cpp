@@ -19,7 +19,10 @@
 #include "tests/support/SameUserDefaultEntries.h"
 #include "tests/support/StdoutCapture.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/UserDefaultSalvageCheck.h"
 
+using kxtest::placedEntries;
+using kxtest::salvageFault;
 using sg::SGUserDefaultStore;
 
 namespace {
@@ -146,61 +149,6 @@ TEST(SGUserDefaultStore, SalvageKeepsEveryEntryADamagedFileStillHoldsWhole) {
     EXPECT_TRUE(kxtest::sameEntries(salvaged, progressEntries())) << "a whole file gives what parse gives";
 }
 
-// Where an entry of a serialized store lies: its first byte, its key's first byte, the byte after it.
-struct Placed {
-    std::size_t start, key, end;
-    std::string name;
-};
-
-// The entries' places in the file serialize writes, in the file's order.
-std::vector<Placed> placedEntries(const SGUserDefaultStore::Entries& entries) {
-    const std::string whole = SGUserDefaultStore::serialize(entries);
-    std::vector<Placed> placed;
-    std::size_t at = 17;
-    for (const auto& entry : entries) {
-        const std::size_t end = at + SGUserDefaultStore::serialize({entry}).rfind("end ") - 17;
-        placed.push_back({at, whole.find('\n', at) + 1, end, entry.first});
-        at = end;
-    }
-    return placed;
-}
-
-// What a salvage of damaged bytes got wrong: an entry none of whose bytes changed (changed: the
-// positions changed) and that the bytes still hold (they are length bytes long) lost or given another
-// value, a key holding a line end, a key of no entry other than a damaged entry's own with its changed
-// bytes. Empty when nothing.
-std::string salvageFault(const SGUserDefaultStore::Entries& entries, const std::vector<Placed>& placed,
-                         const std::string& bytes, const std::vector<std::size_t>& changed) {
-    SGUserDefaultStore::Entries salvaged;
-    SGUserDefaultStore::salvage(bytes, salvaged);
-    std::vector<const Placed*> damaged;
-    for (const Placed& entry : placed) {
-        bool hit = entry.end > bytes.size();
-        for (std::size_t position : changed) {
-            hit = hit || (position >= entry.start && position < entry.end);
-        }
-        const auto kept = salvaged.find(entry.name);
-        if (hit) {
-            damaged.push_back(&entry);
-        } else if (kept == salvaged.end() || !kxtest::sameEntries({*kept}, {*entries.find(entry.name)})) {
-            return entry.name + (kept == salvaged.end() ? " lost" : " given another value");
-        }
-    }
-    for (const auto& [key, value] : salvaged) {
-        if (key.find('\n') != std::string::npos) {
-            return "a key holding a line end: " + key;
-        }
-        bool own = entries.count(key) != 0;
-        for (const Placed* entry : damaged) {
-            own = own || key == bytes.substr(entry->key, entry->name.size());
-        }
-        if (!own) {
-            return "a key of no entry: " + key;
-        }
-    }
-    return "";
-}
-
 // Every single changed byte of a few small stores: every entry is salvaged with its own value, the
 // changed byte read as it was written (the checksum pins it, or it is in the trailer), and no key
 // takes a value from another entry's bytes. The stores hold keys one bit apart and a string value of
@@ -266,13 +214,14 @@ SGUserDefaultStore::Entries sampleProgressEntries() {
 }
 
 // Two damages, one of them a changed length digit (which may reach over whole neighbours): the other
-// a changed checksum digit, the last bytes cut, or any other changed byte (a fixed sample of them).
+// a changed checksum digit, the last bytes cut, any byte of the same entry or the next one, or any
+// other changed byte (a fixed sample of them).
 // No entry whose bytes are all there unchanged is lost or changed, and no key is read out of damage.
 TEST(SGUserDefaultStore, SalvageAfterALengthDigitAndAnotherDamageKeepsEveryUndamagedEntry) {
     const SGUserDefaultStore::Entries entries = sampleProgressEntries();
     ASSERT_EQ(entries.size(), 15u);
     const std::string whole = SGUserDefaultStore::serialize(entries);
-    const std::vector<Placed> placed = placedEntries(entries);
+    const std::vector<kxtest::PlacedEntry> placed = placedEntries(entries);
     const std::size_t trailer = whole.rfind("end ");
     std::mt19937 random(65);
     int cases = 0;
@@ -285,7 +234,7 @@ TEST(SGUserDefaultStore, SalvageAfterALengthDigitAndAnotherDamageKeepsEveryUndam
             firstFaults += what + ": " + fault + "\n";
         }
     };
-    for (const Placed& entry : placed) {
+    for (const kxtest::PlacedEntry& entry : placed) {
         for (std::size_t digit = entry.start + 2; digit + 1 < entry.key; ++digit) {
             if (whole[digit] == ' ') {
                 continue;
@@ -305,18 +254,22 @@ TEST(SGUserDefaultStore, SalvageAfterALengthDigitAndAnotherDamageKeepsEveryUndam
                 for (std::size_t cut = 1; cut <= 40; ++cut) {
                     check(lengthChanged.substr(0, whole.size() - cut), {digit}, what + ", cut by " + std::to_string(cut));
                 }
+                // Every byte of the entry and of the next one, its line ends among them; then bytes anywhere.
+                const std::size_t near = &entry == &placed.back() ? entry.end : (&entry + 1)->end;
+                for (std::size_t at = entry.start; at < near; ++at) {
+                    std::string bytes = lengthChanged;
+                    bytes[at] = static_cast<char>(bytes[at] ^ std::uniform_int_distribution<int>(1, 255)(random));
+                    if (at != digit && !kxtest::changesKeyIntoAnother(entries, placed, bytes, at)) {
+                        check(bytes, {digit, at}, what + ", byte " + std::to_string(at));
+                    }
+                }
                 for (int sample = 0; sample < 60;) {
                     const std::size_t at = std::uniform_int_distribution<std::size_t>(0, whole.size() - 1)(random);
                     std::string bytes = lengthChanged;
                     bytes[at] = static_cast<char>(bytes[at] ^ std::uniform_int_distribution<int>(1, 255)(random));
-                    // A key changed into another entry's key leaves two entries that read whole under one
-                    // key, and nothing but the checksum (which cannot pin two changes) tells the real one.
-                    bool keyOfAnother = false;
-                    for (const Placed& other : placed) {
-                        keyOfAnother = keyOfAnother || (at >= other.key && at < other.key + other.name.size() &&
-                                                        entries.count(bytes.substr(other.key, other.name.size())) != 0);
-                    }
-                    if (at != digit && !keyOfAnother) {
+                    // Which of two entries read whole under one key is real, nothing but the checksum
+                    // (which cannot pin two changes) tells.
+                    if (at != digit && !kxtest::changesKeyIntoAnother(entries, placed, bytes, at)) {
                         check(bytes, {digit, at}, what + ", byte " + std::to_string(at));
                         ++sample;
                     }
@@ -324,7 +277,7 @@ TEST(SGUserDefaultStore, SalvageAfterALengthDigitAndAnotherDamageKeepsEveryUndam
             }
         }
     }
-    EXPECT_GT(cases, 40000);
+    EXPECT_GT(cases, 70000);
     EXPECT_EQ(faults, 0) << "of " << cases << " cases:\n" << firstFaults;
 }
 
@@ -555,10 +508,7 @@ TEST(SGUserDefaultStore, KillingAWriterLeavesAWholeStore) {
 // link points at), not a name of another pattern.
 TEST(SGUserDefaultStore, LoadingRemovesOnlyTheTemporaryFilesOfPlayersNoLongerRunning) {
     kxtest::TempDir dir;
-    const std::string path = dir.file("UserDefaults.store");
-    SGUserDefaultStore first(path);
-    first.setInteger("n", 1);
-    ASSERT_TRUE(first.flush());
+    const std::string path = dir.write("UserDefaults.store", SGUserDefaultStore::serialize(progressEntries()));
     const pid_t gone = fork();
     ASSERT_GE(gone, 0);
     if (gone == 0) {
@@ -620,5 +570,5 @@ TEST(SGUserDefaultStore, LoadingRemovesOnlyTheTemporaryFilesOfPlayersNoLongerRun
     EXPECT_EQ(readWholeFile(outside), "kept");
     ASSERT_EQ(lstat(folder.c_str(), &info), 0);
     EXPECT_TRUE(S_ISDIR(info.st_mode));
-    EXPECT_EQ(store.entries().at("n").integer, 1);
+    EXPECT_TRUE(kxtest::sameEntries(store.entries(), progressEntries()));
 }
