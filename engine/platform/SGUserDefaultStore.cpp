@@ -379,13 +379,13 @@ bool holdsLineEnd(const std::string& bytes, std::size_t at, std::size_t length) 
 }
 
 // The entries that read whole anywhere past the header, chosen so that none overlaps another: the
-// most of those that are plain, then the most bytes covered. A plain entry's key and value hold no line
-// end, so it lies between two line ends with none inside: a damaged length that reads over whole
-// entries holds one of their line ends, or ends at the line end of the next one's first line, and
-// an entry ending where another one's first line ends is not counted as plain either (of the two
-// damage made one). An entry whose value holds line ends is taken only where it ends where another
-// one starts, or at the trailer or the file's end, and starts where another one ends or at the
-// header; one whose key holds a line end never (it is read out of damage or other entries' bytes).
+// most plain ones, then the most bytes covered. A plain entry's key and value hold no line end, and it
+// does not end where another entry's first line ends. A damaged length that reads over whole entries
+// holds one of their line ends, or (when another change took its own line end away) ends where the
+// next entry's first line ends: it is never plain, and loses to the whole entries it overlaps. An
+// entry whose value holds line ends is taken only where it joins its neighbours (it starts at the
+// header or where another one ends, and ends at the trailer, the file's end or where another one
+// starts); one whose key holds a line end never (it is read out of damage or other entries' bytes).
 std::vector<Span> likeliestSpans(const std::string& bytes) {
     std::vector<Span> readable;
     for (std::size_t at = kHeaderLength; at < bytes.size(); ++at) {

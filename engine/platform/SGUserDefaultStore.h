@@ -88,9 +88,10 @@ public:
     // off the trailer they call for); else, when exactly one changed byte before the trailer explains
     // the checksum, every entry with that byte read as it was written; else the entries that read
     // whole anywhere past the header, never inside one another: the most of those whose key and value
-    // hold no line end (so a damaged length reading over whole entries loses to them), then the most
-    // bytes; never one whose key holds a line end. The first of a repeated key stays. The same
-    // entries as parse for a whole file. Returns their count.
+    // hold no line end and that do not end where another one's first line ends (so a damaged length
+    // reading over whole entries loses to them), then the most bytes; never one whose key holds a line
+    // end. The first of a repeated key stays. The same entries as parse for a whole file. Returns
+    // their count.
     static std::size_t salvage(const std::string& bytes, Entries& out);
 
 private:
