@@ -1,18 +1,21 @@
 // The user-default store reader on arbitrary bytes: whatever it accepts must write back to a file
 // that reads as the same entries; whatever it refuses must leave an empty store. What the damaged
 // file reader keeps must write back whole, and be what the strict reader read when that accepted.
-// The same bytes, cut into entries, must also survive a write and a read unchanged, and a salvage of
-// that file with one byte changed must keep every other entry with its own value.
+// The same bytes, cut into entries, must also survive a write and a read unchanged; a salvage of
+// that file with one byte changed must give back every entry as written, and one with a length digit
+// and another byte changed must keep every undamaged entry and read no key out of damage.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "engine/platform/SGUserDefaultStore.h"
 #include "tests/support/SameUserDefaultEntries.h"
+#include "tests/support/UserDefaultSalvageCheck.h"
 
 namespace {
 
@@ -44,6 +47,16 @@ sg::SGUserDefaultStore::Entries entriesFrom(const std::uint8_t* data, std::size_
     return store.entries();
 }
 
+// True when a key or a string value holds a line end.
+bool holdsLineEnd(const sg::SGUserDefaultStore::Entries& entries) {
+    for (const auto& [key, value] : entries) {
+        if (key.find('\n') != std::string::npos || value.text.find('\n') != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -61,21 +74,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     }
     if (size > 0) {
+        // One changed byte: the checksum pins it, or it lies in the trailer; every entry reads as written.
         const std::string file = sg::SGUserDefaultStore::serialize(cut);
         std::string changed = file;
         const std::size_t position = (static_cast<std::size_t>(data[0]) * 7919u + size) % file.size();
         changed[position] = static_cast<char>(changed[position] ^ (data[size - 1] | 1));
         sg::SGUserDefaultStore::Entries salvaged;
         sg::SGUserDefaultStore::salvage(changed, salvaged);
-        std::size_t start = 17;
-        for (const auto& entry : cut) {
-            const std::size_t end = start + sg::SGUserDefaultStore::serialize({entry}).rfind("end ") - 17;
-            const auto kept = salvaged.find(entry.first);
-            if ((position < start || position >= end) &&
-                (kept == salvaged.end() || !kxtest::sameEntries({*kept}, {entry}))) {
+        if (!kxtest::sameEntries(salvaged, cut)) {
+            std::abort();
+        }
+        // A changed length digit and one more changed byte, in a store whose keys and values hold no line
+        // end: no undamaged entry is lost or changed and no key is read out of damage.
+        const std::vector<kxtest::PlacedEntry> placed = kxtest::placedEntries(cut);
+        if (!placed.empty() && !holdsLineEnd(cut)) {
+            const kxtest::PlacedEntry& entry = placed[(static_cast<std::size_t>(data[0]) * 31u + size) % placed.size()];
+            std::vector<std::size_t> digits;
+            for (std::size_t at = entry.start + 2; at + 1 < entry.key; ++at) {
+                if (file[at] != ' ') {
+                    digits.push_back(at);
+                }
+            }
+            const std::size_t digit = digits[data[size / 2] % digits.size()];
+            const std::size_t other = (static_cast<std::size_t>(data[size - 1]) * 104729u + size * 13u) % file.size();
+            std::string twice = file;
+            twice[digit] = static_cast<char>('0' + (file[digit] - '0' + 1 + data[size / 3] % 9) % 10);
+            twice[other] = static_cast<char>(twice[other] ^ (data[size / 4] | 1));
+            if (other != digit && !kxtest::changesKeyIntoAnother(cut, placed, twice, other) &&
+                !kxtest::salvageFault(cut, placed, twice, {digit, other}).empty()) {
                 std::abort();
             }
-            start = end;
         }
     }
     const std::string bytes(reinterpret_cast<const char*>(data), size);

@@ -3,9 +3,13 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <climits>
+#include <csignal>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 namespace sg {
@@ -62,6 +66,55 @@ bool finish(int fd, const std::string& temporaryPath, const std::string& targetP
     return ok;
 }
 
+const char kTemporaryMark[] = ".tmp.";
+
+// The folder holding path: "." for a bare name, "/" for a file at the root.
+std::string folderOf(const std::string& path) {
+    const std::string::size_type slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The number a run of decimal digits (no leading zero) at the start of text spells, up to limit, and
+// where the run ends; false when there is none, it starts with 0 or passes the limit.
+bool leadingNumber(const char*& text, unsigned long long limit, unsigned long long& out) {
+    if (*text < '1' || *text > '9') {
+        return false;
+    }
+    out = 0;
+    for (; *text >= '0' && *text <= '9'; ++text) {
+        const unsigned digit = static_cast<unsigned>(*text - '0');
+        if (out > (limit - digit) / 10) {
+            return false;
+        }
+        out = out * 10 + digit;
+    }
+    return true;
+}
+
+// The pid of a temporary name "<base>.tmp.<pid>.<n>" made for base; 0 when the name is not exactly one.
+pid_t temporaryNamePid(const char* name, const std::string& base) {
+    const std::string prefix = base + kTemporaryMark;
+    if (std::strncmp(name, prefix.c_str(), prefix.size()) != 0) {
+        return 0;
+    }
+    const char* at = name + prefix.size();
+    unsigned long long pid = 0;
+    unsigned long long serial = 0;
+    if (!leadingNumber(at, INT_MAX, pid) || *at++ != '.') {
+        return 0;
+    }
+    // The counter starts at 0, the one number that may begin with 0.
+    if (at[0] == '0' && at[1] == '\0') {
+        return static_cast<pid_t>(pid);
+    }
+    return leadingNumber(at, UINT_MAX, serial) && *at == '\0' ? static_cast<pid_t>(pid) : 0;
+}
+
+// True unless the system says no process has the pid (a process of another user still runs).
+bool processRuns(pid_t pid) {
+    return pid == getpid() || kill(pid, 0) == 0 || errno != ESRCH;
+}
+
 } // namespace
 
 bool finishAtomicWrite(int fd, const std::string& temporaryPath, const std::string& targetPath,
@@ -92,7 +145,7 @@ bool writeFileAtomically(const std::string& path, const char* bytes, std::size_t
     std::string temporary;
     // A fresh name each try: O_EXCL never reuses a leftover file and refuses a planted link.
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = path + ".tmp." + std::to_string(getpid()) + "." + std::to_string(counter++);
+        temporary = path + kTemporaryMark + std::to_string(getpid()) + "." + std::to_string(counter++);
         fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
                   static_cast<mode_t>(mode));
         if (fd < 0 && errno != EEXIST) {
@@ -113,10 +166,34 @@ bool writeFileAtomically(const std::string& path, const char* bytes, std::size_t
     return true;
 }
 
-void syncParentFolder(const std::string& path) {
+std::size_t removeStaleTemporaryFiles(const std::string& path) {
     const std::string::size_type slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    const int folderFd = open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // The listing owns folderFd from here on; names are looked at and removed in that same folder.
+    DIR* listing = folderFd < 0 ? nullptr : fdopendir(folderFd);
+    if (listing == nullptr) {
+        if (folderFd >= 0) {
+            close(folderFd);
+        }
+        return 0;
+    }
+    std::size_t removed = 0;
+    while (const dirent* item = readdir(listing)) {
+        const pid_t pid = temporaryNamePid(item->d_name, base);
+        struct stat info;
+        // Looked at without following a link; unlinkat never follows one either.
+        if (pid > 0 && !processRuns(pid) && fstatat(folderFd, item->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(info.st_mode) && unlinkat(folderFd, item->d_name, 0) == 0) {
+            ++removed;
+        }
+    }
+    closedir(listing);
+    return removed;
+}
+
+void syncParentFolder(const std::string& path) {
+    const int fd = open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         fsync(fd);
         close(fd);

@@ -20,6 +20,12 @@ bool finishAtomicWrite(int fd, const std::string& temporaryPath, const std::stri
 bool writeFileAtomically(const std::string& path, const char* bytes, std::size_t length, unsigned mode,
                          std::string* error = nullptr, std::string* failedPath = nullptr);
 
+// Removes the temporary files writeFileAtomically left beside path in processes that no longer run
+// ("<path>.tmp.<pid>.<n>", killed mid-write). Only regular files of exactly that name whose pid runs
+// no process are removed: a link or folder of that name, another name, and the file of a live
+// process (or of one whose life cannot be told) are left. Returns how many were removed.
+std::size_t removeStaleTemporaryFiles(const std::string& path);
+
 // Creates the file at path holding the bytes, synced, with its folder synced; never over an existing
 // file or through a link. On failure no file is left and errno tells why (EEXIST: the name is taken).
 bool writeNewFile(const std::string& path, const char* bytes, std::size_t length, unsigned mode);

@@ -315,27 +315,31 @@ std::vector<std::pair<std::size_t, std::uint8_t>> singleByteChanges(const std::s
     return found;
 }
 
-// The spans of the entries as they were written, when exactly one changed byte (at changed) turns the
-// bytes back into a whole store; false when the damage is not that.
-bool spansBeforeOneChange(const std::string& bytes, std::vector<Span>& spans, std::size_t& changed) {
+// The entries of the whole store that exactly one changed byte before the trailer would give back,
+// that byte read as it was written; false (out untouched) when no change, or more than one, does.
+bool readBeforeOneChange(const std::string& bytes, SGUserDefaultStore::Entries& out) {
     std::uint32_t stored = 0;
     const std::size_t trailer = findTrailer(bytes, stored);
     if (trailer == std::string::npos) {
         return false;
     }
     int repairs = 0;
+    SGUserDefaultStore::Entries repairedEntries;
     for (const auto& [at, bits] : singleByteChanges(bytes, trailer, stored)) {
         std::string repaired = bytes;
         repaired[at] = static_cast<char>(repaired[at] ^ static_cast<char>(bits));
         SGUserDefaultStore::Entries entries;
         std::vector<Span> found;
         if (readWhole(repaired, entries, found, nullptr)) {
-            spans = std::move(found);
-            changed = at;
+            repairedEntries = std::move(entries);
             ++repairs;
         }
     }
-    return repairs == 1;
+    if (repairs != 1) {
+        return false;
+    }
+    out = std::move(repairedEntries);
+    return true;
 }
 
 // The spans of the entries when they all read whole one after the other from the header and the
@@ -370,19 +374,56 @@ bool spansBeforeDamagedTrailer(const std::string& bytes, std::vector<Span>& span
     return false;
 }
 
-// The entries that read whole anywhere past the header, chosen so that none overlaps another and
-// together they cover the most bytes (then are the most entries): the entries of a whole run of
-// them, rather than entry-shaped text inside a string value or a damaged length reaching over them.
+bool holdsLineEnd(const std::string& bytes, std::size_t at, std::size_t length) {
+    return length > 0 && std::memchr(bytes.data() + at, '\n', length) != nullptr;
+}
+
+// The entries that read whole anywhere past the header, chosen so that none overlaps another: the
+// most plain ones, then the most bytes covered. A plain entry's key and value hold no line end, and it
+// does not end where another entry's first line ends. A damaged length that reads over whole entries
+// holds one of their line ends, or (when another change took its own line end away) ends where the
+// next entry's first line ends: it is never plain, and loses to the whole entries it overlaps. An
+// entry whose value holds line ends is taken only where it joins its neighbours (it starts at the
+// header or where another one ends, and ends at the trailer, the file's end or where another one
+// starts); one whose key holds a line end never (it is read out of damage or other entries' bytes).
 std::vector<Span> likeliestSpans(const std::string& bytes) {
-    std::vector<Span> found;
+    std::vector<Span> readable;
     for (std::size_t at = kHeaderLength; at < bytes.size(); ++at) {
         Span span;
         if (readSpan(bytes, at, span, nullptr) == nullptr) {
-            found.push_back(span);
+            readable.push_back(span);
         }
     }
-    // best[i]: the most covered bytes, then entries, of a choice among found[i...]; next[i]: the
-    // entry after found[i] when it is taken, else found.size() + 1.
+    std::vector<std::size_t> ends;
+    std::vector<std::size_t> firstLineEnds;
+    for (const Span& span : readable) {
+        ends.push_back(span.end);
+        firstLineEnds.push_back(span.key - 1);
+    }
+    std::sort(ends.begin(), ends.end());
+    // readable is in the order of the starts, and so of the ends of their first lines.
+    auto startsAt = [&readable](std::size_t at) {
+        const auto first = std::lower_bound(readable.begin(), readable.end(), at,
+                                            [](const Span& span, std::size_t start) { return span.start < start; });
+        return first != readable.end() && first->start == at;
+    };
+    std::vector<Span> found;
+    std::vector<bool> plain;
+    for (const Span& span : readable) {
+        const std::size_t value = span.key + span.keyLength;
+        if (holdsLineEnd(bytes, span.key, span.keyLength)) {
+            continue;
+        }
+        const bool lineEndFree = !holdsLineEnd(bytes, value, span.end - 1 - value);
+        const bool linked = (span.start == kHeaderLength || std::binary_search(ends.begin(), ends.end(), span.start)) &&
+                            (span.end == bytes.size() || bytes.compare(span.end, 4, "end ") == 0 || startsAt(span.end));
+        if (lineEndFree || linked) {
+            found.push_back(span);
+            plain.push_back(lineEndFree && !std::binary_search(firstLineEnds.begin(), firstLineEnds.end(), span.end - 1));
+        }
+    }
+    // best[i]: the most plain entries, then covered bytes, of a choice among found[i...];
+    // next[i]: the entry after found[i] when it is taken, else found.size() + 1.
     const std::size_t count = found.size();
     std::vector<std::pair<std::size_t, std::size_t>> best(count + 1);
     std::vector<std::size_t> next(count, count + 1);
@@ -392,8 +433,8 @@ std::vector<Span> likeliestSpans(const std::string& bytes) {
                                                       found[i].end,
                                                       [](const Span& span, std::size_t end) { return span.start < end; }) -
                                      found.begin());
-        const std::pair<std::size_t, std::size_t> taken(best[after].first + (found[i].end - found[i].start),
-                                                        best[after].second + 1);
+        const std::pair<std::size_t, std::size_t> taken(best[after].first + (plain[i] ? 1 : 0),
+                                                        best[after].second + (found[i].end - found[i].start));
         best[i] = best[i + 1];
         if (taken > best[i + 1]) {
             best[i] = taken;
@@ -492,6 +533,13 @@ bool SGUserDefaultStore::load() {
     damagedBytes.clear();
     damagedUnkept = false;
     damagedCopy.clear();
+    // A save killed mid-write leaves its temporary file; none of a player still running is touched.
+    const std::size_t stale = removeStaleTemporaryFiles(filePath);
+    if (stale > 0) {
+        SGLog::print("[SGUserDefaultStore] removed %zu temporary %s left beside %s by players no longer running", stale,
+                     stale == 1 ? "file" : "files", filePath.c_str());
+        std::fflush(stdout);
+    }
     std::string bytes;
     bool missing = false;
     if (!readWholeFile(filePath, bytes, missing)) {
@@ -706,21 +754,19 @@ std::size_t SGUserDefaultStore::salvage(const std::string& bytes, Entries& out) 
     }
     // Where the entries were written: known exactly when only the trailer is damaged (looked at
     // first, so that damaged checksum digits never point at an entry) or one changed byte explains
-    // the checksum, else the likeliest reading of what is there.
-    std::size_t changed = std::string::npos;
-    if (!spansBeforeDamagedTrailer(bytes, spans) && !spansBeforeOneChange(bytes, spans, changed)) {
+    // the checksum (that byte then reads as it was written), else the likeliest reading of what is
+    // there.
+    if (!spansBeforeDamagedTrailer(bytes, spans)) {
+        if (readBeforeOneChange(bytes, out)) {
+            return out.size();
+        }
         spans = likeliestSpans(bytes);
     }
     for (const Span& span : spans) {
-        // A changed key byte would put the value under a key not its own.
-        if (changed >= span.key && changed < span.key + span.keyLength) {
-            continue;
-        }
-        Span read;
         Value value;
-        if (readSpan(bytes, span.start, read, &value) == nullptr && read.end == span.end) {
-            out.emplace(bytes.substr(read.key, read.keyLength), std::move(value));
-        }
+        Span read;
+        readSpan(bytes, span.start, read, &value);
+        out.emplace(bytes.substr(span.key, span.keyLength), std::move(value));
     }
     return out.size();
 }

@@ -42,7 +42,8 @@ public:
     // $XDG_CONFIG_HOME/kxplayer/UserDefaults.store (default ~/.config/kxplayer/UserDefaults.store).
     static std::string defaultPath();
 
-    // Replaces the entries with the file's. A missing file gives an empty store. An unreadable one is
+    // Replaces the entries with the file's, after removing the temporary files that saves of players
+    // no longer running left beside it (removeStaleTemporaryFiles). A missing file gives an empty store. An unreadable one is
     // reported on standard output and gives an empty store that flush never writes over it. A damaged
     // one gives the whole entries it still holds (salvage) and counts as unsaved; its bytes are copied
     // at once to "<path>.damaged-<UTC date>-<time>" (then "-2", "-3", ... when that name is taken),
@@ -84,11 +85,12 @@ public:
     static bool parse(const std::string& bytes, Entries& out, std::string* reason);
     // The entries a file's bytes still hold whole, whatever their damage, each with its own value:
     // all of them when they read whole one after the other and only the trailer is damaged (one byte
-    // off the trailer they call for); else they are looked for where they were written when one
-    // changed byte before the trailer explains the checksum (an entry whose key or lengths that byte
-    // changed is left out), else as the
-    // run of whole entries past the header's length that covers the most bytes, never inside another
-    // one; the first of a repeated key stays. The same entries as parse for a whole file. Returns
+    // off the trailer they call for); else, when exactly one changed byte before the trailer explains
+    // the checksum, every entry with that byte read as it was written; else the entries that read
+    // whole anywhere past the header, never inside one another: the most of those whose key and value
+    // hold no line end and that do not end where another one's first line ends (so a damaged length
+    // reading over whole entries loses to them), then the most bytes; never one whose key holds a line
+    // end. The first of a repeated key stays. The same entries as parse for a whole file. Returns
     // their count.
     static std::size_t salvage(const std::string& bytes, Entries& out);
 

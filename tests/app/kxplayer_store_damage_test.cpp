@@ -65,6 +65,19 @@ protected:
         });
     }
 
+    // The menu's screenshot (menu.png) shows the World Lock open, and the store at written's path,
+    // which the player wrote as it ended, reads whole (into written) with the lock bought.
+    void expectLockOpen(sg::SGUserDefaultStore& written) {
+        const SampleShot menu(dir.file("menu.png"));
+        ASSERT_TRUE(menu.ok());
+        EXPECT_GT(kxtest::SampleWorldLock::pixels(menu, true), 300) << "the bought lock shows open";
+        EXPECT_EQ(kxtest::SampleWorldLock::pixels(menu, false), 0);
+        ASSERT_TRUE(written.load()) << "the player replaced the damaged store with a whole one";
+        KXLockStates::deserialize(text(written, "KXP_LockStates"));
+        ASSERT_EQ(KXLockStates::entries().count(kLock), 1u) << text(written, "KXP_LockStates");
+        EXPECT_FALSE(KXLockStates::entries().at(kLock)) << "the bought lock stays bought";
+    }
+
     PlayerRun play(const std::string& game, const std::string& script, int frames, const std::string& shot = "") {
         dir.write("script.txt", script);
         std::vector<std::string> arguments = {"--headless", "--frames", std::to_string(frames), "--input",
@@ -80,8 +93,8 @@ protected:
 
 // The store as the player wrote it after a run to 321.5 that opened the world lock, with one byte of
 // the refill count's entry, between the lock states and the scores, changed on disk. The player
-// starts with the lock open and the best distance kept, names the file holding the damaged bytes,
-// and writes a whole store with both at its end.
+// starts with every entry (the changed byte read as it was written), the lock open and the best
+// distance kept, names the file holding the damaged bytes, and writes a whole store at its end.
 TEST_F(KxplayerStoreDamage, OneDamagedByteKeepsTheReadableProgressAndTheDamagedBytes) {
     const std::string game = writeGame();
     const std::string path = sg::SGUserDefaultStore::defaultPath();
@@ -107,25 +120,78 @@ TEST_F(KxplayerStoreDamage, OneDamagedByteKeepsTheReadableProgressAndTheDamagedB
     const std::string rest = run.out.substr(at + head.size(), run.out.find('\n', at) + 1 - at - head.size());
     std::smatch line;
     ASSERT_TRUE(std::regex_match(rest, line,
-                                 std::regex("([^)]*)\\); its bytes are kept in ([^;]*); starting with the 3 whole "
+                                 std::regex("([^)]*)\\); its bytes are kept in ([^;]*); starting with the 4 whole "
                                             "entries it holds\n")))
-        << rest << " (all but the damaged entry)";
+        << rest << " (the changed byte, which the checksum pins, read as it was written)";
     const std::string copy = line[2];
     EXPECT_EQ(copy.rfind(path + ".damaged-", 0), 0u) << copy;
     EXPECT_EQ(readWholeFile(copy), damaged) << "the damaged bytes, every one of them";
 
-    const SampleShot menu(dir.file("menu.png"));
-    ASSERT_TRUE(menu.ok());
-    EXPECT_GT(kxtest::SampleWorldLock::pixels(menu, true), 300) << "the lock shows open";
-    EXPECT_EQ(kxtest::SampleWorldLock::pixels(menu, false), 0);
-
     sg::SGUserDefaultStore written(path);
-    ASSERT_TRUE(written.load()) << "the player replaced the damaged store with a whole one";
-    KXLockStates::deserialize(text(written, "KXP_LockStates"));
-    ASSERT_EQ(KXLockStates::entries().count(kLock), 1u) << text(written, "KXP_LockStates");
-    EXPECT_FALSE(KXLockStates::entries().at(kLock));
+    expectLockOpen(written);
+    if (HasFatalFailure()) {
+        return;
+    }
     EXPECT_EQ(kxtest::storedBestDistance(text(written, "KXP_Scores"), "World1"), "321.5");
     EXPECT_EQ(readWholeFile(copy), damaged);
+}
+
+// The store after two damaged bytes: the length 19 of "KXP_Inventory_count"'s key made 69,
+// which reads whole over the lock states up to the next entry's line end, and a digit of the
+// Gallery's score. Beside it, the temporary files of a save killed mid-write by a player no longer
+// running, and of this running test. The player starts with the bought lock open, saves no key holding
+// a line end, removes the dead player's file and leaves the live one's.
+TEST_F(KxplayerStoreDamage, TwoDamagedBytesKeepTheLockStatesAndStaleTemporaryFilesGo) {
+    const std::string path = sg::SGUserDefaultStore::defaultPath();
+    {
+        sg::SGUserDefaultStore store(path);
+        store.setString("QV_Version", "1");
+        store.setInteger("KXP_Inventory_count", 0);
+        store.setString("KXP_LockStates", std::string(kLock) + ":0;Arena:1");
+        store.setInteger("KXP_RefillPowerup_count", 0);
+        store.setString("KXP_Scores", "World1:321.5 321.5 0 0 0 0 0 0 0;Gallery:48 48 0 0 0 0 0 0 0;"
+                                      "<kxp_score_global>:321.5 369.5 0 0 0 0 0 0 0");
+        ASSERT_TRUE(store.flush());
+    }
+    std::string damaged = readWholeFile(path);
+    const std::size_t length = damaged.find("i 19 1\nKXP_Inventory_count");
+    const std::size_t gallery = damaged.find("Gallery:48");
+    ASSERT_NE(length, std::string::npos) << damaged;
+    ASSERT_NE(gallery, std::string::npos) << damaged;
+    damaged[length + 2] = '6';
+    damaged[gallery + 9] = '5';
+    dir.write("config/kxplayer/UserDefaults.store", damaged);
+    const pid_t gone = fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0) {
+        _exit(0);
+    }
+    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    const std::string stale = path + ".tmp." + std::to_string(gone) + ".0";
+    const std::string live = path + ".tmp." + std::to_string(getpid()) + ".0";
+    dir.write("config/kxplayer/UserDefaults.store.tmp." + std::to_string(gone) + ".0", std::string(4096, 's'));
+    dir.write("config/kxplayer/UserDefaults.store.tmp." + std::to_string(getpid()) + ".0", "half-written");
+
+    const PlayerRun run = play(kxtest::sampleGameFolder(), "", 300, "290:" + dir.file("menu.png"));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(kxtest::countOf(run.out, "[SGUserDefaultStore] removed 1 temporary file left beside " + path +
+                                           " by players no longer running\n"),
+              1u)
+        << run.out;
+    EXPECT_NE(run.out.find("starting with the 4 whole entries it holds\n"), std::string::npos)
+        << run.out << " (all but the entry of the damaged length)";
+    EXPECT_NE(access(stale.c_str(), F_OK), 0) << "the dead player's temporary file is removed";
+    EXPECT_EQ(readWholeFile(live), "half-written") << "a running player's temporary file is left";
+
+    sg::SGUserDefaultStore written(path);
+    expectLockOpen(written);
+    if (HasFatalFailure()) {
+        return;
+    }
+    for (const auto& entry : written.entries()) {
+        EXPECT_EQ(entry.first.find('\n'), std::string::npos) << "a key read out of damage: " << entry.first;
+    }
+    EXPECT_EQ(written.entries().count("QV_Version"), 1u);
 }
 
 // A whole store whose three run counts say 2147483647, and a link at the store's old temporary name

@@ -3,8 +3,10 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -17,7 +19,10 @@
 #include "tests/support/SameUserDefaultEntries.h"
 #include "tests/support/StdoutCapture.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/UserDefaultSalvageCheck.h"
 
+using kxtest::placedEntries;
+using kxtest::salvageFault;
 using sg::SGUserDefaultStore;
 
 namespace {
@@ -111,9 +116,9 @@ TEST(SGUserDefaultStore, SalvageKeepsEveryEntryADamagedFileStillHoldsWhole) {
         {"a letter of the header", flipped(3, 0x20), "unknown header", "KXP_Scores flag level zeta"},
         {"the header's line end", flipped(16, 0x04), "unknown header", "KXP_Scores flag level zeta"},
         {"a digit in a score", flipped(scores + 9, 0x01), "checksum does not match", "KXP_Scores flag level zeta"},
-        {"a bool's value", flipped(flagValue, 0x02), "bad bool", "KXP_Scores level zeta"},
-        {"an entry's kind", flipped(levelKind, 0x04), "bad entry", "KXP_Scores flag zeta"},
-        {"a key's length", flipped(levelKind + 2, 0x02), "cut short", "KXP_Scores flag zeta"},
+        {"a bool's value", flipped(flagValue, 0x02), "bad bool", "KXP_Scores flag level zeta"},
+        {"an entry's kind", flipped(levelKind, 0x04), "bad entry", "KXP_Scores flag level zeta"},
+        {"a key's length", flipped(levelKind + 2, 0x02), "cut short", "KXP_Scores flag level zeta"},
         {"the entry count", flipped(trailer + 4, 0x01), "entry count does not match", "KXP_Scores flag level zeta"},
         {"the checksum", otherChecksum, "checksum does not match", "KXP_Scores flag level zeta"},
         {"cut to nothing", "", "unknown header", ""},
@@ -133,12 +138,10 @@ TEST(SGUserDefaultStore, SalvageKeepsEveryEntryADamagedFileStillHoldsWhole) {
         const std::size_t count = SGUserDefaultStore::salvage(c.bytes, salvaged);
         EXPECT_EQ(count, salvaged.size());
         EXPECT_EQ(keys(salvaged), c.kept);
-        // What an entry still reads whole is its own: only the flipped digit changed.
+        // Each entry is its own; a changed byte the checksum pins reads as it was written.
         const SGUserDefaultStore::Entries original = progressEntries();
         for (const auto& [key, value] : salvaged) {
-            if (key != "KXP_Scores" || c.bytes.compare(scores, 10, "World1:115") == 0) {
-                EXPECT_TRUE(kxtest::sameEntries({{key, value}}, {{key, original.at(key)}})) << key;
-            }
+            EXPECT_TRUE(kxtest::sameEntries({{key, value}}, {{key, original.at(key)}})) << key;
         }
     }
     SGUserDefaultStore::Entries salvaged;
@@ -146,9 +149,10 @@ TEST(SGUserDefaultStore, SalvageKeepsEveryEntryADamagedFileStillHoldsWhole) {
     EXPECT_TRUE(kxtest::sameEntries(salvaged, progressEntries())) << "a whole file gives what parse gives";
 }
 
-// Every single changed byte of a few small stores: each entry whose own bytes are unchanged is salvaged
-// with its own value, and no key takes a value from another entry's bytes. The stores hold keys one
-// bit apart and a string value of lines that read as entries, one of them under a real key.
+// Every single changed byte of a few small stores: every entry is salvaged with its own value, the
+// changed byte read as it was written (the checksum pins it, or it is in the trailer), and no key
+// takes a value from another entry's bytes. The stores hold keys one bit apart and a string value of
+// lines that read as entries, one of them under a real key.
 TEST(SGUserDefaultStore, SalvageAfterAnyChangedByteKeepsEveryUndamagedEntryWithItsOwnValue) {
     SGUserDefaultStore progress("unused");
     progress.setString("KXP_Inventory_0", "12:3");
@@ -168,53 +172,145 @@ TEST(SGUserDefaultStore, SalvageAfterAnyChangedByteKeepsEveryUndamagedEntryWithI
     reaching.setBool("\xff\xffs 4 15\nnam", true);
     for (const SGUserDefaultStore::Entries& entries : {progress.entries(), shaped.entries(), reaching.entries()}) {
         const std::string whole = SGUserDefaultStore::serialize(entries);
-        // Where each entry's key starts and its bytes end, in the file's order.
-        struct Placed {
-            std::size_t start, key, end;
-            std::string name;
-        };
-        std::vector<Placed> placed;
-        std::size_t at = 17;
-        for (const auto& entry : entries) {
-            const std::size_t end = at + SGUserDefaultStore::serialize({entry}).rfind("end ") - 17;
-            placed.push_back({at, whole.find('\n', at) + 1, end, entry.first});
-            at = end;
-        }
-        ASSERT_EQ(whole.compare(at, 4, "end "), 0) << whole;
         int faults = 0;
         std::string firstFaults;
-        auto fault = [&](std::size_t position, int change, const std::string& what) {
-            if (++faults <= 5) {
-                firstFaults += "byte " + std::to_string(position) + " ^ " + std::to_string(change) + ": " + what + "\n";
-            }
-        };
         for (std::size_t position = 0; position < whole.size(); ++position) {
-            // The entry holding the changed byte; none for the header and the trailer.
-            const Placed* hit = nullptr;
-            for (const Placed& entry : placed) {
-                hit = position >= entry.start && position < entry.end ? &entry : hit;
-            }
             for (int change = 1; change < 256; ++change) {
                 std::string bytes = whole;
                 bytes[position] = static_cast<char>(bytes[position] ^ change);
                 SGUserDefaultStore::Entries salvaged;
                 SGUserDefaultStore::salvage(bytes, salvaged);
-                for (const auto& entry : entries) {
-                    const auto kept = salvaged.find(entry.first);
-                    if ((!hit || entry.first != hit->name) &&
-                        (kept == salvaged.end() || !kxtest::sameEntries({*kept}, {entry}))) {
-                        fault(position, change, entry.first + " lost or given another value");
-                    }
-                }
-                // A key of no entry can only be the damaged entry's own key with the changed byte.
-                for (const auto& [key, value] : salvaged) {
-                    if (entries.count(key) == 0 && !(hit && key == bytes.substr(hit->key, hit->name.size()))) {
-                        fault(position, change, "a key of no entry: " + key);
-                    }
+                if (!kxtest::sameEntries(salvaged, entries) && ++faults <= 5) {
+                    firstFaults += "byte " + std::to_string(position) + " ^ " + std::to_string(change) + ": read " +
+                                   keys(salvaged) + "; " + salvageFault(entries, placedEntries(entries), bytes, {}) +
+                                   "\n";
                 }
             }
         }
         EXPECT_EQ(faults, 0) << firstFaults;
+    }
+}
+
+// A store of 15 entries as the sample leaves it after a few runs, the World Lock bought.
+SGUserDefaultStore::Entries sampleProgressEntries() {
+    SGUserDefaultStore store("unused");
+    store.setString("KXP_Character_0", "2:1");
+    store.setString("KXP_Character_1", "5:0");
+    store.setInteger("KXP_Characters_count", 2);
+    store.setString("KXP_Inventory_0", "12:3");
+    store.setInteger("KXP_Inventory_count", 1);
+    store.setString("KXP_LockStates", "World Lock:0;Arena:1");
+    store.setInteger("KXP_RefillPowerup_count", 0);
+    store.setString("KXP_Scores", "World1:321.5 321.5 0 0 0 0 0 77 0;Gallery:48 48 0 0 0 0 0 9 0;"
+                                  "<kxp_score_global>:321.5 369.5 0 0 0 0 0 86 0");
+    store.setBool("KXP_muteBackgroundSound", false);
+    store.setBool("KXP_muteEffectsSound", false);
+    store.setInteger("KXP_selectedCharacter", 1);
+    store.setBool("KXP_removeAds", false);
+    store.setInteger("KXP_coins", 77);
+    store.setString("PKX_Checkpoints", "World1:1200 0 0 0 0 -1");
+    store.setString("QV_Version", "1");
+    return store.entries();
+}
+
+// Two damages, one of them a changed length digit (which may reach over whole neighbours): the other
+// a changed checksum digit, the last bytes cut, any byte of the same entry or the next one, or any
+// other changed byte (a fixed sample of them).
+// No entry whose bytes are all there unchanged is lost or changed, and no key is read out of damage.
+TEST(SGUserDefaultStore, SalvageAfterALengthDigitAndAnotherDamageKeepsEveryUndamagedEntry) {
+    const SGUserDefaultStore::Entries entries = sampleProgressEntries();
+    ASSERT_EQ(entries.size(), 15u);
+    const std::string whole = SGUserDefaultStore::serialize(entries);
+    const std::vector<kxtest::PlacedEntry> placed = placedEntries(entries);
+    const std::size_t trailer = whole.rfind("end ");
+    std::mt19937 random(65);
+    int cases = 0;
+    int faults = 0;
+    std::string firstFaults;
+    auto check = [&](const std::string& bytes, const std::vector<std::size_t>& changed, const std::string& what) {
+        ++cases;
+        const std::string fault = salvageFault(entries, placed, bytes, changed);
+        if (!fault.empty() && ++faults <= 5) {
+            firstFaults += what + ": " + fault + "\n";
+        }
+    };
+    for (const kxtest::PlacedEntry& entry : placed) {
+        for (std::size_t digit = entry.start + 2; digit + 1 < entry.key; ++digit) {
+            if (whole[digit] == ' ') {
+                continue;
+            }
+            for (char to = '0'; to <= '9'; ++to) {
+                if (to == whole[digit]) {
+                    continue;
+                }
+                std::string lengthChanged = whole;
+                lengthChanged[digit] = to;
+                const std::string what = entry.name + "'s length byte " + std::to_string(digit) + " made " + to;
+                for (std::size_t at = trailer + 4; at + 1 < whole.size(); ++at) {
+                    std::string bytes = lengthChanged;
+                    bytes[at] = whole[at] == '0' ? '1' : '0';
+                    check(bytes, {digit}, what + ", trailer byte " + std::to_string(at));
+                }
+                for (std::size_t cut = 1; cut <= 40; ++cut) {
+                    check(lengthChanged.substr(0, whole.size() - cut), {digit}, what + ", cut by " + std::to_string(cut));
+                }
+                // Every byte of the entry and of the next one, its line ends among them; then bytes anywhere.
+                const std::size_t near = &entry == &placed.back() ? entry.end : (&entry + 1)->end;
+                for (std::size_t at = entry.start; at < near; ++at) {
+                    std::string bytes = lengthChanged;
+                    bytes[at] = static_cast<char>(bytes[at] ^ std::uniform_int_distribution<int>(1, 255)(random));
+                    if (at != digit && !kxtest::changesKeyIntoAnother(entries, placed, bytes, at)) {
+                        check(bytes, {digit, at}, what + ", byte " + std::to_string(at));
+                    }
+                }
+                for (int sample = 0; sample < 60;) {
+                    const std::size_t at = std::uniform_int_distribution<std::size_t>(0, whole.size() - 1)(random);
+                    std::string bytes = lengthChanged;
+                    bytes[at] = static_cast<char>(bytes[at] ^ std::uniform_int_distribution<int>(1, 255)(random));
+                    // Which of two entries read whole under one key is real, nothing but the checksum
+                    // (which cannot pin two changes) tells.
+                    if (at != digit && !kxtest::changesKeyIntoAnother(entries, placed, bytes, at)) {
+                        check(bytes, {digit, at}, what + ", byte " + std::to_string(at));
+                        ++sample;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(cases, 70000);
+    EXPECT_EQ(faults, 0) << "of " << cases << " cases:\n" << firstFaults;
+}
+
+// The case: the length 19 of "KXP_Inventory_count"'s key made 69, reaching over the lock
+// states to the next entry's line end, and a digit of the Gallery's score changed.
+TEST(SGUserDefaultStore, ALengthReachingOverTheLockStatesLosesToThem) {
+    const SGUserDefaultStore::Entries entries = sampleProgressEntries();
+    std::string bytes = SGUserDefaultStore::serialize(entries);
+    const std::size_t length = bytes.find("i 19 1\nKXP_Inventory_count");
+    ASSERT_NE(length, std::string::npos);
+    bytes[length + 2] = '6';
+    const std::size_t gallery = bytes.find("Gallery:48");
+    bytes[gallery + 8] = '5';
+    SGUserDefaultStore::Entries salvaged;
+    SGUserDefaultStore::salvage(bytes, salvaged);
+    ASSERT_EQ(salvaged.count("KXP_LockStates"), 1u) << keys(salvaged);
+    EXPECT_EQ(salvaged.at("KXP_LockStates").text, "World Lock:0;Arena:1");
+    EXPECT_EQ(salvaged.size(), 14u) << keys(salvaged) << " (all but the entry of the damaged length)";
+    EXPECT_EQ(salvageFault(entries, placedEntries(entries), bytes, {length + 2, gallery + 8}), "");
+}
+
+// One changed byte inside a value that the checksum pins reads as it was written.
+TEST(SGUserDefaultStore, AValueByteTheChecksumPinsReadsAsItWasWritten) {
+    const SGUserDefaultStore::Entries entries = sampleProgressEntries();
+    const std::string whole = SGUserDefaultStore::serialize(entries);
+    for (const auto& [from, to] : {std::pair<const char*, const char*>{"World Lock:0", "World Lock:1"},
+                                   {"KXP_coins77", "KXP_coins97"}}) {
+        SCOPED_TRACE(to);
+        std::string bytes = whole;
+        bytes.replace(bytes.find(from), std::strlen(to), to);
+        SGUserDefaultStore::Entries salvaged;
+        SGUserDefaultStore::salvage(bytes, salvaged);
+        EXPECT_TRUE(kxtest::sameEntries(salvaged, entries)) << keys(salvaged);
     }
 }
 
@@ -405,4 +501,74 @@ TEST(SGUserDefaultStore, KillingAWriterLeavesAWholeStore) {
             EXPECT_EQ(payload->second.text, std::string(4u << 20, static_cast<char>('a' + generation % 26)));
         }
     }
+}
+
+// A start removes the temporary files of saves whose players no longer run, and nothing else: not
+// the files of this process or of a running child, not a link or a folder of such a name (nor what a
+// link points at), not a name of another pattern.
+TEST(SGUserDefaultStore, LoadingRemovesOnlyTheTemporaryFilesOfPlayersNoLongerRunning) {
+    kxtest::TempDir dir;
+    const std::string path = dir.write("UserDefaults.store", SGUserDefaultStore::serialize(progressEntries()));
+    const pid_t gone = fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0) {
+        _exit(0);
+    }
+    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    const pid_t running = fork();
+    ASSERT_GE(running, 0);
+    if (running == 0) {
+        pause();
+        _exit(0);
+    }
+    const std::string dead = std::to_string(gone);
+    const std::string outside = dir.write("outside", "kept");
+    const std::vector<std::string> stale = {"UserDefaults.store.tmp." + dead + ".0",
+                                            "UserDefaults.store.tmp." + dead + ".17"};
+    const std::vector<std::string> kept = {
+        "UserDefaults.store.tmp." + std::to_string(getpid()) + ".3",
+        "UserDefaults.store.tmp." + std::to_string(running) + ".0",
+        "UserDefaults.store.tmp",
+        "UserDefaults.store.tmp." + dead,
+        "UserDefaults.store.tmp." + dead + ".",
+        "UserDefaults.store.tmp." + dead + ".1.2",
+        "UserDefaults.store.tmp." + dead + ".01",
+        "UserDefaults.store.tmp.0" + dead + ".1",
+        "UserDefaults.store.tmp.-" + dead + ".1",
+        "UserDefaults.store.tmp." + dead + ".1x",
+        "UserDefaults.store.tmp.99999999999999999999.1",
+        "Other.store.tmp." + dead + ".0",
+        "UserDefaults.store.damaged-20261214-000000",
+    };
+    for (const std::string& name : stale) {
+        dir.write(name, "half-written");
+    }
+    for (const std::string& name : kept) {
+        dir.write(name, "left");
+    }
+    const std::string link = dir.file("UserDefaults.store.tmp." + dead + ".5");
+    ASSERT_EQ(symlink(outside.c_str(), link.c_str()), 0);
+    const std::string folder = dir.file("UserDefaults.store.tmp." + dead + ".6");
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+
+    SGUserDefaultStore store(path);
+    kxtest::StdoutCapture capture;
+    EXPECT_TRUE(store.load());
+    EXPECT_EQ(capture.finish(), "[SGUserDefaultStore] removed 2 temporary files left beside " + path +
+                                    " by players no longer running\n");
+    kill(running, SIGKILL);
+    waitpid(running, nullptr, 0);
+    for (const std::string& name : stale) {
+        EXPECT_NE(access(dir.file(name).c_str(), F_OK), 0) << name;
+    }
+    for (const std::string& name : kept) {
+        EXPECT_EQ(readWholeFile(dir.file(name)), "left") << name;
+    }
+    struct stat info;
+    ASSERT_EQ(lstat(link.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_EQ(readWholeFile(outside), "kept");
+    ASSERT_EQ(lstat(folder.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_TRUE(kxtest::sameEntries(store.entries(), progressEntries()));
 }

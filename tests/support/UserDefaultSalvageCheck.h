@@ -1,0 +1,87 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/platform/SGUserDefaultStore.h"
+#include "tests/support/SameUserDefaultEntries.h"
+
+namespace kxtest {
+
+// Where an entry of a serialized store lies: its first byte, its key's first byte, the byte after it.
+struct PlacedEntry {
+    std::size_t start, key, end;
+    std::string name;
+};
+
+// The entries' places in the file serialize writes, in the file's order.
+inline std::vector<PlacedEntry> placedEntries(const sg::SGUserDefaultStore::Entries& entries) {
+    const std::string whole = sg::SGUserDefaultStore::serialize(entries);
+    const std::size_t header = whole.find('\n') + 1;
+    std::vector<PlacedEntry> placed;
+    std::size_t at = header;
+    for (const auto& entry : entries) {
+        const std::size_t end = at + sg::SGUserDefaultStore::serialize({entry}).rfind("end ") - header;
+        placed.push_back({at, whole.find('\n', at) + 1, end, entry.first});
+        at = end;
+    }
+    return placed;
+}
+
+// What a salvage of the damaged bytes of a store got wrong, empty when nothing: an entry none of whose
+// bytes changed (changed: the positions changed) and that the bytes still hold whole lost or given
+// another value, a key holding a line end, or a key of no entry other than a damaged entry's own key
+// with its changed byte (or, for an entry changed twice, other bytes of its own).
+inline std::string salvageFault(const sg::SGUserDefaultStore::Entries& entries, const std::vector<PlacedEntry>& placed,
+                                const std::string& bytes, const std::vector<std::size_t>& changed) {
+    sg::SGUserDefaultStore::Entries salvaged;
+    sg::SGUserDefaultStore::salvage(bytes, salvaged);
+    // The damaged entries, each with the number of changes in it.
+    std::vector<std::pair<const PlacedEntry*, std::size_t>> damaged;
+    for (const PlacedEntry& entry : placed) {
+        std::size_t hits = entry.end > bytes.size() ? 1 : 0;
+        for (std::size_t position : changed) {
+            hits += position >= entry.start && position < entry.end ? 1 : 0;
+        }
+        const auto kept = salvaged.find(entry.name);
+        if (hits > 0) {
+            damaged.emplace_back(&entry, hits);
+        } else if (kept == salvaged.end() || !sameEntries({*kept}, {*entries.find(entry.name)})) {
+            return entry.name + (kept == salvaged.end() ? " lost" : " given another value");
+        }
+    }
+    for (const auto& [key, value] : salvaged) {
+        if (key.find('\n') != std::string::npos) {
+            return "a key holding a line end: " + key;
+        }
+        bool own = entries.count(key) != 0;
+        for (const auto& [entry, hits] : damaged) {
+            // Two changes in one entry (both its lengths, say) may read its bytes whole another way.
+            const std::size_t at = bytes.find(key, entry->start);
+            const bool ownBytes = at != std::string::npos && at + key.size() <= std::min(entry->end, bytes.size());
+            own = own || key == bytes.substr(entry->key, entry->name.size()) || (hits > 1 && ownBytes);
+        }
+        if (!own) {
+            return "a key of no entry: " + key;
+        }
+    }
+    return "";
+}
+
+// True when the changed byte at lies in a key that it turns into another entry's key: two entries then
+// read whole under one key, and only the checksum could tell which is real.
+inline bool changesKeyIntoAnother(const sg::SGUserDefaultStore::Entries& entries,
+                                  const std::vector<PlacedEntry>& placed, const std::string& bytes, std::size_t at) {
+    for (const PlacedEntry& entry : placed) {
+        if (at >= entry.key && at < entry.key + entry.name.size() && at < bytes.size() &&
+            entries.count(bytes.substr(entry.key, entry.name.size())) != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace kxtest
