@@ -68,7 +68,11 @@ std::size_t KXPArrowNavigation::step(std::size_t at, int direction, std::vector<
             continue;
         }
         const ArrowOffsets offsets = arrowOffsetsOf(position, m_places[i], direction);
-        if (!(offsets.ahead > 0.0f)) {
+        // Buttons at the very same place lie ahead of each other by their order: down and right go on
+        // to the next one there, up and left back to the first one there.
+        const bool stacked = offsets.ahead == 0.0f && offsets.across == 0.0f &&
+                             ((direction == 13 || direction == 15) ? i > at : i < at);
+        if (!(offsets.ahead > 0.0f) && !stacked) {
             continue;
         }
         const float across = std::fabs(offsets.across);

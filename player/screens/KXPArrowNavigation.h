@@ -15,12 +15,14 @@
 //    that rules 1-3 can never bring the highlight to from where it is, one that those rules lead to
 //    from none of the others left out with it (so each left-out group has a way in), the first
 //    coming from the opposite edge (for up, the lowest); with none left out the highlight stays.
-// Rules 1-3 move strictly ahead, so pressing one arrow always ends at that side's edge, where rule 4
-// joins what the others leave apart. Buttons at the very same place are never ahead of each other.
+// Buttons at the very same place count as ahead of each other by their order (at no distance):
+// down and right go on to the next one there, up and left back to the first one there.
+// Rules 1-3 move ahead, so pressing one arrow always ends at that side's edge, where rule 4 joins
+// what the others leave apart.
 class KXPArrowNavigation {
 public:
-    // The buttons' places; `from` is the highlight's index. When `fromIsButton` is false the
-    // highlight's place is only a starting point (no arrow leads back to it).
+    // The buttons' places in the screen's order; `from` is the highlight's index. When `fromIsButton`
+    // is false the highlight's place is only a starting point (no arrow leads back to it).
     KXPArrowNavigation(std::vector<sg::SGPoint> places, std::size_t from, bool fromIsButton = true);
 
     // The index the arrow leads to, or kStays. `ties` (when given) receives, in order, every button

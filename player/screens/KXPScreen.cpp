@@ -920,20 +920,26 @@ void KXPScreen::moveHighlight(int direction)
             }
         }
     }
-    // The highlight first, then every other shown button in map order.
-    std::vector<sg::SGMenuItem*> buttons{current};
-    std::vector<sg::SGPoint> places{current != nullptr ? keyPosition(current) : sg::SGPoint(0.0f, 0.0f)};
+    // The highlight and every other shown button, in map order.
+    std::vector<sg::SGMenuItem*> buttons;
+    std::vector<sg::SGPoint> places;
+    std::size_t from = 0;
     for (sg::SGMenuItem* item : items) {
         // A hidden or disabled button would hold a highlight nobody sees.
-        if (item != current && !item->isHighlighted() && isReachableByKeys(item)) {
+        if (item == current || (!item->isHighlighted() && isReachableByKeys(item))) {
+            from = item == current ? buttons.size() : from;
             buttons.push_back(item);
             places.push_back(keyPosition(item));
         }
     }
-    const KXPArrowNavigation navigation(places, 0, current != nullptr && isReachableByKeys(current));
+    const sg::SGPoint position = current != nullptr ? places[from] : sg::SGPoint(0.0f, 0.0f);
+    playerLog("selected button pos: %f %f", position.x, position.y);
+    if (current == nullptr) {
+        return;
+    }
+    const KXPArrowNavigation navigation(places, from, isReachableByKeys(current));
     std::vector<std::size_t> ties;
     const std::size_t to = navigation.target(direction, &ties);
-    playerLog("selected button pos: %f %f", places[0].x, places[0].y);
     for (const std::size_t tie : ties) {
         playerLog("checking buttons with same axis distance: %f %f", places[tie].x, places[tie].y);
     }

@@ -94,17 +94,17 @@ TEST_F(KxplayerKeys, AButtonIsPressedByTheKeyItsAuthorBound) {
     EXPECT_NE(run.out.find("Screen On Enter: Menu"), std::string::npos) << run.out;
 }
 
-// Keys only: Up and Enter start World1 and the runner meets the foe. On the game-over screen Down
-// and Enter lead to the menu, which stands over the finished world; there Up, Down and Enter open
-// the shop. Escape in the shop goes back to the menu, Escape on the menu back to the game-over
+// Keys only: Down, Up and Enter start World1 (the first arrow highlights Play and leaves it for
+// Shop, the second comes back) and the runner meets the foe. On the game-over screen Down and Enter
+// lead to the menu, which stands over the finished world; there Down and Enter open the shop. Escape in the shop goes back to the menu, Escape on the menu back to the game-over
 // screen, neither restarting the world; Escape on the game-over screen restarts it.
 TEST_F(KxplayerKeys, BackAfterGameOverActsOnTheScreenInFront) {
     dir.write("keys.txt",
-              "300 key-down Up\n301 key-up Up\n"
+              "300 key-down Down\n301 key-up Down\n"
+              "305 key-down Up\n306 key-up Up\n"
               "310 key-down Return\n311 key-up Return\n"
               "700 key-down Down\n701 key-up Down\n"
               "710 key-down Return\n711 key-up Return\n"
-              "740 key-down Up\n741 key-up Up\n"
               "750 key-down Down\n751 key-up Down\n"
               "760 key-down Return\n761 key-up Return\n"
               "800 key-down Escape\n801 key-up Escape\n"
