@@ -96,8 +96,9 @@ TEST_F(KxplayerKeys, AButtonIsPressedByTheKeyItsAuthorBound) {
 
 // Keys only: Down, Up and Enter start World1 (the first arrow highlights Play and leaves it for
 // Shop, the second comes back) and the runner meets the foe. On the game-over screen Down and Enter
-// lead to the menu, which stands over the finished world; there Down and Enter open the shop. Escape in the shop goes back to the menu, Escape on the menu back to the game-over
-// screen, neither restarting the world; Escape on the game-over screen restarts it.
+// lead to the menu, which stands over the finished world; there Down and Enter open the shop.
+// Escape in the shop goes back to the menu, Escape on the menu back to the game-over screen, neither
+// restarting the world; Escape on the game-over screen restarts it.
 TEST_F(KxplayerKeys, BackAfterGameOverActsOnTheScreenInFront) {
     dir.write("keys.txt",
               "300 key-down Down\n301 key-up Down\n"
