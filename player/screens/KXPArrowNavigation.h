@@ -18,7 +18,8 @@
 // Buttons at the very same place count as ahead of each other by their order (at no distance):
 // down and right go on to the next one there, up and left back to the first one there.
 // Rules 1-3 move ahead, so pressing one arrow always ends at that side's edge, where rule 4 joins
-// what the others leave apart.
+// what the others leave apart. Rule 4 has one move per edge button and side: a layout that leaves
+// more groups apart than that (none is known within one screen) keeps some of them out of reach.
 class KXPArrowNavigation {
 public:
     // The buttons' places in the screen's order; `from` is the highlight's index. When `fromIsButton`
