@@ -395,6 +395,8 @@ TEST_F(ScreenTest, KeyHighlightFallsBackToTheNearestButtonAheadAndWrapsAtTheEdge
     // nearest ahead of anything: only the wrap at an edge leads to it.
     const std::vector<sg::SGPoint> row = {{568, 200}, {150, 70}, {420, 70}, {716, 70}, {986, 70}};
     const std::vector<sg::SGPoint> apart = {{747, 14}, {617, 172}, {130, 596}, {734, 460}};
+    // Two buttons at one place follow each other in the screen's order.
+    const std::vector<sg::SGPoint> stacked = {{300, 300}, {300, 300}, {600, 300}};
     const Case cases[] = {
         {"row", row, 1, kUp, 0},
         {"row", row, 2, kUp, 0},
@@ -409,6 +411,10 @@ TEST_F(ScreenTest, KeyHighlightFallsBackToTheNearestButtonAheadAndWrapsAtTheEdge
         {"apart", apart, 0, kDown, 1}, // at the bottom edge: the wrap from the top
         {"apart", apart, 2, kUp, 1},   // at the top edge: the wrap from the bottom
         {"apart", apart, 1, kUp, 3},
+        {"stacked", stacked, 0, kRight, 1},
+        {"stacked", stacked, 1, kRight, 2},
+        {"stacked", stacked, 1, kLeft, 0},
+        {"stacked", stacked, 2, kLeft, 0},
     };
     for (const Case& c : cases) {
         const std::vector<std::array<int, 4>> targets = arrowTargets(screen, buttons, c.places);
