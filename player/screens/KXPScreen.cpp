@@ -36,6 +36,7 @@
 #include "player/progress/KXPScoreStore.h"
 #include "player/progress/KXPSettingsController.h"
 #include "player/objects/KXObjectModelHolder.h"
+#include "player/screens/KXPArrowNavigation.h"
 #include "player/screens/KXPObjectAccelerometer.h"
 #include "player/screens/KXPObjectButton.h"
 #include "player/screens/KXPObjectButtonPowerup.h"
@@ -919,67 +920,33 @@ void KXPScreen::moveHighlight(int direction)
             }
         }
     }
-    const sg::SGPoint position = current != nullptr ? keyPosition(current) : sg::SGPoint(0.0f, 0.0f);
-    const bool vertical = direction == 12 || direction == 13;
-    const bool positive = direction == 12 || direction == 15;
-
-    float bestDistance = 1000000.0f;
-    std::vector<std::pair<sg::SGMenuItem*, sg::SGPoint>> ties;
-    // The nearest item beyond the cross band yet within 45 degrees of the arrow: taken only when the
-    // band holds none, so that no shown button lies out of the arrows' reach.
-    sg::SGMenuItem* outside = nullptr;
-    float outsideDistance = 0.0f;
+    // The highlight and every other shown button, in map order.
+    std::vector<sg::SGMenuItem*> buttons;
+    std::vector<sg::SGPoint> places;
+    std::size_t from = 0;
     for (sg::SGMenuItem* item : items) {
         // A hidden or disabled button would hold a highlight nobody sees.
-        if (item == current || item->isHighlighted() || !isReachableByKeys(item)) {
-            continue;
-        }
-        const sg::SGPoint at = keyPosition(item);
-        const float cross = vertical ? at.x - position.x : at.y - position.y;
-        const float main = vertical ? at.y - position.y : at.x - position.x;
-        if (positive ? !(main > 0.0f) : !(main < 0.0f)) {
-            continue;
-        }
-        if (std::fabs(cross) > 100.0f) {
-            if (std::fabs(cross) > std::fabs(main)) {
-                continue;
-            }
-            const float distance = std::hypot(main, cross);
-            if (outside == nullptr || distance < outsideDistance) {
-                outside = item;
-                outsideDistance = distance;
-            }
-            continue;
-        }
-        const float distance = std::fabs(main);
-        if (distance < bestDistance) {
-            bestDistance = distance;
-        }
-        if (distance == bestDistance) {
-            ties.emplace_back(item, at);
+        if (item == current || (!item->isHighlighted() && isReachableByKeys(item))) {
+            from = item == current ? buttons.size() : from;
+            buttons.push_back(item);
+            places.push_back(keyPosition(item));
         }
     }
+    const sg::SGPoint position = current != nullptr ? places[from] : sg::SGPoint(0.0f, 0.0f);
     playerLog("selected button pos: %f %f", position.x, position.y);
-    sg::SGMenuItem* target = nullptr;
-    float targetCross = 0.0f;
-    for (const auto& [item, at] : ties) {
-        playerLog("checking buttons with same axis distance: %f %f", at.x, at.y);
-        const float main = vertical ? at.y - position.y : at.x - position.x;
-        if (std::fabs(main) != bestDistance) {
-            continue;
-        }
-        const float cross = std::fabs(vertical ? at.x - position.x : at.y - position.y);
-        if (target == nullptr || cross < targetCross) {
-            target = item;
-            targetCross = cross;
-        }
-    }
-    if (target == nullptr) {
-        target = outside;
-    }
-    if (target == nullptr) {
+    if (current == nullptr) {
         return;
     }
+    const KXPArrowNavigation navigation(places, from, isReachableByKeys(current));
+    std::vector<std::size_t> ties;
+    const std::size_t to = navigation.target(direction, &ties);
+    for (const std::size_t tie : ties) {
+        playerLog("checking buttons with same axis distance: %f %f", places[tie].x, places[tie].y);
+    }
+    if (to == KXPArrowNavigation::kStays) {
+        return;
+    }
+    sg::SGMenuItem* target = buttons[to];
     if (current != nullptr) {
         current->setHighlighted(false);
     }

@@ -207,8 +207,9 @@ TEST_F(KxplayerAlert, FramesGoOnWithThePanelOverAWorldThatStandsStill) {
 // answers OK start nothing. Every key-up that reaches the game logs "key UP clicked".
 TEST_F(KxplayerAlert, NoKeyOrTouchReachesTheGameWhileThePanelIsOpen) {
     dir.write("keys.txt",
-              "# Up highlights Play, Down twice WORLD 3 (5 coins, none owned), Return presses it\n"
-              "300 key-down Up\n301 key-up Up\n304 key-down Down\n305 key-up Down\n"
+              "# Down highlights Play and leaves it for Shop, Down again WORLD 3 (5 coins, none owned),\n"
+              "# Return presses it\n"
+              "304 key-down Down\n305 key-up Down\n"
               "308 key-down Down\n309 key-up Down\n312 key-down Return\n313 key-up Return\n"
               "330 key-down Return\n332 key-up Return\n"
               "# R asks to reset; Right and Escape while it is open\n"
@@ -227,9 +228,9 @@ TEST_F(KxplayerAlert, NoKeyOrTouchReachesTheGameWhileThePanelIsOpen) {
                                        "alert Warning: Reset all progress?", "alert answered: OK"}))
         << run.out;
     EXPECT_EQ(countOf(run.out, "alert Warning: "), 3u) << run.out;
-    // Up, Down, Down and the first Return: nothing released while or after a panel was open, and R
-    // is the Reset button's alone.
-    EXPECT_EQ(countOf(run.out, "key UP clicked"), 4u) << run.out;
+    // Down, Down and the first Return: nothing released while or after a panel was open, and R is
+    // the Reset button's alone.
+    EXPECT_EQ(countOf(run.out, "key UP clicked"), 3u) << run.out;
     EXPECT_EQ(countOf(run.out, "keyPressed: 15"), 0u) << "Right moved the highlight behind the panel";
     EXPECT_EQ(countOf(run.out, "keyPressed: 11"), 1u) << run.out;
     EXPECT_EQ(countOf(run.out, "key Back"), 0u) << "Escape's release went back";

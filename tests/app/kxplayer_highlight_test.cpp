@@ -65,12 +65,11 @@ protected:
     }
 };
 
-// Up highlights Play, Down twice reaches the World Lock. R asks to reset and OK empties the lock
-// states, which rebuilds the lock's images under the highlight; Return then opens the lock's
-// not-enough-coins panel, and Cancel leaves it highlighted.
+// Down highlights Play and leaves it for Shop, Down again reaches the World Lock. R asks to reset and
+// OK empties the lock states, which rebuilds the lock's images under the highlight; Return then
+// opens the lock's not-enough-coins panel, and Cancel leaves it highlighted.
 TEST_F(KxplayerHighlight, TheWorldLockLooksHighlightedAlsoAfterTheResetRebuildsIt) {
     const PlayerRun run = play("menu",
-                               "300 key-down Up\n301 key-up Up\n"
                                "310 key-down Down\n311 key-up Down\n"
                                "320 key-down Down\n321 key-up Down\n"
                                "350 key-down R\n351 key-up R\n"
@@ -105,7 +104,6 @@ TEST_F(KxplayerHighlight, TheWorldLockLooksHighlightedAlsoAfterTheResetRebuildsI
 TEST_F(KxplayerHighlight, UnlockGreenLooksHighlightedLockedAndBought) {
     seedCoins(10);
     const PlayerRun run = play("shop",
-                               "300 key-down Up\n301 key-up Up\n"
                                "305 key-down Down\n306 key-up Down\n"
                                "310 key-down Return\n311 key-up Return\n"
                                "330 key-down Down\n331 key-up Down\n"
@@ -164,14 +162,13 @@ TEST_F(KxplayerHighlight, UnlockGreenLooksHighlightedLockedAndBought) {
     }
 }
 
-// Up highlights Play, Left Portals, Up Music (framed, still unmuted); Return mutes it (framed and
-// muted), Down moves the highlight back to Portals and Music keeps its muted look. The next run
-// starts muted: its first arrow starts at Play, and Music shows muted without the frame.
+// Up highlights Play and leaves it for Music, the nearest button above it (framed, still unmuted);
+// Return mutes it (framed and muted), Down moves the highlight to Portals and Music keeps its muted
+// look. The next run starts muted: its first arrow (Down) starts at Play, and Music shows muted
+// without the frame.
 TEST_F(KxplayerHighlight, MusicMutedByEnterKeepsItsMutedLookWhenTheHighlightLeaves) {
     const PlayerRun run = play("music",
                                "300 key-down Up\n301 key-up Up\n"
-                               "310 key-down Left\n311 key-up Left\n"
-                               "320 key-down Up\n321 key-up Up\n"
                                "340 key-down Return\n341 key-up Return\n"
                                "360 key-down Down\n361 key-up Down\n",
                                380, {{295, "plain"}, {330, "lit"}, {350, "muted"}, {375, "away"}});
@@ -193,7 +190,7 @@ TEST_F(KxplayerHighlight, MusicMutedByEnterKeepsItsMutedLookWhenTheHighlightLeav
     EXPECT_GT(differing(plain, away, music), 500) << "still muted once the highlight left";
     EXPECT_GT(differing(plain, away, around(200, 320)), 500) << "Portals took the highlight";
 
-    const PlayerRun next = play("next", "300 key-down Up\n301 key-up Up\n", 340, {{330, "start"}});
+    const PlayerRun next = play("next", "300 key-down Down\n301 key-up Down\n", 340, {{330, "start"}});
     ASSERT_EQ(next.status, 0) << next.err;
     EXPECT_NE(next.out.find("selected button pos: 568.000000 320.000000"), std::string::npos) << next.out;
     EXPECT_EQ(next.out.find("selected button pos: 170.000000 560.000000"), std::string::npos);
@@ -206,7 +203,8 @@ TEST_F(KxplayerHighlight, MusicMutedByEnterKeepsItsMutedLookWhenTheHighlightLeav
 // lamps keep their green lens all along. Right and Return then turn the Switch off: the lamps turn red.
 TEST_F(KxplayerHighlight, TheHighlightOverTheSwitchLeavesItsLampsUntilEnterPressesIt) {
     const PlayerRun run = play("switch",
-                               "300 key-down Up\n301 key-up Up\n"
+                               "300 key-down Down\n301 key-up Down\n"
+                               "305 key-down Up\n306 key-up Up\n"
                                "310 key-down Return\n311 key-up Return\n"
                                "400 key-down Down\n401 key-up Down\n"
                                "410 key-down Right\n411 key-up Right\n"
@@ -248,8 +246,7 @@ TEST_F(KxplayerHighlight, TheHighlightOverTheSwitchLeavesItsLampsUntilEnterPress
 // shows under the "10" of its price. Down and Right reach the plate, framed in yellow; Return on it,
 // with no coins, opens the not-enough-coins panel.
 TEST_F(KxplayerHighlight, TheStripsUnlockPlateTakesTheHighlightAndReturn) {
-    std::string script = "300 key-down Up\n301 key-up Up\n"
-                         "305 key-down Down\n306 key-up Down\n"
+    std::string script = "305 key-down Down\n306 key-up Down\n"
                          "310 key-down Return\n311 key-up Return\n"
                          "340 touch-begin 1 900 220\n";
     for (int i = 1; i <= 8; ++i) {

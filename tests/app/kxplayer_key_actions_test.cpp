@@ -95,9 +95,9 @@ protected:
     }
 };
 
-// Up highlights Play, then the key bound to Reset opens the reset panel, answered Cancel. The key's
-// engine code (Space and A press the highlighted button, Escape goes back) does nothing, neither
-// under the panel nor after it: Play is not pressed and World1 never starts.
+// Up highlights a button (Music, the nearest above Play), then the key bound to Reset opens the reset
+// panel, answered Cancel. The key's engine code (Space and A press the highlighted button, Escape goes
+// back) does nothing, neither under the panel nor after it: nothing is pressed and World1 never starts.
 TEST_F(KxplayerKeyActions, AKeyBoundToAButtonThatOpensThePanelDoesNothingMore) {
     const struct {
         const char* name;
@@ -142,12 +142,13 @@ TEST_F(KxplayerKeyActions, APanelOpenedByOneTouchOfASetCancelsTheRest) {
     EXPECT_EQ(countOf(run.out, "Screen On Enter: HUD"), 0u) << run.out;
 }
 
-// In World1 (started by Up and Return) the pad's jump is the Jump button's: two 2-frame taps 15
+// In World1 (started by Down, Up and Return) the pad's jump is the Jump button's: two 2-frame taps 15
 // frames apart jump once, as the runner may jump only from the ground; a controller's A lets go of
 // the jump as Return does, so a 2-frame tap is a short hop, not the full held arc.
 TEST_F(KxplayerKeyActions, ThePadJumpsAsTheJumpButtonDoes) {
     const std::string game = kxtest::sampleGameFolder();
-    const std::string start = "300 key-down Up\n301 key-up Up\n310 key-down Return\n311 key-up Return\n";
+    const std::string start =
+        "300 key-down Down\n301 key-up Down\n305 key-down Up\n306 key-up Up\n310 key-down Return\n311 key-up Return\n";
     auto keyTaps = [](const std::string& key, std::vector<int> frames) {
         std::string lines;
         for (const int frame : frames) {
@@ -212,12 +213,12 @@ TEST_F(KxplayerKeyActions, AReleaseActsOnlyWhereItsPressWentDown) {
         std::vector<std::string> lines;
     } cases[] = {
         {"down in the shop, up on the menu over Reset",
-         tap(300, "Up") + tap(305, "Down") + tap(310, "Return") + "340 key-down R\n" + tap(350, "Escape") +
-             tap(380, "Up") + tap(385, "Down") + tap(390, "Down") + tap(395, "Left") + "420 key-up R\n" +
+         tap(305, "Down") + tap(310, "Return") + "340 key-down R\n" + tap(350, "Escape") + tap(385, "Down") +
+             tap(390, "Down") + tap(395, "Left") + "420 key-up R\n" +
              "440 alert-answer Cancel\n",
          470, 0, {"Screen On Enter: Shop", "Screen On Enter: Menu", "selected button pos: 568.000000 120.000000"}},
         {"held while the highlight passes over Reset",
-         tap(300, "Up") + tap(305, "Down") + tap(310, "Down") + "320 key-down R\n" + tap(330, "Left") +
+         tap(305, "Down") + tap(310, "Down") + "320 key-down R\n" + tap(330, "Left") +
              tap(340, "Left") + "360 key-up R\n" + "380 alert-answer Cancel\n",
          400, 1, {"selected button pos: 568.000000 120.000000", "selected button pos: 240.000000 60.000000",
                   "alert Warning: Reset all progress?"}},
@@ -235,8 +236,8 @@ TEST_F(KxplayerKeyActions, AReleaseActsOnlyWhereItsPressWentDown) {
     }
     for (const char* back : {"Escape", "97"}) {
         SCOPED_TRACE(back);
-        dir.write("death.txt", tap(300, "Up") + tap(310, "Return") + "470 key-down " + back + "\n600 key-up " +
-                                   back + "\n");
+        dir.write("death.txt", tap(300, "Down") + tap(305, "Up") + tap(310, "Return") + "470 key-down " + back +
+                                   "\n600 key-up " + back + "\n");
         const PlayerRun run = runPlayer(
             dir, dir.path(), {"--headless", "--frames", "700", "--input", dir.file("death.txt"), kxtest::sampleGameFolder()});
         ASSERT_EQ(run.status, 0) << run.err;
@@ -257,7 +258,7 @@ TEST_F(KxplayerKeyActions, KeysNeverPressAHiddenButton) {
     ASSERT_FALSE(game.empty());
     for (const char* key : {"Return", "R"}) {
         SCOPED_TRACE(key);
-        dir.write("interval.txt", tap(300, "Up") + tap(305, "Down") + tap(310, "Down") + tap(315, "Left") +
+        dir.write("interval.txt", tap(305, "Down") + tap(310, "Down") + tap(315, "Left") +
                                       tap(330, key) + "345 alert-answer Cancel\n" + tap(360, key) +
                                       "375 alert-answer Cancel\n" + tap(390, key) + "405 alert-answer Cancel\n");
         const PlayerRun run =
@@ -276,7 +277,7 @@ TEST_F(KxplayerKeyActions, KeysNeverPressAHiddenButton) {
 TEST_F(KxplayerKeyActions, TheHighlightNeitherTakesAFingersPressNorKeepsOneWhenItsScreenGoes) {
     const kxtest::Rgb lit{255, 230, 60};
     const kxtest::Rgb green{60, 230, 90};
-    const std::string start = tap(300, "Up") + tap(310, "Return");
+    const std::string start = tap(300, "Down") + tap(305, "Up") + tap(310, "Return");
     const struct {
         const char* name;
         std::string script;

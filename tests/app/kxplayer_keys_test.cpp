@@ -14,6 +14,7 @@
 #include "tests/app/PlayerRun.h"
 #include "tests/app/PlayerScreenshot.h"
 #include "tests/app/SamplePlayerTest.h"
+#include "tests/app/SampleVariant.h"
 #include "tests/support/TempDir.h"
 #include "tools/archive_writer/lib/ArchiveWriter.h"
 #include "tools/sample_game/lib/SampleBuilder.h"
@@ -94,17 +95,18 @@ TEST_F(KxplayerKeys, AButtonIsPressedByTheKeyItsAuthorBound) {
     EXPECT_NE(run.out.find("Screen On Enter: Menu"), std::string::npos) << run.out;
 }
 
-// Keys only: Up and Enter start World1 and the runner meets the foe. On the game-over screen Down
-// and Enter lead to the menu, which stands over the finished world; there Up, Down and Enter open
-// the shop. Escape in the shop goes back to the menu, Escape on the menu back to the game-over
-// screen, neither restarting the world; Escape on the game-over screen restarts it.
+// Keys only: Down, Up and Enter start World1 (the first arrow highlights Play and leaves it for
+// Shop, the second comes back) and the runner meets the foe. On the game-over screen Down and Enter
+// lead to the menu, which stands over the finished world; there Down and Enter open the shop.
+// Escape in the shop goes back to the menu, Escape on the menu back to the game-over screen, neither
+// restarting the world; Escape on the game-over screen restarts it.
 TEST_F(KxplayerKeys, BackAfterGameOverActsOnTheScreenInFront) {
     dir.write("keys.txt",
-              "300 key-down Up\n301 key-up Up\n"
+              "300 key-down Down\n301 key-up Down\n"
+              "305 key-down Up\n306 key-up Up\n"
               "310 key-down Return\n311 key-up Return\n"
               "700 key-down Down\n701 key-up Down\n"
               "710 key-down Return\n711 key-up Return\n"
-              "740 key-down Up\n741 key-up Up\n"
               "750 key-down Down\n751 key-up Down\n"
               "760 key-down Return\n761 key-up Return\n"
               "800 key-down Escape\n801 key-up Escape\n"
@@ -142,6 +144,61 @@ TEST_F(KxplayerKeys, BackAfterGameOverActsOnTheScreenInFront) {
     EXPECT_TRUE(near(gameOver.at(480, 315), green)) << "the game-over screen's Restart button";
     EXPECT_TRUE(near(gameOver.at(480, 415), blue)) << "the game-over screen's Menu button";
     EXPECT_TRUE(near(hud.at(1080, 35), blue)) << "the restarted run's Pause button";
+}
+
+// A menu with Play at (568, 200) over a row of four character unlock buttons at y 70 (x 150, 420,
+// 716, 986), the sample's other menu buttons hidden: Play lies outside every row button's band and
+// cone upwards. Down (Play, then the row), Left, then Up and Right in turn, Escape and Backspace (the
+// menu has no back) and Return, a tap every 10 frames once the menu is up: every Up comes back to
+// Play, and Return starts the run.
+TEST_F(KxplayerKeys, EveryUpFromACharacterRowComesBackToPlay) {
+    const std::string game = kxtest::writeSampleVariant(dir.file("row"), [](std::vector<std::shared_ptr<KXModel>>& models) {
+        const std::shared_ptr<KXModel> menu = kxtest::findSampleModel(models, "KXModelScreen", "Menu");
+        std::shared_ptr<KXModel> image;
+        for (const std::shared_ptr<KXModel>& model : models) {
+            image = model->name() == "Button Green" ? model : image;
+        }
+        if (!menu || !image) {
+            ADD_FAILURE() << "the sample has no Menu or no green button picture";
+            return false;
+        }
+        for (const std::shared_ptr<KXModel>& model : menu->children()) {
+            const std::string className = model->className();
+            if (model->name() == "Play") {
+                kxsample::Builder::setPoint(model, "Position", 568, 200);
+            } else if (className.find("Button") != std::string::npos) {
+                kxsample::Builder::set(model, "Hidden", "1");
+            }
+        }
+        kxsample::Builder b;
+        for (const double x : {150.0, 420.0, 716.0, 986.0}) {
+            const std::shared_ptr<KXModel> unlock = b.place(
+                menu, "KXModelObjectButtonCharacterUnlock", "Unlock " + std::to_string(static_cast<int>(x)), x, 70, 30);
+            kxsample::Builder::refer(unlock, "Image", image);
+            models.push_back(unlock);
+        }
+        return true;
+    });
+    ASSERT_FALSE(game.empty());
+    std::string keys;
+    int frame = 300;
+    for (const char* key : {"Down", "Left", "Up", "Right", "Up", "Right", "Up", "Right", "Up", "Escape", "Backspace",
+                            "Return"}) {
+        keys += std::to_string(frame) + " key-down " + key + "\n" + std::to_string(frame + 1) + " key-up " + key + "\n";
+        frame += 10;
+    }
+    dir.write("row.txt", keys);
+    const PlayerRun run =
+        runPlayer(dir, dir.path(), {"--headless", "--frames", "450", "--input", dir.file("row.txt"), game});
+    ASSERT_EQ(run.status, 0) << run.err;
+    // Where each arrow starts: the one before led there.
+    const std::string play = "selected button pos: 568.000000 200.000000";
+    const std::string right = "selected button pos: 716.000000 70.000000";
+    EXPECT_TRUE(linesInOrder(run.out, {"Screen On Enter: Menu", play, "selected button pos: 420.000000 70.000000",
+                                       "selected button pos: 150.000000 70.000000", play, right, play, right, play,
+                                       right, "button activated", "Screen On Enter: HUD"}))
+        << run.out;
+    EXPECT_EQ(countOf(run.out, "button activated"), 1u) << run.out;
 }
 
 } // namespace

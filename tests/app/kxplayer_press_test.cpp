@@ -187,7 +187,8 @@ TEST_F(KxplayerPress, ASecondFingerOnJumpLeavesItFreeForTheKeys) {
         return false;
     });
     ASSERT_FALSE(game.empty());
-    dir.write("jump.txt", "300 key-down Up\n301 key-up Up\n310 key-down Return\n311 key-up Return\n"
+    dir.write("jump.txt", "300 key-down Down\n301 key-up Down\n305 key-down Up\n306 key-up Up\n"
+                          "310 key-down Return\n311 key-up Return\n"
                           "360 touch-begin 1 850 560\n362 touch-move 1 996 560\n"
                           "364 touch-begin 2 996 560\n366 touch-end 2 996 560\n368 touch-end 1 996 560\n"
                           "440 key-down Space\n446 key-up Space\n");
@@ -227,11 +228,10 @@ TEST_F(KxplayerPress, ASecondFingerOnJumpLeavesItFreeForTheKeys) {
     EXPECT_LT(highest, onGround - 40) << "Space jumps";
 }
 
-// Music on the menu highlighted by Up, Left and Up, then pressed by two press keys held together:
+// Music on the menu highlighted by Up (the nearest button above Play), then pressed by two press keys held together:
 // it toggles once (the store keeps the music muted), whichever key comes up first.
 TEST_F(KxplayerPress, TwoPressKeysHeldTogetherOnTheHighlightToggleItOnce) {
-    const std::string highlightMusic = "300 key-down Up\n301 key-up Up\n310 key-down Left\n311 key-up Left\n"
-                                       "320 key-down Up\n321 key-up Up\n";
+    const std::string highlightMusic = "300 key-down Up\n301 key-up Up\n";
     const struct {
         const char* name;
         const char* keys;
@@ -254,11 +254,12 @@ TEST_F(KxplayerPress, TwoPressKeysHeldTogetherOnTheHighlightToggleItOnce) {
     }
 }
 
-// Return pressed while nothing is highlighted, Up (Play highlighted) while it is held, then Return
-// let go: its press held nothing, so nothing acts; a tap of Return afterwards presses Play.
+// Return pressed while nothing is highlighted, Down and Up (Play highlighted) while it is held, then
+// Return let go: its press held nothing, so nothing acts; a tap of Return afterwards presses Play.
 TEST_F(KxplayerPress, APressKeyThatWentDownOnNothingPressesNothing) {
     const PlayerRun run = play("nothing",
-                               "300 key-down Return\n305 key-down Up\n306 key-up Up\n310 key-up Return\n"
+                               "300 key-down Return\n303 key-down Down\n304 key-up Down\n305 key-down Up\n"
+                               "306 key-up Up\n310 key-up Return\n"
                                "330 key-down Return\n331 key-up Return\n",
                                340, kxtest::sampleGameFolder());
     ASSERT_EQ(run.status, 0) << run.err;

@@ -417,13 +417,15 @@ double runnerY(const Screenshot& shot) {
     return count > 0 ? sum / static_cast<double>(count) : -1.0;
 }
 
-// Keys only: Up highlights the menu's Play button and Enter presses it; in World1 Space jumps,
+// Keys only: Down and Up highlight the menu's Play button (the first arrow highlights it and leaves
+// it for Shop, the second comes back) and Enter presses it; in World1 Space jumps,
 // Escape pauses and, again, goes back to the run, P (the Pause button's keyboard key) pauses again, and on the pause
 // screen Down twice and Enter lead to the menu. R there presses Reset (its keyboard key): the
 // alert is answered Cancel and the progress stays. A second run answers OK: the progress is gone.
 TEST_F(KxplayerSession, KeysPlayTheSampleAndTheResetAlertIsAnsweredByTheScript) {
     dir.write("keys.txt",
-              "300 key-down Up\n301 key-up Up\n"
+              "300 key-down Down\n301 key-up Down\n"
+              "305 key-down Up\n306 key-up Up\n"
               "310 key-down Return\n311 key-up Return\n"
               "# a jump\n"
               "360 key-down Space\n372 key-up Space\n"

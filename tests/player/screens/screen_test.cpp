@@ -1,7 +1,11 @@
 #include <GLES2/gl2.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -285,20 +289,28 @@ TEST_F(ScreenTest, KeyHighlightMovesToTheNearestButtonInRow)
     // From (100, 100) to the right: (250, 260) is 160 off the row; (200, 40) is nearer than (300, 150).
     const sg::SGPoint places[] = {{100, 100}, {300, 150}, {250, 260}, {200, 40}};
     for (std::size_t i = 0; i < buttons.size(); ++i) {
-        buttons[i]->setPosition(i < 4 ? places[i] : sg::SGPoint(5000.0f, 5000.0f));
+        if (i < 4) {
+            buttons[i]->setPosition(places[i]);
+        } else {
+            buttons[i]->setVisible(false);
+        }
     }
     screen->moveHighlight(15);
     EXPECT_FALSE(buttons[0]->isHighlighted()) << "the first button was highlighted first, then left";
     EXPECT_TRUE(buttons[3]->isHighlighted());
     EXPECT_FALSE(buttons[1]->isHighlighted());
     EXPECT_FALSE(buttons[2]->isHighlighted());
-    // From (200, 40) nothing to the right lies within 100 of the row: the highlight stays.
+    // From (200, 40) nothing to the right lies within 100 of the row or 45 degrees of it: the nearest
+    // button to the right at all. From (300, 150) none lies to the right and every button can be
+    // reached by the arrows: the highlight stays.
     screen->moveHighlight(15);
-    EXPECT_TRUE(buttons[3]->isHighlighted());
-    EXPECT_FALSE(buttons[1]->isHighlighted());
+    EXPECT_TRUE(buttons[1]->isHighlighted());
+    EXPECT_FALSE(buttons[3]->isHighlighted());
+    screen->moveHighlight(15);
+    EXPECT_TRUE(buttons[1]->isHighlighted());
 
     // Hidden (itself or its menu) and disabled buttons are passed over, also as the first highlight.
-    buttons[3]->setHighlighted(false);
+    buttons[1]->setHighlighted(false);
     buttons[0]->setVisible(false);
     buttons[3]->setEnabled(false);
     buttons[1]->getParent()->setVisible(false);
@@ -314,6 +326,156 @@ TEST_F(ScreenTest, KeyHighlightMovesToTheNearestButtonInRow)
     screen->moveHighlight(15);
     EXPECT_TRUE(buttons[1]->isHighlighted()) << "past the hidden and the disabled nearer ones";
     EXPECT_FALSE(buttons[2]->isHighlighted());
+}
+
+// The menu's buttons placed at `places` (the rest hidden) and, for each of them highlighted alone,
+// the button each arrow (up, down, left, right) leads to: its index, or -1 when the highlight stays.
+std::vector<std::array<int, 4>> arrowTargets(KXPScreen* screen, const std::vector<KXPObjectButton*>& buttons,
+                                             const std::vector<sg::SGPoint>& places)
+{
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        buttons[i]->setVisible(i < places.size());
+        if (i < places.size()) {
+            buttons[i]->setPosition(places[i]);
+        }
+    }
+    std::vector<std::array<int, 4>> targets(places.size());
+    kxtest::StdoutCapture quiet;
+    for (std::size_t from = 0; from < places.size(); ++from) {
+        for (int direction = 12; direction <= 15; ++direction) {
+            for (KXPObjectButton* button : buttons) {
+                button->setHighlighted(false);
+            }
+            buttons[from]->setHighlighted(true);
+            screen->moveHighlight(direction);
+            int& target = targets[from][static_cast<std::size_t>(direction - 12)];
+            target = -1;
+            for (std::size_t i = 0; i < places.size(); ++i) {
+                if (i != from && buttons[i]->isHighlighted()) {
+                    target = static_cast<int>(i);
+                }
+            }
+        }
+    }
+    return targets;
+}
+
+// The menu's buttons in map order, with at least `count` of them.
+std::vector<KXPObjectButton*> menuButtons(KXPScreen* screen, std::size_t count)
+{
+    std::vector<KXPObjectButton*> buttons;
+    for (const KXPScreen::NodeEntry& entry : screen->nodeMap()) {
+        if (auto* button = dynamic_cast<KXPObjectButton*>(entry.second)) {
+            buttons.push_back(button);
+        }
+    }
+    EXPECT_GE(buttons.size(), count) << "the sample's menu has too few buttons for the layouts";
+    return buttons;
+}
+
+TEST_F(ScreenTest, KeyHighlightFallsBackToTheNearestButtonAheadAndWrapsAtTheEdge)
+{
+    RecordingScreen* screen = RecordingScreen::create("Menu");
+    ASSERT_NE(screen, nullptr);
+    const std::vector<KXPObjectButton*> buttons = menuButtons(screen, 5);
+    ASSERT_GE(buttons.size(), 5u);
+    constexpr int kUp = 0;
+    constexpr int kDown = 1;
+    constexpr int kLeft = 2;
+    constexpr int kRight = 3;
+    struct Case {
+        const char* layout;
+        std::vector<sg::SGPoint> places;
+        int from;
+        int arrow;
+        int target;
+    };
+    // A character row at y 70 under Play at (568, 200): Play is 148 across and 130 up from the nearest
+    // row button, outside the band and the cone. The lone button of the second layout is never the
+    // nearest ahead of anything: only the wrap at an edge leads to it.
+    const std::vector<sg::SGPoint> row = {{568, 200}, {150, 70}, {420, 70}, {716, 70}, {986, 70}};
+    const std::vector<sg::SGPoint> apart = {{747, 14}, {617, 172}, {130, 596}, {734, 460}};
+    // Two buttons at one place follow each other in the screen's order.
+    const std::vector<sg::SGPoint> stacked = {{300, 300}, {300, 300}, {600, 300}};
+    const Case cases[] = {
+        {"row", row, 1, kUp, 0},
+        {"row", row, 2, kUp, 0},
+        {"row", row, 3, kUp, 0},
+        {"row", row, 4, kUp, 0},
+        {"row", row, 0, kDown, 2},  // the nearer of two equally near: the first
+        {"row", row, 0, kRight, 3}, // within 45 degrees
+        {"row", row, 0, kUp, -1},   // nothing above, everything within reach
+        {"row", row, 2, kLeft, 1},  // in the band
+        {"apart", apart, 3, kDown, 0},
+        {"apart", apart, 0, kLeft, 2},
+        {"apart", apart, 0, kDown, 1}, // at the bottom edge: the wrap from the top
+        {"apart", apart, 2, kUp, 1},   // at the top edge: the wrap from the bottom
+        {"apart", apart, 1, kUp, 3},
+        {"stacked", stacked, 0, kRight, 1},
+        {"stacked", stacked, 1, kRight, 2},
+        {"stacked", stacked, 1, kLeft, 0},
+        {"stacked", stacked, 2, kLeft, 0},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::array<int, 4>> targets = arrowTargets(screen, buttons, c.places);
+        EXPECT_EQ(targets[static_cast<std::size_t>(c.from)][static_cast<std::size_t>(c.arrow)], c.target)
+            << c.layout << " from " << c.from << " arrow " << c.arrow;
+    }
+}
+
+TEST_F(ScreenTest, ArrowsReachEveryShownButtonFromEveryOtherOnRandomLayouts)
+{
+    RecordingScreen* screen = RecordingScreen::create("Menu");
+    ASSERT_NE(screen, nullptr);
+    const std::vector<KXPObjectButton*> buttons = menuButtons(screen, 15);
+    ASSERT_GE(buttons.size(), 15u);
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        std::mt19937 random(seed);
+        const std::size_t count = std::uniform_int_distribution<std::size_t>(2, 15)(random);
+        // Half the layouts free, half on a coarse grid with a little play (rows and columns, as
+        // designers place buttons), all inside the design area; sizes do not move a button's place.
+        const bool grid = seed % 2 == 0;
+        const float cell = std::uniform_real_distribution<float>(60.0f, 320.0f)(random);
+        std::uniform_real_distribution<float> play(-15.0f, 15.0f);
+        std::vector<sg::SGPoint> places;
+        for (std::size_t i = 0; i < count; ++i) {
+            float x = std::uniform_real_distribution<float>(0.0f, kWidth)(random);
+            float y = std::uniform_real_distribution<float>(0.0f, kHeight)(random);
+            if (grid) {
+                x = std::clamp(std::round(x / cell) * cell + play(random), 0.0f, static_cast<float>(kWidth));
+                y = std::clamp(std::round(y / cell) * cell + play(random), 0.0f, static_cast<float>(kHeight));
+            }
+            places.emplace_back(x, y);
+            buttons[i]->setScale(std::uniform_real_distribution<float>(0.3f, 1.5f)(random));
+        }
+        const std::vector<std::array<int, 4>> targets = arrowTargets(screen, buttons, places);
+        for (std::size_t from = 0; from < count; ++from) {
+            std::vector<bool> reached(count, false);
+            std::vector<std::size_t> waiting{from};
+            reached[from] = true;
+            while (!waiting.empty()) {
+                const std::size_t at = waiting.back();
+                waiting.pop_back();
+                for (const int to : targets[at]) {
+                    if (to >= 0 && !reached[static_cast<std::size_t>(to)]) {
+                        reached[static_cast<std::size_t>(to)] = true;
+                        waiting.push_back(static_cast<std::size_t>(to));
+                    }
+                }
+            }
+            for (std::size_t i = 0; i < count; ++i) {
+                if (!reached[i]) {
+                    std::string layout;
+                    for (const sg::SGPoint& at : places) {
+                        layout += " (" + std::to_string(at.x) + ", " + std::to_string(at.y) + ")";
+                    }
+                    ADD_FAILURE() << "seed " << seed << ": button " << i << " out of reach from " << from << ":"
+                                  << layout;
+                    return;
+                }
+            }
+        }
+    }
 }
 
 TEST_F(ScreenTest, RemovingAModelNodeByIdAndFindingButtonsByAction)
