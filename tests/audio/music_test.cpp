@@ -106,9 +106,9 @@ TEST_F(MusicTest, LoopingMusicGoesOnPastItsEnd)
     EXPECT_TRUE(music->isBackgroundMusicPlaying());
 }
 
-// A refill reads a quarter second at the file's rate but never more than the file holds, and music
-// claiming a rate no device plays (2,000,000,000 frames a second) is refused: no player is made.
-TEST_F(MusicTest, ARefillReadsNoMoreThanTheFileHoldsAndARateBeyondAnyDeviceIsRefused)
+// A buffer holds a quarter second at the file's rate (a short looping file as many passes as fit),
+// and music claiming a rate no device plays (2,000,000,000 frames a second) is refused: no player is made.
+TEST_F(MusicTest, ABufferHoldsAQuarterSecondAndARateBeyondAnyDeviceIsRefused)
 {
     const struct {
         const char* name;
@@ -116,9 +116,9 @@ TEST_F(MusicTest, ARefillReadsNoMoreThanTheFileHoldsAndARateBeyondAnyDeviceIsRef
         std::int64_t frames;
         std::int64_t chunkFrames; // 0: refused
     } cases[] = {
-        {"fastest.wav", 768000, 4800, 4800},
+        {"fastest.wav", 768000, 4800, 192000},
         {"day.wav", 48000, 48000, 12000},
-        {"blip.wav", 48000, 300, 300},
+        {"blip.wav", 48000, 300, 12000},
         {"night.wav", 2000000000, 4800, 0},
     };
     for (const auto& c : cases) {
