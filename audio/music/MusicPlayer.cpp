@@ -257,7 +257,11 @@ double MusicPlayer::currentTime() const
     std::lock_guard<std::mutex> hold(m_mutex);
     ALint offset = 0;
     alGetSourcei(m_source, AL_SAMPLE_OFFSET, &offset);
-    return static_cast<double>(m_queueStartFrame + offset) / m_sampleRate;
+    std::int64_t frame = m_queueStartFrame + offset;
+    if (m_totalFrames > 0 && frame > m_totalFrames) {
+        frame %= m_totalFrames; // a buffer of a short loop holds several passes
+    }
+    return static_cast<double>(frame) / m_sampleRate;
 }
 
 void MusicPlayer::setCurrentTime(double seconds)

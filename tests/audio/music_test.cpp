@@ -325,7 +325,7 @@ TEST_F(MusicLoopbackTest, ASourceThatRanDryPlaysOn)
 
 // A looping file of 100 frames at 8 kHz (12.5 ms) fills each buffer with a quarter second of passes:
 // half a second after the start it still sounds, and it sounds in every window of a second played
-// at the pace of the wall clock.
+// at the pace of the wall clock, its time always within the file.
 TEST_F(MusicLoopbackTest, ALoopShorterThanOneBufferSoundsOn)
 {
     start(8000, 100);
@@ -335,6 +335,7 @@ TEST_F(MusicLoopbackTest, ALoopShorterThanOneBufferSoundsOn)
     const auto begin = std::chrono::steady_clock::now();
     int rendered = 0;
     int silent = 0;
+    int beyondTheEnd = 0; // times read past the file's length: a buffer's passes count from its start
     while (rendered < LoopbackOutput::kRate) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
@@ -342,9 +343,11 @@ TEST_F(MusicLoopbackTest, ALoopShorterThanOneBufferSoundsOn)
         if (due > rendered && output.renderRms(due - rendered) <= kSilence) {
             ++silent;
         }
+        beyondTheEnd += player->currentTime() > player->duration() ? 1 : 0;
         rendered = std::max(rendered, due);
     }
     EXPECT_EQ(silent, 0);
+    EXPECT_EQ(beyondTheEnd, 0);
 }
 
 // While the thread's decode is held up, the main thread's calls return at once; once it goes on, the
