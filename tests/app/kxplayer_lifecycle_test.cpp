@@ -1,6 +1,7 @@
 // The real player's way through the application's life on the sample game: every way out saves what
 // changed since the last save, the music falls silent in the background (measured in OpenAL Soft's
-// wave output) and comes back after, and a crash keeps every log line written before it.
+// wave output) and comes back after, it plays on after the whole player was held up, and a crash
+// keeps every log line written before it.
 // Window pixels are counted from the top left; the sample's window is 1136 x 640.
 
 #include <fcntl.h>
@@ -12,10 +13,10 @@
 
 #include <chrono>
 #include <cmath>
-#include <filesystem>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
