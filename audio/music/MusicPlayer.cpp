@@ -176,18 +176,22 @@ void MusicPlayer::queueChunkLocked(std::int64_t frames)
     m_queuedFrames[m_queuedCount++] = frames;
 }
 
-void MusicPlayer::startSourceLocked()
+bool MusicPlayer::startSourceLocked()
 {
     if (!m_playing || m_queuedCount == 0) {
-        return;
+        return true;
     }
     ALint state = 0;
     alGetSourcei(m_source, AL_SOURCE_STATE, &state);
-    // A start, a resume, or a source that ran dry since its last refill (then it plays its queue
-    // again from the front: at worst a buffer it had played is heard twice).
-    if (state == AL_INITIAL || state == AL_PAUSED || state == AL_STOPPED) {
+    if (state == AL_STOPPED) {
+        // Ran dry since the thread looked: a play would replay the queue from its front, so the
+        // next pass takes the buffers back first (a chunk queued just after the stop counts as played).
+        return false;
+    }
+    if (state == AL_INITIAL || state == AL_PAUSED) {
         alSourcePlay(m_source);
     }
+    return true;
 }
 
 bool MusicPlayer::playedOutLocked(int state) const
@@ -201,8 +205,8 @@ void MusicPlayer::resetQueueLocked(std::int64_t frame)
     // played at once, so the thread would take them back unheard and never start the source.
     alSourceRewind(m_source);
     alSourcei(m_source, AL_BUFFER, 0);
-    // The thread seeks and fills the buffers: the caller (the main thread) never decodes.
-    // The thread takes the new position before its next decode and drops a chunk decoded before it.
+    // The thread seeks and fills the buffers: the caller (the main thread) never decodes. It takes
+    // the new position before its next decode and drops a chunk it decoded before this.
     m_seekFrame = frame;
     ++m_generation;
     m_queueStartFrame = frame;
@@ -326,10 +330,9 @@ void MusicPlayer::threadFunc()
                 queueChunkLocked(frames);
             }
         }
-        if (reset) {
+        if (reset || !startSourceLocked()) {
             continue;
         }
-        startSourceLocked();
         m_wake.wait_for(hold, std::chrono::milliseconds(50));
     }
 }

@@ -74,8 +74,9 @@ private:
     // has played them all and goes back to its initial state, so new buffers count as unplayed.
     void reclaimPlayedLocked(int state);
     void queueChunkLocked(std::int64_t frames);
-    // With m_mutex held: a playing music's source is started (or resumed) while it has buffers queued.
-    void startSourceLocked();
+    // With m_mutex held: a playing music's source is started (or resumed) while it has buffers queued;
+    // false when it ran dry since the thread looked (the thread then goes round at once).
+    bool startSourceLocked();
     bool playedOutLocked(int state) const;
     void resetQueueLocked(std::int64_t frame);
     void finishedOnMainThread();
