@@ -9,11 +9,12 @@ namespace sg {
 namespace experimental {
 
 // One sound file read through libsndfile as interleaved signed 16-bit PCM at the file's own rate and
-// channel count. Owns its file handle; one thread at a time.
+// channel count. Owns its file handle; one thread at a time. Reads and seeks may be overridden by a
+// decoder that wraps them (with waits or counts of its own) on the same file.
 class AudioDecoder {
 public:
     AudioDecoder() = default;
-    ~AudioDecoder();
+    virtual ~AudioDecoder();
     AudioDecoder(const AudioDecoder&) = delete;
     AudioDecoder& operator=(const AudioDecoder&) = delete;
 
@@ -40,10 +41,10 @@ public:
 
     // Reads up to count frames into out (count x channels samples); returns the frames read, 0 at the
     // end of the file or on an error.
-    std::int64_t readFrames(std::int16_t* out, std::int64_t count);
+    virtual std::int64_t readFrames(std::int16_t* out, std::int64_t count);
     // Moves to a frame counted from the start; false when the file cannot seek there. In an MP3 a
     // step of at most kDecodedSeekFrames forward is read through instead of jumped.
-    bool seek(std::int64_t frame);
+    virtual bool seek(std::int64_t frame);
 
     static constexpr std::int64_t kDecodedSeekFrames = 1 << 16;
     // Frames a second of the fastest sound devices; a file claiming more is refused.

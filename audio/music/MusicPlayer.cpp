@@ -21,16 +21,35 @@ std::unique_ptr<MusicPlayer> MusicPlayer::create(const std::string& path, std::s
         }
         return nullptr;
     }
-    std::unique_ptr<MusicPlayer> player(new MusicPlayer());
-    player->m_path = path;
-    player->m_decoder.reset(new AudioDecoder());
-    if (!player->m_decoder->open(path) || player->m_decoder->channels() < 1 || player->m_decoder->channels() > 2 ||
-        player->m_decoder->sampleRate() <= 0) {
+    std::unique_ptr<AudioDecoder> decoder(new AudioDecoder());
+    if (!decoder->open(path)) {
         if (error) {
             *error = "cannot read " + path + " as audio";
         }
         return nullptr;
     }
+    return create(std::move(decoder), path, error);
+}
+
+std::unique_ptr<MusicPlayer> MusicPlayer::create(std::unique_ptr<AudioDecoder> decoder, const std::string& path,
+                                                 std::string* error)
+{
+    if (!AudioEngine::ensureInitialized()) {
+        if (error) {
+            *error = "no audio output";
+        }
+        return nullptr;
+    }
+    if (!decoder || !decoder->isOpen() || decoder->channels() < 1 || decoder->channels() > 2 ||
+        decoder->sampleRate() <= 0) {
+        if (error) {
+            *error = "cannot read " + path + " as audio";
+        }
+        return nullptr;
+    }
+    std::unique_ptr<MusicPlayer> player(new MusicPlayer());
+    player->m_path = path;
+    player->m_decoder = std::move(decoder);
     alGetError();
     alGenSources(1, &player->m_source);
     alGenBuffers(3, player->m_buffers);
@@ -40,9 +59,12 @@ std::unique_ptr<MusicPlayer> MusicPlayer::create(const std::string& path, std::s
         }
         return nullptr;
     }
-    player->m_alFormat = player->m_decoder->channels() == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
-    // A quarter second a refill, but never more than the file holds, whatever rate its header claims.
-    player->m_chunkFrames = player->m_decoder->framesFor(0.25);
+    player->m_channels = player->m_decoder->channels();
+    player->m_sampleRate = player->m_decoder->sampleRate();
+    player->m_alFormat = player->m_channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
+    // A quarter second a buffer: the decoder refuses rates above the fastest device's, so this stays
+    // small whatever the header claims.
+    player->m_chunkFrames = std::max<std::int64_t>(1, player->m_sampleRate / 4);
     player->m_totalFrames = std::max<std::int64_t>(0, player->m_decoder->frames());
     player->m_scheduler = sg::SGDirector::sharedDirector()->getScheduler();
     return player;
@@ -68,37 +90,113 @@ MusicPlayer::~MusicPlayer()
     }
 }
 
-bool MusicPlayer::fillBufferLocked(std::uint32_t buffer)
+std::int64_t MusicPlayer::decodeChunk()
 {
-    const int channels = m_decoder->channels();
     if (!m_chunk) {
-        // Made once, on the refilling thread, and only written by reads.
-        m_chunk.reset(new std::int16_t[static_cast<std::size_t>(m_chunkFrames) * channels]);
+        m_chunk.reset(new std::int16_t[static_cast<std::size_t>(m_chunkFrames) * m_channels]);
     }
-    std::int16_t* chunk = m_chunk.get();
+    if (m_pendingSeek >= 0) {
+        m_decoder->seek(m_pendingSeek);
+        m_pendingSeek = -1;
+    }
     std::int64_t frames = 0;
-    if (!m_endOfFile) {
-        frames = m_decoder->readFrames(chunk, m_chunkFrames);
-        if (frames == 0 && (m_loopsLeft != 0) && m_nextFrame > 0) {
-            // Loop: rewind once; an empty read right after the rewind ends the music.
+    while (frames < m_chunkFrames && !m_endOfFile) {
+        const std::int64_t got = m_decoder->readFrames(m_chunk.get() + frames * m_channels, m_chunkFrames - frames);
+        if (got > 0) {
+            frames += got;
+            m_nextFrame += got;
+        } else if (m_loopsLeft != 0 && m_nextFrame > 0) {
+            // Loop: a short file is read again until the buffer is full; an empty read right after
+            // the rewind ends the music.
             if (m_loopsLeft > 0) {
                 --m_loopsLeft;
             }
             m_decoder->seek(0);
             m_nextFrame = 0;
-            frames = m_decoder->readFrames(chunk, m_chunkFrames);
+        } else {
+            m_endOfFile = true;
         }
     }
-    if (frames == 0) {
-        m_endOfFile = true;
-        return false;
+    return frames;
+}
+
+void MusicPlayer::takeRequestsLocked()
+{
+    if (m_seekFrame >= 0) {
+        m_pendingSeek = m_seekFrame;
+        m_nextFrame = m_seekFrame;
+        m_seekFrame = -1;
+        m_endOfFile = false;
+        m_loopsLeft = m_loops;
     }
-    m_nextFrame += frames;
-    alBufferData(buffer, m_alFormat, chunk, static_cast<ALsizei>(frames * channels * 2),
-                 m_decoder->sampleRate());
+    if (m_loopsChanged) {
+        m_loopsChanged = false;
+        m_loopsLeft = m_loops;
+        if (m_loops != 0 && m_nextFrame > 0) {
+            // The end may already have been met while preparing: go on from the start.
+            m_endOfFile = false;
+        }
+    }
+}
+
+void MusicPlayer::reclaimPlayedLocked(int state)
+{
+    ALint processed = 0;
+    alGetSourcei(m_source, AL_BUFFERS_PROCESSED, &processed);
+    while (processed-- > 0 && m_queuedCount > 0) {
+        ALuint buffer = 0;
+        alSourceUnqueueBuffers(m_source, 1, &buffer);
+        m_queueStartFrame += m_queuedFrames[0];
+        if (m_queueStartFrame >= m_totalFrames && m_totalFrames > 0) {
+            m_queueStartFrame %= m_totalFrames;
+        }
+        m_queuedFrames[0] = m_queuedFrames[1];
+        m_queuedFrames[1] = m_queuedFrames[2];
+        m_queuedFrames[2] = 0;
+        --m_queuedCount;
+        m_freeBuffers.push_back(buffer);
+    }
+    if (state == AL_STOPPED) {
+        // Ran dry (or played out): every buffer was played and is back. A stopped source counts any
+        // buffer queued on it as played, so it goes back to its initial state before the next ones.
+        alSourceRewind(m_source);
+    }
+}
+
+void MusicPlayer::queueChunkLocked(std::int64_t frames)
+{
+    // The source may have run dry while the chunk was decoded: its played buffers come back first.
+    ALint state = 0;
+    alGetSourcei(m_source, AL_SOURCE_STATE, &state);
+    reclaimPlayedLocked(state);
+    const ALuint buffer = m_freeBuffers.front();
+    m_freeBuffers.erase(m_freeBuffers.begin());
+    alBufferData(buffer, m_alFormat, m_chunk.get(), static_cast<ALsizei>(frames * m_channels * 2), m_sampleRate);
     alSourceQueueBuffers(m_source, 1, &buffer);
     m_queuedFrames[m_queuedCount++] = frames;
+}
+
+bool MusicPlayer::startSourceLocked()
+{
+    if (!m_playing || m_queuedCount == 0) {
+        return true;
+    }
+    ALint state = 0;
+    alGetSourcei(m_source, AL_SOURCE_STATE, &state);
+    if (state == AL_STOPPED) {
+        // Ran dry since the thread looked: a play would replay the queue from its front, so the
+        // next pass takes the buffers back first (a chunk queued just after the stop counts as played).
+        return false;
+    }
+    if (state == AL_INITIAL || state == AL_PAUSED) {
+        alSourcePlay(m_source);
+    }
     return true;
+}
+
+bool MusicPlayer::playedOutLocked(int state) const
+{
+    return m_endOfFile && m_queuedCount == 0 && (state == AL_STOPPED || state == AL_INITIAL);
 }
 
 void MusicPlayer::resetQueueLocked(std::int64_t frame)
@@ -107,13 +205,12 @@ void MusicPlayer::resetQueueLocked(std::int64_t frame)
     // played at once, so the thread would take them back unheard and never start the source.
     alSourceRewind(m_source);
     alSourcei(m_source, AL_BUFFER, 0);
-    // The thread seeks and fills the buffers: the caller (the main thread) never decodes.
+    // The thread seeks and fills the buffers: the caller (the main thread) never decodes. It takes
+    // the new position before its next decode and drops a chunk it decoded before this.
     m_seekFrame = frame;
-    m_nextFrame = frame;
+    ++m_generation;
     m_queueStartFrame = frame;
     m_queuedCount = 0;
-    m_endOfFile = false;
-    m_loopsLeft = m_loops;
     m_freeBuffers.assign(m_buffers, m_buffers + 3);
     m_prepared = true;
     m_wake.notify_all();
@@ -156,7 +253,7 @@ void MusicPlayer::stop()
 
 double MusicPlayer::duration() const
 {
-    return static_cast<double>(m_totalFrames) / m_decoder->sampleRate();
+    return static_cast<double>(m_totalFrames) / m_sampleRate;
 }
 
 double MusicPlayer::currentTime() const
@@ -164,13 +261,17 @@ double MusicPlayer::currentTime() const
     std::lock_guard<std::mutex> hold(m_mutex);
     ALint offset = 0;
     alGetSourcei(m_source, AL_SAMPLE_OFFSET, &offset);
-    return static_cast<double>(m_queueStartFrame + offset) / m_decoder->sampleRate();
+    std::int64_t frame = m_queueStartFrame + offset;
+    if (m_totalFrames > 0 && frame > m_totalFrames) {
+        frame %= m_totalFrames; // a buffer of a short loop holds several passes
+    }
+    return static_cast<double>(frame) / m_sampleRate;
 }
 
 void MusicPlayer::setCurrentTime(double seconds)
 {
     std::lock_guard<std::mutex> hold(m_mutex);
-    std::int64_t frame = static_cast<std::int64_t>(seconds * m_decoder->sampleRate());
+    std::int64_t frame = static_cast<std::int64_t>(seconds * m_sampleRate);
     frame = std::max<std::int64_t>(0, std::min(frame, m_totalFrames));
     // A playing player goes on once the thread has refilled from there.
     resetQueueLocked(frame);
@@ -187,78 +288,50 @@ void MusicPlayer::setNumberOfLoops(long loops)
 {
     std::lock_guard<std::mutex> hold(m_mutex);
     m_loops = loops;
-    m_loopsLeft = loops;
-    if (loops != 0 && m_nextFrame > 0) {
-        // The end may already have been met while preparing: go on from the start.
-        m_endOfFile = false;
-    }
-}
-
-void MusicPlayer::fillFreeBuffersLocked()
-{
-    while (!m_freeBuffers.empty() && fillBufferLocked(m_freeBuffers.front())) {
-        m_freeBuffers.erase(m_freeBuffers.begin());
-    }
-}
-
-bool MusicPlayer::refillLocked()
-{
-    ALint processed = 0;
-    alGetSourcei(m_source, AL_BUFFERS_PROCESSED, &processed);
-    while (processed-- > 0) {
-        ALuint buffer = 0;
-        alSourceUnqueueBuffers(m_source, 1, &buffer);
-        m_queueStartFrame += m_queuedFrames[0];
-        if (m_queueStartFrame >= m_totalFrames && m_totalFrames > 0) {
-            m_queueStartFrame %= m_totalFrames;
-        }
-        m_queuedFrames[0] = m_queuedFrames[1];
-        m_queuedFrames[1] = m_queuedFrames[2];
-        m_queuedFrames[2] = 0;
-        --m_queuedCount;
-        m_freeBuffers.push_back(buffer);
-    }
-    fillFreeBuffersLocked();
-    return !m_endOfFile;
+    m_loopsChanged = true;
+    m_wake.notify_all();
 }
 
 void MusicPlayer::threadFunc()
 {
     std::unique_lock<std::mutex> hold(m_mutex);
     while (!m_quit) {
-        if (m_seekFrame >= 0) {
-            m_decoder->seek(m_seekFrame);
-            m_seekFrame = -1;
-        }
-        if (m_playing) {
-            refillLocked();
-            ALint state = 0;
-            alGetSourcei(m_source, AL_SOURCE_STATE, &state);
-            if (state != AL_PLAYING) {
-                ALint queued = 0;
-                alGetSourcei(m_source, AL_BUFFERS_QUEUED, &queued);
-                ALint processed = 0;
-                alGetSourcei(m_source, AL_BUFFERS_PROCESSED, &processed);
-                if (m_endOfFile && queued == processed) {
-                    // Played out: back to the start, tell the main thread.
-                    m_playing = false;
-                    resetQueueLocked(0);
-                    if (m_scheduler) {
-                        std::weak_ptr<int> alive = m_alive;
-                        m_scheduler->postToMainThread([this, alive] {
-                            if (alive.lock()) {
-                                finishedOnMainThread();
-                            }
-                        });
+        takeRequestsLocked();
+        ALint state = 0;
+        alGetSourcei(m_source, AL_SOURCE_STATE, &state);
+        reclaimPlayedLocked(state);
+        if (m_playing && playedOutLocked(state)) {
+            // Played out: back to the start, tell the main thread.
+            m_playing = false;
+            resetQueueLocked(0);
+            if (m_scheduler) {
+                std::weak_ptr<int> alive = m_alive;
+                m_scheduler->postToMainThread([this, alive] {
+                    if (alive.lock()) {
+                        finishedOnMainThread();
                     }
-                } else if (queued > processed) {
-                    // A start or a resume, or the thread fell behind and the source ran dry before the end.
-                    alSourcePlay(m_source);
-                }
+                });
             }
-        } else {
-            // Prepared or paused: the free buffers are filled ahead of the next play.
-            fillFreeBuffersLocked();
+            continue;
+        }
+        // Only buffers the source has played (or never had) are filled: prepared or paused, the
+        // free ones are filled ahead of the next play; nothing is decoded that nothing will play.
+        bool reset = false;
+        while (!m_freeBuffers.empty() && !m_endOfFile && !m_quit) {
+            const std::uint64_t generation = m_generation;
+            hold.unlock();
+            const std::int64_t frames = decodeChunk();
+            hold.lock();
+            if (generation != m_generation) {
+                reset = true; // moved or rewound meanwhile: the chunk is from the old position
+                break;
+            }
+            if (frames > 0) {
+                queueChunkLocked(frames);
+            }
+        }
+        if (reset || !startSourceLocked()) {
+            continue;
         }
         m_wake.wait_for(hold, std::chrono::milliseconds(50));
     }

@@ -22,18 +22,23 @@ class AudioDecoder;
 // set number of extra times; the finish handler runs on the main thread when the file played out.
 // Stop keeps the position, like pause; after a finish the position is back at the start. The
 // destructor ends and joins the thread. Main thread only, apart from the thread it owns.
+// The thread decodes with no lock held: the main thread's calls never wait on a decode.
 class MusicPlayer {
 public:
     using FinishHandler = std::function<void(bool successfully)>;
 
     // Null (error text in error) when the file cannot be read as audio or OpenAL cannot be had.
     static std::unique_ptr<MusicPlayer> create(const std::string& path, std::string* error);
+    // The same on a decoder already open on path; the player owns it (its thread alone reads it).
+    static std::unique_ptr<MusicPlayer> create(std::unique_ptr<sg::experimental::AudioDecoder> decoder,
+                                               const std::string& path, std::string* error);
     ~MusicPlayer();
     MusicPlayer(const MusicPlayer&) = delete;
     MusicPlayer& operator=(const MusicPlayer&) = delete;
 
     // Starts the thread that fills the three buffers; play does it when needed. Neither decodes on
     // the calling thread: play returns at once and the thread starts the source once it has frames.
+    // A playing music whose source ran dry (its thread held up past its buffers) is started again.
     bool prepareToPlay();
     bool play();
     void pause();
@@ -52,46 +57,69 @@ public:
     long numberOfLoops() const { return m_loops; }
 
     void setFinishHandler(FinishHandler handler) { m_finishHandler = std::move(handler); }
-    // Frames one refill reads at most: a quarter second at the file's rate, bounded by the file's frames.
+    // Frames one buffer holds: a quarter second at the file's rate (a file's rate is at most the
+    // fastest device's). A looping file shorter than that fills it with as many passes as fit.
     std::int64_t chunkFrames() const { return m_chunkFrames; }
     const std::string& path() const { return m_path; }
 
 private:
     MusicPlayer() = default;
     void threadFunc();
-    // With m_mutex held: refills every processed buffer; false once the file has no more frames.
-    bool refillLocked();
-    bool fillBufferLocked(std::uint32_t buffer);
-    void fillFreeBuffersLocked();
+    // Thread only, no lock held: decodes up to m_chunkFrames frames into m_chunk, rewinding at the
+    // end of the file while loops are left; 0 once the file has no more frames.
+    std::int64_t decodeChunk();
+    // With m_mutex held, thread only: takes the main thread's position and loop requests.
+    void takeRequestsLocked();
+    // With m_mutex held: takes back the buffers the source has played; a source that ran dry (stopped)
+    // has played them all and goes back to its initial state, so new buffers count as unplayed.
+    void reclaimPlayedLocked(int state);
+    void queueChunkLocked(std::int64_t frames);
+    // With m_mutex held: a playing music's source is started (or resumed) while it has buffers queued;
+    // false when it ran dry since the thread looked (the thread then goes round at once).
+    bool startSourceLocked();
+    bool playedOutLocked(int state) const;
     void resetQueueLocked(std::int64_t frame);
     void finishedOnMainThread();
 
     std::string m_path;
+    // Read by the thread alone once it runs (create reads its header before).
     std::unique_ptr<sg::experimental::AudioDecoder> m_decoder;
     sg::SGScheduler* m_scheduler = nullptr;
     std::uint32_t m_source = 0;
     std::uint32_t m_buffers[3] = {0, 0, 0};
     int m_alFormat = 0;
+    int m_channels = 0;
+    int m_sampleRate = 0;
     std::int64_t m_chunkFrames = 0;
     std::int64_t m_totalFrames = 0;
-    // First frame of the oldest queued buffer, and the frames each queued buffer holds (oldest first).
+
+    // Under m_mutex. First frame of the oldest queued buffer, and the frames each queued buffer holds
+    // (oldest first).
     std::int64_t m_queueStartFrame = 0;
     std::int64_t m_queuedFrames[3] = {0, 0, 0};
     int m_queuedCount = 0;
     // Buffers not queued on the source, waiting for frames.
     std::vector<std::uint32_t> m_freeBuffers;
-    std::int64_t m_nextFrame = 0;
     // Where the thread moves the decoder before its next fill; -1 for nowhere.
     std::int64_t m_seekFrame = -1;
-    // One refill's frames, made by the thread on its first fill.
-    std::unique_ptr<std::int16_t[]> m_chunk;
+    // Counts the queue's resets: a chunk decoded before a reset is dropped, not queued.
+    std::uint64_t m_generation = 0;
+    // The loop count changed since the thread last looked.
+    bool m_loopsChanged = false;
     bool m_prepared = false;
-    bool m_endOfFile = false;
     float m_volume = 1.0f;
     std::atomic<long> m_loops{0};
-    long m_loopsLeft = 0;
     std::atomic<bool> m_playing{false};
     std::atomic<bool> m_quit{false};
+
+    // The thread's own decoding state, never touched by another thread once it runs.
+    std::unique_ptr<std::int16_t[]> m_chunk;
+    // Where the decoder moves before its next read (taken from m_seekFrame); -1 for nowhere.
+    std::int64_t m_pendingSeek = -1;
+    std::int64_t m_nextFrame = 0;
+    long m_loopsLeft = 0;
+    bool m_endOfFile = false;
+
     FinishHandler m_finishHandler;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
     mutable std::mutex m_mutex;

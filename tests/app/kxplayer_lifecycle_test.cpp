@@ -1,6 +1,7 @@
 // The real player's way through the application's life on the sample game: every way out saves what
 // changed since the last save, the music falls silent in the background (measured in OpenAL Soft's
-// wave output) and comes back after, and a crash keeps every log line written before it.
+// wave output) and comes back after, it plays on after the whole player was held up, and a crash
+// keeps every log line written before it.
 // Window pixels are counted from the top left; the sample's window is 1136 x 640.
 
 #include <fcntl.h>
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -78,10 +80,10 @@ std::string storedText(const sg::SGUserDefaultStore& store, const std::string& k
     return store.stringValue(key, value) ? value : std::string("(absent)");
 }
 
-// The id of the sample's magnet, the one item its shop refills.
-std::uint32_t magnetId() {
+// The id of the sample's model of that class and name; 0 when there is none.
+std::uint32_t sampleModelId(const std::string& className, const std::string& name) {
     for (const std::shared_ptr<KXModel>& model : kxsample::SampleGame::build()) {
-        if (std::string(model->className()) == "KXModelAssetPowerup" && model->name() == "Magnet") {
+        if (std::string(model->className()) == className && model->name() == name) {
             return model->id();
         }
     }
@@ -89,7 +91,8 @@ std::uint32_t magnetId() {
 }
 
 TEST_F(KxplayerLifecycle, EveryWayOutSavesWhatChangedSinceTheLastSave) {
-    const std::uint32_t magnet = magnetId();
+    // The magnet is the one item the sample's shop refills.
+    const std::uint32_t magnet = sampleModelId("KXModelAssetPowerup", "Magnet");
     ASSERT_NE(magnet, 0u);
     const std::string id = std::to_string(magnet);
     struct Case {
@@ -316,6 +319,100 @@ TEST_F(KxplayerLifecycle, TheMusicIsSilentInTheBackgroundAndPlaysAgainAfter) {
     EXPECT_GT(after, kSounding);
     EXPECT_GT(after, before * 0.5);
     EXPECT_LT(after, before * 2.0);
+}
+
+// A 16-bit mono RIFF wave of a sine tone, frames long at the rate.
+std::string toneWave(int rate, int frames, double frequency) {
+    auto put = [](std::string& out, std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) {
+            out.push_back(static_cast<char>(value >> (8 * i) & 0xFF));
+        }
+    };
+    std::string wave = "RIFF";
+    put(wave, 36 + frames * 2, 4);
+    wave += "WAVEfmt ";
+    put(wave, 16, 4);
+    put(wave, 1, 2); // PCM
+    put(wave, 1, 2); // mono
+    put(wave, rate, 4);
+    put(wave, rate * 2, 4);
+    put(wave, 2, 2);
+    put(wave, 16, 2);
+    wave += "data";
+    put(wave, frames * 2, 4);
+    for (int i = 0; i < frames; ++i) {
+        const double value = 0.5 * std::sin(2.0 * M_PI * frequency * i / rate);
+        put(wave, static_cast<std::uint16_t>(static_cast<std::int16_t>(value * 32767.0)), 2);
+    }
+    return wave;
+}
+
+// The whole player held up for 1.5 s (stopped with SIGSTOP, as a busy machine may hold it): the wave
+// writer catches up at once and runs the menu music's buffers dry. The music plays on within a second
+// and goes on sounding. The music is a loop of 100 frames at 8 kHz (12.5 ms, five periods of a tone),
+// shorter than one of the player's buffers: it sounds the whole time, not just its first buffers.
+TEST_F(KxplayerLifecycle, TheMusicPlaysOnAfterThePlayerWasHeldUp) {
+    kxtest::TempDir dir;
+    const std::string game = dir.file("game");
+    std::filesystem::copy(kSample, game, std::filesystem::copy_options::recursive);
+    const std::uint32_t music = sampleModelId("KXModelSound", "Music");
+    ASSERT_NE(music, 0u);
+    // The decoder reads a file by its contents, whatever its name says.
+    dir.write("game/data/sounds/KXModelSound_ID" + std::to_string(music) + ".mp3", toneWave(8000, 100, 400.0));
+    const std::string wave = dir.file("out.wav");
+    dir.write("alsoft.conf", "[general]\ndrivers = wave\nchannels = stereo\nsample-type = int16\nfrequency = 44100\n"
+                             "[wave]\nfile = " + wave + "\n");
+    // Paced frames, no end: the run is killed once the levels are read.
+    PlayerProcess player(dir, {"--headless", game},
+                         {{"XDG_CONFIG_HOME", dir.file("config")},
+                          {"XDG_DATA_HOME", dir.file("share")},
+                          {"ALSOFT_DRIVERS", "wave"},
+                          {"ALSOFT_CONF", dir.file("alsoft.conf")}});
+    ASSERT_TRUE(player.started());
+    const double kSounding = 0.02;
+    auto sounding = [&](const WaveLevels& levels, std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            if (levels.rms[i] < kSounding) {
+                return false;
+            }
+        }
+        return to > from && to <= levels.rms.size();
+    };
+    // Wait for a second of music (the menu shows after the loading), then hold the player up.
+    WaveLevels levels;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::size_t first = 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        levels = waveLevels(wave);
+        first = 0;
+        while (levels.ok && first < levels.rms.size() && levels.rms[first] < kSounding) {
+            ++first;
+        }
+        if (levels.ok && levels.rms.size() >= first + 10) {
+            break;
+        }
+    }
+    ASSERT_TRUE(levels.ok && levels.rms.size() >= first + 10) << "the menu music never sounded: " << levels.error;
+    ASSERT_TRUE(sounding(levels, first, levels.rms.size())) << "the menu music fell silent before the stop";
+    player.signal(SIGSTOP);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const std::size_t stoppedAt = waveLevels(wave).rms.size();
+    player.signal(SIGCONT);
+    // The 1.5 s held up come at once (the buffers queued before the stop, then silence), then the
+    // writer goes on at its pace: from a second after that, the music sounds for a second.
+    const std::size_t resumedAt = stoppedAt + 15;
+    while (levels.rms.size() < resumedAt + 20 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        levels = waveLevels(wave);
+    }
+    ASSERT_GE(levels.rms.size(), resumedAt + 20) << "the wave writer did not go on";
+    std::size_t silent = 0;
+    for (std::size_t i = stoppedAt; i < resumedAt + 20; ++i) {
+        silent += levels.rms[i] < kSounding ? 1 : 0;
+    }
+    EXPECT_TRUE(sounding(levels, resumedAt + 10, resumedAt + 20))
+        << "silent for " << silent * levels.windowSeconds << " s of the 3.5 s after the stop";
 }
 
 } // namespace

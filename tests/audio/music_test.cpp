@@ -1,12 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "audio/decoding/AudioDecoder.h"
 #include "audio/engine/AudioEngine.h"
 #include "audio/facade/SimpleAudioEngine.h"
 #include "audio/music/AXAudioManager.h"
 #include "audio/music/AXLongAudioSource.h"
+#include "audio/music/MusicPlayer.h"
 #include "audio/music/SimpleAudioEngine.h"
 #include "audio/session/AudioEngineSessionHandler.h"
 #include "audio/session/AudioSession.h"
@@ -14,6 +22,7 @@
 #include "tests/audio/AudioTestSupport.h"
 #include "tests/support/TempDir.h"
 
+using sg::experimental::AudioDecoder;
 using sg::experimental::AudioEngine;
 using sg::experimental::AudioEngineSessionHandler;
 using sg::experimental::AudioSession;
@@ -106,9 +115,9 @@ TEST_F(MusicTest, LoopingMusicGoesOnPastItsEnd)
     EXPECT_TRUE(music->isBackgroundMusicPlaying());
 }
 
-// A refill reads a quarter second at the file's rate but never more than the file holds, and music
-// claiming a rate no device plays (2,000,000,000 frames a second) is refused: no player is made.
-TEST_F(MusicTest, ARefillReadsNoMoreThanTheFileHoldsAndARateBeyondAnyDeviceIsRefused)
+// A buffer holds a quarter second at the file's rate (a short looping file as many passes as fit),
+// and music claiming a rate no device plays (2,000,000,000 frames a second) is refused: no player is made.
+TEST_F(MusicTest, ABufferHoldsAQuarterSecondAndARateBeyondAnyDeviceIsRefused)
 {
     const struct {
         const char* name;
@@ -116,9 +125,9 @@ TEST_F(MusicTest, ARefillReadsNoMoreThanTheFileHoldsAndARateBeyondAnyDeviceIsRef
         std::int64_t frames;
         std::int64_t chunkFrames; // 0: refused
     } cases[] = {
-        {"fastest.wav", 768000, 4800, 4800},
+        {"fastest.wav", 768000, 4800, 192000},
         {"day.wav", 48000, 48000, 12000},
-        {"blip.wav", 48000, 300, 300},
+        {"blip.wav", 48000, 300, 12000},
         {"night.wav", 2000000000, 4800, 0},
     };
     for (const auto& c : cases) {
@@ -204,6 +213,172 @@ TEST_F(MusicTest, SessionInterruptionsFollowTheApplicationState)
         "Fail to set audio session.",
     };
     EXPECT_EQ(log, expected);
+}
+
+// A decoder whose reads can be held up (as a starved thread's would be) and are counted.
+class HeldDecoder : public AudioDecoder {
+public:
+    std::int64_t readFrames(std::int16_t* out, std::int64_t count) override
+    {
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_waiting = m_held;
+            m_changed.notify_all();
+            m_changed.wait(lock, [this] { return !m_held; });
+            m_waiting = false;
+        }
+        ++reads;
+        return AudioDecoder::readFrames(out, count);
+    }
+    void hold()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_held = true;
+    }
+    void release()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_held = false;
+        m_changed.notify_all();
+    }
+    bool waitUntilAReadWaits()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(3), [this] { return m_waiting; });
+    }
+
+    std::atomic<int> reads{0};
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_held = false;
+    bool m_waiting = false;
+};
+
+// The music player on a loopback device that the test renders: the test is the music's clock, so
+// a render longer than the queued buffers is a thread held up past them.
+class MusicLoopbackTest : public ::testing::Test {
+protected:
+    static constexpr double kSilence = 2.0; // the output's dither; a tone at half scale is thousands
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(AudioEngine::ensureInitialized());
+        ASSERT_NE(output.device(), nullptr);
+    }
+    void TearDown() override
+    {
+        if (decoder) {
+            decoder->release();
+        }
+        player.reset();
+        AudioEngine::end();
+    }
+
+    // A looping player of a mono tone, read through a HeldDecoder (kept in decoder).
+    void start(int rate, std::int64_t frames)
+    {
+        const std::string path = dir.file("music.wav");
+        ASSERT_TRUE(writeTone(path, kWav, 1, rate, frames));
+        std::unique_ptr<HeldDecoder> held(new HeldDecoder());
+        ASSERT_TRUE(held->open(path));
+        decoder = held.get();
+        player = MusicPlayer::create(std::move(held), path, nullptr);
+        ASSERT_NE(player, nullptr);
+        player->setNumberOfLoops(-1);
+        player->play();
+        ASSERT_TRUE(soundsWithin(2.0));
+    }
+
+    // Renders 10 ms windows (with short waits) until one sounds.
+    bool soundsWithin(double seconds)
+    {
+        return pumpUntil([&] { return output.renderRms(441) > kSilence; }, seconds);
+    }
+
+    LoopbackOutput output;
+    kxtest::TempDir dir;
+    HeldDecoder* decoder = nullptr;
+    std::unique_ptr<MusicPlayer> player;
+};
+
+// The device plays two seconds at once, far past the three quarter-second buffers: the source runs
+// dry and stops. The music, still meant to play, sounds again; a source that plays but is not
+// rendered costs no decoding and its time stands.
+TEST_F(MusicLoopbackTest, ASourceThatRanDryPlaysOn)
+{
+    start(LoopbackOutput::kRate, 3 * LoopbackOutput::kRate);
+    for (int stall = 0; stall < 3; ++stall) {
+        SCOPED_TRACE(stall);
+        output.renderRms(2 * LoopbackOutput::kRate);
+        EXPECT_TRUE(player->isPlaying());
+        EXPECT_TRUE(soundsWithin(1.0)) << "the music stayed silent after its buffers ran dry";
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        const int reads = decoder->reads;
+        const double time = player->currentTime();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_EQ(decoder->reads, reads) << "buffers decoded that nothing plays";
+        EXPECT_NEAR(player->currentTime(), time, 0.001);
+    }
+}
+
+// A looping file of 100 frames at 8 kHz (12.5 ms) fills each buffer with a quarter second of passes:
+// half a second after the start it still sounds, and it sounds in every window of a second played
+// at the pace of the wall clock, its time always within the file.
+TEST_F(MusicLoopbackTest, ALoopShorterThanOneBufferSoundsOn)
+{
+    start(8000, 100);
+    EXPECT_EQ(player->chunkFrames(), 2000);
+    output.renderRms(LoopbackOutput::kRate / 2);
+    EXPECT_GT(output.renderRms(LoopbackOutput::kRate / 10), kSilence);
+    const auto begin = std::chrono::steady_clock::now();
+    int rendered = 0;
+    int silent = 0;
+    int beyondTheEnd = 0; // times read past the file's length: a buffer's passes count from its start
+    while (rendered < LoopbackOutput::kRate) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        const int due = std::min(LoopbackOutput::kRate, static_cast<int>(elapsed * LoopbackOutput::kRate));
+        if (due > rendered && output.renderRms(due - rendered) <= kSilence) {
+            ++silent;
+        }
+        beyondTheEnd += player->currentTime() > player->duration() ? 1 : 0;
+        rendered = std::max(rendered, due);
+    }
+    EXPECT_EQ(silent, 0);
+    EXPECT_EQ(beyondTheEnd, 0);
+}
+
+// While the thread's decode is held up, the main thread's calls return at once; once it goes on, the
+// chunk read from the old position is dropped and the music plays from the new one.
+TEST_F(MusicLoopbackTest, MainThreadCallsNeverWaitOnADecode)
+{
+    start(LoopbackOutput::kRate, 3 * LoopbackOutput::kRate);
+    decoder->hold();
+    output.renderRms(LoopbackOutput::kRate / 4 + 441); // one buffer played: the thread refills it
+    ASSERT_TRUE(decoder->waitUntilAReadWaits());
+    std::atomic<bool> returned{false};
+    std::thread mainThread([&] {
+        player->pause();
+        player->setVolume(0.5f);
+        player->currentTime();
+        player->setCurrentTime(1.0);
+        player->setNumberOfLoops(-1);
+        player->play();
+        returned = true;
+    });
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!returned && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const bool waited = !returned;
+    decoder->release();
+    mainThread.join();
+    EXPECT_FALSE(waited) << "a main-thread call waited on the decode";
+    EXPECT_TRUE(soundsWithin(2.0));
+    EXPECT_GE(player->currentTime(), 1.0);
+    EXPECT_LT(player->currentTime(), 1.3);
 }
 
 } // namespace
