@@ -624,6 +624,61 @@ TEST_F(InterruptedRestartTest, AScreenJumpsSwitchComesAfterATripToTheBackground)
     resumed->release();
 }
 
+// A screen jump's switch to the world's own interface pushes it once, however it is put off: at the
+// HUD's close, or after a trip to the background taken during it. Here the stack holds the HUD under
+// the new one; a request run twice would push it again.
+TEST_F(InterruptedRestartTest, AScreenJumpsSwitchComesOnce)
+{
+    for (bool trip : {false, true}) {
+        SCOPED_TRACE(trip ? "a trip to the background during the wait" : "the HUD's close alone");
+        KXPScreenScene* world = enterWorld();
+        ASSERT_NE(world, nullptr);
+        steps(10);
+        ASSERT_EQ(controller->interfaceStack().size(), 1u);
+        world->switchScene("UI", false, 0, 1);
+        steps(kWaitFrames / 2);
+        if (trip) {
+            world->pauseGame(nullptr);
+            steps(3);
+            ASSERT_TRUE(world->isPaused());
+            tap(kWidth / 2.0f, 380.0f);
+        }
+        steps(kWaitFrames + 30);
+        EXPECT_EQ(controller->interfaceStack(), (std::vector<std::string>{"HUD", "HUD"}));
+        EXPECT_EQ(controller->currentInterfaceIndex(), 1);
+        EXPECT_EQ(keyOf(world->interfaceScreen()), "HUD");
+    }
+}
+
+// A rebuild of the play drops what the play it replaces still waited for: the pause screen's
+// Restart, or its restart from the checkpoint (which then steps back to the HUD), taken while a
+// screen jump's switch waits, plays the world again with the HUD in front.
+TEST_F(InterruptedRestartTest, ARebuildOfThePlayDropsAWaitingScreenJump)
+{
+    for (bool fromCheckpoint : {false, true}) {
+        SCOPED_TRACE(fromCheckpoint ? "the restart from the checkpoint" : "the Restart button");
+        KXPScreenScene* world = enterWorld();
+        ASSERT_NE(world, nullptr);
+        steps(10);
+        world->switchScene("UI", false, 0, 1);
+        steps(kWaitFrames / 2);
+        world->pauseGame(nullptr);
+        steps(3);
+        ASSERT_EQ(keyOf(world->interfaceScreen()), "Pause");
+        if (fromCheckpoint) {
+            // What a "kRestartCheckpointButton" of the pause screen does.
+            KXPScreensController::interfaceChildOf(world)->restartCheckpointButtonAction(nullptr);
+        } else {
+            tap(kWidth / 2.0f, 280.0f);
+        }
+        steps(kWaitFrames + 30);
+        EXPECT_FALSE(world->isPaused());
+        EXPECT_TRUE(world->inputController()->hasActiveCharacter());
+        EXPECT_EQ(controller->currentInterfaceIndex(), 0) << "no switch after the rebuild";
+        EXPECT_EQ(keyOf(world->interfaceScreen()), "HUD");
+    }
+}
+
 } // namespace
 
 namespace {
