@@ -27,6 +27,7 @@
 #include "player/objects/KXObjectModelHolder.h"
 #include "player/objects/KXPInputController.h"
 #include "player/screens/KXPObjectButton.h"
+#include "player/screens/KXPObjectEventObserver.h"
 #include "player/screens/KXPScreensController.h"
 #include "player/screens/KXPTransitionState.h"
 #include "player/screens/KXPUnlockWallet.h"
@@ -573,6 +574,14 @@ void KXPScreenUi::finishCloseLeftShown()
     if (m_transitionState != KXPTransitionStateClose || hasDeferredAction() || !isRunning() || getParent() == nullptr ||
         sg::SGDirector::sharedDirector()->getNextScene() != nullptr) {
         return;
+    }
+    // The screen's event observers look once more: an event that came in this very frame (the game
+    // just over) has its switch served now rather than after a second close.
+    const std::vector<sg::SGNode*> nodes = m_nodeList;
+    for (sg::SGNode* node : nodes) {
+        if (dynamic_cast<KXPObjectEventObserver*>(node) != nullptr) {
+            node->update(0.0f);
+        }
     }
     // Taken out first: the switch may hand over a new one.
     std::function<void()> refused = std::move(m_refusedSwitch);

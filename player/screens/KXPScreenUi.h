@@ -105,9 +105,10 @@ private:
     // runAfterTransition with the screen kept alive to the end of the frame; a close whose action
     // leaves the screen shown ends there (finishCloseLeftShown).
     void runKeepingAlive(std::function<void()> action);
-    // After a close's action: a screen still shown and still closing (its action led nowhere) runs
-    // the switch refused during the close, or else takes buttons again. Nothing for a screen taken
-    // away, replaced by a scene on its way in, or closing again.
+    // After a close's action: a screen still shown and still closing (its action led nowhere) lets
+    // its event observers look once more, then runs the switch refused during the close, or else
+    // takes buttons again. Nothing for a screen taken away, replaced by a scene on its way in, or
+    // closing again.
     void finishCloseLeftShown();
     void bindInterfaceKeys();
     void registerActionButtons();

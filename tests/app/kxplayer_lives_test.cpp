@@ -100,6 +100,67 @@ TEST_F(KxplayerLives, TheGameOverScreenComesWithTheDeathThatUsesTheLastLife)
     }
 }
 
+// The runner game of the issue: one life, a spike in the start strip at x 900, the HUD's Pause
+// bound to P (key 80), and the game-over screen by the HUD's observer "End". The variant "quick"
+// ends the game at the death ("Game Over Delay" and "Camera Flash" 0) under a HUD with an
+// 8-frame close; "slow" keeps a 1.2 s game-over delay under a HUD whose close takes 45 frames, longer.
+std::string spikeGame(kxtest::TempDir& dir, bool quick)
+{
+    return kxtest::writeSampleVariant(dir.file(quick ? "spike-quick" : "spike-slow"), [quick](Models& models) {
+        const Model hud = kxtest::findSampleModel(models, "KXModelScreen", "HUD");
+        const Model runner = kxtest::findSampleModel(models, "KXModelAssetCharacter", "Runner");
+        const Model health = kxtest::findSampleModel(models, "KXModelComponentHealth", "Runner Health");
+        const Model start = kxtest::findSampleModel(models, "KXModelLevelSection", "Start");
+        const Model enemy = kxtest::findSampleModel(models, "KXModelAssetObstacle", "Enemy");
+        if (!hud || !runner || !health || !start || !enemy) {
+            return false;
+        }
+        kxsample::Builder::set(health, "Lives", 1.0);
+        kxsample::Builder::set(kxsample::Builder::childNamed(hud, "Pause"), "Keyboard Key", 80.0);
+        kxsample::Builder::set(hud, "Close Animation Frames", quick ? "8" : "45");
+        kxsample::Builder::set(runner, "Game Over Delay", quick ? 0.0 : 1.2);
+        kxsample::Builder::set(runner, "Camera Flash", 0.0);
+        kxsample::Builder b;
+        // Standing on the floor, whose top is at y 96.
+        const Model spike = b.place(start, "KXModelObjectAssetUnit", "Spike", 900, 118);
+        kxsample::Builder::refer(spike, "Asset", enemy);
+        kxsample::Builder::set(spike, "Object Type", "kEnemyObjectType");
+        kxsample::Builder::set(spike, "Collision Type", "kCharacterCollision");
+        models.push_back(spike);
+        return true;
+    });
+}
+
+// P at frames across the window in which the pause waits on the HUD's close while the runner hits
+// the spike and the game ends (the death's animation ends about frame 441): the game-over screen
+// comes, once, and the observer's request stops with it. The old player stayed on the closed HUD
+// for good, asking for the game-over screen on every frame.
+TEST_F(KxplayerLives, APauseWaitingOnTheHudsCloseWhenTheGameEndsLeadsToTheGameOverScreen)
+{
+    const struct {
+        bool quick;
+        int closeFrames;
+        std::vector<int> pressed;
+    } cases[] = {{true, 8, {428, 434, 440}}, {false, 45, {422, 431, 440}}};
+    for (const auto& c : cases) {
+        const std::string game = spikeGame(dir, c.quick);
+        ASSERT_FALSE(game.empty());
+        for (int frame : c.pressed) {
+            SCOPED_TRACE(testing::Message() << (c.quick ? "no game-over delay" : "a long HUD close") << ", P at "
+                                            << frame);
+            const PlayerRun run = play(game, 600,
+                                       std::to_string(frame) + " key-down P\n" + std::to_string(frame + 2) +
+                                           " key-up P\n");
+            ASSERT_EQ(run.status, 0) << run.err;
+            ASSERT_NE(run.out.find("Screen On Enter: HUD"), std::string::npos) << "Play was pressed";
+            EXPECT_EQ(kxtest::countOf(run.out, kDeath), 1u) << "the spike killed the runner";
+            EXPECT_EQ(kxtest::countOf(run.out, kGameOver), 1u) << run.out;
+            EXPECT_EQ(kxtest::countOf(run.out, "Screen On Enter: Pause"), 0u);
+            EXPECT_LE(kxtest::countOf(run.out, "Got Game OVER in observer"), static_cast<std::size_t>(2 * c.closeFrames + 2));
+        }
+    }
+}
+
 // The sample's green runner, which only the shop picks, has three lives of its own: picked (as
 // the stored progress says), it dies three times before the game is over.
 TEST_F(KxplayerLives, TheSamplesGreenRunnerHasThreeLives)

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -791,6 +792,7 @@ TEST_F(GameOverDuringTheHudsCloseTest, TheGameOverScreenComesOnceWhateverWaitsOn
                 askForPause(world, asked);
                 bool sawPause = false;
                 int gameOverScreens = 0;
+                int gameOverAt = -1;
                 KXPScreen* shown = nullptr;
                 for (int frame = 0; frame < 240; ++frame) {
                     if (frame == death) {
@@ -802,6 +804,7 @@ TEST_F(GameOverDuringTheHudsCloseTest, TheGameOverScreenComesOnceWhateverWaitsOn
                     KXPScreen* ui = world->interfaceScreen();
                     if (ui != shown && keyOf(ui) == "GameOver") {
                         ++gameOverScreens;
+                        gameOverAt = gameOverAt < 0 ? frame : gameOverAt;
                     }
                     shown = ui;
                     if (keyOf(ui) == "Pause" && world->isPaused()) {
@@ -820,6 +823,11 @@ TEST_F(GameOverDuringTheHudsCloseTest, TheGameOverScreenComesOnceWhateverWaitsOn
                 EXPECT_EQ(controller->currentInterfaceName(), "GameOver");
                 if (asked == PauseAsked::BackKey || death + delay >= wait + 3) {
                     EXPECT_TRUE(sawPause) << "the pause came before the death";
+                }
+                if (!sawPause) {
+                    // Without a second close: the game-over screen comes as the close ends, or
+                    // right after the game does.
+                    EXPECT_LE(gameOverAt, std::max(wait, death + delay) + 3);
                 }
             }
         }
