@@ -490,17 +490,30 @@ protected:
     // Frames of the scheduler alone: nothing here switches scenes, and drawing would only slow the
     // many plays down.
     void steps(int count) { DirectorFixture::frames(count); }
+    // What the application does on entering the background.
+    static void tripToTheBackground(KXPScreenScene* world)
+    {
+        if (!world->isPaused()) {
+            world->skipNextInterstitial();
+        }
+        world->pauseGame(nullptr);
+    }
+    // The alert holds the director: frames are drawn, nothing is scheduled.
+    void showAlert()
+    {
+        director->pause();
+        for (int i = 0; i < 3; ++i) {
+            director->mainLoop();
+        }
+        director->resume();
+    }
     // The interruption, then what the player does to play on (Back on the pause screen when it
     // paused the world).
     void interrupt(KXPScreenScene* world, Interruption interruption)
     {
         switch (interruption) {
         case Interruption::Background:
-            // What the application does on entering the background.
-            if (!world->isPaused()) {
-                world->skipNextInterstitial();
-            }
-            world->pauseGame(nullptr);
+            tripToTheBackground(world);
             break;
         case Interruption::BackKey:
             world->keyBackClicked();
@@ -511,12 +524,7 @@ protected:
             steps(kWaitFrames + 1);
             break;
         case Interruption::Alert:
-            // The alert holds the director: frames are drawn, nothing is scheduled.
-            director->pause();
-            for (int i = 0; i < 3; ++i) {
-                director->mainLoop();
-            }
-            director->resume();
+            showAlert();
             break;
         case Interruption::ScreenChange:
             ASSERT_TRUE(controller->openUiConnection("Pause", false));
@@ -749,16 +757,9 @@ protected:
     void interruptAfterTheDeath(KXPScreenScene* world, PauseAsked asked)
     {
         if (asked == PauseAsked::PauseButtonThenAlert) {
-            director->pause();
-            for (int i = 0; i < 3; ++i) {
-                director->mainLoop();
-            }
-            director->resume();
+            showAlert();
         } else if (asked == PauseAsked::PauseButtonThenTrip) {
-            if (!world->isPaused()) {
-                world->skipNextInterstitial();
-            }
-            world->pauseGame(nullptr);
+            tripToTheBackground(world);
         }
     }
 };
