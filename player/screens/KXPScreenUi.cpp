@@ -551,6 +551,7 @@ bool KXPScreenUi::scheduleSwitchScreen(const std::string& name, unsigned int sta
         m_refusedSwitch = std::move(run);
         return false;
     }
+    m_refusedSwitch = nullptr;
     runKeepingAlive(std::move(run));
     return true;
 }
@@ -573,6 +574,8 @@ void KXPScreenUi::finishCloseLeftShown()
 {
     if (m_transitionState != KXPTransitionStateClose || hasDeferredAction() || !isRunning() || getParent() == nullptr ||
         sg::SGDirector::sharedDirector()->getNextScene() != nullptr) {
+        // A refused switch waits for this close's end only; an event that still holds asks again.
+        m_refusedSwitch = nullptr;
         return;
     }
     // The screen's event observers look once more: an event that came in this very frame (the game

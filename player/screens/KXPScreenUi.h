@@ -129,8 +129,8 @@ private:
     KXPObjectButton* m_fullscreenButton = nullptr;
     bool m_controlsEnabled = true;
     sg::SGNode* m_launchImage = nullptr;
-    // The last switch refused while closing (scheduleSwitchScreen); empty when none. It belongs to
-    // the play of its time: a restart drops it.
+    // The last switch refused while closing (scheduleSwitchScreen); empty when none. It waits for
+    // the end of that close only, and belongs to the play of its time: a restart drops it.
     std::function<void()> m_refusedSwitch;
     KXServiceTargetGuard m_serviceGuard{this};
 };
