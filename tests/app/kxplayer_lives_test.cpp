@@ -1,6 +1,7 @@
 // A runner's lives in runs of the real player, on variants of the sample game written at test time
 // whose runner has one or three lives (the latter with a closing HUD and a trip to the background),
-// and on the sample with its three-lived green runner picked.
+// on the sample with its three-lived green runner picked, and on a one-life variant with a spike
+// where P is pressed as the game ends.
 // World1 left alone after Play ends every play with the runner
 // in the first gap; a life left plays the world again at once, and only the death that uses the
 // last life brings the game-over screen. The window is 1136 x 640 pixels, one pixel per design point;
@@ -132,9 +133,11 @@ std::string spikeGame(kxtest::TempDir& dir, bool quick)
 }
 
 // P at frames across the window in which the pause waits on the HUD's close while the runner hits
-// the spike and the game ends (the death's animation ends about frame 441): the game-over screen
-// comes, once, and the observer's request stops with it. The old player stayed on the closed HUD
-// for good, asking for the game-over screen on every frame.
+// the spike and the game ends: in this game P from 428 to 440 in the quick variant and from 422 to
+// 440 in the slow one (an earlier P pauses before the game is over; a later one finds the HUD's
+// buttons off after the death). The game-over screen comes, once, and the observer's request stops
+// with it. The old player stayed on the closed HUD for good, asking for the game-over screen on
+// every frame.
 TEST_F(KxplayerLives, APauseWaitingOnTheHudsCloseWhenTheGameEndsLeadsToTheGameOverScreen)
 {
     const struct {
@@ -156,7 +159,8 @@ TEST_F(KxplayerLives, APauseWaitingOnTheHudsCloseWhenTheGameEndsLeadsToTheGameOv
             EXPECT_EQ(kxtest::countOf(run.out, kDeath), 1u) << "the spike killed the runner";
             EXPECT_EQ(kxtest::countOf(run.out, kGameOver), 1u) << run.out;
             EXPECT_EQ(kxtest::countOf(run.out, "Screen On Enter: Pause"), 0u);
-            EXPECT_LE(kxtest::countOf(run.out, "Got Game OVER in observer"), static_cast<std::size_t>(2 * c.closeFrames + 2));
+            EXPECT_LE(kxtest::countOf(run.out, "Got Game OVER in observer"),
+                      static_cast<std::size_t>(2 * c.closeFrames + 2));
         }
     }
 }
