@@ -11,7 +11,6 @@
 #include "player/screens/KXPScreenScene.h"
 #include "player/screens/KXPScreenUi.h"
 #include "player/screens/KXPScreensController.h"
-#include "player/screens/KXPTransitionState.h"
 #include "player/services/KXServices.h"
 
 KXPObjectEventObserver* KXPObjectEventObserver::create(const std::shared_ptr<KXModelObjectEventObserver>& model)
@@ -76,12 +75,12 @@ void KXPObjectEventObserver::requestSwitch(KXPScreenUi* screen, int scoresOperat
     if (m_requestedOn == screen->getId()) {
         return;
     }
-    if (screen->transitionState() == KXPTransitionStateClose) {
-        return;
-    }
-    m_requestedOn = screen->getId();
     const int mode = m_model->pauseCurrentWorld() ? KXPScreenUi::SwitchAndPause : KXPScreenUi::SwitchAndUnpause;
-    screen->scheduleSwitchScreen(m_model->name(), 0, m_model->restartOperation(), mode, scoresOperation);
+    // A closing screen refuses the switch and keeps it for the end of its close; the request is made
+    // again on every frame until the screen takes it.
+    if (screen->scheduleSwitchScreen(m_model->name(), 0, m_model->restartOperation(), mode, scoresOperation)) {
+        m_requestedOn = screen->getId();
+    }
 }
 
 void KXPObjectEventObserver::update(float dt)

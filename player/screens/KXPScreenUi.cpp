@@ -27,6 +27,7 @@
 #include "player/objects/KXObjectModelHolder.h"
 #include "player/objects/KXPInputController.h"
 #include "player/screens/KXPObjectButton.h"
+#include "player/screens/KXPObjectEventObserver.h"
 #include "player/screens/KXPScreensController.h"
 #include "player/screens/KXPTransitionState.h"
 #include "player/screens/KXPUnlockWallet.h"
@@ -539,15 +540,20 @@ void KXPScreenUi::switchScreen(const std::string& name, unsigned int startSectio
     presentScene(scene);
 }
 
-void KXPScreenUi::scheduleSwitchScreen(const std::string& name, unsigned int startSection, int restartOperation,
+bool KXPScreenUi::scheduleSwitchScreen(const std::string& name, unsigned int startSection, int restartOperation,
                                        int mode, int scoresOperation)
 {
-    if (m_transitionState == KXPTransitionStateClose) {
-        return;
-    }
-    runKeepingAlive([this, name, startSection, restartOperation, mode, scoresOperation] {
+    auto run = [this, name, startSection, restartOperation, mode, scoresOperation] {
         switchScreen(name, startSection, restartOperation, mode, scoresOperation);
-    });
+    };
+    if (m_transitionState == KXPTransitionStateClose) {
+        // Never in the middle of a close; a newer refusal replaces this one.
+        m_refusedSwitch = std::move(run);
+        return false;
+    }
+    m_refusedSwitch = nullptr;
+    runKeepingAlive(std::move(run));
+    return true;
 }
 
 // Deferred handlers
@@ -560,7 +566,36 @@ void KXPScreenUi::runKeepingAlive(std::function<void()> action)
         retain();
         autorelease();
         action();
+        finishCloseLeftShown();
     });
+}
+
+void KXPScreenUi::finishCloseLeftShown()
+{
+    if (m_transitionState != KXPTransitionStateClose || hasDeferredAction() || !isRunning() || getParent() == nullptr ||
+        sg::SGDirector::sharedDirector()->getNextScene() != nullptr) {
+        // A refused switch waits for this close's end only; an event that still holds asks again.
+        m_refusedSwitch = nullptr;
+        return;
+    }
+    // The screen's event observers look once more: an event that came in this very frame (the game
+    // just over) has its switch served now rather than after a second close.
+    const std::vector<sg::SGNode*> nodes = m_nodeList;
+    for (sg::SGNode* node : nodes) {
+        if (dynamic_cast<KXPObjectEventObserver*>(node) != nullptr) {
+            node->update(0.0f);
+        }
+    }
+    // Taken out first: the switch may hand over a new one.
+    std::function<void()> refused = std::move(m_refusedSwitch);
+    m_refusedSwitch = nullptr;
+    if (refused) {
+        playerLog("[%s] the switch refused during the close comes now", m_model ? m_model->key().c_str() : "");
+        refused();
+        return;
+    }
+    playerLog("[%s] the close led nowhere: the screen stays", m_model ? m_model->key().c_str() : "");
+    setTransitionState(KXPTransitionStateIdle);
 }
 
 
@@ -625,6 +660,7 @@ void KXPScreenUi::doPause(sg::SGObject* sender)
 
 void KXPScreenUi::doRestart()
 {
+    m_refusedSwitch = nullptr;
     KXPScreen* game = gameScene();
     if (game == nullptr) {
         return;
@@ -645,6 +681,7 @@ void KXPScreenUi::doRestart()
 
 void KXPScreenUi::doRestartCheckpoint()
 {
+    m_refusedSwitch = nullptr;
     KXPScreen* game = gameScene();
     if (game == nullptr) {
         return;

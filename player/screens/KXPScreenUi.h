@@ -61,7 +61,10 @@ public:
     // The launch image shown in loading mode; null when the game has none.
     sg::SGNode* launchImage() const { return m_launchImage; }
 
-    void scheduleSwitchScreen(const std::string& name, unsigned int startSection, int restartOperation, int mode,
+    // The switch after this screen's close transition; true when it was scheduled. A closing screen
+    // refuses it, but keeps the last one it refused: when its close ends with the screen still shown
+    // (its action led nowhere, a pause refused by a game just over, say), that switch runs then.
+    bool scheduleSwitchScreen(const std::string& name, unsigned int startSection, int restartOperation, int mode,
                               int scoresOperation);
     void switchScreen(const std::string& name, unsigned int startSection, int restartOperation, int mode,
                       int scoresOperation);
@@ -99,8 +102,14 @@ public:
 private:
     // Shows the button that switches back, records the choice and asks the window for that mode.
     void switchFullscreen(bool fullscreen);
-    // runAfterTransition with the screen kept alive to the end of the frame.
+    // runAfterTransition with the screen kept alive to the end of the frame; a close whose action
+    // leaves the screen shown ends there (finishCloseLeftShown).
     void runKeepingAlive(std::function<void()> action);
+    // After a close's action: a screen still shown and still closing (its action led nowhere) lets
+    // its event observers look once more, then runs the switch refused during the close, or else
+    // takes buttons again. Nothing for a screen taken away, replaced by a scene on its way in, or
+    // closing again.
+    void finishCloseLeftShown();
     void bindInterfaceKeys();
     void registerActionButtons();
     // The deferred actions of the handlers.
@@ -120,5 +129,8 @@ private:
     KXPObjectButton* m_fullscreenButton = nullptr;
     bool m_controlsEnabled = true;
     sg::SGNode* m_launchImage = nullptr;
+    // The last switch refused while closing (scheduleSwitchScreen); empty when none. It waits for
+    // the end of that close only, and belongs to the play of its time: a restart drops it.
+    std::function<void()> m_refusedSwitch;
     KXServiceTargetGuard m_serviceGuard{this};
 };

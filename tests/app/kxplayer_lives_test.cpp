@@ -1,6 +1,7 @@
 // A runner's lives in runs of the real player, on variants of the sample game written at test time
 // whose runner has one or three lives (the latter with a closing HUD and a trip to the background),
-// and on the sample with its three-lived green runner picked.
+// on the sample with its three-lived green runner picked, and on a one-life variant with a spike
+// where P is pressed as the game ends.
 // World1 left alone after Play ends every play with the runner
 // in the first gap; a life left plays the world again at once, and only the death that uses the
 // last life brings the game-over screen. The window is 1136 x 640 pixels, one pixel per design point;
@@ -97,6 +98,70 @@ TEST_F(KxplayerLives, TheGameOverScreenComesWithTheDeathThatUsesTheLastLife)
         EXPECT_EQ(kxtest::countOf(run.out.substr(0, over), kDeath), c.deaths) << run.out;
         EXPECT_EQ(kxtest::countOf(run.out.substr(over), kDeath), 0u) << "nothing played after the game over";
         EXPECT_EQ(kxtest::countOf(run.out, kGameOver), 1u);
+    }
+}
+
+// The runner game of the issue: one life, a spike in the start strip at x 900, the HUD's Pause
+// bound to P (key 80), and the game-over screen by the HUD's observer "End". The variant "quick"
+// ends the game at the death ("Game Over Delay" and "Camera Flash" 0) under a HUD with an
+// 8-frame close; "slow" keeps a 1.2 s game-over delay under a HUD whose close takes 45 frames, longer.
+std::string spikeGame(kxtest::TempDir& dir, bool quick)
+{
+    return kxtest::writeSampleVariant(dir.file(quick ? "spike-quick" : "spike-slow"), [quick](Models& models) {
+        const Model hud = kxtest::findSampleModel(models, "KXModelScreen", "HUD");
+        const Model runner = kxtest::findSampleModel(models, "KXModelAssetCharacter", "Runner");
+        const Model health = kxtest::findSampleModel(models, "KXModelComponentHealth", "Runner Health");
+        const Model start = kxtest::findSampleModel(models, "KXModelLevelSection", "Start");
+        const Model enemy = kxtest::findSampleModel(models, "KXModelAssetObstacle", "Enemy");
+        if (!hud || !runner || !health || !start || !enemy) {
+            return false;
+        }
+        kxsample::Builder::set(health, "Lives", 1.0);
+        kxsample::Builder::set(kxsample::Builder::childNamed(hud, "Pause"), "Keyboard Key", 80.0);
+        kxsample::Builder::set(hud, "Close Animation Frames", quick ? "8" : "45");
+        kxsample::Builder::set(runner, "Game Over Delay", quick ? 0.0 : 1.2);
+        kxsample::Builder::set(runner, "Camera Flash", 0.0);
+        kxsample::Builder b;
+        // Standing on the floor, whose top is at y 96.
+        const Model spike = b.place(start, "KXModelObjectAssetUnit", "Spike", 900, 118);
+        kxsample::Builder::refer(spike, "Asset", enemy);
+        kxsample::Builder::set(spike, "Object Type", "kEnemyObjectType");
+        kxsample::Builder::set(spike, "Collision Type", "kCharacterCollision");
+        models.push_back(spike);
+        return true;
+    });
+}
+
+// P at frames across the window in which the pause waits on the HUD's close while the runner hits
+// the spike and the game ends: in this game P from 428 to 440 in the quick variant and from 422 to
+// 440 in the slow one (an earlier P pauses before the game is over; a later one finds the HUD's
+// buttons off after the death). The game-over screen comes, once, and the observer's request stops
+// with it. The old player stayed on the closed HUD for good, asking for the game-over screen on
+// every frame.
+TEST_F(KxplayerLives, APauseWaitingOnTheHudsCloseWhenTheGameEndsLeadsToTheGameOverScreen)
+{
+    const struct {
+        bool quick;
+        int closeFrames;
+        std::vector<int> pressed;
+    } cases[] = {{true, 8, {428, 434, 440}}, {false, 45, {422, 431, 440}}};
+    for (const auto& c : cases) {
+        const std::string game = spikeGame(dir, c.quick);
+        ASSERT_FALSE(game.empty());
+        for (int frame : c.pressed) {
+            SCOPED_TRACE(testing::Message() << (c.quick ? "no game-over delay" : "a long HUD close") << ", P at "
+                                            << frame);
+            const PlayerRun run = play(game, 600,
+                                       std::to_string(frame) + " key-down P\n" + std::to_string(frame + 2) +
+                                           " key-up P\n");
+            ASSERT_EQ(run.status, 0) << run.err;
+            ASSERT_NE(run.out.find("Screen On Enter: HUD"), std::string::npos) << "Play was pressed";
+            EXPECT_EQ(kxtest::countOf(run.out, kDeath), 1u) << "the spike killed the runner";
+            EXPECT_EQ(kxtest::countOf(run.out, kGameOver), 1u) << run.out;
+            EXPECT_EQ(kxtest::countOf(run.out, "Screen On Enter: Pause"), 0u);
+            EXPECT_LE(kxtest::countOf(run.out, "Got Game OVER in observer"),
+                      static_cast<std::size_t>(2 * c.closeFrames + 2));
+        }
     }
 }
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "engine/base/SGPoolManager.h"
 #include "engine/director/SGDirector.h"
 #include "engine/director/SGEGLView.h"
+#include "engine/menus/SGPressRecord.h"
 #include "engine/nodes/SGScene.h"
 #include "engine/platform/SGGLContext.h"
 #include "engine/platform/SGUserDefault.h"
@@ -488,17 +490,30 @@ protected:
     // Frames of the scheduler alone: nothing here switches scenes, and drawing would only slow the
     // many plays down.
     void steps(int count) { DirectorFixture::frames(count); }
+    // What the application does on entering the background.
+    static void tripToTheBackground(KXPScreenScene* world)
+    {
+        if (!world->isPaused()) {
+            world->skipNextInterstitial();
+        }
+        world->pauseGame(nullptr);
+    }
+    // The alert holds the director: frames are drawn, nothing is scheduled.
+    void showAlert()
+    {
+        director->pause();
+        for (int i = 0; i < 3; ++i) {
+            director->mainLoop();
+        }
+        director->resume();
+    }
     // The interruption, then what the player does to play on (Back on the pause screen when it
     // paused the world).
     void interrupt(KXPScreenScene* world, Interruption interruption)
     {
         switch (interruption) {
         case Interruption::Background:
-            // What the application does on entering the background.
-            if (!world->isPaused()) {
-                world->skipNextInterstitial();
-            }
-            world->pauseGame(nullptr);
+            tripToTheBackground(world);
             break;
         case Interruption::BackKey:
             world->keyBackClicked();
@@ -509,12 +524,7 @@ protected:
             steps(kWaitFrames + 1);
             break;
         case Interruption::Alert:
-            // The alert holds the director: frames are drawn, nothing is scheduled.
-            director->pause();
-            for (int i = 0; i < 3; ++i) {
-                director->mainLoop();
-            }
-            director->resume();
+            showAlert();
             break;
         case Interruption::ScreenChange:
             ASSERT_TRUE(controller->openUiConnection("Pause", false));
@@ -621,6 +631,208 @@ TEST_F(InterruptedRestartTest, AScreenJumpsSwitchComesAfterATripToTheBackground)
     EXPECT_NE(world->interfaceScreen(), resumed) << "the switch came";
     EXPECT_EQ(keyOf(world->interfaceScreen()), "HUD");
     resumed->release();
+}
+
+// A screen jump's switch to the world's own interface pushes it once, however it is put off: at the
+// HUD's close, or after a trip to the background taken during it. Here the stack holds the HUD under
+// the new one; a request run twice would push it again.
+TEST_F(InterruptedRestartTest, AScreenJumpsSwitchComesOnce)
+{
+    for (bool trip : {false, true}) {
+        SCOPED_TRACE(trip ? "a trip to the background during the wait" : "the HUD's close alone");
+        KXPScreenScene* world = enterWorld();
+        ASSERT_NE(world, nullptr);
+        steps(10);
+        ASSERT_EQ(controller->interfaceStack().size(), 1u);
+        world->switchScene("UI", false, 0, 1);
+        steps(kWaitFrames / 2);
+        if (trip) {
+            world->pauseGame(nullptr);
+            steps(3);
+            ASSERT_TRUE(world->isPaused());
+            tap(kWidth / 2.0f, 380.0f);
+        }
+        steps(kWaitFrames + 30);
+        EXPECT_EQ(controller->interfaceStack(), (std::vector<std::string>{"HUD", "HUD"}));
+        EXPECT_EQ(controller->currentInterfaceIndex(), 1);
+        EXPECT_EQ(keyOf(world->interfaceScreen()), "HUD");
+    }
+}
+
+// A rebuild of the play drops what the play it replaces still waited for: the pause screen's
+// Restart, or its restart from the checkpoint (which then steps back to the HUD), taken while a
+// screen jump's switch waits, plays the world again with the HUD in front.
+TEST_F(InterruptedRestartTest, ARebuildOfThePlayDropsAWaitingScreenJump)
+{
+    for (bool fromCheckpoint : {false, true}) {
+        SCOPED_TRACE(fromCheckpoint ? "the restart from the checkpoint" : "the Restart button");
+        KXPScreenScene* world = enterWorld();
+        ASSERT_NE(world, nullptr);
+        steps(10);
+        world->switchScene("UI", false, 0, 1);
+        steps(kWaitFrames / 2);
+        world->pauseGame(nullptr);
+        steps(3);
+        ASSERT_EQ(keyOf(world->interfaceScreen()), "Pause");
+        if (fromCheckpoint) {
+            // What a "kRestartCheckpointButton" of the pause screen does.
+            KXPScreensController::interfaceChildOf(world)->restartCheckpointButtonAction(nullptr);
+        } else {
+            tap(kWidth / 2.0f, 280.0f);
+        }
+        steps(kWaitFrames + 30);
+        EXPECT_FALSE(world->isPaused());
+        EXPECT_TRUE(world->inputController()->hasActiveCharacter());
+        EXPECT_EQ(controller->currentInterfaceIndex(), 0) << "no switch after the rebuild";
+        EXPECT_EQ(keyOf(world->interfaceScreen()), "HUD");
+    }
+}
+
+} // namespace
+
+namespace {
+
+// How the player asks for a pause while the HUD is shown, and what else comes one frame after the
+// death: the HUD's Pause button and the P key wait for the HUD's close; the back key pauses at once.
+enum class PauseAsked { PauseButton, PKey, BackKey, PauseButtonThenAlert, PauseButtonThenTrip };
+
+const char* nameOf(PauseAsked asked)
+{
+    switch (asked) {
+    case PauseAsked::PauseButton: return "the HUD's Pause button";
+    case PauseAsked::PKey: return "the P key";
+    case PauseAsked::BackKey: return "the back key";
+    case PauseAsked::PauseButtonThenAlert: return "the Pause button, then an alert";
+    case PauseAsked::PauseButtonThenTrip: return "the Pause button, then a trip to the background";
+    }
+    return "?";
+}
+
+// A key of the game's key bindings, down and up, handed on as the platform's key router does.
+void tapBindingKey(int code)
+{
+    sg::SGPressRecord& record = sg::SGPressRecord::shared();
+    const sg::SGPressRecord::Holder key{sg::SGPressRecord::Source::Key, code};
+    KXPInputController* input = KXPInputController::shared();
+    record.press(key, KXPInputController::keyScreen());
+    input->keyButtonDown(code, key);
+    const sg::SGPressRecord::Released released = record.release(key);
+    if (released.pressedItems && !released.screenGone && released.screen == KXPInputController::keyScreen()) {
+        input->keyButtonUp(released.items);
+    }
+}
+
+// World1 with one life: the game ends at the first death and the HUD's observer "End" leads to the
+// game-over screen with the world paused under it.
+class GameOverDuringTheHudsCloseTest : public InterruptedRestartTest {
+protected:
+    // The HUD's close of closeFrames (1/30 s each) and the runner's game-over delay in seconds.
+    void shape(int closeFrames, float gameOverDelay)
+    {
+        auto* close = dynamic_cast<KXAttributeInt*>(named<KXModelScreen>("HUD")->attribute("Close Animation Frames"));
+        ASSERT_NE(close, nullptr);
+        close->setValue(closeFrames, true);
+        auto runner = named<KXModelAssetCharacter>("Runner");
+        for (const char* name : {"Game Over Delay", "Camera Flash"}) {
+            auto* value = dynamic_cast<KXAttributeFloat*>(runner->attribute(name));
+            ASSERT_NE(value, nullptr) << name;
+            value->setValue(std::string(name) == "Game Over Delay" ? gameOverDelay : 0.0f, true);
+        }
+        ASSERT_TRUE(runnerHealth(1.0f));
+    }
+    void askForPause(KXPScreenScene* world, PauseAsked asked)
+    {
+        switch (asked) {
+        case PauseAsked::PKey:
+            tapBindingKey('P');
+            break;
+        case PauseAsked::BackKey:
+            world->keyBackClicked();
+            break;
+        default:
+            tap(kWidth - 140.0f, 580.0f);
+            break;
+        }
+    }
+    void interruptAfterTheDeath(KXPScreenScene* world, PauseAsked asked)
+    {
+        if (asked == PauseAsked::PauseButtonThenAlert) {
+            showAlert();
+        } else if (asked == PauseAsked::PauseButtonThenTrip) {
+            tripToTheBackground(world);
+        }
+    }
+};
+
+// The pause is asked for at frame 0 and the game ends at every frame of the HUD's close and just
+// after it: whatever the order, the pause screen comes when the pause came before the game was
+// over (its Back plays on), and the game-over screen comes once, over the paused world.
+TEST_F(GameOverDuringTheHudsCloseTest, TheGameOverScreenComesOnceWhateverWaitsOnTheHudsClose)
+{
+    const struct {
+        const char* name;
+        int closeFrames;
+        float gameOverDelay;
+    } shapes[] = {{"no game-over delay", kHudCloseFrames, 0.0f},
+                  {"a close longer than the game-over delay", 24, kGameOverDelay}};
+    constexpr PauseAsked kAsked[] = {PauseAsked::PauseButton, PauseAsked::PKey, PauseAsked::BackKey,
+                                     PauseAsked::PauseButtonThenAlert, PauseAsked::PauseButtonThenTrip};
+    for (const auto& s : shapes) {
+        shape(s.closeFrames, s.gameOverDelay);
+        const int wait = s.closeFrames * 2;
+        const int delay = static_cast<int>(std::ceil(s.gameOverDelay * 60.0f));
+        for (PauseAsked asked : kAsked) {
+            // The game ends about frame death + delay: every frame of the close, and a few after it.
+            for (int death = 0; death + delay <= wait + 4; ++death) {
+                SCOPED_TRACE(testing::Message() << s.name << ", " << nameOf(asked) << ", death at frame " << death);
+                KXPScreenScene* world = enterWorld();
+                ASSERT_NE(world, nullptr);
+                ASSERT_EQ(health->livesLeft, 1);
+                steps(10);
+                ASSERT_TRUE(world->inputController()->hasActiveCharacter());
+                askForPause(world, asked);
+                bool sawPause = false;
+                int gameOverScreens = 0;
+                int gameOverAt = -1;
+                KXPScreen* shown = nullptr;
+                for (int frame = 0; frame < 240; ++frame) {
+                    if (frame == death) {
+                        world->inputController()->killCharacters();
+                    } else if (frame == death + 1) {
+                        interruptAfterTheDeath(world, asked);
+                    }
+                    steps(1);
+                    KXPScreen* ui = world->interfaceScreen();
+                    if (ui != shown && keyOf(ui) == "GameOver") {
+                        ++gameOverScreens;
+                        gameOverAt = gameOverAt < 0 ? frame : gameOverAt;
+                    }
+                    shown = ui;
+                    if (keyOf(ui) == "Pause" && world->isPaused()) {
+                        EXPECT_FALSE(world->isGameOver()) << "paused after the game was over";
+                        sawPause = true;
+                        steps(3);
+                        // The pause screen's Back.
+                        tap(kWidth / 2.0f, 380.0f);
+                        shown = nullptr;
+                    }
+                }
+                EXPECT_TRUE(world->isGameOver());
+                EXPECT_EQ(keyOf(world->interfaceScreen()), "GameOver");
+                EXPECT_EQ(gameOverScreens, 1);
+                EXPECT_TRUE(world->isPaused()) << "the world stays paused under the game-over screen";
+                EXPECT_EQ(controller->currentInterfaceName(), "GameOver");
+                if (asked == PauseAsked::BackKey || death + delay >= wait + 3) {
+                    EXPECT_TRUE(sawPause) << "the pause came before the death";
+                }
+                if (!sawPause) {
+                    // Without a second close: the game-over screen comes as the close ends, or
+                    // right after the game does.
+                    EXPECT_LE(gameOverAt, std::max(wait, death + delay) + 3);
+                }
+            }
+        }
+    }
 }
 
 } // namespace
