@@ -168,7 +168,8 @@ void AudioPlayer::rotateBufferThread(std::int64_t firstFrame)
             alGetSourcei(m_source, AL_BUFFERS_PROCESSED, &processed);
             std::size_t wanted = static_cast<std::size_t>(std::max(0, processed)) + spare.size();
             bool restart = false;
-            while (wanted > 0) {
+            // At most two rounds of the three buffers a pass, whatever the source reports.
+            for (int round = 0; wanted > 0 && round < 2 * AudioCache::kStreamChunks; ++round) {
                 const std::int64_t frames = readChunk();
                 if (frames == 0) {
                     // The end: the queue plays out, and the engine's update ends the sound once it stops.
