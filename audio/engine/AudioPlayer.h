@@ -16,8 +16,9 @@ class AudioCache;
 // Plays one cache on one OpenAL source lent by the engine; owned by the engine's player table. A
 // streamed cache gets three buffers of its own, refilled by a thread of the player's own that the
 // destructor joins. Flags shared with the decoding and stream threads are atomics. The start and each
-// pass of the stream thread touch the source under sleepMutex, and only while not destroyed: once
-// destroy has returned the source may be lent to another player, and nothing of this one reaches it.
+// pass of the stream thread touch the source under sleepMutex, and only while not destroyed, the game's
+// pause and resume under it too, and not once destroy released it: once destroy has returned the
+// source may be lent to another player, and nothing of this one reaches it.
 // A streamed source that ran dry (its thread held up past the three buffers) is refilled and started
 // again by the thread; the sound ends only once its thread is done (the file's end without loop).
 class AudioPlayer {
