@@ -204,7 +204,9 @@ TEST_F(LoopbackTest, AStreamedSoundThatRanDryPlaysOnToItsEndAndFinishesOnce)
         audible += listen(4.0, [&] { return finishes > 0; });
         EXPECT_EQ(finishes, 1);
         EXPECT_NEAR(audible, 1.5, 0.1) << "seconds heard before the finish";
-        EXPECT_EQ(listen(0.3), 0.0);
+        // The output's limiter delays the samples by a few milliseconds: the last may come in the
+        // window after the finish.
+        EXPECT_LE(listen(0.3), 0.01);
         EXPECT_EQ(finishes, 1);
         EXPECT_EQ(AudioEngine::getState(id), -1);
         EXPECT_EQ(AudioEngine::impl()->playerCount(), 0u);
