@@ -56,10 +56,11 @@ protected:
         return output.renderRms(frames);
     }
 
-    // Renders the frames at once; returns the seconds heard in them, counted in 10 ms windows.
+    // Renders the frames at once; returns the seconds heard in them, counted in 1 ms windows (a 440 Hz
+    // tone at half scale is thousands in any of them).
     double renderHeard(int frames)
     {
-        constexpr int kWindow = LoopbackOutput::kRate / 100;
+        constexpr int kWindow = LoopbackOutput::kRate / 1000;
         const std::vector<double> windows = output.renderWindowRms(frames, kWindow);
         int heardFrames = 0;
         for (std::size_t i = 0; i < windows.size(); ++i) {
@@ -203,7 +204,7 @@ TEST_F(LoopbackTest, AStreamedSoundThatRanDryPlaysOnToItsEndAndFinishesOnce)
         }
         audible += listen(4.0, [&] { return finishes > 0; });
         EXPECT_EQ(finishes, 1);
-        EXPECT_NEAR(audible, 1.5, 0.1) << "seconds heard before the finish";
+        EXPECT_NEAR(audible, 1.5, 0.05) << "seconds heard before the finish";
         // The output's limiter delays the samples by a few milliseconds: the last may come in the
         // window after the finish.
         EXPECT_LE(listen(0.3), 0.01);
