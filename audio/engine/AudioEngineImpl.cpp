@@ -224,9 +224,7 @@ bool AudioEngineImpl::pause(int audioId)
     if (it == m_players.end()) {
         return false;
     }
-    alGetError();
-    alSourcePause(it->second->source());
-    const ALenum error = alGetError();
+    const int error = it->second->pause();
     if (error != AL_NO_ERROR) {
         SGLog::print("%s: audio id = %d, error = %x", "bool sg::experimental::AudioEngineImpl::pause(int)", audioId,
                      static_cast<unsigned>(error));
@@ -241,9 +239,7 @@ bool AudioEngineImpl::resume(int audioId)
     if (it == m_players.end()) {
         return false;
     }
-    alGetError();
-    alSourcePlay(it->second->source());
-    const ALenum error = alGetError();
+    const int error = it->second->resume();
     if (error != AL_NO_ERROR) {
         SGLog::print("%s: audio id = %d, error = %x", "bool sg::experimental::AudioEngineImpl::resume(int)", audioId,
                      static_cast<unsigned>(error));
@@ -340,8 +336,12 @@ void AudioEngineImpl::update(float /*dt*/)
             continue;
         }
         AudioPlayer* player = it->second;
-        // Read before the source state: a start on a worker sets it only after the source plays.
+        // Read before the source state: a start on a worker sets it only after the source plays, and
+        // a stream thread ends only after its last touch of the source.
         const bool started = player->isStarted();
+        // A streaming sound has ended once its source stopped after its thread was done (the end of the
+        // file without loop); a source that merely ran dry is started again by the thread.
+        const bool streamDone = !player->isStreaming() || player->streamThreadEnded();
         ALint state = 0;
         alGetSourcei(player->source(), AL_SOURCE_STATE, &state);
         if (!started && !player->isRemovalMarked() && player->pendingCache() &&
@@ -354,7 +354,7 @@ void AudioEngineImpl::update(float /*dt*/)
                 continue;
             }
             retire(audioId, false);
-        } else if (started && state == AL_STOPPED) {
+        } else if (started && streamDone && state == AL_STOPPED) {
             retire(audioId, true);
         }
     }

@@ -2,6 +2,7 @@
 
 #include <AL/al.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <vector>
@@ -114,35 +115,72 @@ void AudioPlayer::rotateBufferThread(std::int64_t firstFrame)
     if (firstFrame != 0) {
         decoder.seek(firstFrame);
     }
+    // Reads the next chunk, going back to the start when looping; 0 once the stream has no more
+    // frames (a looping file with nothing to read even from the start ends instead of spinning).
+    const auto readChunk = [&]() -> std::int64_t {
+        std::int64_t frames = decoder.readFrames(chunk.data(), cache->streamChunkFrames);
+        if (frames == 0 && loop) {
+            decoder.seek(0);
+            frames = decoder.readFrames(chunk.data(), cache->streamChunkFrames);
+        }
+        return frames;
+    };
+    // The player's buffers out of the queue, waiting for frames (after a dry run, or at the end).
+    std::vector<ALuint> spare;
+    // Queues the chunk read; true when the source had stopped. Played buffers come back first. A
+    // stopped source counts every buffer queued on it as played: all come back, and the source goes
+    // back to its initial state so that the refilled ones count as unplayed.
+    const auto queueChunk = [&](std::int64_t frames) {
+        ALint state = 0;
+        alGetSourcei(m_source, AL_SOURCE_STATE, &state);
+        ALint played = 0;
+        alGetSourcei(m_source, AL_BUFFERS_PROCESSED, &played);
+        for (; played > 0; --played) {
+            ALuint buffer = 0;
+            alSourceUnqueueBuffers(m_source, 1, &buffer);
+            spare.push_back(buffer);
+        }
+        const bool stopped = state == AL_STOPPED;
+        if (stopped) {
+            alSourceRewind(m_source);
+        }
+        if (spare.empty()) {
+            return stopped;
+        }
+        const ALuint buffer = spare.back();
+        spare.pop_back();
+        alBufferData(buffer, cache->alFormat, chunk.data(), static_cast<ALsizei>(frames * cache->bytesPerFrame),
+                     cache->sampleRate);
+        alSourceQueueBuffers(m_source, 1, &buffer);
+        return stopped;
+    };
     // Each pass touches the source under the lock, and only while not destroyed: a destroy waits for
     // the pass, and the source may belong to another player right after it.
     std::unique_lock<std::mutex> hold(m_sleepMutex);
     while (!m_destroyed) {
         ALint state = 0;
         alGetSourcei(m_source, AL_SOURCE_STATE, &state);
-        if (state == AL_PLAYING) {
+        // Stopped while not paused by the game: the source ran dry before the end (the thread was held
+        // up past its buffers; the end and a destroy leave this loop first). It is refilled and started
+        // again from where the stream is, so the sound goes on.
+        if (state == AL_PLAYING || (state == AL_STOPPED && !m_paused)) {
             ALint processed = 0;
             alGetSourcei(m_source, AL_BUFFERS_PROCESSED, &processed);
-            while (processed-- > 0) {
-                std::int64_t frames = decoder.readFrames(chunk.data(), cache->streamChunkFrames);
+            std::size_t wanted = static_cast<std::size_t>(std::max(0, processed)) + spare.size();
+            bool restart = false;
+            // At most two rounds of the three buffers a pass, whatever the source reports.
+            for (int round = 0; wanted > 0 && round < 2 * AudioCache::kStreamChunks; ++round) {
+                const std::int64_t frames = readChunk();
                 if (frames == 0) {
-                    if (!loop) {
-                        m_destroyed = true;
-                        break;
-                    }
-                    decoder.seek(0);
-                    frames = decoder.readFrames(chunk.data(), cache->streamChunkFrames);
-                    if (frames == 0) {
-                        // Nothing to read even from the start: stop instead of spinning.
-                        m_destroyed = true;
-                        break;
-                    }
+                    // The end: the queue plays out, and the engine's update ends the sound once it stops.
+                    m_destroyed = true;
+                    break;
                 }
-                ALuint buffer = 0;
-                alSourceUnqueueBuffers(m_source, 1, &buffer);
-                alBufferData(buffer, cache->alFormat, chunk.data(),
-                             static_cast<ALsizei>(frames * cache->bytesPerFrame), cache->sampleRate);
-                alSourceQueueBuffers(m_source, 1, &buffer);
+                restart = queueChunk(frames) || restart;
+                wanted = std::max(wanted - 1, spare.size());
+            }
+            if (restart) {
+                alSourcePlay(m_source);
             }
         }
         if (m_destroyed) {
@@ -175,6 +213,40 @@ void AudioPlayer::destroy()
         m_started = false;
     }
     m_sleepCondition.notify_all();
+}
+
+int AudioPlayer::pause()
+{
+    std::lock_guard<std::mutex> hold(m_sleepMutex);
+    m_paused = true;
+    if (m_sourceReleased) {
+        return AL_NO_ERROR; // the source may play for another player now
+    }
+    alGetError();
+    alSourcePause(m_source);
+    return alGetError();
+}
+
+int AudioPlayer::resume()
+{
+    {
+        std::lock_guard<std::mutex> hold(m_sleepMutex);
+        m_paused = false;
+        if (m_sourceReleased) {
+            return AL_NO_ERROR;
+        }
+        ALint state = 0;
+        alGetSourcei(m_source, AL_SOURCE_STATE, &state);
+        if (!m_streaming || state != AL_STOPPED) {
+            alGetError();
+            alSourcePlay(m_source);
+            return alGetError();
+        }
+    }
+    // Ran dry before or during the pause: the thread refills and starts it (once its stream has
+    // ended, the engine's update ends the sound instead).
+    m_sleepCondition.notify_all();
+    return AL_NO_ERROR;
 }
 
 bool AudioPlayer::setLoop(bool flag)

@@ -16,8 +16,11 @@ class AudioCache;
 // Plays one cache on one OpenAL source lent by the engine; owned by the engine's player table. A
 // streamed cache gets three buffers of its own, refilled by a thread of the player's own that the
 // destructor joins. Flags shared with the decoding and stream threads are atomics. The start and each
-// pass of the stream thread touch the source under sleepMutex, and only while not destroyed: once
-// destroy has returned the source may be lent to another player, and nothing of this one reaches it.
+// pass of the stream thread touch the source under sleepMutex, and only while not destroyed, the game's
+// pause and resume under it too, and not once destroy released it: once destroy has returned the
+// source may be lent to another player, and nothing of this one reaches it.
+// A streamed source that ran dry (its thread held up past the three buffers) is refilled and started
+// again by the thread; the sound ends only once its thread is done (the file's end without loop).
 class AudioPlayer {
 public:
     using FinishCallback = std::function<void(int, const std::string&)>;
@@ -36,6 +39,11 @@ public:
     void destroy();
     // A streaming player refuses once destroyed; others record the flag.
     bool setLoop(bool loop);
+    // The game's pause and resume of a started sound; each returns the OpenAL error (0 for none). The
+    // stream thread leaves a paused source alone, even one that ran dry; a resumed source that ran dry
+    // is refilled and started by the thread, never replayed from its played buffers.
+    int pause();
+    int resume();
 
     std::uint32_t source() const { return m_source; }
     AudioCache* pendingCache() const { return m_pendingCache; }
@@ -48,7 +56,8 @@ public:
     void markForRemoval() { m_removalMarked = true; }
     bool isStarted() const { return m_started.load(); }
     bool isStreaming() const { return m_streaming.load(); }
-    // True once the stream thread has returned (or when there never was one).
+    // True once the stream thread has returned (or when there never was one). Set after its last touch
+    // of the source: a streaming sound whose thread ended and whose source stopped has played out.
     bool streamThreadEnded() const { return m_threadEnded.load(); }
 
 private:
@@ -62,6 +71,8 @@ private:
     std::atomic<bool> m_started{false};
     std::atomic<bool> m_streaming{false};
     std::atomic<bool> m_threadEnded{true};
+    // Paused by the game; changed under sleepMutex.
+    std::atomic<bool> m_paused{false};
     bool m_sourceReleased = false;
     std::uint32_t m_bufferIds[3] = {0, 0, 0};
     std::thread m_streamThread;

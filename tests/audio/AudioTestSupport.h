@@ -8,6 +8,7 @@
 #include <AL/alext.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -123,16 +124,24 @@ public:
     ~LoopbackOutput() { sg::experimental::AudioOutputDevice::install(nullptr, {}); }
 
     // Renders the frames (main thread) and returns the RMS of the samples, 0 for silence.
-    double renderRms(int frames)
+    double renderRms(int frames) { return renderWindowRms(frames, frames).front(); }
+    // Renders the frames at once and returns the RMS of each window of that many frames (the last
+    // window may be shorter).
+    std::vector<double> renderWindowRms(int frames, int window)
     {
         auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(m_device, "alcRenderSamplesSOFT"));
         std::vector<std::int16_t> samples(static_cast<std::size_t>(frames) * 2);
         render(m_device, samples.data(), frames);
-        double sum = 0.0;
-        for (std::int16_t s : samples) {
-            sum += static_cast<double>(s) * s;
+        std::vector<double> windows;
+        for (std::size_t begin = 0; begin < samples.size(); begin += static_cast<std::size_t>(window) * 2) {
+            const std::size_t end = std::min(samples.size(), begin + static_cast<std::size_t>(window) * 2);
+            double sum = 0.0;
+            for (std::size_t i = begin; i < end; ++i) {
+                sum += static_cast<double>(samples[i]) * samples[i];
+            }
+            windows.push_back(std::sqrt(sum / static_cast<double>(end - begin)));
         }
-        return std::sqrt(sum / static_cast<double>(samples.size()));
+        return windows;
     }
     ALCdevice* device() const { return m_device; }
 

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "audio/engine/AudioEngine.h"
 #include "audio/engine/AudioEngineImpl.h"
@@ -50,6 +54,57 @@ protected:
     {
         output.renderRms(441);
         return output.renderRms(frames);
+    }
+
+    // Renders the frames at once; returns the seconds heard in them, counted in 1 ms windows (a 440 Hz
+    // tone at half scale is thousands in any of them).
+    double renderHeard(int frames)
+    {
+        constexpr int kWindow = LoopbackOutput::kRate / 1000;
+        const std::vector<double> windows = output.renderWindowRms(frames, kWindow);
+        int heardFrames = 0;
+        for (std::size_t i = 0; i < windows.size(); ++i) {
+            const int length = std::min(kWindow, frames - static_cast<int>(i) * kWindow);
+            heardFrames += windows[i] > kSilence ? length : 0;
+        }
+        return static_cast<double>(heardFrames) / LoopbackOutput::kRate;
+    }
+
+    // Renders at the wall clock's pace, one engine frame after each render, for the given time or
+    // until done holds; returns the seconds heard.
+    double listen(double seconds, const std::function<bool()>& done = nullptr)
+    {
+        const auto begin = std::chrono::steady_clock::now();
+        int rendered = 0;
+        double heardSeconds = 0.0;
+        while (rendered < seconds * LoopbackOutput::kRate && !(done && done())) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+            const int due = static_cast<int>(std::min(elapsed, seconds) * LoopbackOutput::kRate);
+            if (due > rendered) {
+                heardSeconds += renderHeard(due - rendered);
+                rendered = due;
+            }
+            frame();
+        }
+        return heardSeconds;
+    }
+
+    // The player held up: one second played at once, far past the three 100 ms buffers of a streamed
+    // sound, so its source runs dry before the stream thread's next pass; then one engine frame.
+    double stall()
+    {
+        const double seconds = renderHeard(LoopbackOutput::kRate);
+        frame();
+        return seconds;
+    }
+
+    // 1.5 s of stereo at 192 kHz: 1,152,000 bytes of PCM, streamed.
+    std::string streamedTone()
+    {
+        const std::string path = dir.file("streamed.wav");
+        EXPECT_TRUE(writeTone(path, kWav, 2, 192000, 288000));
+        return path;
     }
 
     LoopbackOutput output;
@@ -129,6 +184,56 @@ TEST_F(LoopbackTest, StreamedSoundPlaysThroughItsRefilledBuffers)
     EXPECT_EQ(AudioEngine::getState(id), AudioEngine::kStatePlaying);
     AudioEngine::stop(id);
     EXPECT_LT(settledRms(2205), kSilence);
+}
+
+// A streamed sound whose player is held up past its buffers goes on where it stopped, to its end:
+// it is heard for its whole length and finishes once, when it has played out. One that is never
+// held up ends the same way.
+TEST_F(LoopbackTest, AStreamedSoundThatRanDryPlaysOnToItsEndAndFinishesOnce)
+{
+    const std::string path = streamedTone();
+    for (int stalls : {0, 3}) {
+        SCOPED_TRACE(stalls);
+        const int id = startAndWait(path, false);
+        int finishes = 0;
+        AudioEngine::setFinishCallback(id, [&](int, const std::string&) { ++finishes; });
+        double audible = 0.0;
+        for (int i = 0; i < stalls && finishes == 0; ++i) {
+            audible += listen(0.25);
+            audible += stall();
+        }
+        audible += listen(4.0, [&] { return finishes > 0; });
+        EXPECT_EQ(finishes, 1);
+        EXPECT_NEAR(audible, 1.5, 0.05) << "seconds heard before the finish";
+        // The output's limiter delays the samples by a few milliseconds: the last may come in the
+        // window after the finish.
+        EXPECT_LE(listen(0.3), 0.01);
+        EXPECT_EQ(finishes, 1);
+        EXPECT_EQ(AudioEngine::getState(id), -1);
+        EXPECT_EQ(AudioEngine::impl()->playerCount(), 0u);
+    }
+}
+
+// A looping streamed sound held up goes on past the end of its file. Paused while its source is dry
+// it stays silent until resumed; stopped while dry it ends at once, with no finish.
+TEST_F(LoopbackTest, ALoopingStreamedSoundThatRanDryPlaysOnPausesAndStops)
+{
+    const int id = startAndWait(streamedTone(), true);
+    int finishes = 0;
+    AudioEngine::setFinishCallback(id, [&](int, const std::string&) { ++finishes; });
+    stall();
+    EXPECT_GT(listen(2.0), 1.7) << "the sound stayed silent after its buffers ran dry";
+    stall();
+    AudioEngine::pause(id);
+    EXPECT_LE(listen(0.3), 0.02) << "a paused sound sounded"; // a window may hold the fade
+
+    AudioEngine::resume(id);
+    EXPECT_GT(listen(0.5), 0.3);
+    stall();
+    AudioEngine::stop(id);
+    EXPECT_LE(listen(0.3), 0.02);
+    EXPECT_TRUE(pumpUntil([] { return AudioEngine::impl()->playerCount() == 0; }));
+    EXPECT_EQ(finishes, 0);
 }
 
 } // namespace
