@@ -84,10 +84,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!kxtest::sameEntries(salvaged, cut)) {
             std::abort();
         }
-        // A changed length digit and one more changed byte, in a store whose keys and values hold no line
-        // end: no undamaged entry is lost or changed and no key is read out of damage.
+        // A changed length digit and one more changed byte in another entry, the header or the trailer,
+        // in a store whose keys and values hold no line end and no text that opens an entry: no
+        // undamaged entry is lost or changed and no key is read out of damage. (Two changes in one
+        // entry may read it whole under another entry's key, which nothing can tell apart.)
         const std::vector<kxtest::PlacedEntry> placed = kxtest::placedEntries(cut);
-        if (!placed.empty() && !holdsLineEnd(cut)) {
+        if (!placed.empty() && !holdsLineEnd(cut) && !kxtest::holdsEntryShapedText(placed, file)) {
             const kxtest::PlacedEntry& entry = placed[(static_cast<std::size_t>(data[0]) * 31u + size) % placed.size()];
             std::vector<std::size_t> digits;
             for (std::size_t at = entry.start + 2; at + 1 < entry.key; ++at) {
@@ -100,7 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::string twice = file;
             twice[digit] = static_cast<char>('0' + (file[digit] - '0' + 1 + data[size / 3] % 9) % 10);
             twice[other] = static_cast<char>(twice[other] ^ (data[size / 4] | 1));
-            if (other != digit && !kxtest::changesKeyIntoAnother(cut, placed, twice, other) &&
+            const bool sameEntry = other >= entry.start && other < entry.end;
+            if (other != digit && !sameEntry && !kxtest::changesKeyIntoAnother(cut, placed, twice, other) &&
                 !kxtest::salvageFault(cut, placed, twice, {digit, other}).empty()) {
                 std::abort();
             }

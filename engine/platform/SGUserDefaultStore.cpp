@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+#include <tuple>
 #include <vector>
 
 #include <zlib.h>
@@ -379,13 +380,16 @@ bool holdsLineEnd(const std::string& bytes, std::size_t at, std::size_t length) 
 }
 
 // The entries that read whole anywhere past the header, chosen so that none overlaps another: the
-// most plain ones, then the most bytes covered. A plain entry's key and value hold no line end, and it
-// does not end where another entry's first line ends. A damaged length that reads over whole entries
-// holds one of their line ends, or (when another change took its own line end away) ends where the
-// next entry's first line ends: it is never plain, and loses to the whole entries it overlaps. An
-// entry whose value holds line ends is taken only where it joins its neighbours (it starts at the
-// header or where another one ends, and ends at the trailer, the file's end or where another one
-// starts); one whose key holds a line end never (it is read out of damage or other entries' bytes).
+// most plain ones, then the most joined to another one, the header or the trailer, then the most bytes
+// covered. A plain entry's key and value hold no line end, and it does not end where another entry's
+// first line ends (for an entry joined on its left, another entry joined to something: a lone one
+// is most likely the first entry's key and value read as a first line). A damaged length that reads
+// over whole entries holds one of their line ends, or (when another change took its own line end
+// away) ends where the next entry's first line ends: it is never plain, and loses to the whole
+// entries it overlaps. An entry whose value holds line ends is taken only where it joins its
+// neighbours (it starts at the header or where another one ends, and ends at the trailer, the file's
+// end or where another one starts); one whose key holds a line end never (it is read out of damage
+// or other entries' bytes).
 std::vector<Span> likeliestSpans(const std::string& bytes) {
     std::vector<Span> readable;
     for (std::size_t at = kHeaderLength; at < bytes.size(); ++at) {
@@ -407,25 +411,45 @@ std::vector<Span> likeliestSpans(const std::string& bytes) {
                                             [](const Span& span, std::size_t start) { return span.start < start; });
         return first != readable.end() && first->start == at;
     };
+    auto joinsLeft = [&ends](const Span& span) {
+        return span.start == kHeaderLength || std::binary_search(ends.begin(), ends.end(), span.start);
+    };
+    auto joinsRight = [&bytes, &startsAt](const Span& span) {
+        return span.end == bytes.size() || bytes.compare(span.end, 4, "end ") == 0 || startsAt(span.end);
+    };
+    // The first-line ends of the entries joined to something (another entry, the header or the
+    // trailer) on either side; a lone one is most likely text inside other bytes that looks like one.
+    std::vector<std::size_t> joinedFirstLineEnds;
+    for (const Span& span : readable) {
+        if (joinsLeft(span) || joinsRight(span)) {
+            joinedFirstLineEnds.push_back(span.key - 1);
+        }
+    }
     std::vector<Span> found;
     std::vector<bool> plain;
+    std::vector<bool> joined;
     for (const Span& span : readable) {
         const std::size_t value = span.key + span.keyLength;
         if (holdsLineEnd(bytes, span.key, span.keyLength)) {
             continue;
         }
         const bool lineEndFree = !holdsLineEnd(bytes, value, span.end - 1 - value);
-        const bool linked = (span.start == kHeaderLength || std::binary_search(ends.begin(), ends.end(), span.start)) &&
-                            (span.end == bytes.size() || bytes.compare(span.end, 4, "end ") == 0 || startsAt(span.end));
-        if (lineEndFree || linked) {
+        const bool left = joinsLeft(span);
+        const bool right = joinsRight(span);
+        if (lineEndFree || (left && right)) {
+            // An entry joined on its left is not undone by a lone one whose first line its own key
+            // and value read as.
+            const std::vector<std::size_t>& against = left ? joinedFirstLineEnds : firstLineEnds;
             found.push_back(span);
-            plain.push_back(lineEndFree && !std::binary_search(firstLineEnds.begin(), firstLineEnds.end(), span.end - 1));
+            plain.push_back(lineEndFree && !std::binary_search(against.begin(), against.end(), span.end - 1));
+            joined.push_back(left || right);
         }
     }
-    // best[i]: the most plain entries, then covered bytes, of a choice among found[i...];
+    // best[i]: the most plain entries, then the most joined to another one, the header or the
+    // trailer, then covered bytes, of a choice among found[i...];
     // next[i]: the entry after found[i] when it is taken, else found.size() + 1.
     const std::size_t count = found.size();
-    std::vector<std::pair<std::size_t, std::size_t>> best(count + 1);
+    std::vector<std::tuple<std::size_t, std::size_t, std::size_t>> best(count + 1);
     std::vector<std::size_t> next(count, count + 1);
     for (std::size_t i = count; i-- > 0;) {
         const std::size_t after =
@@ -433,8 +457,9 @@ std::vector<Span> likeliestSpans(const std::string& bytes) {
                                                       found[i].end,
                                                       [](const Span& span, std::size_t end) { return span.start < end; }) -
                                      found.begin());
-        const std::pair<std::size_t, std::size_t> taken(best[after].first + (plain[i] ? 1 : 0),
-                                                        best[after].second + (found[i].end - found[i].start));
+        const std::tuple<std::size_t, std::size_t, std::size_t> taken(
+            std::get<0>(best[after]) + (plain[i] ? 1 : 0), std::get<1>(best[after]) + (joined[i] ? 1 : 0),
+            std::get<2>(best[after]) + (found[i].end - found[i].start));
         best[i] = best[i + 1];
         if (taken > best[i + 1]) {
             best[i] = taken;

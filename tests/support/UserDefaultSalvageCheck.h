@@ -84,4 +84,19 @@ inline bool changesKeyIntoAnother(const sg::SGUserDefaultStore::Entries& entries
     return false;
 }
 
+// True when some entry's key or value holds text that opens an entry's first line ("s 4", "b 1"): after
+// two changes the checksum no longer tells such text from an entry of its own, so a salvage may read
+// it as one. The player's own keys and values never hold it.
+inline bool holdsEntryShapedText(const std::vector<PlacedEntry>& placed, const std::string& bytes) {
+    for (const PlacedEntry& entry : placed) {
+        for (std::size_t at = entry.key; at + 2 < entry.end && at + 2 < bytes.size(); ++at) {
+            if ((bytes[at] == 'b' || bytes[at] == 'i' || bytes[at] == 's') && bytes[at + 1] == ' ' &&
+                bytes[at + 2] >= '0' && bytes[at + 2] <= '9') {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 }  // namespace kxtest

@@ -299,6 +299,22 @@ TEST(SGUserDefaultStore, ALengthReachingOverTheLockStatesLosesToThem) {
     EXPECT_EQ(salvageFault(entries, placedEntries(entries), bytes, {length + 2, gallery + 8}), "");
 }
 
+// A key whose bytes with its value read as an entry's first line ("b 4 " holding 1 reads as
+// "b 4 1\n"), the next entry's length changed and a byte of the header too: the entry joined to the
+// header is kept, not the lone look-alike that starts inside it.
+TEST(SGUserDefaultStore, AnEntryJoinedToTheHeaderBeatsALookAlikeInsideIt) {
+    SGUserDefaultStore store("unused");
+    store.setBool("b 4 ", true);
+    store.setBool("efauts 2", false);
+    const SGUserDefaultStore::Entries entries = store.entries();
+    std::string bytes = SGUserDefaultStore::serialize(entries);
+    const std::size_t length = bytes.find("b 8 1\nefauts 2");
+    ASSERT_NE(length, std::string::npos);
+    bytes[length + 2] = '6';
+    bytes[13] = 'B';
+    EXPECT_EQ(salvageFault(entries, placedEntries(entries), bytes, {length + 2, 13}), "");
+}
+
 // One changed byte inside a value that the checksum pins reads as it was written.
 TEST(SGUserDefaultStore, AValueByteTheChecksumPinsReadsAsItWasWritten) {
     const SGUserDefaultStore::Entries entries = sampleProgressEntries();
