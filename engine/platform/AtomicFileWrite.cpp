@@ -8,6 +8,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -16,28 +17,30 @@ namespace sg {
 
 namespace {
 
-// Writes all bytes to fd (retrying short writes and EINTR), syncs and closes it; always closes fd.
-// On failure errno tells the failing step.
-bool writeSyncAndClose(int fd, const char* bytes, std::size_t length) {
-    bool ok = true;
-    int failure = 0;
+// Writes all bytes to fd (retrying short writes and EINTR) and syncs it; fd stays open. On failure
+// errno tells the failing step.
+bool writeAndSync(int fd, const char* bytes, std::size_t length) {
     std::size_t written = 0;
-    while (ok && written < length) {
+    while (written < length) {
         const ssize_t step = write(fd, bytes + written, length - written);
         if (step < 0 && errno == EINTR) {
             continue;
         }
-        ok = step > 0;
-        if (ok) {
-            written += static_cast<std::size_t>(step);
-        } else {
-            failure = step == 0 ? EIO : errno;
+        if (step <= 0) {
+            if (step == 0) {
+                errno = EIO;
+            }
+            return false;
         }
+        written += static_cast<std::size_t>(step);
     }
-    if (ok && fsync(fd) != 0) {
-        ok = false;
-        failure = errno;
-    }
+    return fsync(fd) == 0;
+}
+
+// writeAndSync, then closes fd (always); a failing close fails the write too.
+bool writeSyncAndClose(int fd, const char* bytes, std::size_t length) {
+    bool ok = writeAndSync(fd, bytes, length);
+    int failure = ok ? 0 : errno;
     if (close(fd) != 0 && ok) {
         ok = false;
         failure = errno;
@@ -52,7 +55,7 @@ bool writeSyncAndClose(int fd, const char* bytes, std::size_t length) {
 bool finish(int fd, const std::string& temporaryPath, const std::string& targetPath, const char* bytes,
             std::size_t length, bool& renameFailed) {
     renameFailed = false;
-    bool ok = writeSyncAndClose(fd, bytes, length);
+    bool ok = writeAndSync(fd, bytes, length);
     int failure = ok ? 0 : errno;
     if (ok && std::rename(temporaryPath.c_str(), targetPath.c_str()) != 0) {
         ok = false;
@@ -61,6 +64,11 @@ bool finish(int fd, const std::string& temporaryPath, const std::string& targetP
     }
     if (!ok) {
         unlink(temporaryPath.c_str());
+    }
+    // Closed only after the rename or removal, so a lock on fd covers the whole life of the name. The
+    // bytes are synced by then: a close error no longer changes what the file holds.
+    close(fd);
+    if (!ok) {
         errno = failure;
     }
     return ok;
@@ -115,6 +123,48 @@ bool processRuns(pid_t pid) {
     return pid == getpid() || kill(pid, 0) == 0 || errno != ESRCH;
 }
 
+// True when both describe the same file.
+bool sameFile(const struct stat& one, const struct stat& other) {
+    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+// Takes the writer's lock on a temporary file just made at path, waiting while a cleanup holds it.
+// flock belongs to the open file description, not to a pid: it holds across PID namespaces on a
+// shared folder and against another open in this process, and goes when the writer dies. False when
+// a cleanup removed the name before the lock was taken (write under a fresh name then); a file
+// system without locks writes unlocked, as before locks.
+bool lockTemporaryFile(int fd, const std::string& path) {
+    int locked;
+    do {
+        locked = flock(fd, LOCK_EX);
+    } while (locked != 0 && errno == EINTR);
+    struct stat opened;
+    struct stat named;
+    // Compared by name, not by link count: a network file system keeps a removed open file under
+    // another name.
+    return fstat(fd, &opened) == 0 && lstat(path.c_str(), &named) == 0 && sameFile(opened, named);
+}
+
+// An open descriptor of the regular file name in folderFd holding a shared lock on it, when no writer
+// holds it (the name must stay locked until it is removed, or a writer waiting for it would write into
+// a removed file); -1 when a writer holds it, or when it cannot be opened or asked.
+int lockUnwrittenFile(int folderFd, const char* name) {
+    const int fd = openat(folderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return -1;
+    }
+    struct stat opened;
+    struct stat named;
+    // A shared lock needs only read access, even on a network file system; the writer's is exclusive.
+    // The name is looked at again once locked: another start may have removed it meanwhile.
+    if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || flock(fd, LOCK_SH | LOCK_NB) != 0 ||
+        fstatat(folderFd, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(opened, named)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 } // namespace
 
 bool finishAtomicWrite(int fd, const std::string& temporaryPath, const std::string& targetPath,
@@ -151,6 +201,12 @@ bool writeFileAtomically(const std::string& path, const char* bytes, std::size_t
         if (fd < 0 && errno != EEXIST) {
             break;
         }
+        // Held from here until the rename or removal in finish, which then closes fd.
+        if (fd >= 0 && !lockTemporaryFile(fd, temporary)) {
+            close(fd);
+            fd = -1;
+            errno = ENOENT;
+        }
     }
     bool renameFailed = false;
     if (fd < 0 || !finish(fd, temporary, path, bytes, length, renameFailed)) {
@@ -182,10 +238,17 @@ std::size_t removeStaleTemporaryFiles(const std::string& path) {
     while (const dirent* item = readdir(listing)) {
         const pid_t pid = temporaryNamePid(item->d_name, base);
         struct stat info;
-        // Looked at without following a link; unlinkat never follows one either.
-        if (pid > 0 && !processRuns(pid) && fstatat(folderFd, item->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(info.st_mode) && unlinkat(folderFd, item->d_name, 0) == 0) {
-            ++removed;
+        // Looked at without following a link; unlinkat never follows one either. A pid this process
+        // cannot see may run in another PID namespace: only the writer's lock tells, and a file
+        // written before locks existed has none.
+        if (pid <= 0 || processRuns(pid) || fstatat(folderFd, item->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(info.st_mode)) {
+            continue;
+        }
+        const int locked = lockUnwrittenFile(folderFd, item->d_name);
+        if (locked >= 0) {
+            removed += unlinkat(folderFd, item->d_name, 0) == 0 ? 1 : 0;
+            close(locked);
         }
     }
     closedir(listing);

@@ -33,6 +33,7 @@
 #include "tests/app/SamplePlayerTest.h"
 #include "tests/app/SampleVariant.h"
 #include "tests/app/SampleWorldLock.h"
+#include "tests/support/HeldFileLock.h"
 #include "tools/sample_game/lib/SampleBuilder.h"
 
 namespace {
@@ -139,8 +140,9 @@ TEST_F(KxplayerStoreDamage, OneDamagedByteKeepsTheReadableProgressAndTheDamagedB
 // The store after two damaged bytes: the length 19 of "KXP_Inventory_count"'s key made 69,
 // which reads whole over the lock states up to the next entry's line end, and a digit of the
 // Gallery's score. Beside it, the temporary files of a save killed mid-write by a player no longer
-// running, and of this running test. The player starts with the bought lock open, saves no key holding
-// a line end, removes the dead player's file and leaves the live one's.
+// running, of this running test, and of a pid no process here has whose lock another process holds
+// (a writer in another PID namespace). The player starts with the bought lock open, saves no key
+// holding a line end, removes the dead player's file and leaves the live and the locked ones.
 TEST_F(KxplayerStoreDamage, TwoDamagedBytesKeepTheLockStatesAndStaleTemporaryFilesGo) {
     const std::string path = sg::SGUserDefaultStore::defaultPath();
     {
@@ -169,8 +171,12 @@ TEST_F(KxplayerStoreDamage, TwoDamagedBytesKeepTheLockStatesAndStaleTemporaryFil
     ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
     const std::string stale = path + ".tmp." + std::to_string(gone) + ".0";
     const std::string live = path + ".tmp." + std::to_string(getpid()) + ".0";
+    const std::string locked = path + ".tmp." + std::to_string(gone) + ".1";
     dir.write("config/kxplayer/UserDefaults.store.tmp." + std::to_string(gone) + ".0", std::string(4096, 's'));
     dir.write("config/kxplayer/UserDefaults.store.tmp." + std::to_string(getpid()) + ".0", "half-written");
+    dir.write("config/kxplayer/UserDefaults.store.tmp." + std::to_string(gone) + ".1", "being written");
+    kxtest::HeldFileLock writer(locked);
+    ASSERT_TRUE(writer.held());
 
     const PlayerRun run = play(kxtest::sampleGameFolder(), "", 300, "290:" + dir.file("menu.png"));
     ASSERT_EQ(run.status, 0) << run.err;
@@ -182,6 +188,8 @@ TEST_F(KxplayerStoreDamage, TwoDamagedBytesKeepTheLockStatesAndStaleTemporaryFil
         << run.out << " (all but the entry of the damaged length)";
     EXPECT_NE(access(stale.c_str(), F_OK), 0) << "the dead player's temporary file is removed";
     EXPECT_EQ(readWholeFile(live), "half-written") << "a running player's temporary file is left";
+    EXPECT_EQ(readWholeFile(locked), "being written") << "a temporary file whose writer holds its lock is left";
+    writer.release();
 
     sg::SGUserDefaultStore written(path);
     expectLockOpen(written);
