@@ -960,6 +960,8 @@ TEST_F(RunUnderAnotherScreenTest, TheScreenInFrontWhenTheRunEndsLeavesAWayOn)
                             steps(1);
                             if (frame == 0) {
                                 ASSERT_EQ(keyOf(world->interfaceScreen()), target) << "life " << life;
+                                // The observer's event is over: the HUD shown again later asks for nothing.
+                                KXPScoreStore::current().points.current = 0;
                             }
                             if (world->isGameOver() && world->interfaceScreen() != shown) {
                                 shown = world->interfaceScreen();
@@ -996,7 +998,6 @@ TEST_F(RunUnderAnotherScreenTest, TheScreenInFrontWhenTheRunEndsLeavesAWayOn)
                     EXPECT_EQ(gameOverScreens, 1);
                     ASSERT_EQ(keyOf(world->interfaceScreen()), "GameOver");
                     EXPECT_TRUE(takesInput(world));
-                    KXPScoreStore::current().points.current = 0;
                     switch (way) {
                     case WayOn::Retry:
                         tap(kWidth / 2.0f, 300.0f);
