@@ -36,6 +36,20 @@ void KXPObjectEventObserver::registerKind()
                                    });
 }
 
+bool KXPObjectEventObserver::watchesGameOver(const KXPScreen* screen)
+{
+    if (screen == nullptr) {
+        return false;
+    }
+    for (sg::SGNode* node : screen->nodeList()) {
+        auto* observer = dynamic_cast<KXPObjectEventObserver*>(node);
+        if (observer != nullptr && observer->m_eventType == KXEventObserverEventType::kGameOver) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void KXPObjectEventObserver::setModel(const std::shared_ptr<KXModelObjectEventObserver>& model)
 {
     m_model = model;

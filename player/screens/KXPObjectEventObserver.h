@@ -6,6 +6,7 @@
 #include "engine/nodes/SGNode.h"
 
 class KXModelObjectEventObserver;
+class KXPScreen;
 class KXPScreenUi;
 
 // An invisible node of a screen that watches one game event ("Event Type" of its model: game over,
@@ -21,6 +22,9 @@ public:
     static KXPObjectEventObserver* create(const std::shared_ptr<KXModelObjectEventObserver>& model);
     // Builds one observer for each event-observer model of a screen (KXPScreen::registerNodeBuilder).
     static void registerKind();
+    // True when one of the screen's built nodes watches for the game's end ("kGameOver"): that
+    // screen leads on to the end screen by itself. False for a null screen.
+    static bool watchesGameOver(const KXPScreen* screen);
 
     // Replaces the model and recomputes the time-out; the once-only events stay looked at.
     virtual void setModel(const std::shared_ptr<KXModelObjectEventObserver>& model);

@@ -52,6 +52,7 @@
 #include "player/screens/KXPColorSprite.h"
 #include "player/screens/KXPGameFieldCamera.h"
 #include "player/screens/KXPLevelObjectSceneLink.h"
+#include "player/screens/KXPObjectEventObserver.h"
 #include "player/screens/KXPPowerupSceneLink.h"
 #include "player/objects/KXPInputController.h"
 #include "player/screens/KXPSceneNavigation.h"
@@ -778,15 +779,19 @@ void KXPScreenScene::resumeFromChildScreen()
 
 void KXPScreenScene::rebuildInterface()
 {
+    const bool leavingWatcher = KXPObjectEventObserver::watchesGameOver(m_interfaceScreen);
     if (m_interfaceScreen != nullptr) {
         m_interfaceScreen->removeFromParentAndCleanup(true);
         m_interfaceScreen = nullptr;
     }
     const std::string name = g_navigation != nullptr ? g_navigation->currentInterfaceName() : std::string();
     const bool made = !name.empty() && addInterfaceScreen(name);
-    if (m_gameOver && !m_endInterfaceShown) {
+    // After the end, a screen that takes the place of one watching for the end shows the end (the
+    // game-over screen its observer leads to): the back key restarts there. A watching screen (a
+    // heads-up display stepped back to) only leads on, and a screen reached from the end screen (a
+    // menu, a shop) takes the key as its own back.
+    if (m_gameOver && made && leavingWatcher && !KXPObjectEventObserver::watchesGameOver(m_interfaceScreen)) {
         m_endInterface = name;
-        m_endInterfaceShown = true;
     }
     if (m_paused && m_playInterfaceNames.count(name) != 0) {
         m_paused = m_pauseRequest = false;

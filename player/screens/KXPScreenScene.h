@@ -239,7 +239,7 @@ public:
     sg::SGSprite* flashSprite() const { return m_flashSprite; }
     bool isPlayInterface(const std::string& name) const { return m_playInterfaceNames.count(name) != 0; }
     // The interface that shows the end of the game: the one in front when the game ended, or the
-    // first one shown after it; empty while the game is not over.
+    // one that took the place of a screen watching for the end; empty while the game is not over.
     const std::string& endInterface() const { return m_endInterface; }
 
 protected:
@@ -309,8 +309,6 @@ protected:
     std::vector<KXPObject*> m_mirrors;
     std::unordered_set<std::string> m_playInterfaceNames;
     std::string m_endInterface;
-    // Whether an interface has been shown since the game ended (it then stays the end interface).
-    bool m_endInterfaceShown = false;
     float m_lastProjection = kNoProjection;
 
 private:

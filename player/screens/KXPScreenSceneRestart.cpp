@@ -31,6 +31,7 @@
 #include "player/objects/KXPInputController.h"
 #include "player/screens/KXPSceneNavigation.h"
 #include "player/screens/KXPObjectButtonPurchase.h"
+#include "player/screens/KXPObjectEventObserver.h"
 #include "player/screens/KXPScreenScene.h"
 #include "player/services/KXServices.h"
 
@@ -185,14 +186,18 @@ void KXPScreenScene::endGame(bool over)
     }
     m_gameOver = true;
     m_endInterface = navigation() != nullptr ? navigation()->currentInterfaceName() : std::string();
-    m_endInterfaceShown = false;
     setObjectsPaused(m_camera, true);
     submitScoreWhenAuthenticated();
     endPowerups();
     saveProgress();
     KXSwitchStates::clear();
     if (m_interfaceScreen != nullptr && navigation() != nullptr) {
-        navigation()->setInterfaceControlsEnabled(m_interfaceScreen, false);
+        // A screen that watches for the end leads on to the end screen by itself and takes no more
+        // input. Any other (one that a screen jump or an observer opened over the running world, a
+        // heads-up display with no end screen) takes its buttons and keys back from the countdown:
+        // the player's way on is there.
+        navigation()->setInterfaceControlsEnabled(m_interfaceScreen,
+                                                  !KXPObjectEventObserver::watchesGameOver(m_interfaceScreen));
     }
 }
 
@@ -288,13 +293,18 @@ void KXPScreenScene::resetScene()
     m_interfaceCloseRequest = nullptr;
     m_gameOver = false;
     m_endInterface.clear();
-    m_endInterfaceShown = false;
     m_nextSectionAt = 0.0f;
     m_generationHorizon = kGenerationHorizon + spareViewAhead();
     // The speed comes before anything of the new play is made: the runner's first update already
     // moves at it, so a first play, a retry and a replay start alike.
     if (m_gameplay != nullptr) {
         m_gameplay->setCurrentGameSpeed(m_gameplay->gameSpeedMin());
+    }
+    // The interface in front takes its buttons and keys back for the new play: the countdown and the
+    // end of the play before turned them off, and a restart that keeps the interface (one with no
+    // earlier screen to step back to) does not build it anew.
+    if (m_interfaceScreen != nullptr && navigation() != nullptr) {
+        navigation()->setInterfaceControlsEnabled(m_interfaceScreen, true);
     }
 
     placeInitialSections();

@@ -1,7 +1,8 @@
 // A runner's lives in runs of the real player, on variants of the sample game written at test time
-// whose runner has one or three lives (the latter with a closing HUD and a trip to the background),
-// on the sample with its three-lived green runner picked, and on a one-life variant with a spike
-// where P is pressed as the game ends.
+// whose runner has three lives (with a closing HUD and a trip to the background), on the sample with
+// its three-lived green runner picked, on a one-life variant with a spike where P is pressed as the
+// game ends, and on variants where a screen jump opens the game-over or the pause screen over the
+// running world just before a spike.
 // World1 left alone after Play ends every play with the runner
 // in the first gap; a life left plays the world again at once, and only the death that uses the
 // last life brings the game-over screen. The window is 1136 x 640 pixels, one pixel per design point;
@@ -67,11 +68,12 @@ protected:
     }
 };
 
-// "Lives" 1: the first death ends the game. "Lives" 3: the first two deaths play the world again and
-// the third ends it; no play comes after the game-over screen. In the run with three lives the HUD
-// takes a second to close, so a used life waits that long for its restart, and the player leaves for
-// the background in the middle of the first wait (the first death's wait runs from about frame 545),
-// comes back and goes on with the pause screen's Back: the restart only comes later.
+// "Lives" 3: the first two deaths play the world again and the third ends it; no play comes after
+// the game-over screen. The HUD takes a second to close, so a used life waits that long for its
+// restart, and the player leaves for the background in the middle of the first wait (the first
+// death's wait runs from about frame 545), comes back and goes on with the pause screen's Back: the
+// restart only comes later. (The first death of a single life ends the game in the spike and screen
+// jump runs below.)
 TEST_F(KxplayerLives, TheGameOverScreenComesWithTheDeathThatUsesTheLastLife)
 {
     const std::string trip = "570 enter-background\n580 become-active\n590 touch-begin 1 568 260\n"
@@ -82,7 +84,7 @@ TEST_F(KxplayerLives, TheGameOverScreenComesWithTheDeathThatUsesTheLastLife)
         int frames;
         int hudCloseFrames;
         std::string input;
-    } cases[] = {{1.0, 1, 600, 0, ""}, {3.0, 3, 1300, 30, trip}};
+    } cases[] = {{3.0, 3, 1300, 30, trip}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "Lives " << c.lives);
         const std::string game = withLives("lives" + std::to_string(c.deaths), c.lives, c.hudCloseFrames);
@@ -132,19 +134,47 @@ std::string spikeGame(kxtest::TempDir& dir, bool quick)
     });
 }
 
-// P at frames across the window in which the pause waits on the HUD's close while the runner hits
+// The runner game: a spike in the start strip at x 700 and, before it at x 600, a screen jump
+// "Warp" (the world keeps running) whose port of World1's node leads to the interface node `target`;
+// the runner has `lives` lives.
+std::string warpGame(kxtest::TempDir& dir, const std::string& target, double lives)
+{
+    return kxtest::writeSampleVariant(dir.file("warp-" + target), [target, lives](Models& models) {
+        const Model health = kxtest::findSampleModel(models, "KXModelComponentHealth", "Runner Health");
+        const Model start = kxtest::findSampleModel(models, "KXModelLevelSection", "Start");
+        const Model enemy = kxtest::findSampleModel(models, "KXModelAssetObstacle", "Enemy");
+        const Model world = kxtest::findSampleModel(models, "KXNodeScene", "World1");
+        const Model node = kxtest::findSampleModel(models, "KXNodeUI", target);
+        if (!health || !start || !enemy || !world || !node) {
+            return false;
+        }
+        kxsample::Builder::set(health, "Lives", lives);
+        kxsample::Builder b;
+        const Model spike = b.place(start, "KXModelObjectAssetUnit", "Spike", 700, 118);
+        kxsample::Builder::refer(spike, "Asset", enemy);
+        kxsample::Builder::set(spike, "Object Type", "kEnemyObjectType");
+        kxsample::Builder::set(spike, "Collision Type", "kCharacterCollision");
+        const Model jump = b.place(start, "KXModelObjectScreenJump", "Warp", 600, 126);
+        kxsample::Builder::port(world, "Warp", node);
+        models.push_back(spike);
+        models.push_back(jump);
+        return true;
+    });
+}
+
+// P at both ends of the window in which the pause waits on the HUD's close while the runner hits
 // the spike and the game ends: in this game P from 428 to 440 in the quick variant and from 422 to
 // 440 in the slow one (an earlier P pauses before the game is over; a later one finds the HUD's
-// buttons off after the death). The game-over screen comes, once, and the observer's request stops
-// with it. The old player stayed on the closed HUD for good, asking for the game-over screen on
-// every frame.
+// buttons off after the death; the restart tests take every frame between). The game-over screen
+// comes, once, and the observer's request stops with it. The old player stayed on the closed HUD
+// for good, asking for the game-over screen on every frame.
 TEST_F(KxplayerLives, APauseWaitingOnTheHudsCloseWhenTheGameEndsLeadsToTheGameOverScreen)
 {
     const struct {
         bool quick;
         int closeFrames;
         std::vector<int> pressed;
-    } cases[] = {{true, 8, {428, 434, 440}}, {false, 45, {422, 431, 440}}};
+    } cases[] = {{true, 8, {428, 440}}, {false, 45, {422, 440}}};
     for (const auto& c : cases) {
         const std::string game = spikeGame(dir, c.quick);
         ASSERT_FALSE(game.empty());
@@ -162,6 +192,65 @@ TEST_F(KxplayerLives, APauseWaitingOnTheHudsCloseWhenTheGameEndsLeadsToTheGameOv
             EXPECT_LE(kxtest::countOf(run.out, "Got Game OVER in observer"),
                       static_cast<std::size_t>(2 * c.closeFrames + 2));
         }
+    }
+}
+
+// The screens entered and the deaths, in the order the log shows them from the first HUD on: the
+// screen's name for each "Screen On Enter", "+" for each death.
+std::string screensAndDeaths(const std::string& out)
+{
+    const std::string enter = "Screen On Enter: ";
+    std::string sequence;
+    std::size_t at = out.find(enter + "HUD");
+    while (at != std::string::npos) {
+        const std::size_t death = out.find(kDeath, at);
+        const std::size_t screen = out.find(enter, at);
+        if (death != std::string::npos && (screen == std::string::npos || death < screen)) {
+            sequence += sequence.empty() ? "+" : " +";
+            at = death + 1;
+            continue;
+        }
+        if (screen == std::string::npos) {
+            break;
+        }
+        const std::size_t name = screen + enter.size();
+        sequence += (sequence.empty() ? "" : " ") + out.substr(name, out.find('\n', name) - name);
+        at = name;
+    }
+    return sequence;
+}
+
+// The two screen-jump games. The jump at x 600 opens its screen over the running world and
+// the runner dies under it at the spike (about frames 375 and 392 of each play). One life, the jump
+// to the game-over screen: the screen takes its buttons and keys again as the game ends (about frame
+// 452); Escape plays the world again, and after the next end Menu leads to the menu. Three lives,
+// the jump to the pause screen: the first two deaths play the world again with the HUD; after the
+// third (the end about frame 770), the pause screen's Back leads to one game-over screen, whose
+// Restart plays again. The old player left either screen greyed out for good.
+TEST_F(KxplayerLives, ARunEndingUnderAScreenOpenedOverItLeavesAWayOn)
+{
+    const struct {
+        std::string target;
+        double lives;
+        int frames;
+        std::string input;
+        std::string screens;
+    } cases[] = {
+        {"GameOver", 1.0, 760, "500 key-down Escape\n502 key-up Escape\n700 touch-begin 1 568 440\n702 touch-end 1 568 440\n",
+         "HUD GameOver + HUD GameOver + Menu"},
+        {"Pause", 3.0, 880, "800 touch-begin 1 568 260\n802 touch-end 1 568 260\n850 touch-begin 1 568 340\n852 touch-end 1 568 340\n",
+         "HUD Pause + HUD Pause + HUD Pause + HUD GameOver HUD"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "the jump to " << c.target << ", Lives " << c.lives);
+        const std::string game = warpGame(dir, c.target, c.lives);
+        ASSERT_FALSE(game.empty());
+        const PlayerRun run = play(game, c.frames, c.input);
+        ASSERT_EQ(run.status, 0) << run.err;
+        // Up to the way out at the end of the frames, which passes through the background (and so
+        // pauses a running world).
+        const std::string played = run.out.substr(0, run.out.rfind("UIApplicationWillResignActiveNotification"));
+        EXPECT_EQ(screensAndDeaths(played), c.screens) << run.out;
     }
 }
 

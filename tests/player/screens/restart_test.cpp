@@ -15,6 +15,8 @@
 #include "description/models/objects/KXModelObjectAssetCharacter.h"
 #include "description/models/objects/KXModelObjectAssetUnit.h"
 #include "description/models/screens/KXModelScreen.h"
+#include "description/models/screens/KXNodeScene.h"
+#include "description/models/screens/KXNodeUI.h"
 #include "engine/base/SGPoolManager.h"
 #include "engine/director/SGDirector.h"
 #include "engine/director/SGEGLView.h"
@@ -29,6 +31,7 @@
 #include "player/objects/KXPObjectAssetCharacter.h"
 #include "player/objects/KXPPhysicsGuard.h"
 #include "player/progress/KXPCheckpointStore.h"
+#include "player/progress/KXPChoices.h"
 #include "player/progress/KXPCurrentSceneName.h"
 #include "player/progress/KXPGameLoaded.h"
 #include "player/progress/KXPScoreStore.h"
@@ -36,13 +39,16 @@
 #include "player/progress/KXPSettingsKeys.h"
 #include "player/objects/KXPInputController.h"
 #include "player/objects/KXPInterfaceValues.h"
+#include "player/screens/KXPObjectButton.h"
 #include "player/screens/KXPScreenScene.h"
+#include "player/screens/KXPScreenUi.h"
 #include "player/screens/KXPScreensController.h"
 #include "player/screens/KXPTransitionState.h"
 #include "tests/player/SampleGameFiles.h"
 #include "tests/player/screens/DirectorFixture.h"
 #include "tests/player/screens/ScreensFixture.h"
 #include "tests/support/TempDir.h"
+#include "tools/sample_game/lib/SampleBuilder.h"
 
 using kxtest::named;
 
@@ -832,6 +838,229 @@ TEST_F(GameOverDuringTheHudsCloseTest, TheGameOverScreenComesOnceWhateverWaitsOn
                 }
             }
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The test's switch to an interface node: what a screen jump (a port of the world's node) or an
+// observer of the HUD (a port of the HUD's node) opens over the running world.
+enum class Opener { ScreenJump, Observer };
+
+const char* nameOf(Opener opener)
+{
+    return opener == Opener::ScreenJump ? "a screen jump" : "an observer that keeps the world running";
+}
+
+// What the player does once the game is over under the screen the switch opened.
+enum class WayOn { Retry, Menu, BackKey };
+
+const char* nameOf(WayOn way)
+{
+    switch (way) {
+    case WayOn::Retry: return "Retry";
+    case WayOn::Menu: return "Menu";
+    case WayOn::BackKey: return "the back key";
+    }
+    return "?";
+}
+
+// World1 as the runner game plays it: a HUD without close animation, and a port "Warp" on the
+// world's node and on the HUD's node to the game-over or the pause node. The HUD's observer "Warp"
+// ("Pause Current World" off) asks for it once the session's points reach 1000.
+class RunUnderAnotherScreenTest : public InterruptedRestartTest {
+protected:
+    void SetUp() override
+    {
+        InterruptedRestartTest::SetUp();
+        if (HasFatalFailure() || IsSkipped()) {
+            return;
+        }
+        auto* close = dynamic_cast<KXAttributeInt*>(named<KXModelScreen>("HUD")->attribute("Close Animation Frames"));
+        ASSERT_NE(close, nullptr);
+        close->setValue(0, true);
+        auto hud = named<KXModelScreen>("HUD");
+        kxsample::Builder b;
+        const std::shared_ptr<KXModel> observer = b.place(hud, "KXModelObjectEventObserver", "Warp", 0, 0);
+        kxsample::Builder::set(observer, "Event Type", "kScoreSessionPoints");
+        kxsample::Builder::set(observer, "Limit Number", 1000.0);
+        kxsample::Builder::set(observer, "Pause Current World", "0");
+    }
+    // The port "Warp" of the world's node and of the HUD's node, to the interface node of that name.
+    static void warpTo(const std::string& node)
+    {
+        const auto target = named<KXNodeUI>(node);
+        ASSERT_TRUE(target);
+        kxsample::Builder::port(named<KXNodeScene>("World1"), "Warp", target);
+        kxsample::Builder::port(named<KXNodeUI>("HUD"), "Warp", target);
+    }
+    // What the screen jump "Warp" does when the runner touches it: a full restart's operation, the
+    // world kept running; the observer's event instead.
+    static void openWarp(KXPScreenScene* world, Opener opener)
+    {
+        if (opener == Opener::ScreenJump) {
+            world->switchScene("Warp", false, 6, KXPScreensController::ScoresSnapshot);
+        } else {
+            KXPScoreStore::current().points.current = 1000;
+        }
+    }
+    // Every button of the interface in front takes presses, and the keys reach it.
+    static bool takesInput(KXPScreenScene* world)
+    {
+        KXPScreenUi* ui = KXPScreensController::interfaceChildOf(world);
+        if (ui == nullptr || !ui->controlsEnabled() || !KXPInputController::shared()->isEnabled()) {
+            return false;
+        }
+        for (const KXPScreen::NodeEntry& entry : ui->nodeMap()) {
+            auto* button = dynamic_cast<KXPObjectButton*>(entry.second);
+            if (button != nullptr && button->isVisible() && !button->isEnabled()) {
+                return false;
+            }
+        }
+        return true;
+    }
+};
+
+// The run goes on under the screen a jump or an observer opened over the running world, whichever
+// it is, and the death comes a few frames after the switch or in its very frame: a life left plays
+// the world again with the HUD; the last death leaves the screen in front with its buttons and keys,
+// and the game reaches one game-over screen (the one in front, or the one the pause screen's Back
+// leads to), whose Retry, Menu and back key act.
+TEST_F(RunUnderAnotherScreenTest, TheScreenInFrontWhenTheRunEndsLeavesAWayOn)
+{
+    const std::string targets[] = {"GameOver", "Pause"};
+    const Opener openers[] = {Opener::ScreenJump, Opener::Observer};
+    const int livesCases[] = {1, 3};
+    const int gaps[] = {4, 0};
+    int row = 0;
+    for (const std::string& target : targets) {
+        for (Opener opener : openers) {
+            for (int lives : livesCases) {
+                for (int gap : gaps) {
+                    const WayOn way = static_cast<WayOn>(row++ % 3);
+                    SCOPED_TRACE(testing::Message() << nameOf(opener) << " to " << target << ", Lives " << lives
+                                                    << ", the death " << gap << " frames after it, then "
+                                                    << nameOf(way));
+                    runnerHealth(static_cast<float>(lives));
+                    warpTo(target);
+                    KXPScreenScene* world = enterWorld();
+                    ASSERT_NE(world, nullptr);
+                    ASSERT_EQ(health->livesLeft, lives);
+                    int gameOverScreens = 0;
+                    KXPScreen* shown = nullptr;
+                    for (int life = 1; life <= lives; ++life) {
+                        steps(10);
+                        ASSERT_TRUE(world->inputController()->hasActiveCharacter()) << "life " << life;
+                        openWarp(world, opener);
+                        steps(gap);
+                        world->inputController()->killCharacters();
+                        for (int frame = 0; frame < 120; ++frame) {
+                            steps(1);
+                            if (frame == 0) {
+                                ASSERT_EQ(keyOf(world->interfaceScreen()), target) << "life " << life;
+                                // The observer's event is over: the HUD shown again later asks for nothing.
+                                KXPScoreStore::current().points.current = 0;
+                            }
+                            if (world->isGameOver() && world->interfaceScreen() != shown) {
+                                shown = world->interfaceScreen();
+                                gameOverScreens += keyOf(shown) == "GameOver" ? 1 : 0;
+                            }
+                            if (world->isGameOver() || world->inputController()->hasActiveCharacter()) {
+                                break;
+                            }
+                        }
+                        if (life < lives) {
+                            ASSERT_FALSE(world->isGameOver()) << "life " << life;
+                            EXPECT_EQ(health->livesLeft, lives - life);
+                            EXPECT_EQ(keyOf(world->interfaceScreen()), "HUD") << "life " << life;
+                            EXPECT_TRUE(takesInput(world));
+                        }
+                    }
+                    ASSERT_TRUE(world->isGameOver());
+                    EXPECT_EQ(keyOf(world->interfaceScreen()), target);
+                    EXPECT_TRUE(takesInput(world)) << "the screen in front takes its buttons and keys again";
+                    steps(30);
+                    EXPECT_EQ(keyOf(world->interfaceScreen()), target) << "nothing else came by itself";
+                    if (target == "Pause") {
+                        // The pause screen's Back: the HUD, whose observer "End" leads to the game-over screen.
+                        tap(kWidth / 2.0f, 380.0f);
+                        for (int frame = 0; frame < 10; ++frame) {
+                            steps(1);
+                            if (world->interfaceScreen() != shown && keyOf(world->interfaceScreen()) == "GameOver") {
+                                ++gameOverScreens;
+                            }
+                            shown = world->interfaceScreen();
+                        }
+                        EXPECT_TRUE(world->isPaused()) << "the world paused under the game-over screen";
+                    }
+                    EXPECT_EQ(gameOverScreens, 1);
+                    ASSERT_EQ(keyOf(world->interfaceScreen()), "GameOver");
+                    EXPECT_TRUE(takesInput(world));
+                    switch (way) {
+                    case WayOn::Retry:
+                        tap(kWidth / 2.0f, 300.0f);
+                        break;
+                    case WayOn::Menu:
+                        tap(kWidth / 2.0f, 200.0f);
+                        break;
+                    case WayOn::BackKey:
+                        KXPInputController::shared()->keyUp(KXPScreenKeyBack);
+                        break;
+                    }
+                    steps(3);
+                    if (way == WayOn::Menu) {
+                        EXPECT_EQ(keyOf(world->interfaceScreen()), "Menu");
+                    } else {
+                        EXPECT_FALSE(world->isGameOver()) << "played again";
+                        EXPECT_FALSE(world->isPaused());
+                        EXPECT_EQ(keyOf(world->interfaceScreen()), "HUD");
+                        EXPECT_TRUE(world->inputController()->hasActiveCharacter());
+                        EXPECT_EQ(health->livesLeft, lives);
+                    }
+                }
+            }
+        }
+    }
+}
+
+// A restart drops the switch its screen refused while closing: here the HUD's restart from the
+// checkpoint, taken as the game ends during the HUD's close, so that the game-over observer's switch
+// is refused and kept. The restart plays the world again under the same HUD (the stack has nothing
+// to step back to), which stays with its buttons and keys; the HUD's Restart plays it again too.
+TEST_F(GameOverDuringTheHudsCloseTest, ARestartDropsTheSwitchRefusedDuringTheClose)
+{
+    shape(12, 0.0f);
+    for (bool fromCheckpoint : {true, false}) {
+        SCOPED_TRACE(fromCheckpoint ? "the restart from the checkpoint" : "the Restart button");
+        KXPScreenScene* world = enterWorld();
+        ASSERT_NE(world, nullptr);
+        steps(10);
+        KXPScreenUi* hud = KXPScreensController::interfaceChildOf(world);
+        ASSERT_NE(hud, nullptr);
+        // What the HUD's "kRestartCheckpointButton" or "kRestartButton" does.
+        if (fromCheckpoint) {
+            hud->restartCheckpointButtonAction(nullptr);
+        } else {
+            hud->restartButtonAction(nullptr);
+        }
+        ASSERT_EQ(hud->transitionState(), KXPTransitionStateClose);
+        steps(2);
+        world->inputController()->killCharacters();
+        steps(2);
+        ASSERT_TRUE(world->isGameOver()) << "the game ends during the close";
+        steps(24 + 6);
+        EXPECT_FALSE(world->isGameOver());
+        EXPECT_FALSE(world->isPaused());
+        EXPECT_EQ(keyOf(world->interfaceScreen()), "HUD") << "no game-over screen over the new play";
+        EXPECT_EQ(controller->currentInterfaceName(), "HUD");
+        EXPECT_TRUE(world->inputController()->hasActiveCharacter());
+        KXPScreenUi* shown = KXPScreensController::interfaceChildOf(world);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_NE(shown->transitionState(), KXPTransitionStateClose);
+        EXPECT_TRUE(shown->controlsEnabled());
+        EXPECT_TRUE(KXPInputController::shared()->isEnabled());
     }
 }
 
