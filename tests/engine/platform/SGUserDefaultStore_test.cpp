@@ -214,6 +214,44 @@ SGUserDefaultStore::Entries sampleProgressEntries() {
     return store.entries();
 }
 
+// Every single changed byte of the sample's store grown to 2 KiB before its trailer reads as it was
+// written, the checksum pinning it. One byte larger, a changed value byte that leaves the store whole
+// but for the checksum is read as it is (the checksum can no longer tell it from a chance match of
+// other damage), and every other entry as written.
+TEST(SGUserDefaultStore, EveryChangedByteOfAStoreOfUpTo2KiBReadsAsWritten) {
+    SGUserDefaultStore::Entries entries = sampleProgressEntries();
+    std::string& notes = entries["PKX_Notes"].text;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        notes.resize(notes.size() + 2048 - SGUserDefaultStore::serialize(entries).rfind("end "), 'n');
+    }
+    const std::string whole = SGUserDefaultStore::serialize(entries);
+    ASSERT_EQ(whole.rfind("end "), 2048u);
+    std::mt19937 random(3);
+    int faults = 0;
+    std::string firstFaults;
+    for (std::size_t position = 0; position < whole.size(); ++position) {
+        for (int change : {0x01, 0x80, std::uniform_int_distribution<int>(2, 0x7f)(random)}) {
+            std::string bytes = whole;
+            bytes[position] = static_cast<char>(bytes[position] ^ change);
+            SGUserDefaultStore::Entries salvaged;
+            SGUserDefaultStore::salvage(bytes, salvaged);
+            if (!kxtest::sameEntries(salvaged, entries) && ++faults <= 5) {
+                firstFaults += "byte " + std::to_string(position) + " ^ " + std::to_string(change) + "\n";
+            }
+        }
+    }
+    EXPECT_EQ(faults, 0) << firstFaults;
+
+    notes += 'n';
+    std::string bytes = SGUserDefaultStore::serialize(entries);
+    ASSERT_EQ(bytes.rfind("end "), 2049u);
+    bytes[bytes.find("nnnn")] = 'N';
+    SGUserDefaultStore::Entries salvaged;
+    SGUserDefaultStore::salvage(bytes, salvaged);
+    notes[0] = 'N';
+    EXPECT_TRUE(kxtest::sameEntries(salvaged, entries)) << keys(salvaged);
+}
+
 // Two damages, one of them a changed length digit (which may reach over whole neighbours): the other
 // a changed checksum digit, the last bytes cut, any byte of the same entry or the next one, or any
 // other changed byte (a fixed sample of them).
