@@ -319,36 +319,32 @@ std::vector<std::pair<std::size_t, std::uint8_t>> singleByteChanges(const std::s
     return found;
 }
 
-// Bytes before the trailer up to which a one-byte repair is taken on the checksum's word alone. Two or
-// three changed bytes leave a checksum that one other single byte somewhere makes whole with odds of
-// about (bytes x 255) / 2^32: under 1 in 8,000 here, about 1 in 6 at 3 MB.
+// Bytes before the trailer up to which a one-byte repair is taken on the checksum's word alone. After
+// two or three changed bytes, one other single byte somewhere makes the checksum whole with odds of
+// about (bytes x 255) / 2^32: under 1 in 8,000 up to here, about 1 in 6 at 3 MB.
 const std::size_t kMostBytesForAChecksumOnlyRepair = 2048;
 
 // The entries of the whole store that one changed byte before the trailer gives back, that byte read as
-// it was written. False (out untouched) when no single byte makes the checksum whole, when several do
-// (it cannot tell which), when the store does not read whole with it, or when the bytes read whole but
-// for the checksum and are too many for it to tell that byte from a chance match of other damage: the
-// entries are then read as they are, rather than an undamaged one changed. onlyChecksumFails: the bytes
-// read whole but for the checksum.
+// it was written, where the checksum singles that byte out: it is the only single byte that makes the
+// checksum whole (of several, nothing tells which), the store reads whole with it, and either the
+// bytes do not read whole without it (onlyChecksumFails false: a chance match of other damage would
+// have to mend that very damage too, with odds of a few in 2^32 at any size) or they are few enough
+// that a chance match is out of reach. Else false (out untouched): the entries are then read as they
+// are, rather than an undamaged one changed.
 bool readBeforeOneChange(const std::string& bytes, bool onlyChecksumFails, SGUserDefaultStore::Entries& out) {
     std::uint32_t stored = 0;
     const std::size_t trailer = findTrailer(bytes, stored);
-    if (trailer == std::string::npos) {
+    if (trailer == std::string::npos || (onlyChecksumFails && trailer > kMostBytesForAChecksumOnlyRepair)) {
         return false;
     }
     const std::vector<std::pair<std::size_t, std::uint8_t>> changes = singleByteChanges(bytes, trailer, stored);
     if (changes.size() != 1) {
         return false;
     }
-    // A chance match lands where the bytes already read whole; one that also mends what made them
-    // unreadable would have to land on that very damage, with odds of a few in 2^32 at any size.
-    if (onlyChecksumFails && trailer > kMostBytesForAChecksumOnlyRepair) {
-        return false;
-    }
-    SGUserDefaultStore::Entries entries;
-    std::vector<Span> spans;
     std::string repaired = bytes;
     repaired[changes[0].first] = static_cast<char>(repaired[changes[0].first] ^ static_cast<char>(changes[0].second));
+    SGUserDefaultStore::Entries entries;
+    std::vector<Span> spans;
     if (!readWhole(repaired, entries, spans, nullptr)) {
         return false;
     }
@@ -792,9 +788,9 @@ std::size_t SGUserDefaultStore::salvage(const std::string& bytes, Entries& out) 
         return out.size();
     }
     // Where the entries were written: known exactly when only the trailer is damaged (looked at
-    // first, so that damaged checksum digits never point at an entry) or one changed byte explains
-    // the checksum (that byte then reads as it was written), else the likeliest reading of what is
-    // there.
+    // first, so that damaged checksum digits never point at an entry) or one changed byte that the
+    // checksum singles out explains it (that byte then reads as it was written), else the likeliest
+    // reading of what is there.
     if (!spansBeforeDamagedTrailer(bytes, spans)) {
         if (readBeforeOneChange(bytes, reason == kChecksumMismatch, out)) {
             return out.size();

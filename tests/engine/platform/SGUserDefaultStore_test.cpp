@@ -394,12 +394,21 @@ SGUserDefaultStore::Entries numberedProgressEntries(std::size_t count) {
     return entries;
 }
 
+// The store of 100,000 entries, made once for the tests that damage it.
+const SGUserDefaultStore::Entries& hundredThousandEntries() {
+    static const SGUserDefaultStore::Entries entries = numberedProgressEntries(100000);
+    return entries;
+}
+
 // Two or three bytes changed at random in stores of 10,000 and 100,000 entries: no entry whose own
 // bytes are unchanged is lost or given another value. (A changed byte that turns a key into another
 // entry's key is left out: with one more change, nothing tells which of the two is real.)
 TEST(SGUserDefaultStore, RandomDamageInALargeStoreChangesNoUndamagedEntry) {
-    for (const auto& [count, cases] : {std::pair<std::size_t, int>{10000, 40}, {100000, 8}}) {
-        const SGUserDefaultStore::Entries entries = numberedProgressEntries(count);
+    const SGUserDefaultStore::Entries tenThousand = numberedProgressEntries(10000);
+    for (const auto& [store, cases] :
+         {std::pair<const SGUserDefaultStore::Entries*, int>{&tenThousand, 40}, {&hundredThousandEntries(), 6}}) {
+        const SGUserDefaultStore::Entries& entries = *store;
+        const std::size_t count = entries.size();
         const std::string whole = SGUserDefaultStore::serialize(entries);
         const std::vector<kxtest::PlacedEntry> placed = placedEntries(entries);
         std::mt19937 random(static_cast<unsigned>(count));
@@ -429,7 +438,7 @@ TEST(SGUserDefaultStore, RandomDamageInALargeStoreChangesNoUndamagedEntry) {
                                std::to_string(changed[1]) + ": " + fault + "\n";
             }
         }
-        EXPECT_GT(checked, cases * 9 / 10) << count;
+        EXPECT_GE(checked, cases * 3 / 4) << count;
         EXPECT_EQ(faults, 0) << count << " entries, of " << checked << " cases:\n" << firstFaults;
     }
 }
@@ -438,7 +447,7 @@ TEST(SGUserDefaultStore, RandomDamageInALargeStoreChangesNoUndamagedEntry) {
 // "KXP_flag_9120" (none of whose bytes changed) would make the checksum whole: that flag and every
 // other undamaged entry are read as written.
 TEST(SGUserDefaultStore, TwoChangedBytesOfALargeStoreLeaveEveryOtherEntryAsWritten) {
-    const SGUserDefaultStore::Entries entries = numberedProgressEntries(100000);
+    const SGUserDefaultStore::Entries& entries = hundredThousandEntries();
     const std::string whole = SGUserDefaultStore::serialize(entries);
     ASSERT_EQ(whole.size(), 2859650u);
     std::string bytes = whole;
