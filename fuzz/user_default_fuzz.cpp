@@ -2,13 +2,17 @@
 // that reads as the same entries; whatever it refuses must leave an empty store. What the damaged
 // file reader keeps must write back whole, and be what the strict reader read when that accepted.
 // The same bytes, cut into entries, must also survive a write and a read unchanged; a salvage of
-// that file with one byte changed must give back every entry as written, and one with a length digit
-// and another byte changed must keep every undamaged entry and read no key out of damage.
+// that file with one byte changed must give back every entry as written up to 2 KiB before the trailer
+// (and keep every other entry past that), and one with a length digit and another byte changed, or
+// with two or three bytes changed past 2 KiB, must keep every undamaged entry and read no key out of
+// damage.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <random>
 #include <string>
 #include <vector>
 #include <unistd.h>
@@ -74,22 +78,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     }
     if (size > 0) {
-        // One changed byte: the checksum pins it, or it lies in the trailer; every entry reads as written.
         const std::string file = sg::SGUserDefaultStore::serialize(cut);
+        const std::vector<kxtest::PlacedEntry> placed = kxtest::placedEntries(cut);
+        // Keys and values that hold no line end and no text that opens an entry.
+        const bool plain = !placed.empty() && !holdsLineEnd(cut) && !kxtest::holdsEntryShapedText(placed, file);
+        // Up to 2 KiB before the trailer, the checksum pins one changed byte, or it lies in the trailer:
+        // every entry reads as written. Past that, in a plain store, the changed byte may be read as it
+        // is, but no other entry is lost or changed.
+        const bool small = file.rfind("end ") <= 2048;
         std::string changed = file;
         const std::size_t position = (static_cast<std::size_t>(data[0]) * 7919u + size) % file.size();
         changed[position] = static_cast<char>(changed[position] ^ (data[size - 1] | 1));
         sg::SGUserDefaultStore::Entries salvaged;
         sg::SGUserDefaultStore::salvage(changed, salvaged);
-        if (!kxtest::sameEntries(salvaged, cut)) {
+        if (small ? !kxtest::sameEntries(salvaged, cut)
+                  : plain && !kxtest::salvageFault(cut, placed, changed, {position}).empty()) {
             std::abort();
         }
         // A changed length digit and one more changed byte in another entry, the header or the trailer,
-        // in a store whose keys and values hold no line end and no text that opens an entry: no
-        // undamaged entry is lost or changed and no key is read out of damage. (Two changes in one
-        // entry may read it whole under another entry's key, which nothing can tell apart.)
-        const std::vector<kxtest::PlacedEntry> placed = kxtest::placedEntries(cut);
-        if (!placed.empty() && !holdsLineEnd(cut) && !kxtest::holdsEntryShapedText(placed, file)) {
+        // in a plain store: no undamaged entry is lost or changed and no key is read out of damage.
+        // (Two changes in one entry may read it whole under another entry's key, which nothing can
+        // tell apart.)
+        if (plain) {
             const kxtest::PlacedEntry& entry = placed[(static_cast<std::size_t>(data[0]) * 31u + size) % placed.size()];
             std::vector<std::size_t> digits;
             for (std::size_t at = entry.start + 2; at + 1 < entry.key; ++at) {
@@ -105,6 +115,38 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const bool sameEntry = other >= entry.start && other < entry.end;
             if (other != digit && !sameEntry && !kxtest::changesKeyIntoAnother(cut, placed, twice, other) &&
                 !kxtest::salvageFault(cut, placed, twice, {digit, other}).empty()) {
+                std::abort();
+            }
+        }
+        // Two or three bytes changed anywhere, each in an entry of its own (or the header or the
+        // trailer), in a plain store of more than 2 KiB before the trailer, where one other single byte
+        // may make the checksum whole by chance: no undamaged entry is lost or changed and no key is
+        // read out of damage. (A key changed into another one is left out, as above.)
+        if (plain && !small) {
+            std::minstd_rand random(static_cast<std::uint32_t>(
+                std::hash<std::string>()(std::string(reinterpret_cast<const char*>(data), size))));
+            std::string damaged = file;
+            std::vector<std::size_t> positions;
+            std::vector<std::size_t> entriesHit;
+            const std::size_t count = 2 + random() % 2;
+            for (int attempt = 0; attempt < 16 && positions.size() < count; ++attempt) {
+                const std::size_t at = random() % file.size();
+                const auto hit = std::find_if(placed.begin(), placed.end(), [at](const kxtest::PlacedEntry& placedEntry) {
+                    return at >= placedEntry.start && at < placedEntry.end;
+                });
+                const std::size_t index = static_cast<std::size_t>(hit - placed.begin());
+                if (hit != placed.end() && std::find(entriesHit.begin(), entriesHit.end(), index) != entriesHit.end()) {
+                    continue;
+                }
+                damaged[at] = static_cast<char>(damaged[at] ^ (1 + random() % 255));
+                positions.push_back(at);
+                entriesHit.push_back(index);
+            }
+            bool ambiguous = false;
+            for (std::size_t at : positions) {
+                ambiguous = ambiguous || kxtest::changesKeyIntoAnother(cut, placed, damaged, at);
+            }
+            if (!ambiguous && !kxtest::salvageFault(cut, placed, damaged, positions).empty()) {
                 std::abort();
             }
         }

@@ -220,6 +220,9 @@ std::string trailerText(std::size_t count, std::uint32_t sum) {
     return trailer;
 }
 
+// The reason readWhole gives for bytes that read whole but for their checksum.
+const char kChecksumMismatch[] = "checksum does not match";
+
 // Reads bytes that hold a whole store: the entries into out and where each lies into spans. False with
 // the reason (out then empty) when they do not.
 bool readWhole(const std::string& bytes, SGUserDefaultStore::Entries& out, std::vector<Span>& spans,
@@ -262,7 +265,7 @@ bool readWhole(const std::string& bytes, SGUserDefaultStore::Entries& out, std::
         return fail("entry count does not match");
     }
     if (stored != checksum(bytes, at)) {
-        return fail("checksum does not match");
+        return fail(kChecksumMismatch);
     }
     return true;
 }
@@ -316,30 +319,36 @@ std::vector<std::pair<std::size_t, std::uint8_t>> singleByteChanges(const std::s
     return found;
 }
 
-// The entries of the whole store that exactly one changed byte before the trailer would give back,
-// that byte read as it was written; false (out untouched) when no change, or more than one, does.
-bool readBeforeOneChange(const std::string& bytes, SGUserDefaultStore::Entries& out) {
+// Bytes before the trailer up to which a one-byte repair is taken on the checksum's word alone. After
+// two or three changed bytes, one other single byte somewhere makes the checksum whole with odds of
+// about (bytes x 255) / 2^32: under 1 in 8,000 up to here, about 1 in 6 at 3 MB.
+const std::size_t kMostBytesForAChecksumOnlyRepair = 2048;
+
+// The entries of the whole store that one changed byte before the trailer gives back, that byte read as
+// it was written, where the checksum singles that byte out: it is the only single byte that makes the
+// checksum whole (of several, nothing tells which), the store reads whole with it, and either the
+// bytes do not read whole without it (onlyChecksumFails false: a chance match of other damage would
+// have to mend that very damage too, with odds of a few in 2^32 at any size) or they are few enough
+// that a chance match is out of reach. Else false (out untouched): the entries are then read as they
+// are, rather than an undamaged one changed.
+bool readBeforeOneChange(const std::string& bytes, bool onlyChecksumFails, SGUserDefaultStore::Entries& out) {
     std::uint32_t stored = 0;
     const std::size_t trailer = findTrailer(bytes, stored);
-    if (trailer == std::string::npos) {
+    if (trailer == std::string::npos || (onlyChecksumFails && trailer > kMostBytesForAChecksumOnlyRepair)) {
         return false;
     }
-    int repairs = 0;
-    SGUserDefaultStore::Entries repairedEntries;
-    for (const auto& [at, bits] : singleByteChanges(bytes, trailer, stored)) {
-        std::string repaired = bytes;
-        repaired[at] = static_cast<char>(repaired[at] ^ static_cast<char>(bits));
-        SGUserDefaultStore::Entries entries;
-        std::vector<Span> found;
-        if (readWhole(repaired, entries, found, nullptr)) {
-            repairedEntries = std::move(entries);
-            ++repairs;
-        }
-    }
-    if (repairs != 1) {
+    const std::vector<std::pair<std::size_t, std::uint8_t>> changes = singleByteChanges(bytes, trailer, stored);
+    if (changes.size() != 1) {
         return false;
     }
-    out = std::move(repairedEntries);
+    std::string repaired = bytes;
+    repaired[changes[0].first] = static_cast<char>(repaired[changes[0].first] ^ static_cast<char>(changes[0].second));
+    SGUserDefaultStore::Entries entries;
+    std::vector<Span> spans;
+    if (!readWhole(repaired, entries, spans, nullptr)) {
+        return false;
+    }
+    out = std::move(entries);
     return true;
 }
 
@@ -774,15 +783,16 @@ bool SGUserDefaultStore::parse(const std::string& bytes, Entries& out, std::stri
 
 std::size_t SGUserDefaultStore::salvage(const std::string& bytes, Entries& out) {
     std::vector<Span> spans;
-    if (readWhole(bytes, out, spans, nullptr)) {
+    std::string reason;
+    if (readWhole(bytes, out, spans, &reason)) {
         return out.size();
     }
     // Where the entries were written: known exactly when only the trailer is damaged (looked at
-    // first, so that damaged checksum digits never point at an entry) or one changed byte explains
-    // the checksum (that byte then reads as it was written), else the likeliest reading of what is
-    // there.
+    // first, so that damaged checksum digits never point at an entry) or one changed byte that the
+    // checksum singles out explains it (that byte then reads as it was written), else the likeliest
+    // reading of what is there.
     if (!spansBeforeDamagedTrailer(bytes, spans)) {
-        if (readBeforeOneChange(bytes, out)) {
+        if (readBeforeOneChange(bytes, reason == kChecksumMismatch, out)) {
             return out.size();
         }
         spans = likeliestSpans(bytes);

@@ -86,7 +86,10 @@ public:
     // The entries a file's bytes still hold whole, whatever their damage, each with its own value:
     // all of them when they read whole one after the other and only the trailer is damaged (one byte
     // off the trailer they call for); else, when exactly one changed byte before the trailer explains
-    // the checksum, every entry with that byte read as it was written; else the entries that read
+    // the checksum and the store reads whole with it, every entry with that byte read as it was
+    // written, provided the store does not read whole but for the checksum without it or is small
+    // (at most 2 KiB before the trailer: a chance match of other damage is out of reach there, while
+    // in a large store it would change an undamaged entry); else the entries that read
     // whole anywhere past the header, never inside one another: the most of those whose key and value
     // hold no line end and that do not end where another one's first line ends (so a damaged length
     // reading over whole entries loses to them), then the most bytes; never one whose key holds a line

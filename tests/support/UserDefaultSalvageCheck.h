@@ -59,10 +59,13 @@ inline std::string salvageFault(const sg::SGUserDefaultStore::Entries& entries, 
         }
         bool own = entries.count(key) != 0;
         for (const auto& [entry, hits] : damaged) {
+            if (own) {
+                break;
+            }
             // Two changes in one entry (both its lengths, say) may read its bytes whole another way.
-            const std::size_t at = bytes.find(key, entry->start);
+            const std::size_t at = hits > 1 ? bytes.find(key, entry->start) : std::string::npos;
             const bool ownBytes = at != std::string::npos && at + key.size() <= std::min(entry->end, bytes.size());
-            own = own || key == bytes.substr(entry->key, entry->name.size()) || (hits > 1 && ownBytes);
+            own = key == bytes.substr(entry->key, entry->name.size()) || ownBytes;
         }
         if (!own) {
             return "a key of no entry: " + key;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -213,6 +214,44 @@ SGUserDefaultStore::Entries sampleProgressEntries() {
     return store.entries();
 }
 
+// Every single changed byte of the sample's store grown to 2 KiB before its trailer reads as it was
+// written, the checksum pinning it. One byte larger, a changed value byte that leaves the store whole
+// but for the checksum is read as it is (the checksum can no longer tell it from a chance match of
+// other damage), and every other entry as written.
+TEST(SGUserDefaultStore, EveryChangedByteOfAStoreOfUpTo2KiBReadsAsWritten) {
+    SGUserDefaultStore::Entries entries = sampleProgressEntries();
+    std::string& notes = entries["PKX_Notes"].text;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        notes.resize(notes.size() + 2048 - SGUserDefaultStore::serialize(entries).rfind("end "), 'n');
+    }
+    const std::string whole = SGUserDefaultStore::serialize(entries);
+    ASSERT_EQ(whole.rfind("end "), 2048u);
+    std::mt19937 random(3);
+    int faults = 0;
+    std::string firstFaults;
+    for (std::size_t position = 0; position < whole.size(); ++position) {
+        for (int change : {0x01, 0x80, std::uniform_int_distribution<int>(2, 0x7f)(random)}) {
+            std::string bytes = whole;
+            bytes[position] = static_cast<char>(bytes[position] ^ change);
+            SGUserDefaultStore::Entries salvaged;
+            SGUserDefaultStore::salvage(bytes, salvaged);
+            if (!kxtest::sameEntries(salvaged, entries) && ++faults <= 5) {
+                firstFaults += "byte " + std::to_string(position) + " ^ " + std::to_string(change) + "\n";
+            }
+        }
+    }
+    EXPECT_EQ(faults, 0) << firstFaults;
+
+    notes += 'n';
+    std::string bytes = SGUserDefaultStore::serialize(entries);
+    ASSERT_EQ(bytes.rfind("end "), 2049u);
+    bytes[bytes.find("nnnn")] = 'N';
+    SGUserDefaultStore::Entries salvaged;
+    SGUserDefaultStore::salvage(bytes, salvaged);
+    notes[0] = 'N';
+    EXPECT_TRUE(kxtest::sameEntries(salvaged, entries)) << keys(salvaged);
+}
+
 // Two damages, one of them a changed length digit (which may reach over whole neighbours): the other
 // a changed checksum digit, the last bytes cut, any byte of the same entry or the next one, or any
 // other changed byte (a fixed sample of them).
@@ -327,6 +366,145 @@ TEST(SGUserDefaultStore, AValueByteTheChecksumPinsReadsAsItWasWritten) {
         SGUserDefaultStore::Entries salvaged;
         SGUserDefaultStore::salvage(bytes, salvaged);
         EXPECT_TRUE(kxtest::sameEntries(salvaged, entries)) << keys(salvaged);
+    }
+}
+
+// The sample's entries and numbered inventory, item-count and flag entries: count entries in all
+// (100,000 make about 2.9 MB).
+SGUserDefaultStore::Entries numberedProgressEntries(std::size_t count) {
+    SGUserDefaultStore::Entries entries = sampleProgressEntries();
+    std::mt19937 random(7);
+    for (std::size_t n = 0; entries.size() < count; ++n) {
+        const std::string number = std::to_string(n);
+        SGUserDefaultStore::Value item;
+        item.text = std::to_string(random() % 100) + ":" + std::to_string(random() % 10);
+        entries.emplace("KXP_Inventory_" + number, item);
+        SGUserDefaultStore::Value itemCount;
+        itemCount.kind = SGUserDefaultStore::Kind::Integer;
+        itemCount.integer = static_cast<std::int64_t>(random() % 100000);
+        entries.emplace("KXP_Item_count_" + number, itemCount);
+        SGUserDefaultStore::Value flag;
+        flag.kind = SGUserDefaultStore::Kind::Bool;
+        flag.boolean = random() % 2 == 1;
+        entries.emplace("KXP_flag_" + number, flag);
+    }
+    while (entries.size() > count) {
+        entries.erase(std::prev(entries.end()));
+    }
+    return entries;
+}
+
+// The store of 100,000 entries, made once for the tests that damage it.
+const SGUserDefaultStore::Entries& hundredThousandEntries() {
+    static const SGUserDefaultStore::Entries entries = numberedProgressEntries(100000);
+    return entries;
+}
+
+// Two or three bytes changed at random in stores of 10,000 and 100,000 entries: no entry whose own
+// bytes are unchanged is lost or given another value. (A changed byte that turns a key into another
+// entry's key is left out: with one more change, nothing tells which of the two is real.)
+TEST(SGUserDefaultStore, RandomDamageInALargeStoreChangesNoUndamagedEntry) {
+    const SGUserDefaultStore::Entries tenThousand = numberedProgressEntries(10000);
+    for (const auto& [store, cases] :
+         {std::pair<const SGUserDefaultStore::Entries*, int>{&tenThousand, 40}, {&hundredThousandEntries(), 6}}) {
+        const SGUserDefaultStore::Entries& entries = *store;
+        const std::size_t count = entries.size();
+        const std::string whole = SGUserDefaultStore::serialize(entries);
+        const std::vector<kxtest::PlacedEntry> placed = placedEntries(entries);
+        std::mt19937 random(static_cast<unsigned>(count));
+        int checked = 0;
+        int faults = 0;
+        std::string firstFaults;
+        for (int c = 0; c < cases; ++c) {
+            std::string bytes = whole;
+            std::vector<std::size_t> changed;
+            bool ambiguous = false;
+            while (changed.size() < static_cast<std::size_t>(2 + c % 2)) {
+                const std::size_t at = std::uniform_int_distribution<std::size_t>(0, whole.size() - 1)(random);
+                if (std::find(changed.begin(), changed.end(), at) != changed.end()) {
+                    continue;
+                }
+                bytes[at] = static_cast<char>(bytes[at] ^ std::uniform_int_distribution<int>(1, 255)(random));
+                ambiguous = ambiguous || kxtest::changesKeyIntoAnother(entries, placed, bytes, at);
+                changed.push_back(at);
+            }
+            if (ambiguous) {
+                continue;
+            }
+            ++checked;
+            const std::string fault = salvageFault(entries, placed, bytes, changed);
+            if (!fault.empty() && ++faults <= 5) {
+                firstFaults += std::to_string(changed.size()) + " bytes at " + std::to_string(changed[0]) + ", " +
+                               std::to_string(changed[1]) + ": " + fault + "\n";
+            }
+        }
+        EXPECT_GE(checked, cases * 3 / 4) << count;
+        EXPECT_EQ(faults, 0) << count << " entries, of " << checked << " cases:\n" << firstFaults;
+    }
+}
+
+// Two bytes changed in a store of 100,000 entries, after which one byte of the flag entry
+// "KXP_flag_9120" (none of whose bytes changed) would make the checksum whole: that flag and every
+// other undamaged entry are read as written.
+TEST(SGUserDefaultStore, TwoChangedBytesOfALargeStoreLeaveEveryOtherEntryAsWritten) {
+    const SGUserDefaultStore::Entries& entries = hundredThousandEntries();
+    const std::string whole = SGUserDefaultStore::serialize(entries);
+    ASSERT_EQ(whole.size(), 2859650u);
+    std::string bytes = whole;
+    bytes[1058787] = static_cast<char>(bytes[1058787] ^ 26);
+    bytes[1604824] = static_cast<char>(bytes[1604824] ^ 15);
+    EXPECT_EQ(salvageFault(entries, placedEntries(entries), bytes, {1058787, 1604824}), "");
+    SGUserDefaultStore::Entries salvaged;
+    SGUserDefaultStore::salvage(bytes, salvaged);
+    ASSERT_EQ(salvaged.count("KXP_flag_9120"), 1u);
+    EXPECT_EQ(salvaged.at("KXP_flag_9120").boolean, entries.at("KXP_flag_9120").boolean);
+}
+
+// Two single bytes 145,212 bytes apart, the earlier one changed by 0xF8 and the later one by 0xA9, make
+// the same difference to the checksum (the nearest such pair). One of two keys that far apart, "twinA"
+// and "twin" with a last byte of 0xE8 (or 0xB9), is changed into the other, so two entries read whole
+// under one key; changing either of those bytes back makes the checksum whole and the store read
+// whole, and the checksum cannot tell which is real: neither is taken, and no entry is read under the
+// key that the other change would make.
+TEST(SGUserDefaultStore, NoRepairIsTakenWhereTwoSingleBytesMakeTheChecksumWhole) {
+    const std::size_t distance = 145212;
+    const struct {
+        const char* what;
+        std::string later;
+        bool laterChanged;
+        std::string madeUp;
+    } cases[] = {
+        {"the later key changed", "twin\xE8", true, "twin\xB9"},
+        {"the earlier key changed", "twin\xB9", false, std::string("twin\x10")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SGUserDefaultStore::Entries entries = sampleProgressEntries();
+        entries["twinA"].text = "earlier";
+        entries[c.later].text = "later";
+        // A filler between them, of the length that sets the last bytes of their keys that far apart.
+        std::size_t filler = distance;
+        std::string whole;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            entries["twinB"].text.assign(filler, 'f');
+            whole = SGUserDefaultStore::serialize(entries);
+            filler = filler + distance - (whole.find(c.later) - whole.find("twinA"));
+        }
+        const std::size_t earlier = whole.find("twinA") + 4;
+        const std::size_t later = whole.find(c.later) + 4;
+        ASSERT_EQ(later - earlier, distance);
+        std::string bytes = whole;
+        const std::size_t changed = c.laterChanged ? later : earlier;
+        bytes[changed] = c.laterChanged ? 'A' : c.later[4];
+        ASSERT_EQ(static_cast<unsigned char>(whole[changed] ^ bytes[changed]), c.laterChanged ? 0xA9 : 0xF8);
+        SGUserDefaultStore::Entries salvaged;
+        SGUserDefaultStore::salvage(bytes, salvaged);
+        EXPECT_EQ(salvaged.count(c.madeUp), 0u) << "an undamaged key changed";
+        EXPECT_EQ(salvaged.size(), entries.size() - 1) << keys(salvaged);
+        // Of two entries under one key, the first stays: right when the later one is the damaged one.
+        if (c.laterChanged) {
+            EXPECT_EQ(salvageFault(entries, placedEntries(entries), bytes, {changed}), "");
+        }
     }
 }
 
