@@ -797,11 +797,37 @@ std::size_t SGUserDefaultStore::salvage(const std::string& bytes, Entries& out) 
         }
         spans = likeliestSpans(bytes);
     }
+    // A save writes the entries in the order of their keys, so of a key read twice (damage turned one
+    // key into another) the copy that stands in that order between its neighbours is the real one;
+    // where both or neither do, the first stays.
+    std::vector<std::string> keys;
+    keys.reserve(spans.size());
     for (const Span& span : spans) {
+        keys.push_back(bytes.substr(span.key, span.keyLength));
+    }
+    const auto standsInOrder = [&keys](std::size_t at) {
+        std::size_t before = at;
+        while (before > 0 && keys[before - 1] == keys[at]) {
+            --before;
+        }
+        std::size_t after = at + 1;
+        while (after < keys.size() && keys[after] == keys[at]) {
+            ++after;
+        }
+        return (before == 0 || keys[before - 1] < keys[at]) && (after == keys.size() || keys[at] < keys[after]);
+    };
+    std::map<std::string, std::size_t> chosen;
+    for (std::size_t at = 0; at < spans.size(); ++at) {
+        const auto [place, added] = chosen.emplace(keys[at], at);
+        if (!added && !standsInOrder(place->second) && standsInOrder(at)) {
+            place->second = at;
+        }
+    }
+    for (const auto& [key, at] : chosen) {
         Value value;
         Span read;
-        readSpan(bytes, span.start, read, &value);
-        out.emplace(bytes.substr(span.key, span.keyLength), std::move(value));
+        readSpan(bytes, spans[at].start, read, &value);
+        out.emplace(key, std::move(value));
     }
     return out.size();
 }

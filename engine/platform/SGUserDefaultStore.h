@@ -93,7 +93,8 @@ public:
     // whole anywhere past the header, never inside one another: the most of those whose key and value
     // hold no line end and that do not end where another one's first line ends (so a damaged length
     // reading over whole entries loses to them), then the most bytes; never one whose key holds a line
-    // end. The first of a repeated key stays. The same entries as parse for a whole file. Returns
+    // end. Of a repeated key, the copy that stands in the order of the keys (a save writes them sorted)
+    // between its neighbours stays, else the first. The same entries as parse for a whole file. Returns
     // their count.
     static std::size_t salvage(const std::string& bytes, Entries& out);
 

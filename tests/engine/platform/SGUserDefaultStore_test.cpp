@@ -443,6 +443,45 @@ TEST(SGUserDefaultStore, RandomDamageInALargeStoreChangesNoUndamagedEntry) {
     }
 }
 
+// A changed key byte that turns a key into another entry's key, and a second change elsewhere (so no
+// single byte makes the store whole): two entries read whole under one key. The one standing in the
+// order of the keys between its neighbours is the real one, whether the damaged copy comes before it
+// or after it, and every undamaged entry reads as written.
+TEST(SGUserDefaultStore, AKeyChangedIntoAnotherLeavesTheRealEntryItsValue) {
+    const SGUserDefaultStore::Entries entries = numberedProgressEntries(10000);
+    const std::vector<kxtest::PlacedEntry> placed = placedEntries(entries);
+    const std::string whole = SGUserDefaultStore::serialize(entries);
+    const auto placeOf = [&placed](const std::string& key) {
+        const auto found = std::find_if(placed.begin(), placed.end(),
+                                        [&key](const kxtest::PlacedEntry& entry) { return entry.name == key; });
+        EXPECT_NE(found, placed.end()) << key;
+        return *found;
+    };
+    const struct {
+        const char* damaged;
+        std::size_t digit;
+        char becomes;
+        const char* real;
+    } cases[] = {
+        {"KXP_Item_count_1234", 2, '8', "KXP_Item_count_1284"}, // the damaged copy first
+        {"KXP_Item_count_1284", 2, '3', "KXP_Item_count_1234"}, // the damaged copy after the real one
+        {"KXP_flag_3001", 0, '1', "KXP_flag_1001"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.damaged);
+        ASSERT_EQ(entries.count(c.real), 1u);
+        const kxtest::PlacedEntry damaged = placeOf(c.damaged);
+        const std::size_t prefix = std::string(c.damaged).find_last_of('_') + 1;
+        const std::size_t keyByte = damaged.key + prefix + c.digit;
+        const std::size_t valueByte = placeOf("KXP_Inventory_2000").end - 2;
+        std::string bytes = whole;
+        bytes[keyByte] = c.becomes;
+        bytes[valueByte] = bytes[valueByte] == '7' ? '8' : '7';
+        ASSERT_EQ(bytes.substr(damaged.key, damaged.name.size()), c.real);
+        EXPECT_EQ(salvageFault(entries, placed, bytes, {keyByte, valueByte}), "");
+    }
+}
+
 // Two bytes changed in a store of 100,000 entries, after which one byte of the flag entry
 // "KXP_flag_9120" (none of whose bytes changed) would make the checksum whole: that flag and every
 // other undamaged entry are read as written.
