@@ -19,6 +19,7 @@ AudioPlayer::AudioPlayer(std::uint32_t source, bool loopFlag, float gain, AudioC
 {
     volume = gain;
     loop = loopFlag;
+    decoderFactory = [] { return std::make_unique<AudioDecoder>(); };
 }
 
 AudioPlayer::~AudioPlayer()
@@ -104,7 +105,8 @@ bool AudioPlayer::play2d(AudioCache* cache)
 void AudioPlayer::rotateBufferThread(std::int64_t firstFrame)
 {
     AudioCache* cache = m_cache;
-    AudioDecoder decoder;
+    const std::unique_ptr<AudioDecoder> opened = decoderFactory();
+    AudioDecoder& decoder = *opened;
     if (!decoder.open(cache->fullPath)) {
         SGLog::print("%s: ExtAudioFileOpenURL FAILED, Error = %ld",
                      "void sg::experimental::AudioPlayer::rotateBufferThread(int)", decoder.error());

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -12,6 +13,7 @@ namespace sg {
 namespace experimental {
 
 class AudioCache;
+class AudioDecoder;
 
 // Plays one cache on one OpenAL source lent by the engine; owned by the engine's player table. A
 // streamed cache gets three buffers of its own, refilled by a thread of the player's own that the
@@ -24,6 +26,7 @@ class AudioCache;
 class AudioPlayer {
 public:
     using FinishCallback = std::function<void(int, const std::string&)>;
+    using DecoderFactory = std::function<std::unique_ptr<AudioDecoder>()>;
 
     AudioPlayer(std::uint32_t source, bool loop, float volume, AudioCache* pendingCache);
     // Destroys, wakes and joins the stream thread, deletes the stream buffers.
@@ -50,6 +53,8 @@ public:
     std::atomic<float> volume{1.0f};
     std::atomic<bool> loop{false};
     FinishCallback finishCallback;
+    // Makes the stream thread's decoder (unopened): a plain one unless replaced before play2d.
+    DecoderFactory decoderFactory;
 
     bool isDestroyed() const { return m_destroyed.load(); }
     bool isRemovalMarked() const { return m_removalMarked.load(); }
