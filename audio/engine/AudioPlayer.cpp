@@ -19,6 +19,7 @@ AudioPlayer::AudioPlayer(std::uint32_t source, bool loopFlag, float gain, AudioC
 {
     volume = gain;
     loop = loopFlag;
+    decoderFactory = [] { return std::make_unique<AudioDecoder>(); };
 }
 
 AudioPlayer::~AudioPlayer()
@@ -104,7 +105,8 @@ bool AudioPlayer::play2d(AudioCache* cache)
 void AudioPlayer::rotateBufferThread(std::int64_t firstFrame)
 {
     AudioCache* cache = m_cache;
-    AudioDecoder decoder;
+    const std::unique_ptr<AudioDecoder> opened = decoderFactory();
+    AudioDecoder& decoder = *opened;
     if (!decoder.open(cache->fullPath)) {
         SGLog::print("%s: ExtAudioFileOpenURL FAILED, Error = %ld",
                      "void sg::experimental::AudioPlayer::rotateBufferThread(int)", decoder.error());
@@ -112,7 +114,7 @@ void AudioPlayer::rotateBufferThread(std::int64_t firstFrame)
         return;
     }
     std::vector<std::int16_t> chunk(static_cast<std::size_t>(cache->streamChunkFrames) * cache->channels);
-    if (firstFrame != 0) {
+    if (firstFrame != 0 && !m_destroyed) {
         decoder.seek(firstFrame);
     }
     // Reads the next chunk, going back to the start when looping; 0 once the stream has no more
@@ -154,39 +156,57 @@ void AudioPlayer::rotateBufferThread(std::int64_t firstFrame)
         alSourceQueueBuffers(m_source, 1, &buffer);
         return stopped;
     };
-    // Each pass touches the source under the lock, and only while not destroyed: a destroy waits for
-    // the pass, and the source may belong to another player right after it.
+    // The source is touched under the lock, and only while not destroyed: a destroy waits for that
+    // touch, and the source may belong to another player right after it. Decodes run unlocked, so
+    // that the game's pause, resume and stop never wait on one; the lock is taken afresh after each,
+    // and a destroy that came meanwhile drops what was read.
     std::unique_lock<std::mutex> hold(m_sleepMutex);
     while (!m_destroyed) {
+        m_wakeRequested = false;
         ALint state = 0;
         alGetSourcei(m_source, AL_SOURCE_STATE, &state);
+        std::size_t wanted = 0;
         // Stopped while not paused by the game: the source ran dry before the end (the thread was held
         // up past its buffers; the end and a destroy leave this loop first). It is refilled and started
         // again from where the stream is, so the sound goes on.
         if (state == AL_PLAYING || (state == AL_STOPPED && !m_paused)) {
             ALint processed = 0;
             alGetSourcei(m_source, AL_BUFFERS_PROCESSED, &processed);
-            std::size_t wanted = static_cast<std::size_t>(std::max(0, processed)) + spare.size();
-            bool restart = false;
-            // At most two rounds of the three buffers a pass, whatever the source reports.
-            for (int round = 0; wanted > 0 && round < 2 * AudioCache::kStreamChunks; ++round) {
-                const std::int64_t frames = readChunk();
-                if (frames == 0) {
-                    // The end: the queue plays out, and the engine's update ends the sound once it stops.
-                    m_destroyed = true;
-                    break;
-                }
-                restart = queueChunk(frames) || restart;
-                wanted = std::max(wanted - 1, spare.size());
+            wanted = static_cast<std::size_t>(std::max(0, processed)) + spare.size();
+        }
+        bool restart = false;
+        bool ended = false;
+        // At most two rounds of the three buffers a pass, whatever the source reports.
+        for (int round = 0; wanted > 0 && round < 2 * AudioCache::kStreamChunks; ++round) {
+            hold.unlock();
+            const std::int64_t frames = readChunk();
+            hold.lock();
+            if (m_destroyed) {
+                break;
             }
-            if (restart) {
-                alSourcePlay(m_source);
+            if (frames == 0) {
+                ended = true;
+                break;
             }
+            // The game may have paused or resumed during the read: the source is looked at afresh.
+            restart = queueChunk(frames) || restart;
+            wanted = std::max(wanted - 1, spare.size());
         }
         if (m_destroyed) {
             break;
         }
-        m_sleepCondition.wait_for(hold, std::chrono::milliseconds(75));
+        // A source the game paused meanwhile keeps its refilled queue; the resume starts it.
+        if (restart && !m_paused) {
+            alSourcePlay(m_source);
+        }
+        if (ended) {
+            // The end: the queue plays out, and the engine's update ends the sound once it stops.
+            m_destroyed = true;
+            break;
+        }
+        // A resume or destroy during the pass is not slept through.
+        m_sleepCondition.wait_for(hold, std::chrono::milliseconds(75),
+                                  [this] { return m_destroyed || m_wakeRequested; });
     }
     hold.unlock();
     m_threadEnded = true;
@@ -242,6 +262,7 @@ int AudioPlayer::resume()
             alSourcePlay(m_source);
             return alGetError();
         }
+        m_wakeRequested = true;
     }
     // Ran dry before or during the pause: the thread refills and starts it (once its stream has
     // ended, the engine's update ends the sound instead).

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -12,18 +13,22 @@ namespace sg {
 namespace experimental {
 
 class AudioCache;
+class AudioDecoder;
 
 // Plays one cache on one OpenAL source lent by the engine; owned by the engine's player table. A
 // streamed cache gets three buffers of its own, refilled by a thread of the player's own that the
-// destructor joins. Flags shared with the decoding and stream threads are atomics. The start and each
-// pass of the stream thread touch the source under sleepMutex, and only while not destroyed, the game's
-// pause and resume under it too, and not once destroy released it: once destroy has returned the
-// source may be lent to another player, and nothing of this one reaches it.
+// destructor joins. Flags shared with the decoding and stream threads are atomics. The start and the
+// stream thread touch the source under sleepMutex, and only while not destroyed, the game's pause and
+// resume under it too, and not once destroy released it: once destroy has returned the source may be
+// lent to another player, and nothing of this one reaches it. The thread decodes with sleepMutex
+// released, so no call of the game waits on a decode; it looks for a destroy after each decode, and
+// the destructor's join waits for one at most.
 // A streamed source that ran dry (its thread held up past the three buffers) is refilled and started
 // again by the thread; the sound ends only once its thread is done (the file's end without loop).
 class AudioPlayer {
 public:
     using FinishCallback = std::function<void(int, const std::string&)>;
+    using DecoderFactory = std::function<std::unique_ptr<AudioDecoder>()>;
 
     AudioPlayer(std::uint32_t source, bool loop, float volume, AudioCache* pendingCache);
     // Destroys, wakes and joins the stream thread, deletes the stream buffers.
@@ -50,6 +55,8 @@ public:
     std::atomic<float> volume{1.0f};
     std::atomic<bool> loop{false};
     FinishCallback finishCallback;
+    // Makes the stream thread's decoder (unopened): a plain one unless replaced before play2d.
+    DecoderFactory decoderFactory;
 
     bool isDestroyed() const { return m_destroyed.load(); }
     bool isRemovalMarked() const { return m_removalMarked.load(); }
@@ -73,6 +80,8 @@ private:
     std::atomic<bool> m_threadEnded{true};
     // Paused by the game; changed under sleepMutex.
     std::atomic<bool> m_paused{false};
+    // Set under sleepMutex by a resume that needs the stream thread; its next wait returns at once.
+    bool m_wakeRequested = false;
     bool m_sourceReleased = false;
     std::uint32_t m_bufferIds[3] = {0, 0, 0};
     std::thread m_streamThread;

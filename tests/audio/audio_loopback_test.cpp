@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -70,21 +72,58 @@ protected:
         return static_cast<double>(heardFrames) / LoopbackOutput::kRate;
     }
 
-    // Renders at the wall clock's pace, one engine frame after each render, for the given time or
-    // until done holds; returns the seconds heard.
-    double listen(double seconds, const std::function<bool()>& done = nullptr)
+    // Output frames of the playing sound that its source holds queued past the play position: what
+    // may be rendered before its stream thread refills; -1 while the source does not play (ran dry,
+    // or played out and not yet ended by the engine), no bound for a sound paused or gone. The
+    // stream's buffers hold 100 ms each (the test's files hold whole chunks), and the source's offset
+    // counts from the first buffer in its queue.
+    static int queuedAhead(int id)
     {
-        const auto begin = std::chrono::steady_clock::now();
+        if (AudioEngine::getState(id) != AudioEngine::kStatePlaying) {
+            return INT_MAX;
+        }
+        const ALuint source = AudioEngine::impl()->sourceOf(id);
+        ALint state = 0;
+        ALint queued = 0;
+        ALfloat offset = 0.0f;
+        alGetSourcei(source, AL_SOURCE_STATE, &state);
+        alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
+        alGetSourcef(source, AL_SEC_OFFSET, &offset);
+        const double ahead = queued * 0.1 - offset;
+        return state == AL_PLAYING ? std::max(0, static_cast<int>(ahead * LoopbackOutput::kRate)) : -1;
+    }
+
+    // Renders the sound at the wall clock's pace in steps of at most 50 ms, one engine frame after
+    // each, for the given time or until done holds; returns the seconds heard. A loaded machine that
+    // holds up the test or the stream thread delays the render instead of running the source dry: a
+    // step goes no further than the source holds queued (1 ms past it when nothing is left, so that
+    // the mixer sees the end), and a source that does not play is waited for (running frames) until
+    // the thread starts it again or the engine ends the sound. After a wait of a second the source is
+    // taken as never started again, and the rest is rendered as it is.
+    double listen(int id, double seconds, const std::function<bool()>& done = nullptr)
+    {
+        constexpr int kStep = LoopbackOutput::kRate / 20;
+        constexpr int kPastTheEnd = LoopbackOutput::kRate / 1000;
+        const int total = static_cast<int>(seconds * LoopbackOutput::kRate);
+        auto last = std::chrono::steady_clock::now();
+        bool starved = false;
         int rendered = 0;
         double heardSeconds = 0.0;
-        while (rendered < seconds * LoopbackOutput::kRate && !(done && done())) {
+        while (rendered < total && !(done && done())) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-            const int due = static_cast<int>(std::min(elapsed, seconds) * LoopbackOutput::kRate);
-            if (due > rendered) {
-                heardSeconds += renderHeard(due - rendered);
-                rendered = due;
+            const auto now = std::chrono::steady_clock::now();
+            const int due = static_cast<int>(std::chrono::duration<double>(now - last).count() * LoopbackOutput::kRate);
+            int step = std::min({due, kStep, total - rendered});
+            if (step <= 0) {
+                continue;
             }
+            if (!starved) {
+                starved = !pumpUntil([&] { return queuedAhead(id) >= 0; }, 1.0);
+                step = starved ? step : std::min(step, std::max(queuedAhead(id), kPastTheEnd));
+            }
+            heardSeconds += renderHeard(step);
+            rendered += step;
+            last = std::chrono::steady_clock::now();
             frame();
         }
         return heardSeconds;
@@ -199,15 +238,15 @@ TEST_F(LoopbackTest, AStreamedSoundThatRanDryPlaysOnToItsEndAndFinishesOnce)
         AudioEngine::setFinishCallback(id, [&](int, const std::string&) { ++finishes; });
         double audible = 0.0;
         for (int i = 0; i < stalls && finishes == 0; ++i) {
-            audible += listen(0.25);
+            audible += listen(id, 0.25);
             audible += stall();
         }
-        audible += listen(4.0, [&] { return finishes > 0; });
+        audible += listen(id, 4.0, [&] { return finishes > 0; });
         EXPECT_EQ(finishes, 1);
         EXPECT_NEAR(audible, 1.5, 0.05) << "seconds heard before the finish";
         // The output's limiter delays the samples by a few milliseconds: the last may come in the
         // window after the finish.
-        EXPECT_LE(listen(0.3), 0.01);
+        EXPECT_LE(listen(id, 0.3), 0.01);
         EXPECT_EQ(finishes, 1);
         EXPECT_EQ(AudioEngine::getState(id), -1);
         EXPECT_EQ(AudioEngine::impl()->playerCount(), 0u);
@@ -222,16 +261,16 @@ TEST_F(LoopbackTest, ALoopingStreamedSoundThatRanDryPlaysOnPausesAndStops)
     int finishes = 0;
     AudioEngine::setFinishCallback(id, [&](int, const std::string&) { ++finishes; });
     stall();
-    EXPECT_GT(listen(2.0), 1.7) << "the sound stayed silent after its buffers ran dry";
+    EXPECT_GT(listen(id, 2.0), 1.7) << "the sound stayed silent after its buffers ran dry";
     stall();
     AudioEngine::pause(id);
-    EXPECT_LE(listen(0.3), 0.02) << "a paused sound sounded"; // a window may hold the fade
+    EXPECT_LE(listen(id, 0.3), 0.02) << "a paused sound sounded"; // a window may hold the fade
 
     AudioEngine::resume(id);
-    EXPECT_GT(listen(0.5), 0.3);
+    EXPECT_GT(listen(id, 0.5), 0.3);
     stall();
     AudioEngine::stop(id);
-    EXPECT_LE(listen(0.3), 0.02);
+    EXPECT_LE(listen(id, 0.3), 0.02);
     EXPECT_TRUE(pumpUntil([] { return AudioEngine::impl()->playerCount() == 0; }));
     EXPECT_EQ(finishes, 0);
 }

@@ -3,7 +3,9 @@
 #include <AL/al.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -14,6 +16,7 @@
 #include "audio/engine/AudioEngineImpl.h"
 #include "audio/engine/AudioPlayer.h"
 #include "tests/audio/AudioTestSupport.h"
+#include "tests/audio/HeldDecoder.h"
 #include "tests/support/TempDir.h"
 
 using sg::experimental::AudioCache;
@@ -120,6 +123,169 @@ TEST_F(AudioPlayerTest, AStopDuringTheStartLeavesTheSourceToItsNextSound)
         }
     }
     alDeleteSources(1, &source);
+    alDeleteBuffers(1, &otherBuffer);
+}
+
+// A streaming player on a source of its own, on a loopback device the test renders (the test is the
+// sound's clock), its stream thread reading through a HeldDecoder.
+class StreamThreadTest : public ::testing::Test {
+protected:
+    static constexpr double kSilence = 2.0; // the output's dither; a tone at half scale is thousands
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(AudioEngine::ensureInitialized());
+        ASSERT_NE(output.device(), nullptr);
+        alGenSources(1, &source);
+        ASSERT_EQ(alGetError(), AL_NO_ERROR);
+    }
+    void TearDown() override
+    {
+        if (decoder) {
+            decoder->release();
+        }
+        player.reset();
+        alDeleteSources(1, &source);
+        AudioEngine::end();
+    }
+
+    // Starts eight seconds of a stereo tone (streamed) and renders its first 10 ms.
+    void start()
+    {
+        const std::string path = dir.file("streamed.wav");
+        ASSERT_TRUE(writeTone(path, kWav, 2, LoopbackOutput::kRate, 8 * LoopbackOutput::kRate));
+        const LoadedCache loaded = loadCache(path);
+        ASSERT_TRUE(loaded.ended && loaded.ok);
+        ASSERT_TRUE(loaded.cache->isStreamed());
+        player = std::make_unique<AudioPlayer>(source, false, 1.0f, loaded.cache);
+        auto held = std::make_shared<std::unique_ptr<HeldDecoder>>(std::make_unique<HeldDecoder>());
+        decoder = held->get();
+        player->decoderFactory = [held] { return std::unique_ptr<sg::experimental::AudioDecoder>(std::move(*held)); };
+        ASSERT_TRUE(player->play2d(loaded.cache));
+        ASSERT_GT(output.renderRms(441), kSilence);
+    }
+
+    // Runs the call on another thread; false when it has not returned within two seconds.
+    bool returnsAtOnce(const std::function<void()>& call)
+    {
+        std::atomic<bool> returned{false};
+        std::thread caller([&] {
+            call();
+            returned = true;
+        });
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (!returned && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        const bool waited = !returned;
+        if (waited) {
+            decoder->release(); // lets the call end
+        }
+        caller.join();
+        return !waited;
+    }
+
+    // Renders 10 ms windows until one sounds or the time is up.
+    bool soundsWithin(double seconds)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < end) {
+            if (output.renderRms(441) > kSilence) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+
+    LoopbackOutput output;
+    kxtest::TempDir dir;
+    ALuint source = 0;
+    HeldDecoder* decoder = nullptr; // owned by the stream thread
+    std::unique_ptr<AudioPlayer> player;
+};
+
+// The game's pause and resume while the stream thread's read is held up (a slow disk, a starved
+// thread) return at once, whether the source still plays or already ran dry; the sound then does what
+// the game asked last: a paused one stays silent until resumed, a resumed one sounds.
+TEST_F(StreamThreadTest, PauseAndResumeNeverWaitOnADecode)
+{
+    const struct {
+        const char* name;
+        int rendered; // frames played at once: one buffer, or far past all three
+        bool resumed;
+    } cases[] = {
+        {"playing, paused", LoopbackOutput::kRate / 10 + 441, false},
+        {"playing, paused and resumed", LoopbackOutput::kRate / 10 + 441, true},
+        {"ran dry, paused", LoopbackOutput::kRate, false},
+        {"ran dry, paused and resumed", LoopbackOutput::kRate, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        decoder->hold();
+        output.renderRms(c.rendered);
+        ASSERT_TRUE(decoder->waitUntilAReadWaits());
+        EXPECT_TRUE(returnsAtOnce([&] {
+            player->pause();
+            if (c.resumed) {
+                player->resume();
+            }
+        })) << "the call waited on the decode";
+        output.renderRms(441); // the mixer's fade of a paused source
+        const int reads = decoder->reads;
+        decoder->release();
+        if (c.resumed) {
+            EXPECT_TRUE(soundsWithin(2.0));
+        } else {
+            // Once the thread has queued what it read (a dry source reads three buffers), it stays silent.
+            const int wanted = c.rendered > 3 * LoopbackOutput::kRate / 10 ? 3 : 1;
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            while (decoder->reads < reads + wanted && std::chrono::steady_clock::now() < end) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            EXPECT_LT(output.renderRms(LoopbackOutput::kRate / 5), kSilence) << "a paused sound sounded";
+            EXPECT_EQ(player->resume(), AL_NO_ERROR);
+            EXPECT_TRUE(soundsWithin(2.0));
+        }
+        player.reset();
+        decoder = nullptr;
+    }
+}
+
+// A stop while the stream thread's read is held up returns at once; the thread ends after that read,
+// without another, and leaves the source to its next sound.
+TEST_F(StreamThreadTest, AStopNeverWaitsOnADecodeAndTheThreadEndsAfterIt)
+{
+    ALuint otherBuffer = 0;
+    alGenBuffers(1, &otherBuffer);
+    const std::int16_t silence[64] = {};
+    alBufferData(otherBuffer, AL_FORMAT_MONO16, silence, sizeof(silence), 22050);
+    start();
+    decoder->hold();
+    output.renderRms(LoopbackOutput::kRate); // dry: the thread means to read all three buffers
+    ASSERT_TRUE(decoder->waitUntilAReadWaits());
+    EXPECT_TRUE(returnsAtOnce([&] { player->destroy(); })) << "the stop waited on the decode";
+    alSourcei(source, AL_BUFFER, static_cast<ALint>(otherBuffer));
+    alSourcef(source, AL_GAIN, 0.25f);
+    alSourcef(source, AL_PITCH, 0.5f);
+    alSourcei(source, AL_LOOPING, AL_TRUE);
+    decoder->releaseOne();
+    // A second read would wait: the thread would never end.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!player->streamThreadEnded() && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    // Once the thread has ended its decoder is gone.
+    if (!player->streamThreadEnded()) {
+        ADD_FAILURE() << "the thread read on after the stop";
+        decoder->release();
+    }
+    decoder = nullptr;
+    player.reset();
+    EXPECT_TRUE(holdsTheNextSound(source, otherBuffer));
+    alSourcei(source, AL_BUFFER, 0);
     alDeleteBuffers(1, &otherBuffer);
 }
 

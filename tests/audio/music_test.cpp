@@ -20,6 +20,7 @@
 #include "audio/session/AudioSession.h"
 #include "engine/director/SGDirector.h"
 #include "tests/audio/AudioTestSupport.h"
+#include "tests/audio/HeldDecoder.h"
 #include "tests/support/TempDir.h"
 
 using sg::experimental::AudioDecoder;
@@ -214,47 +215,6 @@ TEST_F(MusicTest, SessionInterruptionsFollowTheApplicationState)
     };
     EXPECT_EQ(log, expected);
 }
-
-// A decoder whose reads can be held up (as a starved thread's would be) and are counted.
-class HeldDecoder : public AudioDecoder {
-public:
-    std::int64_t readFrames(std::int16_t* out, std::int64_t count) override
-    {
-        {
-            std::unique_lock<std::mutex> lock(m_mutex);
-            m_waiting = m_held;
-            m_changed.notify_all();
-            m_changed.wait(lock, [this] { return !m_held; });
-            m_waiting = false;
-        }
-        ++reads;
-        return AudioDecoder::readFrames(out, count);
-    }
-    void hold()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_held = true;
-    }
-    void release()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_held = false;
-        m_changed.notify_all();
-    }
-    bool waitUntilAReadWaits()
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(3), [this] { return m_waiting; });
-    }
-
-    std::atomic<int> reads{0};
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_held = false;
-    bool m_waiting = false;
-};
 
 // The music player on a loopback device that the test renders: the test is the music's clock, so
 // a render longer than the queued buffers is a thread held up past them.
