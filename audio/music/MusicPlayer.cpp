@@ -2,6 +2,7 @@
 
 #include <AL/al.h>
 
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -66,6 +67,7 @@ std::unique_ptr<MusicPlayer> MusicPlayer::create(std::unique_ptr<AudioDecoder> d
     // small whatever the header claims.
     player->m_chunkFrames = std::max<std::int64_t>(1, player->m_sampleRate / 4);
     player->m_totalFrames = std::max<std::int64_t>(0, player->m_decoder->frames());
+    player->m_fromMemory = player->m_totalFrames > 0 && player->m_totalFrames <= player->m_chunkFrames;
     player->m_scheduler = sg::SGDirector::sharedDirector()->getScheduler();
     return player;
 }
@@ -75,8 +77,8 @@ MusicPlayer::~MusicPlayer()
     {
         std::lock_guard<std::mutex> hold(m_mutex);
         m_quit = true;
+        wakeLocked();
     }
-    m_wake.notify_all();
     if (m_thread.joinable()) {
         m_thread.join();
     }
@@ -90,18 +92,53 @@ MusicPlayer::~MusicPlayer()
     }
 }
 
-std::int64_t MusicPlayer::decodeChunk()
+std::int64_t MusicPlayer::readPass(std::int16_t* out, std::int64_t count)
+{
+    if (!m_fromMemory) {
+        if (m_pendingSeek >= 0) {
+            m_decoder->seek(m_pendingSeek);
+            m_pendingSeek = -1;
+        }
+        return m_decoder->readFrames(out, count);
+    }
+    m_pendingSeek = -1; // a pass in memory is read at m_nextFrame
+    if (!m_passDecoded) {
+        // Once: the whole file, as far as it reads, in at most one buffer (a header's length may be off).
+        m_passDecoded = true;
+        m_pass.resize(static_cast<std::size_t>(m_chunkFrames) * m_channels);
+        m_decoder->seek(0);
+        while (m_passFrames < m_chunkFrames) {
+            const std::int64_t got =
+                m_decoder->readFrames(m_pass.data() + m_passFrames * m_channels, m_chunkFrames - m_passFrames);
+            if (got <= 0) {
+                break;
+            }
+            m_passFrames += got;
+        }
+        m_pass.resize(static_cast<std::size_t>(m_passFrames) * m_channels);
+        m_pass.shrink_to_fit();
+    }
+    const std::int64_t frames = std::min(count, m_passFrames - m_nextFrame);
+    if (frames <= 0) {
+        return 0;
+    }
+    std::copy_n(m_pass.data() + m_nextFrame * m_channels, frames * m_channels, out);
+    return frames;
+}
+
+std::int64_t MusicPlayer::decodeChunk(std::uint64_t generation)
 {
     if (!m_chunk) {
         m_chunk.reset(new std::int16_t[static_cast<std::size_t>(m_chunkFrames) * m_channels]);
     }
-    if (m_pendingSeek >= 0) {
-        m_decoder->seek(m_pendingSeek);
-        m_pendingSeek = -1;
-    }
     std::int64_t frames = 0;
-    while (frames < m_chunkFrames && !m_endOfFile) {
-        const std::int64_t got = m_decoder->readFrames(m_chunk.get() + frames * m_channels, m_chunkFrames - frames);
+    for (bool first = true; frames < m_chunkFrames && !m_endOfFile; first = false) {
+        if (!first && (m_quit || m_generation.load() != generation)) {
+            // Before another read (the rest of a pass, or the next one): the player is ending, or its
+            // queue was reset and drops this chunk.
+            return frames;
+        }
+        const std::int64_t got = readPass(m_chunk.get() + frames * m_channels, m_chunkFrames - frames);
         if (got > 0) {
             frames += got;
             m_nextFrame += got;
@@ -111,7 +148,7 @@ std::int64_t MusicPlayer::decodeChunk()
             if (m_loopsLeft > 0) {
                 --m_loopsLeft;
             }
-            m_decoder->seek(0);
+            m_pendingSeek = 0;
             m_nextFrame = 0;
         } else {
             m_endOfFile = true;
@@ -213,6 +250,12 @@ void MusicPlayer::resetQueueLocked(std::int64_t frame)
     m_queuedCount = 0;
     m_freeBuffers.assign(m_buffers, m_buffers + 3);
     m_prepared = true;
+    wakeLocked();
+}
+
+void MusicPlayer::wakeLocked()
+{
+    m_wakePending = true;
     m_wake.notify_all();
 }
 
@@ -235,7 +278,7 @@ bool MusicPlayer::play()
     alSourcef(m_source, AL_GAIN, m_volume);
     // The thread starts (or resumes) the source once its buffers hold frames.
     m_playing = true;
-    m_wake.notify_all();
+    wakeLocked();
     return true;
 }
 
@@ -287,15 +330,19 @@ void MusicPlayer::setVolume(float volume)
 void MusicPlayer::setNumberOfLoops(long loops)
 {
     std::lock_guard<std::mutex> hold(m_mutex);
+    if (loops == m_loops) {
+        return; // the passes left stay as they are
+    }
     m_loops = loops;
     m_loopsChanged = true;
-    m_wake.notify_all();
+    wakeLocked();
 }
 
 void MusicPlayer::threadFunc()
 {
     std::unique_lock<std::mutex> hold(m_mutex);
     while (!m_quit) {
+        m_wakePending = false;
         takeRequestsLocked();
         ALint state = 0;
         alGetSourcei(m_source, AL_SOURCE_STATE, &state);
@@ -318,11 +365,14 @@ void MusicPlayer::threadFunc()
         // free ones are filled ahead of the next play; nothing is decoded that nothing will play.
         bool reset = false;
         while (!m_freeBuffers.empty() && !m_endOfFile && !m_quit) {
-            const std::uint64_t generation = m_generation;
+            const std::uint64_t generation = m_generation.load();
             hold.unlock();
-            const std::int64_t frames = decodeChunk();
+            const std::int64_t frames = decodeChunk(generation);
             hold.lock();
-            if (generation != m_generation) {
+            if (m_quit) {
+                break;
+            }
+            if (generation != m_generation.load()) {
                 reset = true; // moved or rewound meanwhile: the chunk is from the old position
                 break;
             }
@@ -330,10 +380,12 @@ void MusicPlayer::threadFunc()
                 queueChunkLocked(frames);
             }
         }
-        if (reset || !startSourceLocked()) {
+        if (m_quit || reset || !startSourceLocked()) {
             continue;
         }
-        m_wake.wait_for(hold, std::chrono::milliseconds(50));
+        // Every 50 ms the played buffers are taken back; a request (or the end) wakes it at once,
+        // also one that came while it decoded.
+        m_wake.wait_for(hold, std::chrono::milliseconds(50), [this] { return m_quit || m_wakePending; });
     }
 }
 
