@@ -18,7 +18,7 @@
 // 192,000 Hz (a 1-frame loop holds 48,000 passes a buffer) through the audio manager, each played
 // 150 ms (9 frames at 60 a second) before the next: the time is that of the switches alone (the old
 // player's end and the new one's start, on the calling thread), and busy the share of a core the
-// process used while the music played.
+// process used while the music played (after one untimed round of the three).
 #include <sys/resource.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -316,6 +316,9 @@ void BM_MusicSwitch(benchmark::State& state)
         return;
     }
     AXAudioManager* manager = AXAudioManager::sharedManager();
+    for (const std::string& music : musics) {
+        manager->playBackgroundMusic(music, true); // untimed: the first sources and threads of the process
+    }
     std::size_t next = 0;
     double playedSeconds = 0.0;
     double busySeconds = 0.0;

@@ -92,37 +92,67 @@ MusicPlayer::~MusicPlayer()
     }
 }
 
-std::int64_t MusicPlayer::readPass(std::int16_t* out, std::int64_t count)
+void MusicPlayer::decodeWholeFileOnce()
 {
-    if (!m_fromMemory) {
-        if (m_pendingSeek >= 0) {
-            m_decoder->seek(m_pendingSeek);
-            m_pendingSeek = -1;
-        }
-        return m_decoder->readFrames(out, count);
+    if (m_passDecoded) {
+        return;
     }
-    m_pendingSeek = -1; // a pass in memory is read at m_nextFrame
-    if (!m_passDecoded) {
-        // Once: the whole file, as far as it reads, in at most one buffer (a header's length may be off).
-        m_passDecoded = true;
-        m_pass.resize(static_cast<std::size_t>(m_chunkFrames) * m_channels);
-        m_decoder->seek(0);
-        while (m_passFrames < m_chunkFrames) {
-            const std::int64_t got =
-                m_decoder->readFrames(m_pass.data() + m_passFrames * m_channels, m_chunkFrames - m_passFrames);
-            if (got <= 0) {
-                break;
+    // The whole file, as far as it reads, in at most one buffer (a header's length may be off), then
+    // as many passes of it as fit in a buffer: whole passes are copied at once.
+    m_passDecoded = true;
+    m_tile.resize(static_cast<std::size_t>(m_chunkFrames) * m_channels);
+    m_decoder->seek(0);
+    while (m_passFrames < m_chunkFrames) {
+        const std::int64_t got =
+            m_decoder->readFrames(m_tile.data() + m_passFrames * m_channels, m_chunkFrames - m_passFrames);
+        if (got <= 0) {
+            break;
+        }
+        m_passFrames += got;
+    }
+    m_tilePasses = m_passFrames > 0 ? m_chunkFrames / m_passFrames : 0;
+    const std::size_t pass = static_cast<std::size_t>(m_passFrames) * m_channels;
+    for (std::int64_t copy = 1; copy < m_tilePasses; ++copy) {
+        std::copy_n(m_tile.data(), pass, m_tile.data() + copy * pass);
+    }
+    m_tile.resize(static_cast<std::size_t>(m_tilePasses) * pass);
+    m_tile.shrink_to_fit();
+}
+
+std::int64_t MusicPlayer::fillFromMemory(std::uint64_t generation)
+{
+    decodeWholeFileOnce();
+    std::int64_t frames = 0;
+    while (frames < m_chunkFrames && !m_endOfFile) {
+        if (frames > 0 && (m_quit || m_generation.load() != generation)) {
+            return frames; // ending, or reset: the chunk is dropped
+        }
+        std::int16_t* out = m_chunk.get() + frames * m_channels;
+        if (m_nextFrame < m_passFrames) {
+            // The rest of the pass under way.
+            const std::int64_t count = std::min(m_passFrames - m_nextFrame, m_chunkFrames - frames);
+            std::copy_n(m_tile.data() + m_nextFrame * m_channels, count * m_channels, out);
+            frames += count;
+            m_nextFrame += count;
+        } else if (m_loopsLeft != 0 && m_passFrames > 0) {
+            // At a pass's end with loops left: as many whole passes as fit and are left, else the start
+            // of the next one.
+            std::int64_t passes = std::min((m_chunkFrames - frames) / m_passFrames, m_tilePasses);
+            if (m_loopsLeft > 0) {
+                passes = std::min<std::int64_t>(passes, m_loopsLeft);
             }
-            m_passFrames += got;
+            if (passes > 0) {
+                std::copy_n(m_tile.data(), passes * m_passFrames * m_channels, out);
+                frames += passes * m_passFrames;
+                m_loopsLeft = m_loopsLeft > 0 ? m_loopsLeft - passes : m_loopsLeft;
+            } else {
+                m_loopsLeft = m_loopsLeft > 0 ? m_loopsLeft - 1 : m_loopsLeft;
+                m_nextFrame = 0;
+            }
+        } else {
+            m_endOfFile = true;
         }
-        m_pass.resize(static_cast<std::size_t>(m_passFrames) * m_channels);
-        m_pass.shrink_to_fit();
     }
-    const std::int64_t frames = std::min(count, m_passFrames - m_nextFrame);
-    if (frames <= 0) {
-        return 0;
-    }
-    std::copy_n(m_pass.data() + m_nextFrame * m_channels, frames * m_channels, out);
     return frames;
 }
 
@@ -131,6 +161,10 @@ std::int64_t MusicPlayer::decodeChunk(std::uint64_t generation)
     if (!m_chunk) {
         m_chunk.reset(new std::int16_t[static_cast<std::size_t>(m_chunkFrames) * m_channels]);
     }
+    if (m_fromMemory) {
+        m_pendingSeek = -1; // memory is read at m_nextFrame
+        return fillFromMemory(generation);
+    }
     std::int64_t frames = 0;
     for (bool first = true; frames < m_chunkFrames && !m_endOfFile; first = false) {
         if (!first && (m_quit || m_generation.load() != generation)) {
@@ -138,13 +172,17 @@ std::int64_t MusicPlayer::decodeChunk(std::uint64_t generation)
             // queue was reset and drops this chunk.
             return frames;
         }
-        const std::int64_t got = readPass(m_chunk.get() + frames * m_channels, m_chunkFrames - frames);
+        if (m_pendingSeek >= 0) {
+            m_decoder->seek(m_pendingSeek);
+            m_pendingSeek = -1;
+        }
+        const std::int64_t got = m_decoder->readFrames(m_chunk.get() + frames * m_channels, m_chunkFrames - frames);
         if (got > 0) {
             frames += got;
             m_nextFrame += got;
         } else if (m_loopsLeft != 0 && m_nextFrame > 0) {
-            // Loop: a short file is read again until the buffer is full; an empty read right after
-            // the rewind ends the music.
+            // Loop: the file is read again until the buffer is full; an empty read right after the
+            // rewind ends the music.
             if (m_loopsLeft > 0) {
                 --m_loopsLeft;
             }

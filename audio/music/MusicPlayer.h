@@ -72,8 +72,10 @@ private:
     // end of the file while loops are left; 0 once the file has no more frames. Stops before its next
     // read when the player is ending or its queue was reset since generation (the chunk is dropped).
     std::int64_t decodeChunk(std::uint64_t generation);
-    // Thread only: the next frames of the current pass (from memory or the decoder); 0 at its end.
-    std::int64_t readPass(std::int16_t* out, std::int64_t count);
+    // Thread only, for a file repeated from memory: decodes it on the first call, then fills the chunk
+    // as decodeChunk does, whole passes at a time.
+    void decodeWholeFileOnce();
+    std::int64_t fillFromMemory(std::uint64_t generation);
     // With m_mutex held, thread only: takes the main thread's position and loop requests.
     void takeRequestsLocked();
     // With m_mutex held: takes back the buffers the source has played; a source that ran dry (stopped)
@@ -127,9 +129,11 @@ private:
 
     // The thread's own decoding state, never touched by another thread once it runs.
     std::unique_ptr<std::int16_t[]> m_chunk;
-    // The whole file, decoded once, when it repeats from memory; m_passDecoded once it was read.
-    std::vector<std::int16_t> m_pass;
+    // A file repeated from memory: its frames (m_passFrames, read once) repeated m_tilePasses times,
+    // as many as fit in a buffer; m_passDecoded once it was read.
+    std::vector<std::int16_t> m_tile;
     std::int64_t m_passFrames = 0;
+    std::int64_t m_tilePasses = 0;
     bool m_passDecoded = false;
     // Where the decoder moves before its next read (taken from m_seekFrame); -1 for nowhere.
     std::int64_t m_pendingSeek = -1;
