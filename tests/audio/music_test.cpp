@@ -268,7 +268,9 @@ public:
         return m_changed.wait_for(lock, std::chrono::seconds(3), [this] { return m_waiting; });
     }
 
-    std::atomic<int> reads{0};
+    // The reads, counted where the test can still see them once the decoder went with its player.
+    std::shared_ptr<std::atomic<int>> readCount = std::make_shared<std::atomic<int>>(0);
+    std::atomic<int>& reads = *readCount;
 
 private:
     std::mutex m_mutex;
@@ -393,6 +395,7 @@ TEST_F(MusicLoopbackTest, ALoopNoLongerThanABufferIsDecodedOnceAndFillsEveryBuff
         }
         EXPECT_LE(decoder->reads, 2) << "the file was read again for its passes";
         player.reset();
+        decoder = nullptr; // went with the player
         output.renderRms(882); // the output's fade of the source stopped with the player
     }
 }
@@ -440,7 +443,8 @@ TEST_F(MusicLoopbackTest, ThePlayerGoesOnceTheReadUnderWayReturns)
         decoder->hold();
         output.renderRms(LoopbackOutput::kRate / 4 + 441); // one buffer played: the thread refills it
         ASSERT_TRUE(decoder->waitUntilAReadWaits());
-        const int reads = decoder->reads;
+        const std::shared_ptr<std::atomic<int>> readCount = decoder->readCount;
+        const int reads = *readCount;
         std::atomic<bool> going{false};
         Clock::time_point gone;
         std::thread ending([&] {
@@ -457,7 +461,7 @@ TEST_F(MusicLoopbackTest, ThePlayerGoesOnceTheReadUnderWayReturns)
         decoder = nullptr;
         held->release();
         ending.join();
-        EXPECT_EQ(held->reads, reads + 1) << "reads after the one under way";
+        EXPECT_EQ(*readCount, reads + 1) << "reads after the one under way";
         fastest = std::min(fastest, std::chrono::duration<double>(gone - released).count());
     }
     EXPECT_LT(fastest, 0.04) << "the destructor waited on the thread's poll";
