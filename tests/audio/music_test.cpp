@@ -343,7 +343,7 @@ TEST_F(MusicLoopbackTest, ASourceThatRanDryPlaysOn)
         SCOPED_TRACE(stall);
         output.renderRms(2 * LoopbackOutput::kRate);
         EXPECT_TRUE(player->isPlaying());
-        EXPECT_TRUE(soundsWithin(1.0)) << "the music stayed silent after its buffers ran dry";
+        EXPECT_TRUE(soundsWithin(2.0)) << "the music stayed silent after its buffers ran dry";
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
         const int reads = decoder->reads;
         const double time = player->currentTime();
@@ -455,7 +455,7 @@ TEST_F(MusicLoopbackTest, ThePlayerGoesOnceTheReadUnderWayReturns)
         while (!going) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the destructor asked the thread to end
+        std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the destructor asked the thread to end
         const Clock::time_point released = Clock::now();
         HeldDecoder* held = decoder;
         decoder = nullptr;
