@@ -13,6 +13,12 @@
 // 200 ms). A file the player refuses counts the refusal as its run. Counters: ms and peak_mb of the
 // player's run, raw_ms and raw_peak_mb of the baseline, and ms_ratio, peak_ratio (player over
 // baseline).
+//
+// BM_MusicSwitch switches the background music among three looping musics of that many frames at
+// 192,000 Hz (a 1-frame loop holds 48,000 passes a buffer) through the audio manager, each played
+// 150 ms (9 frames at 60 a second) before the next: the time is that of the switches alone (the old
+// player's end and the new one's start, on the calling thread), and busy the share of a core the
+// process used while the music played (after one untimed round of the three).
 #include <sys/resource.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -35,7 +41,9 @@
 
 #include "audio/decoding/AudioDecoder.h"
 #include "audio/engine/AudioEngine.h"
+#include "audio/music/AXAudioManager.h"
 #include "audio/music/MusicPlayer.h"
+#include "audio/music/SimpleAudioEngine.h"
 #include "engine/director/SGDirector.h"
 #include "engine/scheduling/SGScheduler.h"
 
@@ -285,5 +293,50 @@ void BM_ClaimedRateEffect(benchmark::State& state)
     reportRuns(state, run, raw);
 }
 BENCHMARK(BM_ClaimedRateEffect)->Arg(48000)->Arg(2000000000)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+double cpuSeconds()
+{
+    rusage usage = {};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+void BM_MusicSwitch(benchmark::State& state)
+{
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    const std::int64_t frames = state.range(0);
+    std::vector<std::string> musics;
+    for (const char* name : {"menu", "hud", "pause"}) {
+        musics.push_back(toneOnce("kx-audio-bench-switch-" + std::string(name) + "-" + std::to_string(frames) + ".wav",
+                                  SF_FORMAT_WAV | SF_FORMAT_PCM_16, 192000, frames, 0.01 + 0.001 * musics.size()));
+    }
+    if (!AudioEngine::ensureInitialized()) {
+        state.SkipWithError("no audio output");
+        return;
+    }
+    AXAudioManager* manager = AXAudioManager::sharedManager();
+    for (const std::string& music : musics) {
+        manager->playBackgroundMusic(music, true); // untimed: the first sources and threads of the process
+    }
+    std::size_t next = 0;
+    double playedSeconds = 0.0;
+    double busySeconds = 0.0;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        manager->playBackgroundMusic(musics[next], true);
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        next = (next + 1) % musics.size();
+        const double cpu = cpuSeconds();
+        const Clock::time_point playing = Clock::now();
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        busySeconds += cpuSeconds() - cpu;
+        playedSeconds += std::chrono::duration<double>(Clock::now() - playing).count();
+    }
+    state.counters["busy"] = playedSeconds > 0.0 ? busySeconds / playedSeconds : 0.0;
+    ::SimpleAudioEngine::end();
+    AudioEngine::end();
+}
+BENCHMARK(BM_MusicSwitch)->Arg(1)->Arg(1000)->Iterations(24)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

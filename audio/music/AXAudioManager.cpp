@@ -200,8 +200,10 @@ void AXAudioManager::preloadBackgroundMusic(const std::string& path)
 
 void AXAudioManager::playBackgroundMusic(const std::string& path, bool loop)
 {
-    m_backgroundMusic->load(path);
+    // The count first: load hands it to a new player before that player's thread starts (the previous
+    // music's count read there would fill buffers with passes a once-only music never plays).
     m_backgroundMusic->setNumberOfLoops(loop ? -1 : 0);
+    m_backgroundMusic->load(path);
     m_backgroundMusic->play();
 }
 

@@ -25,6 +25,9 @@ void AXLongAudioSource::load(const std::string& path)
         m_filePath = path;
         m_player = MusicPlayer::create(AXUtilities::fullPathFromRelativePath(path), nullptr);
         if (m_player) {
+            // Volume and loop count before the player's thread starts: it fills buffers by them at once.
+            m_player->setVolume(m_mute ? 0.0f : m_volume);
+            m_player->setNumberOfLoops(m_numberOfLoops);
             m_player->prepareToPlay();
             m_player->setFinishHandler([this](bool successfully) { audioPlayerDidFinishPlaying(successfully); });
             m_playerInterrupted = false;

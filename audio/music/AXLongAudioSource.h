@@ -18,7 +18,9 @@ public:
     AXLongAudioSource() = default;
     ~AXLongAudioSource() override;
 
-    // The same path again rewinds (and plays) the current player; another path replaces it.
+    // The same path again rewinds (and plays) the current player; another path replaces it. Either
+    // player gets the source's volume and loop count (a new one before its thread starts): set the
+    // count first to have a music played by it from its first buffer.
     void load(const std::string& path);
     void play();
     void stop();

@@ -2,6 +2,7 @@
 
 #include <AL/al.h>
 
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -66,6 +67,7 @@ std::unique_ptr<MusicPlayer> MusicPlayer::create(std::unique_ptr<AudioDecoder> d
     // small whatever the header claims.
     player->m_chunkFrames = std::max<std::int64_t>(1, player->m_sampleRate / 4);
     player->m_totalFrames = std::max<std::int64_t>(0, player->m_decoder->frames());
+    player->m_fromMemory = player->m_totalFrames > 0 && player->m_totalFrames <= player->m_chunkFrames;
     player->m_scheduler = sg::SGDirector::sharedDirector()->getScheduler();
     return player;
 }
@@ -75,8 +77,8 @@ MusicPlayer::~MusicPlayer()
     {
         std::lock_guard<std::mutex> hold(m_mutex);
         m_quit = true;
+        wakeLocked();
     }
-    m_wake.notify_all();
     if (m_thread.joinable()) {
         m_thread.join();
     }
@@ -90,28 +92,101 @@ MusicPlayer::~MusicPlayer()
     }
 }
 
-std::int64_t MusicPlayer::decodeChunk()
+void MusicPlayer::decodeWholeFileOnce()
+{
+    if (m_passDecoded) {
+        return;
+    }
+    // The whole file, as far as it reads, in at most one buffer (a header's length may be off), then
+    // as many passes of it as fit in a buffer: whole passes are copied at once.
+    m_passDecoded = true;
+    m_tile.resize(static_cast<std::size_t>(m_chunkFrames) * m_channels);
+    m_decoder->seek(0);
+    while (m_passFrames < m_chunkFrames) {
+        const std::int64_t got =
+            m_decoder->readFrames(m_tile.data() + m_passFrames * m_channels, m_chunkFrames - m_passFrames);
+        if (got <= 0) {
+            break;
+        }
+        m_passFrames += got;
+    }
+    m_tilePasses = m_passFrames > 0 ? m_chunkFrames / m_passFrames : 0;
+    const std::size_t pass = static_cast<std::size_t>(m_passFrames) * m_channels;
+    for (std::int64_t copy = 1; copy < m_tilePasses; ++copy) {
+        std::copy_n(m_tile.data(), pass, m_tile.data() + copy * pass);
+    }
+    m_tile.resize(static_cast<std::size_t>(m_tilePasses) * pass);
+    m_tile.shrink_to_fit();
+}
+
+std::int64_t MusicPlayer::fillFromMemory(std::uint64_t generation)
+{
+    decodeWholeFileOnce();
+    std::int64_t frames = 0;
+    while (frames < m_chunkFrames && !m_endOfFile) {
+        if (frames > 0 && (m_quit || m_generation.load() != generation)) {
+            return frames; // ending, or reset: the chunk is dropped
+        }
+        std::int16_t* out = m_chunk.get() + frames * m_channels;
+        if (m_nextFrame < m_passFrames) {
+            // The rest of the pass under way.
+            const std::int64_t count = std::min(m_passFrames - m_nextFrame, m_chunkFrames - frames);
+            std::copy_n(m_tile.data() + m_nextFrame * m_channels, count * m_channels, out);
+            frames += count;
+            m_nextFrame += count;
+        } else if (m_loopsLeft != 0 && m_passFrames > 0) {
+            // At a pass's end with loops left: as many whole passes as fit and are left, else the start
+            // of the next one.
+            std::int64_t passes = std::min((m_chunkFrames - frames) / m_passFrames, m_tilePasses);
+            if (m_loopsLeft > 0) {
+                passes = std::min<std::int64_t>(passes, m_loopsLeft);
+            }
+            if (passes > 0) {
+                std::copy_n(m_tile.data(), passes * m_passFrames * m_channels, out);
+                frames += passes * m_passFrames;
+                m_loopsLeft = m_loopsLeft > 0 ? m_loopsLeft - passes : m_loopsLeft;
+            } else {
+                m_loopsLeft = m_loopsLeft > 0 ? m_loopsLeft - 1 : m_loopsLeft;
+                m_nextFrame = 0;
+            }
+        } else {
+            m_endOfFile = true;
+        }
+    }
+    return frames;
+}
+
+std::int64_t MusicPlayer::decodeChunk(std::uint64_t generation)
 {
     if (!m_chunk) {
         m_chunk.reset(new std::int16_t[static_cast<std::size_t>(m_chunkFrames) * m_channels]);
     }
-    if (m_pendingSeek >= 0) {
-        m_decoder->seek(m_pendingSeek);
-        m_pendingSeek = -1;
+    if (m_fromMemory) {
+        m_pendingSeek = -1; // memory is read at m_nextFrame
+        return fillFromMemory(generation);
     }
     std::int64_t frames = 0;
-    while (frames < m_chunkFrames && !m_endOfFile) {
+    for (bool first = true; frames < m_chunkFrames && !m_endOfFile; first = false) {
+        if (!first && (m_quit || m_generation.load() != generation)) {
+            // Before another read (the rest of a pass, or the next one): the player is ending, or its
+            // queue was reset and drops this chunk.
+            return frames;
+        }
+        if (m_pendingSeek >= 0) {
+            m_decoder->seek(m_pendingSeek);
+            m_pendingSeek = -1;
+        }
         const std::int64_t got = m_decoder->readFrames(m_chunk.get() + frames * m_channels, m_chunkFrames - frames);
         if (got > 0) {
             frames += got;
             m_nextFrame += got;
         } else if (m_loopsLeft != 0 && m_nextFrame > 0) {
-            // Loop: a short file is read again until the buffer is full; an empty read right after
-            // the rewind ends the music.
+            // Loop: the file is read again until the buffer is full; an empty read right after the
+            // rewind ends the music.
             if (m_loopsLeft > 0) {
                 --m_loopsLeft;
             }
-            m_decoder->seek(0);
+            m_pendingSeek = 0;
             m_nextFrame = 0;
         } else {
             m_endOfFile = true;
@@ -213,6 +288,12 @@ void MusicPlayer::resetQueueLocked(std::int64_t frame)
     m_queuedCount = 0;
     m_freeBuffers.assign(m_buffers, m_buffers + 3);
     m_prepared = true;
+    wakeLocked();
+}
+
+void MusicPlayer::wakeLocked()
+{
+    m_wakePending = true;
     m_wake.notify_all();
 }
 
@@ -235,7 +316,7 @@ bool MusicPlayer::play()
     alSourcef(m_source, AL_GAIN, m_volume);
     // The thread starts (or resumes) the source once its buffers hold frames.
     m_playing = true;
-    m_wake.notify_all();
+    wakeLocked();
     return true;
 }
 
@@ -287,15 +368,19 @@ void MusicPlayer::setVolume(float volume)
 void MusicPlayer::setNumberOfLoops(long loops)
 {
     std::lock_guard<std::mutex> hold(m_mutex);
+    if (loops == m_loops) {
+        return; // the passes left stay as they are
+    }
     m_loops = loops;
     m_loopsChanged = true;
-    m_wake.notify_all();
+    wakeLocked();
 }
 
 void MusicPlayer::threadFunc()
 {
     std::unique_lock<std::mutex> hold(m_mutex);
     while (!m_quit) {
+        m_wakePending = false;
         takeRequestsLocked();
         ALint state = 0;
         alGetSourcei(m_source, AL_SOURCE_STATE, &state);
@@ -318,11 +403,14 @@ void MusicPlayer::threadFunc()
         // free ones are filled ahead of the next play; nothing is decoded that nothing will play.
         bool reset = false;
         while (!m_freeBuffers.empty() && !m_endOfFile && !m_quit) {
-            const std::uint64_t generation = m_generation;
+            const std::uint64_t generation = m_generation.load();
             hold.unlock();
-            const std::int64_t frames = decodeChunk();
+            const std::int64_t frames = decodeChunk(generation);
             hold.lock();
-            if (generation != m_generation) {
+            if (m_quit) {
+                break;
+            }
+            if (generation != m_generation.load()) {
                 reset = true; // moved or rewound meanwhile: the chunk is from the old position
                 break;
             }
@@ -330,10 +418,12 @@ void MusicPlayer::threadFunc()
                 queueChunkLocked(frames);
             }
         }
-        if (reset || !startSourceLocked()) {
+        if (m_quit || reset || !startSourceLocked()) {
             continue;
         }
-        m_wake.wait_for(hold, std::chrono::milliseconds(50));
+        // Every 50 ms the played buffers are taken back; a request (or the end) wakes it at once,
+        // also one that came while it decoded.
+        m_wake.wait_for(hold, std::chrono::milliseconds(50), [this] { return m_quit || m_wakePending; });
     }
 }
 

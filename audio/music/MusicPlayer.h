@@ -22,7 +22,9 @@ class AudioDecoder;
 // set number of extra times; the finish handler runs on the main thread when the file played out.
 // Stop keeps the position, like pause; after a finish the position is back at the start. The
 // destructor ends and joins the thread. Main thread only, apart from the thread it owns.
-// The thread decodes with no lock held: the main thread's calls never wait on a decode.
+// The thread decodes with no lock held and looks for an end or a reset before every read after a
+// chunk's first: the main thread's calls (the destructor included) never wait on more than one pass
+// of the file. A file no longer than a buffer is decoded once and its passes are copied from memory.
 class MusicPlayer {
 public:
     using FinishHandler = std::function<void(bool successfully)>;
@@ -52,7 +54,8 @@ public:
 
     void setVolume(float volume);
     float volume() const { return m_volume; }
-    // -1 endless, 0 once, n: n more times.
+    // -1 endless, 0 once, n: n more times. Set it before the first play or prepare: a thread already
+    // running may have filled its buffers by the count it had. The same count again changes nothing.
     void setNumberOfLoops(long loops);
     long numberOfLoops() const { return m_loops; }
 
@@ -66,8 +69,13 @@ private:
     MusicPlayer() = default;
     void threadFunc();
     // Thread only, no lock held: decodes up to m_chunkFrames frames into m_chunk, rewinding at the
-    // end of the file while loops are left; 0 once the file has no more frames.
-    std::int64_t decodeChunk();
+    // end of the file while loops are left; 0 once the file has no more frames. Stops before its next
+    // read when the player is ending or its queue was reset since generation (the chunk is dropped).
+    std::int64_t decodeChunk(std::uint64_t generation);
+    // Thread only, for a file repeated from memory: decodes it on the first call, then fills the chunk
+    // as decodeChunk does, whole passes at a time.
+    void decodeWholeFileOnce();
+    std::int64_t fillFromMemory(std::uint64_t generation);
     // With m_mutex held, thread only: takes the main thread's position and loop requests.
     void takeRequestsLocked();
     // With m_mutex held: takes back the buffers the source has played; a source that ran dry (stopped)
@@ -79,6 +87,8 @@ private:
     bool startSourceLocked();
     bool playedOutLocked(int state) const;
     void resetQueueLocked(std::int64_t frame);
+    // With m_mutex held: the thread has something to take; a wake while it decodes is not lost.
+    void wakeLocked();
     void finishedOnMainThread();
 
     std::string m_path;
@@ -92,6 +102,8 @@ private:
     int m_sampleRate = 0;
     std::int64_t m_chunkFrames = 0;
     std::int64_t m_totalFrames = 0;
+    // The file is no longer than a buffer: the thread decodes it once and repeats it from memory.
+    bool m_fromMemory = false;
 
     // Under m_mutex. First frame of the oldest queued buffer, and the frames each queued buffer holds
     // (oldest first).
@@ -102,10 +114,13 @@ private:
     std::vector<std::uint32_t> m_freeBuffers;
     // Where the thread moves the decoder before its next fill; -1 for nowhere.
     std::int64_t m_seekFrame = -1;
-    // Counts the queue's resets: a chunk decoded before a reset is dropped, not queued.
-    std::uint64_t m_generation = 0;
+    // Counts the queue's resets (changed under m_mutex, read by the decoding thread between passes):
+    // a chunk decoded before a reset is dropped, not queued.
+    std::atomic<std::uint64_t> m_generation{0};
     // The loop count changed since the thread last looked.
     bool m_loopsChanged = false;
+    // A request came since the thread last took them (it may have been decoding then).
+    bool m_wakePending = false;
     bool m_prepared = false;
     float m_volume = 1.0f;
     std::atomic<long> m_loops{0};
@@ -114,6 +129,12 @@ private:
 
     // The thread's own decoding state, never touched by another thread once it runs.
     std::unique_ptr<std::int16_t[]> m_chunk;
+    // A file repeated from memory: its frames (m_passFrames, read once) repeated m_tilePasses times,
+    // as many as fit in a buffer; m_passDecoded once it was read.
+    std::vector<std::int16_t> m_tile;
+    std::int64_t m_passFrames = 0;
+    std::int64_t m_tilePasses = 0;
+    bool m_passDecoded = false;
     // Where the decoder moves before its next read (taken from m_seekFrame); -1 for nowhere.
     std::int64_t m_pendingSeek = -1;
     std::int64_t m_nextFrame = 0;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 #include "audio/decoding/AudioDecoder.h"
@@ -52,7 +53,9 @@ public:
         return m_changed.wait_for(lock, std::chrono::seconds(3), [this] { return m_waiting; });
     }
 
-    std::atomic<int> reads{0};
+    // The reads, counted where the test can still see them once the decoder went with its player.
+    std::shared_ptr<std::atomic<int>> readCount = std::make_shared<std::atomic<int>>(0);
+    std::atomic<int>& reads = *readCount;
 
 private:
     std::mutex m_mutex;

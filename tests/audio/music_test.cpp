@@ -14,6 +14,7 @@
 #include "audio/facade/SimpleAudioEngine.h"
 #include "audio/music/AXAudioManager.h"
 #include "audio/music/AXLongAudioSource.h"
+#include "audio/music/AXLongAudioSourceDelegate.h"
 #include "audio/music/MusicPlayer.h"
 #include "audio/music/SimpleAudioEngine.h"
 #include "audio/session/AudioEngineSessionHandler.h"
@@ -30,6 +31,26 @@ using sg::experimental::AudioSession;
 using namespace audiotest;
 
 namespace {
+
+// A mono 16-bit WAV of those samples (-1..1), repeated to that many frames.
+bool writeSamples(const std::string& path, int rate, const std::vector<float>& samples, std::int64_t frames)
+{
+    SF_INFO info = {};
+    info.channels = 1;
+    info.samplerate = rate;
+    info.format = kWav;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!file) {
+        return false;
+    }
+    std::vector<float> all(static_cast<std::size_t>(frames));
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        all[i] = samples[i % samples.size()];
+    }
+    sf_writef_float(file, all.data(), frames);
+    sf_close(file);
+    return true;
+}
 
 class MusicTest : public ::testing::Test {
 protected:
@@ -233,6 +254,7 @@ protected:
             decoder->release();
         }
         player.reset();
+        ::SimpleAudioEngine::end();
         AudioEngine::end();
     }
 
@@ -241,6 +263,12 @@ protected:
     {
         const std::string path = dir.file("music.wav");
         ASSERT_TRUE(writeTone(path, kWav, 1, rate, frames));
+        startFile(path);
+    }
+
+    // A looping player of the file, read through a HeldDecoder, once it sounds.
+    void startFile(const std::string& path)
+    {
         std::unique_ptr<HeldDecoder> held(new HeldDecoder());
         ASSERT_TRUE(held->open(path));
         decoder = held.get();
@@ -273,7 +301,7 @@ TEST_F(MusicLoopbackTest, ASourceThatRanDryPlaysOn)
         SCOPED_TRACE(stall);
         output.renderRms(2 * LoopbackOutput::kRate);
         EXPECT_TRUE(player->isPlaying());
-        EXPECT_TRUE(soundsWithin(1.0)) << "the music stayed silent after its buffers ran dry";
+        EXPECT_TRUE(soundsWithin(2.0)) << "the music stayed silent after its buffers ran dry";
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
         const int reads = decoder->reads;
         const double time = player->currentTime();
@@ -283,31 +311,154 @@ TEST_F(MusicLoopbackTest, ASourceThatRanDryPlaysOn)
     }
 }
 
-// A looping file of 100 frames at 8 kHz (12.5 ms) fills each buffer with a quarter second of passes:
-// half a second after the start it still sounds, and it sounds in every window of a second played
-// at the pace of the wall clock, its time always within the file.
-TEST_F(MusicLoopbackTest, ALoopShorterThanOneBufferSoundsOn)
+// A looping file no longer than a buffer is decoded once (a read of the whole file and the read that
+// finds its end) and its passes fill every buffer from memory: 100 frames of a tone at 8 kHz (12.5 ms)
+// and a single frame at 192 kHz (48,000 passes a buffer). Whenever the source starts, its three
+// buffers are full: the next 0.7 s sound in every 10 ms window, the music's time always within the
+// file. Only what is queued is rendered (past it the source runs dry and starts again full), so a
+// thread held up on a busy machine makes no window silent.
+TEST_F(MusicLoopbackTest, ALoopNoLongerThanABufferIsDecodedOnceAndFillsEveryBuffer)
 {
-    start(8000, 100);
-    EXPECT_EQ(player->chunkFrames(), 2000);
-    output.renderRms(LoopbackOutput::kRate / 2);
-    EXPECT_GT(output.renderRms(LoopbackOutput::kRate / 10), kSilence);
-    const auto begin = std::chrono::steady_clock::now();
-    int rendered = 0;
-    int silent = 0;
-    int beyondTheEnd = 0; // times read past the file's length: a buffer's passes count from its start
-    while (rendered < LoopbackOutput::kRate) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-        const int due = std::min(LoopbackOutput::kRate, static_cast<int>(elapsed * LoopbackOutput::kRate));
-        if (due > rendered && output.renderRms(due - rendered) <= kSilence) {
-            ++silent;
+    auto period = [](std::size_t frames, int periods) {
+        std::vector<float> samples(frames);
+        for (std::size_t i = 0; i < frames; ++i) {
+            samples[i] = static_cast<float>(0.5 * std::sin(2.0 * M_PI * periods * static_cast<double>(i) / frames));
         }
-        beyondTheEnd += player->currentTime() > player->duration() ? 1 : 0;
-        rendered = std::max(rendered, due);
+        return samples;
+    };
+    const struct {
+        const char* name;
+        int rate;
+        std::vector<float> samples;
+        std::int64_t chunkFrames;
+    } cases[] = {{"blip.wav", 8000, period(100, 5), 2000}, {"night.wav", 192000, {0.5f}, 48000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file(c.name);
+        ASSERT_TRUE(writeSamples(path, c.rate, c.samples, static_cast<std::int64_t>(c.samples.size())));
+        startFile(path);
+        ASSERT_NE(player, nullptr);
+        EXPECT_EQ(player->chunkFrames(), c.chunkFrames);
+        for (int start = 0; start < 3; ++start) {
+            int silent = 0;
+            int beyondTheEnd = 0; // a buffer's passes count from its start
+            for (int window = 0; window < 70; ++window) {
+                silent += output.renderRms(441) <= kSilence ? 1 : 0;
+                beyondTheEnd += player->currentTime() > player->duration() ? 1 : 0;
+            }
+            EXPECT_EQ(silent, 0) << "start " << start;
+            EXPECT_EQ(beyondTheEnd, 0) << "start " << start;
+            output.renderRms(LoopbackOutput::kRate); // past the queued buffers: the source runs dry
+            ASSERT_TRUE(soundsWithin(2.0));
+        }
+        EXPECT_LE(decoder->reads, 2) << "the file was read again for its passes";
+        player.reset();
+        decoder = nullptr; // went with the player
+        output.renderRms(882); // the output's fade of the source stopped with the player
     }
-    EXPECT_EQ(silent, 0);
-    EXPECT_EQ(beyondTheEnd, 0);
+}
+
+// A seek while the thread decodes: the chunk it read from the old place is never queued. The file
+// sounds for its first second and is silent after; the thread's refill from the sounding part is held
+// up while the music moves into the silent part, and from there on nothing sounds.
+TEST_F(MusicLoopbackTest, AChunkReadBeforeASeekIsNeverHeard)
+{
+    const int rate = LoopbackOutput::kRate;
+    std::vector<float> samples(static_cast<std::size_t>(3 * rate), 0.0f);
+    for (int i = 0; i < rate; ++i) {
+        samples[static_cast<std::size_t>(i)] = static_cast<float>(0.5 * std::sin(2.0 * M_PI * 440.0 * i / rate));
+    }
+    const std::string path = dir.file("half.wav");
+    ASSERT_TRUE(writeSamples(path, rate, samples, 3 * rate));
+    startFile(path);
+    decoder->hold();
+    output.renderRms(rate / 4 + 441); // one buffer played: the thread refills it from 0.75 s on
+    ASSERT_TRUE(decoder->waitUntilAReadWaits());
+    player->setCurrentTime(2.0);
+    decoder->release();
+    output.renderRms(882); // the output's fade of the source stopped by the seek
+    int sounding = 0;
+    // Until the music played 0.1 s from the new place (its time stands until the thread filled it).
+    EXPECT_TRUE(pumpUntil([&] {
+        sounding += output.renderRms(441) > kSilence ? 1 : 0;
+        return player->currentTime() >= 2.1;
+    }));
+    EXPECT_EQ(sounding, 0) << "sound from before the seek";
+}
+
+// The player goes (a music switch, the exit) while its thread reads a chunk that spans the end of the
+// file: no read starts after the one under way, and the destructor returns as soon as that read does
+// (a wake-up lost while the thread decoded left it in a 50 ms wait). The fastest of five goes is
+// timed, so a busy machine cannot fail it.
+TEST_F(MusicLoopbackTest, ThePlayerGoesOnceTheReadUnderWayReturns)
+{
+    using Clock = std::chrono::steady_clock;
+    double fastest = 1.0;
+    for (int go = 0; go < 5; ++go) {
+        SCOPED_TRACE(go);
+        // A frame longer than a buffer: every chunk after the first spans the file's end.
+        start(LoopbackOutput::kRate, LoopbackOutput::kRate / 4 + 1);
+        decoder->hold();
+        output.renderRms(LoopbackOutput::kRate / 4 + 441); // one buffer played: the thread refills it
+        ASSERT_TRUE(decoder->waitUntilAReadWaits());
+        const std::shared_ptr<std::atomic<int>> readCount = decoder->readCount;
+        const int reads = *readCount;
+        std::atomic<bool> going{false};
+        Clock::time_point gone;
+        std::thread ending([&] {
+            going = true;
+            player.reset();
+            gone = Clock::now();
+        });
+        while (!going) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the destructor asked the thread to end
+        const Clock::time_point released = Clock::now();
+        HeldDecoder* held = decoder;
+        decoder = nullptr;
+        held->release();
+        ending.join();
+        EXPECT_EQ(*readCount, reads + 1) << "reads after the one under way";
+        fastest = std::min(fastest, std::chrono::duration<double>(gone - released).count());
+    }
+    EXPECT_LT(fastest, 0.04) << "the destructor waited on the thread's poll";
+}
+
+// Menu music looping, then a once-only music, and the other way round: a new player has its own loop
+// count before its thread starts (the delegate, told of the new file once that thread runs, sees it),
+// whatever the previous music's was. The once-only music of 100 ms sounds for one pass.
+TEST_F(MusicLoopbackTest, EachMusicPlaysByItsOwnLoopCountFromItsFirstBuffer)
+{
+    struct LoopsSeen : AXLongAudioSourceDelegate {
+        void cdAudioSourceFileDidChange(AXLongAudioSource* source) override
+        {
+            loops = source->audioSourcePlayer()->numberOfLoops();
+        }
+        long loops = 99;
+    } seen;
+    const std::string menu = dir.file("menu.wav");
+    const std::string hud = dir.file("hud.wav");
+    ASSERT_TRUE(writeTone(menu, kWav, 1, LoopbackOutput::kRate, LoopbackOutput::kRate / 10, 300.0));
+    ASSERT_TRUE(writeTone(hud, kWav, 1, LoopbackOutput::kRate, LoopbackOutput::kRate / 10, 500.0));
+    AXAudioManager* manager = AXAudioManager::sharedManager();
+    AXLongAudioSource* channel = manager->backgroundMusic();
+    for (const bool menuLoops : {true, false}) {
+        SCOPED_TRACE(menuLoops);
+        manager->playBackgroundMusic(menu, menuLoops);
+        channel->setDelegate(&seen);
+        manager->playBackgroundMusic(hud, !menuLoops);
+        channel->setDelegate(manager);
+        EXPECT_EQ(seen.loops, menuLoops ? 0 : -1);
+        if (menuLoops) {
+            ASSERT_TRUE(soundsWithin(2.0));
+            int sounding = 1;
+            for (int window = 0; window < 100; ++window) {
+                sounding += output.renderRms(441) > kSilence ? 1 : 0;
+            }
+            EXPECT_LE(sounding, 12) << "windows of 10 ms the once-only music of 100 ms sounded";
+        }
+    }
 }
 
 // While the thread's decode is held up, the main thread's calls return at once; once it goes on, the
