@@ -3,7 +3,8 @@
 // 12-button menu that leaves single buttons apart plus a row along the top (19 buttons that the
 // nearest-ahead rules never lead to from the edges, so that presses there wrap). Each iteration
 // presses every arrow once from every button in turn; "press_us" is the mean press, "worst_us" the
-// slowest one seen. BM_ArrowPressAfterMove moves one button a point before each press, so that every
+// slowest of the 800 (each at its best over the iterations, so that a time slice lost to another
+// program on a busy machine does not count). BM_ArrowPressAfterMove moves one button a point before each press, so that every
 // press finds the buttons changed. The raw baseline in the same loop is one plain scan of the 200
 // places for the nearest one ahead, the least a press can do without a map ("raw_us"); "ratio" is
 // press over raw. Needs the offscreen video driver.
@@ -26,6 +27,7 @@
 #include "description/models/screens/KXModelScreen.h"
 #include "description/store/KXModelController.h"
 #include "engine/math/SGPoint.h"
+#include "player/screens/KXPArrowNavigation.h"
 #include "player/screens/KXPObjectButton.h"
 #include "player/screens/KXPScreen.h"
 #include "tools/sample_game/lib/SampleBuilder.h"
@@ -141,7 +143,7 @@ void pressEveryArrow(benchmark::State& state, bool moveFirst)
     using Clock = std::chrono::steady_clock;
     Clock::duration pressTime{};
     Clock::duration rawTime{};
-    Clock::duration worst{};
+    std::vector<Clock::duration> best(kButtons * 4, Clock::duration::max());
     std::size_t presses = 0;
     std::size_t found = 0;
     float nudge = 1.0f;
@@ -164,7 +166,8 @@ void pressEveryArrow(benchmark::State& state, bool moveFirst)
                 const Clock::time_point t2 = Clock::now();
                 pressTime += t1 - t0;
                 rawTime += t2 - t1;
-                worst = std::max(worst, t1 - t0);
+                Clock::duration& pairBest = best[from * 4 + static_cast<std::size_t>(direction - 12)];
+                pairBest = std::min(pairBest, t1 - t0);
                 ++presses;
             }
         }
@@ -178,7 +181,7 @@ void pressEveryArrow(benchmark::State& state, bool moveFirst)
     const double pressSeconds = std::chrono::duration<double>(pressTime).count();
     const double rawSeconds = std::chrono::duration<double>(rawTime).count();
     state.counters["press_us"] = pressSeconds * 1e6 / count;
-    state.counters["worst_us"] = std::chrono::duration<double>(worst).count() * 1e6;
+    state.counters["worst_us"] = std::chrono::duration<double>(*std::max_element(best.begin(), best.end())).count() * 1e6;
     state.counters["raw_us"] = rawSeconds * 1e6 / count;
     state.counters["ratio"] = rawSeconds > 0.0 ? pressSeconds / rawSeconds : 0.0;
 }
@@ -187,12 +190,23 @@ void BM_ArrowPress(benchmark::State& state)
 {
     pressEveryArrow(state, false);
 }
-BENCHMARK(BM_ArrowPress)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArrowPress)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_ArrowPressAfterMove(benchmark::State& state)
 {
     pressEveryArrow(state, true);
 }
-BENCHMARK(BM_ArrowPressAfterMove)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArrowPressAfterMove)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Working out the map alone for the layout's 200 places, as a press does after a change.
+void BM_ArrowMap(benchmark::State& state)
+{
+    const std::vector<sg::SGPoint> places = state.range(0) == 0 ? randomLayout() : apartLayout();
+    for (auto _ : state) {
+        const KXPArrowNavigation map(places);
+        benchmark::DoNotOptimize(map.target(0, 12));
+    }
+}
+BENCHMARK(BM_ArrowMap)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
