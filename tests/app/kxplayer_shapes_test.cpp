@@ -3,8 +3,9 @@
 // tall one (500 x 1000, only the sky's cover checked).
 // Every text of a button or plate on the menu and the heads-up display stays on its picture, and
 // nothing of the view is left black; a fall ends World1's run at the same distance in the tall view
-// as in the design's shape, and in both the arrows reach every button of a 12-button menu. A text's pixels are those that change when the game is played
-// again with its texts made transparent; the pictures' bounds come from the sample's own models.
+// as in the design's shape, and in both the arrows reach every button of a 12-button menu. A text's
+// pixels are those that change when the game is played again with its texts made transparent; the
+// pictures' bounds come from the sample's own models.
 // Screenshot pixels are counted from the top left.
 
 #include <algorithm>
