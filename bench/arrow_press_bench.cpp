@@ -198,13 +198,17 @@ void BM_ArrowPressAfterMove(benchmark::State& state)
 }
 BENCHMARK(BM_ArrowPressAfterMove)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// Working out the map alone for the layout's 200 places, as a press does after a change.
+// Working out the map alone for the layout's 200 places: an Up from the top button, the first press
+// at an edge after a change.
 void BM_ArrowMap(benchmark::State& state)
 {
     const std::vector<sg::SGPoint> places = state.range(0) == 0 ? randomLayout() : apartLayout();
+    const std::size_t top = static_cast<std::size_t>(
+        std::max_element(places.begin(), places.end(), [](const sg::SGPoint& a, const sg::SGPoint& b) { return a.y < b.y; }) -
+        places.begin());
     for (auto _ : state) {
-        const KXPArrowNavigation map(places);
-        benchmark::DoNotOptimize(map.target(0, 12));
+        KXPArrowNavigation map(places);
+        benchmark::DoNotOptimize(map.target(top, 12));
     }
 }
 BENCHMARK(BM_ArrowMap)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

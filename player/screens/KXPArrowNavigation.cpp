@@ -99,10 +99,7 @@ private:
 
 } // namespace
 
-KXPArrowNavigation::KXPArrowNavigation(std::vector<sg::SGPoint> places) : m_places(std::move(places))
-{
-    build();
-}
+KXPArrowNavigation::KXPArrowNavigation(std::vector<sg::SGPoint> places) : m_places(std::move(places)) {}
 
 void KXPArrowNavigation::setPlaces(const std::vector<sg::SGPoint>& places)
 {
@@ -111,11 +108,11 @@ void KXPArrowNavigation::setPlaces(const std::vector<sg::SGPoint>& places)
                                  [](const sg::SGPoint& a, const sg::SGPoint& b) { return a.x == b.x && a.y == b.y; });
     if (!same) {
         m_places = places;
-        build();
+        m_built = false;
     }
 }
 
-std::size_t KXPArrowNavigation::target(std::size_t from, int direction, std::vector<std::size_t>* ties) const
+std::size_t KXPArrowNavigation::target(std::size_t from, int direction, std::vector<std::size_t>* ties)
 {
     if (from >= m_places.size() || direction < 12 || direction > 15) {
         if (ties != nullptr) {
@@ -123,14 +120,19 @@ std::size_t KXPArrowNavigation::target(std::size_t from, int direction, std::vec
         }
         return kStays;
     }
-    if (ties != nullptr) {
-        step(Origin{m_places[from], from, from, from + 1}, direction, ties);
+    // Rules 1-3 alone settle a press with a button ahead; the map is needed at an edge.
+    if (!m_built || ties != nullptr) {
+        const std::size_t stepped = step(Origin{m_places[from], from, from, from + 1}, direction, ties);
+        if (stepped != kStays) {
+            return stepped;
+        }
     }
+    build();
     return m_moves[from * 4 + static_cast<std::size_t>(direction - 12)];
 }
 
 std::size_t KXPArrowNavigation::targetFromPlace(const sg::SGPoint& place, std::size_t order, int direction,
-                                                std::vector<std::size_t>* ties) const
+                                                std::vector<std::size_t>* ties)
 {
     if (direction < 12 || direction > 15) {
         if (ties != nullptr) {
@@ -144,6 +146,7 @@ std::size_t KXPArrowNavigation::targetFromPlace(const sg::SGPoint& place, std::s
     if (stepped != kStays) {
         return stepped;
     }
+    build();
     // What rules 1-3 reach from the place: what they reach from its first moves.
     std::vector<std::size_t> firstMoves;
     for (int other = 12; other <= 15; ++other) {
@@ -181,6 +184,10 @@ std::size_t KXPArrowNavigation::step(const Origin& origin, int direction, std::v
 
 void KXPArrowNavigation::build()
 {
+    if (m_built) {
+        return;
+    }
+    m_built = true;
     const std::size_t count = m_places.size();
     // Rules 1-3 for every button and arrow in one pass over the pairs (as step() finds them).
     m_steps.assign(count * 4, kStays);

@@ -6,8 +6,7 @@
 #include "engine/math/SGPoint.h"
 
 // Where each arrow takes the keys' highlight among a screen's buttons, from their places alone (the
-// screen's design points, y up), worked out once for all of them when the places are set. Direction
-// codes: 12 up, 13 down, 14 left, 15 right. In order:
+// screen's design points, y up). Direction codes: 12 up, 13 down, 14 left, 15 right. In order:
 // 1. the nearest button ahead within 100 points across the arrow (on equal distance ahead, the one
 //    least across, then the first);
 // 2. else the nearest one ahead within 45 degrees of the arrow;
@@ -31,6 +30,9 @@
 // edge holds one button, one more for each further button on an edge); the others are entered only
 // when a wrap of a group apart that is itself reached brings them in, and stay out of reach
 // otherwise. They are never a trap: every arrow still leads on out of them to the edges.
+// Cost, n buttons: a press with a button ahead takes O(n) (rules 1-3 alone). The first press at an
+// edge after the places changed works out the whole map, O(n^2) (every pair once, then the groups
+// in O(n) and one O(n) search per group that holds an edge button); later presses read it.
 class KXPArrowNavigation {
 public:
     static constexpr std::size_t kStays = static_cast<std::size_t>(-1);
@@ -48,12 +50,12 @@ public:
     // The index the arrow leads to from the button at index `from`, or kStays (also for an index past
     // the buttons). `ties` (when given) receives, in order, every button that was nearest ahead within
     // the band when it was seen (the candidates of rule 1's tie).
-    std::size_t target(std::size_t from, int direction, std::vector<std::size_t>* ties = nullptr) const;
+    std::size_t target(std::size_t from, int direction, std::vector<std::size_t>* ties = nullptr);
     // The same from a place that is none of the buttons (no arrow leads back to it), lying after the
     // first `order` buttons in the screen's order; its wrap brings in the first met of the groups
     // apart it cannot reach.
     std::size_t targetFromPlace(const sg::SGPoint& place, std::size_t order, int direction,
-                                std::vector<std::size_t>* ties = nullptr) const;
+                                std::vector<std::size_t>* ties = nullptr);
 
 private:
     // Where rules 1-3 start: a place, the button there (kStays for none), the number of buttons
@@ -66,7 +68,7 @@ private:
     };
     // Rules 1-3.
     std::size_t step(const Origin& origin, int direction, std::vector<std::size_t>* ties) const;
-    // Works out every move, rules 1-4.
+    // Works out every move, rules 1-4, unless it is already worked out for the present places.
     void build();
     // Sorts the buttons into groups (m_group, m_entered) by rules 1-3's moves.
     void findGroups();
@@ -80,6 +82,8 @@ private:
                            const std::vector<bool>* taken) const;
 
     std::vector<sg::SGPoint> m_places;
+    // The members below hold the map of m_places.
+    bool m_built = false;
     // The move of each button by each arrow (at index * 4 + direction - 12): by rules 1-3, and by
     // rules 1-4.
     std::vector<std::size_t> m_steps;

@@ -20,7 +20,7 @@ const std::vector<sg::SGPoint> kTwelve = {{760, 0},   {380, 490}, {470, 520}, {2
                                           {550, 420}, {280, 430}, {900, 100}, {830, 60},  {400, 570}, {900, 0}};
 
 // The buttons that no run of arrows leads to from `from`.
-std::vector<std::size_t> outOfReach(const KXPArrowNavigation& map, std::size_t from)
+std::vector<std::size_t> outOfReach(KXPArrowNavigation& map, std::size_t from)
 {
     const std::size_t count = map.places().size();
     std::vector<bool> reached(count, false);
@@ -74,7 +74,7 @@ TEST(ArrowNavigation, LayoutsLeavingUpToFourGroupsApartAreWholeByArrows)
           {980, 190}, {810, 100}, {470, 570}, {900, 0},   {170, 100}, {450, 500}, {900, 140}}},
     };
     for (const Layout& layout : layouts) {
-        const KXPArrowNavigation map(layout.places);
+        KXPArrowNavigation map(layout.places);
         for (std::size_t from = 0; from < layout.places.size(); ++from) {
             EXPECT_EQ(describe(outOfReach(map, from)), "") << layout.name << ": out of reach from " << from;
         }
@@ -83,7 +83,7 @@ TEST(ArrowNavigation, LayoutsLeavingUpToFourGroupsApartAreWholeByArrows)
 
 TEST(ArrowNavigation, EachEdgeOfTheTwelveButtonMenuWrapsToAnotherButtonApart)
 {
-    const KXPArrowNavigation map(kTwelve);
+    KXPArrowNavigation map(kTwelve);
     struct Case {
         std::size_t from;
         int arrow;
@@ -102,7 +102,7 @@ TEST(ArrowNavigation, EachEdgeOfTheTwelveButtonMenuWrapsToAnotherButtonApart)
         EXPECT_EQ(map.target(c.from, c.arrow), c.target) << "from " << c.from << " arrow " << c.arrow;
     }
     // Nothing apart: the highlight stays at the edges.
-    const KXPArrowNavigation row({{100, 100}, {300, 100}, {500, 100}});
+    KXPArrowNavigation row({{100, 100}, {300, 100}, {500, 100}});
     EXPECT_EQ(row.target(2, kRight), KXPArrowNavigation::kStays);
     EXPECT_EQ(row.target(0, kUp), KXPArrowNavigation::kStays);
     EXPECT_EQ(row.target(3, kUp), KXPArrowNavigation::kStays) << "no such button";
@@ -111,10 +111,14 @@ TEST(ArrowNavigation, EachEdgeOfTheTwelveButtonMenuWrapsToAnotherButtonApart)
 TEST(ArrowNavigation, TheMapFollowsItsPlacesAndAPlaceThatIsNoButton)
 {
     KXPArrowNavigation map(kTwelve);
-    // The same places keep the map; a moved one changes it.
+    // The same places keep the map; a moved one changes it, wraps included.
+    EXPECT_EQ(map.target(10, kUp), 11u);
     map.setPlaces(kTwelve);
     EXPECT_EQ(map.target(4, kLeft), 5u);
     std::vector<sg::SGPoint> moved = kTwelve;
+    moved[11] = sg::SGPoint(900, 200);
+    map.setPlaces(moved);
+    EXPECT_EQ(map.target(10, kUp), 5u) << "(900, 200) is no longer apart";
     moved[1] = sg::SGPoint(380, 360);
     map.setPlaces(moved);
     EXPECT_EQ(map.target(5, kLeft), 1u) << "(380, 360) now lies in (410, 360)'s row";
@@ -123,7 +127,7 @@ TEST(ArrowNavigation, TheMapFollowsItsPlacesAndAPlaceThatIsNoButton)
     // From a place that is no button (a highlight gone hidden): rules 1-3 over the buttons, buttons at
     // that very place by the screen's order, and with nothing ahead the first met of the groups apart
     // it cannot reach.
-    const KXPArrowNavigation twelve(kTwelve);
+    KXPArrowNavigation twelve(kTwelve);
     EXPECT_EQ(twelve.targetFromPlace(sg::SGPoint(700, 0), 1, kRight), 0u);
     EXPECT_EQ(twelve.targetFromPlace(sg::SGPoint(760, 0), 0, kRight), 0u) << "at the place, after it in order";
     EXPECT_EQ(twelve.targetFromPlace(sg::SGPoint(760, 0), 1, kLeft), 0u) << "at the place, before it in order";

@@ -505,6 +505,19 @@ TEST_F(ScreenTest, ArrowsReachEveryButtonOfAMenuThatLeavesThreeApart)
     EXPECT_EQ(targets[10][0], 11) << "up from the top";
     EXPECT_EQ(targets[0][1], 3) << "down from the bottom";
     EXPECT_EQ(targets[4][2], 5) << "left from the left";
+
+    // Moved after those presses, (900, 0) at (900, 200) is met before the others by rules 1-3: Up
+    // from the top now wraps to (410, 360).
+    buttons[11]->setPosition(sg::SGPoint(900, 200));
+    for (KXPObjectButton* button : buttons) {
+        button->setHighlighted(false);
+    }
+    buttons[10]->setHighlighted(true);
+    {
+        kxtest::StdoutCapture quiet;
+        screen->moveHighlight(12);
+    }
+    EXPECT_TRUE(buttons[5]->isHighlighted());
 }
 
 // The screen keeps its arrows' map between presses only while its buttons stay as they were: a
