@@ -7,12 +7,14 @@
 // program on a busy machine does not count). BM_ArrowPressAfterMove moves one button a point before each press, so that every
 // press finds the buttons changed. The raw baseline in the same loop is one plain scan of the 200
 // places for the nearest one ahead, the least a press can do without a map ("raw_us"); "ratio" is
-// press over raw. Needs the offscreen video driver.
+// press over raw. Times are the measuring thread's CPU time. Needs the offscreen video driver.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <fcntl.h>
 #include <memory>
@@ -116,6 +118,18 @@ struct ArrowScreen {
     std::vector<KXPObjectButton*> buttons;
 };
 
+// The CPU time of the calling thread, so that the figures hold on a busy machine.
+struct ThreadClock {
+    using duration = std::chrono::nanoseconds;
+    using time_point = std::chrono::time_point<ThreadClock, duration>;
+    static time_point now()
+    {
+        timespec at{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &at);
+        return time_point(duration(static_cast<std::int64_t>(at.tv_sec) * 1000000000 + at.tv_nsec));
+    }
+};
+
 // The nearest place ahead to the right of `from` within 100 points of its row.
 std::size_t rawNearestAhead(const std::vector<sg::SGPoint>& places, std::size_t from)
 {
@@ -140,7 +154,7 @@ void pressEveryArrow(benchmark::State& state, bool moveFirst)
     const int shown = ::dup(1);
     const int quiet = ::open("/dev/null", O_WRONLY);
     ::dup2(quiet, 1);
-    using Clock = std::chrono::steady_clock;
+    using Clock = ThreadClock;
     Clock::duration pressTime{};
     Clock::duration rawTime{};
     std::vector<Clock::duration> best(kButtons * 4, Clock::duration::max());
@@ -162,15 +176,20 @@ void pressEveryArrow(benchmark::State& state, bool moveFirst)
                 const Clock::time_point t0 = Clock::now();
                 arrows.screen->moveHighlight(direction);
                 const Clock::time_point t1 = Clock::now();
-                found += rawNearestAhead(places, from);
-                const Clock::time_point t2 = Clock::now();
                 pressTime += t1 - t0;
-                rawTime += t2 - t1;
                 Clock::duration& pairBest = best[from * 4 + static_cast<std::size_t>(direction - 12)];
                 pairBest = std::min(pairBest, t1 - t0);
                 ++presses;
             }
         }
+        // The baseline's scans are timed together: each is too short for the clock alone.
+        const Clock::time_point t0 = Clock::now();
+        for (std::size_t from = 0; from < kButtons; ++from) {
+            for (int direction = 12; direction <= 15; ++direction) {
+                found += rawNearestAhead(places, from);
+            }
+        }
+        rawTime += Clock::now() - t0;
     }
     benchmark::DoNotOptimize(found);
     std::fflush(stdout);
