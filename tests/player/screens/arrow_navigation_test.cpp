@@ -1,3 +1,4 @@
+#include <array>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -6,6 +7,7 @@
 
 #include "engine/math/SGPoint.h"
 #include "player/screens/KXPArrowNavigation.h"
+#include "tests/player/screens/ArrowReach.h"
 
 namespace {
 
@@ -19,40 +21,18 @@ constexpr int kRight = 15;
 const std::vector<sg::SGPoint> kTwelve = {{760, 0},   {380, 490}, {470, 520}, {200, 560}, {180, 350}, {410, 360},
                                           {550, 420}, {280, 430}, {900, 100}, {830, 60},  {400, 570}, {900, 0}};
 
-// The buttons that no run of arrows leads to from `from`.
-std::vector<std::size_t> outOfReach(KXPArrowNavigation& map, std::size_t from)
+// Where each arrow leads from each button (-1: the highlight stays).
+std::vector<std::array<int, 4>> targetsOf(KXPArrowNavigation& map)
 {
-    const std::size_t count = map.places().size();
-    std::vector<bool> reached(count, false);
-    std::vector<std::size_t> waiting{from};
-    reached[from] = true;
-    while (!waiting.empty()) {
-        const std::size_t at = waiting.back();
-        waiting.pop_back();
+    std::vector<std::array<int, 4>> targets(map.places().size());
+    for (std::size_t from = 0; from < targets.size(); ++from) {
         for (int direction = kUp; direction <= kRight; ++direction) {
-            const std::size_t to = map.target(at, direction);
-            if (to != KXPArrowNavigation::kStays && !reached[to]) {
-                reached[to] = true;
-                waiting.push_back(to);
-            }
+            const std::size_t to = map.target(from, direction);
+            targets[from][static_cast<std::size_t>(direction - kUp)] =
+                to == KXPArrowNavigation::kStays ? -1 : static_cast<int>(to);
         }
     }
-    std::vector<std::size_t> missed;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (!reached[i]) {
-            missed.push_back(i);
-        }
-    }
-    return missed;
-}
-
-std::string describe(const std::vector<std::size_t>& indices)
-{
-    std::string text;
-    for (const std::size_t i : indices) {
-        text += " " + std::to_string(i);
-    }
-    return text;
+    return targets;
 }
 
 TEST(ArrowNavigation, LayoutsLeavingUpToFourGroupsApartAreWholeByArrows)
@@ -75,9 +55,7 @@ TEST(ArrowNavigation, LayoutsLeavingUpToFourGroupsApartAreWholeByArrows)
     };
     for (const Layout& layout : layouts) {
         KXPArrowNavigation map(layout.places);
-        for (std::size_t from = 0; from < layout.places.size(); ++from) {
-            EXPECT_EQ(describe(outOfReach(map, from)), "") << layout.name << ": out of reach from " << from;
-        }
+        EXPECT_EQ(kxtest::firstOutOfReach(targetsOf(map)), "") << layout.name;
     }
 }
 

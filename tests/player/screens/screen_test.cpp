@@ -35,6 +35,7 @@
 #include "player/screens/KXPTransitionState.h"
 #include "tests/engine/PixelProbe.h"
 #include "tests/player/SampleGameFiles.h"
+#include "tests/player/screens/ArrowReach.h"
 #include "tests/player/screens/DirectorFixture.h"
 #include "tests/player/objects/ObjectModels.h"
 #include "tests/support/StdoutCapture.h"
@@ -362,34 +363,6 @@ std::vector<std::array<int, 4>> arrowTargets(KXPScreen* screen, const std::vecto
     return targets;
 }
 
-// "" when the arrows' targets lead from every button to every other; else the first button out of
-// reach and where from.
-std::string firstOutOfReach(const std::vector<std::array<int, 4>>& targets)
-{
-    const std::size_t count = targets.size();
-    for (std::size_t from = 0; from < count; ++from) {
-        std::vector<bool> reached(count, false);
-        std::vector<std::size_t> waiting{from};
-        reached[from] = true;
-        while (!waiting.empty()) {
-            const std::size_t at = waiting.back();
-            waiting.pop_back();
-            for (const int to : targets[at]) {
-                if (to >= 0 && !reached[static_cast<std::size_t>(to)]) {
-                    reached[static_cast<std::size_t>(to)] = true;
-                    waiting.push_back(static_cast<std::size_t>(to));
-                }
-            }
-        }
-        for (std::size_t i = 0; i < count; ++i) {
-            if (!reached[i]) {
-                return "button " + std::to_string(i) + " out of reach from " + std::to_string(from);
-            }
-        }
-    }
-    return "";
-}
-
 // The menu's buttons in map order, with at least `count` of them.
 std::vector<KXPObjectButton*> menuButtons(KXPScreen* screen, std::size_t count)
 {
@@ -478,7 +451,7 @@ TEST_F(ScreenTest, ArrowsReachEveryShownButtonFromEveryOtherOnRandomLayouts)
             places.emplace_back(x, y);
             buttons[i]->setScale(std::uniform_real_distribution<float>(0.3f, 1.5f)(random));
         }
-        const std::string missed = firstOutOfReach(arrowTargets(screen, buttons, places));
+        const std::string missed = kxtest::firstOutOfReach(arrowTargets(screen, buttons, places));
         if (!missed.empty()) {
             std::string layout;
             for (const sg::SGPoint& at : places) {
@@ -501,7 +474,7 @@ TEST_F(ScreenTest, ArrowsReachEveryButtonOfAMenuThatLeavesThreeApart)
     const std::vector<sg::SGPoint> places = {{760, 0},   {380, 490}, {470, 520}, {200, 560}, {180, 350}, {410, 360},
                                              {550, 420}, {280, 430}, {900, 100}, {830, 60},  {400, 570}, {900, 0}};
     const std::vector<std::array<int, 4>> targets = arrowTargets(screen, buttons, places);
-    EXPECT_EQ(firstOutOfReach(targets), "");
+    EXPECT_EQ(kxtest::firstOutOfReach(targets), "");
     EXPECT_EQ(targets[10][0], 11) << "up from the top";
     EXPECT_EQ(targets[0][1], 3) << "down from the bottom";
     EXPECT_EQ(targets[4][2], 5) << "left from the left";
