@@ -42,8 +42,8 @@ public:
     // The buttons' places in the screen's order.
     explicit KXPArrowNavigation(std::vector<sg::SGPoint> places);
 
-    // Works the map out again when the places differ from the present ones (any place or their
-    // number); the same places keep it.
+    // Takes new places: a map worked out for others (any place or their number) is dropped, the
+    // same places keep it.
     void setPlaces(const std::vector<sg::SGPoint>& places);
     const std::vector<sg::SGPoint>& places() const { return m_places; }
 
