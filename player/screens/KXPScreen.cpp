@@ -920,26 +920,31 @@ void KXPScreen::moveHighlight(int direction)
             }
         }
     }
-    // The highlight and every other shown button, in map order.
+    // Every shown button (the highlight included when it is one), in map order; `from` is the
+    // highlight's index there, or the number of them before it when it is not one of them.
     std::vector<sg::SGMenuItem*> buttons;
     std::vector<sg::SGPoint> places;
     std::size_t from = 0;
     for (sg::SGMenuItem* item : items) {
+        from = item == current ? buttons.size() : from;
         // A hidden or disabled button would hold a highlight nobody sees.
-        if (item == current || (!item->isHighlighted() && isReachableByKeys(item))) {
-            from = item == current ? buttons.size() : from;
+        if ((item == current || !item->isHighlighted()) && isReachableByKeys(item)) {
             buttons.push_back(item);
             places.push_back(keyPosition(item));
         }
     }
-    const sg::SGPoint position = current != nullptr ? places[from] : sg::SGPoint(0.0f, 0.0f);
+    const bool fromButton = current != nullptr && isReachableByKeys(current);
+    const sg::SGPoint position =
+        fromButton ? places[from] : current != nullptr ? keyPosition(current) : sg::SGPoint(0.0f, 0.0f);
     playerLog("selected button pos: %f %f", position.x, position.y);
     if (current == nullptr) {
         return;
     }
-    const KXPArrowNavigation navigation(places, from, isReachableByKeys(current));
+    // Worked out again only when a button was shown, hidden, moved or added since the last press.
+    m_arrows.setPlaces(places);
     std::vector<std::size_t> ties;
-    const std::size_t to = navigation.target(direction, &ties);
+    const std::size_t to = fromButton ? m_arrows.target(from, direction, &ties)
+                                      : m_arrows.targetFromPlace(position, from, direction, &ties);
     for (const std::size_t tie : ties) {
         playerLog("checking buttons with same axis distance: %f %f", places[tie].x, places[tie].y);
     }

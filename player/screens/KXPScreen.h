@@ -12,6 +12,7 @@
 #include "engine/menus/SGPressRecord.h"
 #include "engine/nodes/SGLayer.h"
 #include "engine/nodes/SGScene.h"
+#include "player/screens/KXPArrowNavigation.h"
 
 class KXModelObjectButton;
 class KXBaseModelScreen;
@@ -208,4 +209,7 @@ private:
 
     bool m_containerOwnedByScreen = true;
     KXSoundController* m_soundController = nullptr;
+    // Where the arrows lead among the shown buttons, kept from press to press while their places
+    // stay the same.
+    KXPArrowNavigation m_arrows;
 };

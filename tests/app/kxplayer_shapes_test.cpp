@@ -3,8 +3,9 @@
 // tall one (500 x 1000, only the sky's cover checked).
 // Every text of a button or plate on the menu and the heads-up display stays on its picture, and
 // nothing of the view is left black; a fall ends World1's run at the same distance in the tall view
-// as in the design's shape. A text's pixels are those that change when the game is played
-// again with its texts made transparent; the pictures' bounds come from the sample's own models.
+// as in the design's shape, and in both the arrows reach every button of a 12-button menu. A text's
+// pixels are those that change when the game is played again with its texts made transparent; the
+// pictures' bounds come from the sample's own models.
 // Screenshot pixels are counted from the top left.
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -23,6 +25,7 @@
 #include "tests/app/PlayerRun.h"
 #include "tests/app/SamplePlayerTest.h"
 #include "tests/app/PlayerScreenshot.h"
+#include "tests/app/SampleVariant.h"
 #include "tests/app/ViewFit.h"
 #include "tests/support/TempDir.h"
 #include "tools/archive_writer/lib/ArchiveWriter.h"
@@ -261,29 +264,83 @@ TEST_F(KxplayerTallView, TheSkyCoversTheMenuAndTheRunToEveryEdge) {
     }
 }
 
+// The sample with a menu of 12 plain buttons kept at their design points ("Stick To Edge" off), Play
+// among them at (550, 420), the menu's other buttons hidden: the nearest-ahead moves leave three
+// single buttons apart, (200, 560), (410, 360) and (900, 0), that only the arrows' wraps at the edges
+// bring in.
+std::string writeTwelveButtonMenu(const kxtest::TempDir& dir) {
+    return kxtest::writeSampleVariant(dir.file("twelve"), [](std::vector<Model>& models) {
+        const Model menu = kxtest::findSampleModel(models, "KXModelScreen", "Menu");
+        const Model play = menu ? kxsample::Builder::findChild(menu, "Play") : nullptr;
+        Model image;
+        for (const Model& model : models) {
+            image = model->name() == "Button Green" ? model : image;
+        }
+        if (!play || !image) {
+            ADD_FAILURE() << "the sample has no menu with Play or no green button picture";
+            return false;
+        }
+        for (const Model& model : menu->children()) {
+            if (model != play && std::string(model->className()).find("Button") != std::string::npos) {
+                kxsample::Builder::set(model, "Hidden", "1");
+            }
+        }
+        kxsample::Builder::setPoint(play, "Position", 550, 420);
+        kxsample::Builder::set(play, "Stick To Edge", "0");
+        kxsample::Builder b;
+        for (const auto& [x, y] : std::vector<std::pair<int, int>>{{760, 0}, {380, 490}, {470, 520}, {200, 560},
+                                                                  {180, 350}, {410, 360}, {280, 430}, {900, 100},
+                                                                  {830, 60}, {400, 570}, {900, 0}}) {
+            const Model button = b.place(menu, "KXModelObjectButton",
+                                         "Plain " + std::to_string(x) + " " + std::to_string(y), x, y, 30);
+            kxsample::Builder::refer(button, "Image", image);
+            kxsample::Builder::set(button, "Stick To Edge", "0");
+            models.push_back(button);
+        }
+        return true;
+    });
+}
+
 // World1 played without a jump: the runner falls from a ledge and the run ends below the floor at
 // the same depth, and so at the same distance, in the design's shape and in a tall view with nearly
-// two design heights of sky below the floor.
+// two design heights of sky below the floor. Both runs start from the 12-button menu, where 15
+// arrows first take the highlight over every one of its buttons, in either shape, before Play is
+// tapped.
 class KxplayerFall : public kxtest::SamplePlayerTest {};
 
 TEST_F(KxplayerFall, AFallEndsWorldOnesRunAtTheSameDistanceAtEveryShape) {
-    const std::vector<Model> models = kxsample::SampleGame::build();
-    const std::vector<Caption> captions = captionsOf(models, {"Menu"});
-    const auto play = std::find_if(captions.begin(), captions.end(), [](const Caption& c) { return c.name == "Play"; });
-    ASSERT_NE(play, captions.end());
+    const std::string game = writeTwelveButtonMenu(dir);
+    ASSERT_FALSE(game.empty());
+    const char* const walk[] = {"Up", "Up",   "Up",   "Up",   "Up",   "Right", "Down", "Up",
+                                "Down", "Down", "Down", "Down", "Left", "Left",  "Up"};
+    std::string arrows;
+    int frame = 286;
+    for (const char* key : walk) {
+        arrows += std::to_string(frame) + " key-down " + key + "\n" + std::to_string(frame + 1) + " key-up " + key + "\n";
+        frame += 4;
+    }
+    const std::vector<std::pair<int, int>> buttons = {{550, 420}, {760, 0},   {380, 490}, {470, 520},
+                                                      {200, 560}, {180, 350}, {410, 360}, {280, 430},
+                                                      {900, 100}, {830, 60},  {400, 570}, {900, 0}};
     std::vector<std::string> distances;
     for (const auto& [w, h] : {std::make_pair(1136, 640), std::make_pair(500, 1000)}) {
         const ViewFit fit(w, h);
-        const std::string size = std::to_string(w) + "x" + std::to_string(h);
-        SCOPED_TRACE(size);
-        const Box box = boxOf(fit, play->picture);
-        const std::string at = std::to_string((box.x0 + box.x1) / 2) + " " + std::to_string((box.y0 + box.y1) / 2);
-        dir.write("play.txt", "300 touch-begin 1 " + at + "\n302 touch-end 1 " + at + "\n");
+        SCOPED_TRACE(fit.size());
+        dir.write("play.txt", arrows + "350 touch-begin 1 " + std::to_string(fit.px(550)) + " " +
+                                  std::to_string(fit.py(420)) + "\n352 touch-end 1 " + std::to_string(fit.px(550)) +
+                                  " " + std::to_string(fit.py(420)) + "\n");
         std::filesystem::remove_all(dir.file("config"));
         const PlayerRun run = runPlayer(dir, dir.path(),
-                                        {"--headless", "--size", size, "--frames", "760", "--input",
-                                         dir.file("play.txt"), kSample});
+                                        {"--headless", "--size", fit.size(), "--frames", "810", "--input",
+                                         dir.file("play.txt"), game});
         ASSERT_EQ(run.status, 0) << run.err;
+        // Each arrow logs where it starts: the highlight was on every button.
+        for (const auto& [x, y] : buttons) {
+            EXPECT_NE(run.out.find("selected button pos: " + std::to_string(x) + ".000000 " + std::to_string(y) +
+                                   ".000000"),
+                      std::string::npos)
+                << "the arrows never reached (" << x << ", " << y << ")";
+        }
         ASSERT_NE(run.out.find("Screen On Enter: GameOver"), std::string::npos) << "the run ended";
         distances.push_back(storedBestDistance(stored("KXP_Scores"), "World1"));
         ASSERT_FALSE(distances.back().empty()) << stored("KXP_Scores");

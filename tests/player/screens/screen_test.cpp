@@ -22,7 +22,9 @@
 #include "engine/base/SGArray.h"
 #include "engine/director/SGDirector.h"
 #include "engine/director/SGEGLView.h"
+#include "engine/math/SGAffineTransform.h"
 #include "engine/menus/SGMenu.h"
+#include "engine/menus/SGMenuItem.h"
 #include "engine/nodes/SGScene.h"
 #include "engine/platform/SGGLContext.h"
 #include "engine/scheduling/SGScheduler.h"
@@ -33,6 +35,7 @@
 #include "player/screens/KXPTransitionState.h"
 #include "tests/engine/PixelProbe.h"
 #include "tests/player/SampleGameFiles.h"
+#include "tests/player/screens/ArrowReach.h"
 #include "tests/player/screens/DirectorFixture.h"
 #include "tests/player/objects/ObjectModels.h"
 #include "tests/support/StdoutCapture.h"
@@ -448,34 +451,96 @@ TEST_F(ScreenTest, ArrowsReachEveryShownButtonFromEveryOtherOnRandomLayouts)
             places.emplace_back(x, y);
             buttons[i]->setScale(std::uniform_real_distribution<float>(0.3f, 1.5f)(random));
         }
-        const std::vector<std::array<int, 4>> targets = arrowTargets(screen, buttons, places);
-        for (std::size_t from = 0; from < count; ++from) {
-            std::vector<bool> reached(count, false);
-            std::vector<std::size_t> waiting{from};
-            reached[from] = true;
-            while (!waiting.empty()) {
-                const std::size_t at = waiting.back();
-                waiting.pop_back();
-                for (const int to : targets[at]) {
-                    if (to >= 0 && !reached[static_cast<std::size_t>(to)]) {
-                        reached[static_cast<std::size_t>(to)] = true;
-                        waiting.push_back(static_cast<std::size_t>(to));
-                    }
-                }
+        const std::string missed = kxtest::firstOutOfReach(arrowTargets(screen, buttons, places));
+        if (!missed.empty()) {
+            std::string layout;
+            for (const sg::SGPoint& at : places) {
+                layout += " (" + std::to_string(at.x) + ", " + std::to_string(at.y) + ")";
             }
-            for (std::size_t i = 0; i < count; ++i) {
-                if (!reached[i]) {
-                    std::string layout;
-                    for (const sg::SGPoint& at : places) {
-                        layout += " (" + std::to_string(at.x) + ", " + std::to_string(at.y) + ")";
-                    }
-                    ADD_FAILURE() << "seed " << seed << ": button " << i << " out of reach from " << from << ":"
-                                  << layout;
-                    return;
-                }
-            }
+            ADD_FAILURE() << "seed " << seed << ": " << missed << ":" << layout;
+            return;
         }
     }
+}
+
+// A menu of 12 buttons whose nearest-ahead moves leave three single buttons apart: (200, 560),
+// (410, 360) and (900, 0). Each arrow from the edges brings in another of them.
+TEST_F(ScreenTest, ArrowsReachEveryButtonOfAMenuThatLeavesThreeApart)
+{
+    RecordingScreen* screen = RecordingScreen::create("Menu");
+    ASSERT_NE(screen, nullptr);
+    const std::vector<KXPObjectButton*> buttons = menuButtons(screen, 12);
+    ASSERT_GE(buttons.size(), 12u);
+    const std::vector<sg::SGPoint> places = {{760, 0},   {380, 490}, {470, 520}, {200, 560}, {180, 350}, {410, 360},
+                                             {550, 420}, {280, 430}, {900, 100}, {830, 60},  {400, 570}, {900, 0}};
+    const std::vector<std::array<int, 4>> targets = arrowTargets(screen, buttons, places);
+    EXPECT_EQ(kxtest::firstOutOfReach(targets), "");
+    EXPECT_EQ(targets[10][0], 11) << "up from the top";
+    EXPECT_EQ(targets[0][1], 3) << "down from the bottom";
+    EXPECT_EQ(targets[4][2], 5) << "left from the left";
+
+    // Moved after those presses, (900, 0) at (900, 200) is met before the others by rules 1-3: Up
+    // from the top now wraps to (410, 360).
+    buttons[11]->setPosition(sg::SGPoint(900, 200));
+    for (KXPObjectButton* button : buttons) {
+        button->setHighlighted(false);
+    }
+    buttons[10]->setHighlighted(true);
+    {
+        kxtest::StdoutCapture quiet;
+        screen->moveHighlight(12);
+    }
+    EXPECT_TRUE(buttons[5]->isHighlighted());
+}
+
+// The screen keeps its arrows' map between presses only while its buttons stay as they were: a
+// button moved, hidden, shown again or added after a press is where the next press finds it.
+TEST_F(ScreenTest, ArrowsFollowButtonsMovedHiddenShownOrAddedAfterAPress)
+{
+    RecordingScreen* screen = RecordingScreen::create("Menu");
+    ASSERT_NE(screen, nullptr);
+    const std::vector<KXPObjectButton*> buttons = menuButtons(screen, 3);
+    ASSERT_GE(buttons.size(), 3u);
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        buttons[i]->setVisible(i < 3);
+        buttons[i]->setPosition(sg::SGPoint(100.0f + 200.0f * static_cast<float>(i), 100.0f));
+    }
+    // Right from the first button; the highlighted one afterwards.
+    const auto pressRight = [&]() -> sg::SGMenuItem* {
+        for (KXPObjectButton* button : buttons) {
+            button->setHighlighted(false);
+        }
+        buttons[0]->setHighlighted(true);
+        {
+            kxtest::StdoutCapture quiet;
+            screen->moveHighlight(15);
+        }
+        for (KXPObjectButton* button : buttons) {
+            if (button->isHighlighted()) {
+                return button;
+            }
+        }
+        return nullptr;
+    };
+    EXPECT_EQ(pressRight(), buttons[1]);
+    buttons[1]->setPosition(sg::SGPoint(700, 100));
+    EXPECT_EQ(pressRight(), buttons[2]) << "moved past the third";
+    buttons[2]->setVisible(false);
+    EXPECT_EQ(pressRight(), buttons[1]) << "hidden";
+    buttons[2]->setVisible(true);
+    EXPECT_EQ(pressRight(), buttons[2]) << "shown again";
+
+    // An item that an object adds under its node at run time, at (200, 100) in the container.
+    sg::SGNode* title = screen->nodeForModel(named<KXModelObjectImage>("Title").get());
+    ASSERT_NE(title, nullptr);
+    ASSERT_EQ(title->getParent(), screen->nodeContainer());
+    auto* added = new sg::SGMenuItem();
+    added->initWithTarget(nullptr, nullptr);
+    added->setPosition(sg::pointApplyAffineTransform(sg::SGPoint(200, 100), title->parentToNodeTransform()));
+    title->addChild(added);
+    added->release();
+    EXPECT_EQ(pressRight(), nullptr);
+    EXPECT_TRUE(added->isHighlighted()) << "added";
 }
 
 TEST_F(ScreenTest, RemovingAModelNodeByIdAndFindingButtonsByAction)
