@@ -21,11 +21,19 @@ bool finishAtomicWrite(int fd, const std::string& temporaryPath, const std::stri
 bool writeFileAtomically(const std::string& path, const char* bytes, std::size_t length, unsigned mode,
                          std::string* error = nullptr, std::string* failedPath = nullptr);
 
+// Called by writeFileAtomically with each temporary file's path right after creating it, before it
+// takes its lock on it. None by default; tests set one to remove the name in that instant.
+using TemporaryFileCreated = void (*)(const std::string& temporaryPath);
+// Installs hook (null for none) and returns the one it replaces.
+TemporaryFileCreated setTemporaryFileCreatedHook(TemporaryFileCreated hook);
+
 // Removes the temporary files writeFileAtomically left beside path in processes that no longer run
-// ("<path>.tmp.<pid>.<n>", killed mid-write). Only regular files of exactly that name whose pid runs
-// no process seen from here and whose writer's lock is free are removed: a link or folder of that
-// name, another name, the file of a live process (or of one whose life cannot be told), and a locked
-// one (its writer runs in another PID namespace) are left. Returns how many were removed.
+// ("<path>.tmp.<pid>.<n>", killed mid-write). Only regular files of exactly that name whose writer's
+// lock is free and whose pid is this process's own or runs no process seen from here are removed: a
+// link or folder of that name, another name, the file of another live process (or of one whose life
+// cannot be told), and a locked one (its writer runs in another PID namespace, or is a save of this
+// very process) are left. Safe at any time: a save of this process whose new file goes before its lock
+// is taken writes under a fresh name. Returns how many were removed.
 std::size_t removeStaleTemporaryFiles(const std::string& path);
 
 // Creates the file at path holding the bytes, synced, with its folder synced; never over an existing
