@@ -13,8 +13,9 @@ bool finishAtomicWrite(int fd, const std::string& temporaryPath, const std::stri
                        const char* bytes, std::size_t length);
 
 // Replaces the file at path with the bytes: they go to a new temporary file in the same folder
-// (never an existing one, never through a link), locked by this writer from its creation until it is
-// renamed over path or removed (see removeStaleTemporaryFiles); the folder is synced last. Mode is
+// (never an existing one, never through a link), locked by this writer from just after its creation
+// until it is renamed over path or removed (see removeStaleTemporaryFiles; one removed before the lock
+// is taken is left empty for a fresh name); the folder is synced last. Mode is
 // the new file's permission bits before the umask. On failure the old file is untouched, no temporary
 // is left, error (when given) receives the system's reason and failedPath (when given) the file that
 // failed: the temporary one, or path when the rename over it failed.
