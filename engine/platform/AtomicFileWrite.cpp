@@ -126,9 +126,6 @@ bool anotherProcessRuns(pid_t pid) {
     return pid != getpid() && (kill(pid, 0) == 0 || errno != ESRCH);
 }
 
-// Called between a temporary file's creation and its lock; none by default.
-std::atomic<TemporaryFileCreated> g_temporaryFileCreated{nullptr};
-
 // True when both describe the same file.
 bool sameFile(const struct stat& one, const struct stat& other) {
     return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
@@ -173,10 +170,6 @@ int lockUnwrittenFile(int folderFd, const char* name) {
 
 } // namespace
 
-TemporaryFileCreated setTemporaryFileCreatedHook(TemporaryFileCreated hook) {
-    return g_temporaryFileCreated.exchange(hook);
-}
-
 bool finishAtomicWrite(int fd, const std::string& temporaryPath, const std::string& targetPath,
                        const char* bytes, std::size_t length) {
     bool renameFailed = false;
@@ -210,11 +203,6 @@ bool writeFileAtomically(const std::string& path, const char* bytes, std::size_t
                   static_cast<mode_t>(mode));
         if (fd < 0 && errno != EEXIST) {
             break;
-        }
-        if (fd >= 0) {
-            if (const TemporaryFileCreated created = g_temporaryFileCreated.load()) {
-                created(temporary);
-            }
         }
         // Held from here until the rename or removal in finish, which then closes fd. Until it is
         // taken, a cleanup (of this process too) may remove the name: the check after it sees that.

@@ -22,12 +22,6 @@ bool finishAtomicWrite(int fd, const std::string& temporaryPath, const std::stri
 bool writeFileAtomically(const std::string& path, const char* bytes, std::size_t length, unsigned mode,
                          std::string* error = nullptr, std::string* failedPath = nullptr);
 
-// Called by writeFileAtomically with each temporary file's path right after creating it, before it
-// takes its lock on it. None by default; tests set one to remove the name in that instant.
-using TemporaryFileCreated = void (*)(const std::string& temporaryPath);
-// Installs hook (null for none) and returns the one it replaces.
-TemporaryFileCreated setTemporaryFileCreatedHook(TemporaryFileCreated hook);
-
 // Removes the temporary files writeFileAtomically left beside path in processes that no longer run
 // ("<path>.tmp.<pid>.<n>", killed mid-write). Only regular files of exactly that name whose writer's
 // lock is free and whose pid is this process's own or runs no process seen from here are removed: a

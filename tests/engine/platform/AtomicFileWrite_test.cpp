@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <climits>
 #include <chrono>
 #include <csignal>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -98,28 +100,43 @@ TEST(AtomicFileWrite, CleanupRemovesEveryUnlockedLeftoverOfAProcessNotRunningOrO
 
 namespace {
 
-// The cleanup run by a writer's hook the instant its first temporary file exists, before its lock.
+// Run, once armed, the instant a writer asks for its exclusive lock on a new temporary file: the
+// cleanup then finds that file unlocked, as it may in the instant between its creation and its lock.
 struct CleanupBeforeTheLock {
+    static bool armed;
     static std::string store;
-    static std::vector<std::string> created;
-    static int keptOpen;          // the first temporary file, opened before the cleanup took its name
+    static std::vector<std::string> locked; // the temporary files the writer asked to lock
+    static int keptOpen;                    // the first of them, opened before the cleanup took its name
     static std::size_t removed;
 
-    static void run(const std::string& temporaryPath) {
-        created.push_back(temporaryPath);
-        if (created.size() == 1) {
-            keptOpen = open(temporaryPath.c_str(), O_RDONLY | O_CLOEXEC);
+    static void run(int fd) {
+        char name[PATH_MAX];
+        const ssize_t length = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), name, sizeof name - 1);
+        locked.push_back(length > 0 ? std::string(name, static_cast<std::size_t>(length)) : std::string());
+        if (locked.size() == 1) {
+            keptOpen = open(locked.front().c_str(), O_RDONLY | O_CLOEXEC);
             removed = sg::removeStaleTemporaryFiles(store);
         }
     }
 };
 
+bool CleanupBeforeTheLock::armed = false;
 std::string CleanupBeforeTheLock::store;
-std::vector<std::string> CleanupBeforeTheLock::created;
+std::vector<std::string> CleanupBeforeTheLock::locked;
 int CleanupBeforeTheLock::keptOpen = -1;
 std::size_t CleanupBeforeTheLock::removed = 0;
 
 } // namespace
+
+// This program's flock: the system's, preceded by the armed cleanup for a writer's exclusive lock.
+extern "C" int flock(int fd, int operation) {
+    using Flock = int (*)(int, int);
+    static const Flock system = reinterpret_cast<Flock>(dlsym(RTLD_NEXT, "flock"));
+    if (CleanupBeforeTheLock::armed && operation == LOCK_EX) {
+        CleanupBeforeTheLock::run(fd);
+    }
+    return system(fd, operation);
+}
 
 // A cleanup (here of this very process) removes a save's new temporary file between its creation and
 // its lock: the save sees its name gone once it holds the lock, writes nothing into the removed file
@@ -128,21 +145,21 @@ TEST(AtomicFileWrite, ASaveWhoseNewFileACleanupRemovesBeforeItsLockLandsWholeUnd
     kxtest::TempDir dir;
     const std::string path = dir.write("UserDefaults.store", "old");
     CleanupBeforeTheLock::store = path;
-    CleanupBeforeTheLock::created.clear();
+    CleanupBeforeTheLock::locked.clear();
     CleanupBeforeTheLock::keptOpen = -1;
     CleanupBeforeTheLock::removed = 0;
     const std::string payload(100000, 'n');
-    const sg::TemporaryFileCreated before = sg::setTemporaryFileCreatedHook(&CleanupBeforeTheLock::run);
+    CleanupBeforeTheLock::armed = true;
     std::string error;
     const bool saved = sg::writeFileAtomically(path, payload.data(), payload.size(), 0600, &error);
-    sg::setTemporaryFileCreatedHook(before);
+    CleanupBeforeTheLock::armed = false;
 
     EXPECT_TRUE(saved) << error;
     const std::string landed = contentsOf(path);
     EXPECT_TRUE(landed == payload) << landed.size() << " bytes landed of " << payload.size();
     EXPECT_EQ(CleanupBeforeTheLock::removed, 1u) << "the cleanup took the unlocked new file";
-    ASSERT_EQ(CleanupBeforeTheLock::created.size(), 2u);
-    EXPECT_NE(CleanupBeforeTheLock::created[0], CleanupBeforeTheLock::created[1]);
+    ASSERT_EQ(CleanupBeforeTheLock::locked.size(), 2u);
+    EXPECT_NE(CleanupBeforeTheLock::locked[0], CleanupBeforeTheLock::locked[1]);
     ASSERT_GE(CleanupBeforeTheLock::keptOpen, 0);
     struct stat removedFile;
     ASSERT_EQ(fstat(CleanupBeforeTheLock::keptOpen, &removedFile), 0);
