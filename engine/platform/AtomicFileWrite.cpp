@@ -118,9 +118,12 @@ pid_t temporaryNamePid(const char* name, const std::string& base) {
     return leadingNumber(at, UINT_MAX, serial) && *at == '\0' ? static_cast<pid_t>(pid) : 0;
 }
 
-// True unless the system says no process has the pid (a process of another user still runs).
-bool processRuns(pid_t pid) {
-    return pid == getpid() || kill(pid, 0) == 0 || errno != ESRCH;
+// True when pid is another process, unless the system says none has it (one of another user still
+// runs). This process's own pid is no sign of life: its saves hold their files locked (through their
+// own open files, which a second open here does not share), and as pid 1 of a container it has the
+// same pid at every start.
+bool anotherProcessRuns(pid_t pid) {
+    return pid != getpid() && (kill(pid, 0) == 0 || errno != ESRCH);
 }
 
 // True when both describe the same file.
@@ -201,7 +204,8 @@ bool writeFileAtomically(const std::string& path, const char* bytes, std::size_t
         if (fd < 0 && errno != EEXIST) {
             break;
         }
-        // Held from here until the rename or removal in finish, which then closes fd.
+        // Held from here until the rename or removal in finish, which then closes fd. Until it is
+        // taken, a cleanup (of this process too) may remove the name: the check after it sees that.
         if (fd >= 0 && !lockTemporaryFile(fd, temporary)) {
             close(fd);
             fd = -1;
@@ -241,7 +245,7 @@ std::size_t removeStaleTemporaryFiles(const std::string& path) {
         // Looked at without following a link; unlinkat never follows one either. A pid this process
         // cannot see may run in another PID namespace: only the writer's lock tells, and a file
         // written before locks existed has none.
-        if (pid <= 0 || processRuns(pid) || fstatat(folderFd, item->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        if (pid <= 0 || anotherProcessRuns(pid) || fstatat(folderFd, item->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
             !S_ISREG(info.st_mode)) {
             continue;
         }

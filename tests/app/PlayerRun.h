@@ -65,10 +65,14 @@ inline ::testing::AssertionResult linesInOrder(const std::string& log, const std
     return ::testing::AssertionSuccess();
 }
 
-// The real binary followed by the arguments, as execv takes them.
+// The real binary followed by the arguments, as execv takes them; after a launcher (a full path
+// and its own arguments, which then runs the binary) when one is given.
 class PlayerCommandLine {
 public:
-    explicit PlayerCommandLine(const std::vector<std::string>& arguments) : m_all{KXPLAYER_PATH} {
+    explicit PlayerCommandLine(const std::vector<std::string>& arguments,
+                               const std::vector<std::string>& launcher = std::vector<std::string>())
+        : m_all(launcher) {
+        m_all.push_back(KXPLAYER_PATH);
         m_all.insert(m_all.end(), arguments.begin(), arguments.end());
         for (std::string& argument : m_all) {
             m_argv.push_back(argument.data());
@@ -89,13 +93,15 @@ private:
 // Runs the real binary with the arguments in the folder cwd, headless unless the environment says
 // otherwise; its output goes to files in dir. A run that takes longer than the limit is killed and
 // counts as hung. With killAtFile, the run is killed with SIGKILL (no way out of its own) as soon as
-// that file exists, such as a screenshot it takes at a frame.
+// that file exists, such as a screenshot it takes at a frame. With a launcher, the launcher runs the
+// binary (see PlayerCommandLine) and its status is the run's.
 inline PlayerRun runPlayer(const TempDir& dir, const std::string& cwd, const std::vector<std::string>& arguments,
                            std::chrono::seconds limit = std::chrono::seconds(120),
-                           const std::string& killAtFile = std::string()) {
+                           const std::string& killAtFile = std::string(),
+                           const std::vector<std::string>& launcher = std::vector<std::string>()) {
     const std::string outPath = dir.file("stdout.txt");
     const std::string errPath = dir.file("stderr.txt");
-    PlayerCommandLine command(arguments);
+    PlayerCommandLine command(arguments, launcher);
     char* const* argv = command.argv();
 
     const pid_t child = fork();

@@ -2,10 +2,13 @@
 // whose bytes changed on disk keeps its readable best distance and open world lock, and its damaged
 // bytes stay in the file the log line names; a stored score of "inf -nan" reads as missing, and a
 // real run then stores and submits its own best; run counts of 2147483647 reach the menu at once,
-// and the save at SIGTERM never writes through a link at the store's old temporary name. The runs
+// and the save at SIGTERM never writes through a link at the store's old temporary name; started as
+// pid 1 of a new PID namespace, the player removes every unlocked temporary file left by a killed
+// save, its own pid's included, and keeps a locked one. The runs
 // play a variant of the sample that reports the best distance to a leaderboard, or the sample itself. The window is 1136 x 640 pixels, one pixel per design point;
 // pixels are counted from the top left.
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -33,6 +36,7 @@
 #include "tests/app/SamplePlayerTest.h"
 #include "tests/app/SampleVariant.h"
 #include "tests/app/SampleWorldLock.h"
+#include "tests/support/FolderNames.h"
 #include "tests/support/HeldFileLock.h"
 #include "tools/sample_game/lib/SampleBuilder.h"
 
@@ -45,6 +49,21 @@ using kxtest::SampleShot;
 
 const char kLock[] = "World Lock";
 const char kBoard[] = "runs";
+
+// The full path of the program name on $PATH; empty when there is none.
+std::string programOnPath(const std::string& name) {
+    const char* const found = std::getenv("PATH");
+    std::string folders = found != nullptr ? found : "/usr/bin:/bin";
+    for (std::size_t at = 0; at <= folders.size();) {
+        const std::size_t end = std::min(folders.find(':', at), folders.size());
+        const std::string program = folders.substr(at, end - at) + "/" + name;
+        if (end > at && access(program.c_str(), X_OK) == 0) {
+            return program;
+        }
+        at = end + 1;
+    }
+    return std::string();
+}
 
 class KxplayerStoreDamage : public kxtest::SamplePlayerTest {
 protected:
@@ -285,6 +304,44 @@ TEST_F(KxplayerStoreDamage, ARealRunAfterAnInfiniteScoreStoresAndSubmitsItsBest)
 
     const std::string board = readWholeFile(dir.file("share/kxplayer/leaderboards.txt"));
     EXPECT_EQ(board, std::string(kBoard) + " " + std::to_string(static_cast<long>(std::lround(best))) + "\n");
+}
+
+// Started as pid 1 of a new PID namespace, as in a container, beside the leftovers of saves killed in
+// earlier starts: the unlocked ones go, pid 1's (its own pid) included, and one named with pid 1 that
+// a process of this test holds locked (a live writer in another namespace) stays with its bytes.
+TEST_F(KxplayerStoreDamage, AsPidOneOfANewPidNamespaceThePlayerRemovesEveryUnlockedLeftover) {
+    const std::string unshare = programOnPath("unshare");
+    ASSERT_FALSE(unshare.empty()) << "unshare (util-linux) is not installed";
+    const std::string refusal = dir.file("unshare.txt");
+    if (std::system((unshare + " --pid --fork --mount-proc true 2>" + refusal).c_str()) != 0) {
+        GTEST_SKIP() << "a new PID namespace is refused here (it needs root or user namespaces): "
+                     << readWholeFile(refusal);
+    }
+    const std::string path = sg::SGUserDefaultStore::defaultPath();
+    std::vector<std::string> stale;
+    for (const char* pid : {"1", "2", "3"}) {
+        stale.push_back(dir.write("config/kxplayer/UserDefaults.store.tmp." + std::string(pid) + ".0", "half"));
+    }
+    const std::string locked = dir.write("config/kxplayer/UserDefaults.store.tmp.1.1", "being written");
+    kxtest::HeldFileLock writer(locked);
+    ASSERT_TRUE(writer.held());
+
+    const PlayerRun run = runPlayer(dir, dir.path(), {"--headless", "--frames", "10", kxtest::sampleGameFolder()},
+                                    std::chrono::seconds(120), std::string(),
+                                    {unshare, "--pid", "--fork", "--mount-proc", "--kill-child"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(kxtest::countOf(run.out, "[SGUserDefaultStore] removed 3 temporary files left beside " + path +
+                                           " by players no longer running\n"),
+              1u)
+        << run.out;
+    for (const std::string& file : stale) {
+        EXPECT_NE(access(file.c_str(), F_OK), 0) << file << " is left";
+    }
+    EXPECT_EQ(readWholeFile(locked), "being written") << "a temporary file whose writer holds its lock is left";
+    writer.release();
+    EXPECT_EQ(kxtest::namesStartingWith(dir.file("config/kxplayer"), "UserDefaults.store.tmp."),
+              std::vector<std::string>{"UserDefaults.store.tmp.1.1"})
+        << "the player's own saves landed";
 }
 
 } // namespace

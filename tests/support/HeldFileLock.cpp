@@ -1,6 +1,7 @@
 #include "tests/support/HeldFileLock.h"
 
 #include <cerrno>
+#include <csignal>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -55,6 +56,8 @@ void HeldFileLock::release() {
         m_releaseFd = -1;
     }
     if (m_child > 0) {
+        // Ended outright too: a child forked later (another lock's) holds a copy of the pipe's end.
+        kill(m_child, SIGKILL);
         waitpid(m_child, nullptr, 0);
         m_child = -1;
     }

@@ -736,9 +736,9 @@ TEST(SGUserDefaultStore, KillingAWriterLeavesAWholeStore) {
     }
 }
 
-// A start removes the temporary files of saves whose players no longer run, and nothing else: not
-// the files of this process or of a running child, not a link or a folder of such a name (nor what a
-// link points at), not a name of another pattern.
+// A start removes the temporary files of saves whose players no longer run, those named with its own
+// pid included (unlocked, no save of its own), and nothing else: not the files of a running child, not
+// a link or a folder of such a name (nor what a link points at), not a name of another pattern.
 TEST(SGUserDefaultStore, LoadingRemovesOnlyTheTemporaryFilesOfPlayersNoLongerRunning) {
     kxtest::TempDir dir;
     const std::string path = dir.write("UserDefaults.store", SGUserDefaultStore::serialize(progressEntries()));
@@ -757,9 +757,9 @@ TEST(SGUserDefaultStore, LoadingRemovesOnlyTheTemporaryFilesOfPlayersNoLongerRun
     const std::string dead = std::to_string(gone);
     const std::string outside = dir.write("outside", "kept");
     const std::vector<std::string> stale = {"UserDefaults.store.tmp." + dead + ".0",
-                                            "UserDefaults.store.tmp." + dead + ".17"};
+                                            "UserDefaults.store.tmp." + dead + ".17",
+                                            "UserDefaults.store.tmp." + std::to_string(getpid()) + ".3"};
     const std::vector<std::string> kept = {
-        "UserDefaults.store.tmp." + std::to_string(getpid()) + ".3",
         "UserDefaults.store.tmp." + std::to_string(running) + ".0",
         "UserDefaults.store.tmp",
         "UserDefaults.store.tmp." + dead,
@@ -787,7 +787,7 @@ TEST(SGUserDefaultStore, LoadingRemovesOnlyTheTemporaryFilesOfPlayersNoLongerRun
     SGUserDefaultStore store(path);
     kxtest::StdoutCapture capture;
     EXPECT_TRUE(store.load());
-    EXPECT_EQ(capture.finish(), "[SGUserDefaultStore] removed 2 temporary files left beside " + path +
+    EXPECT_EQ(capture.finish(), "[SGUserDefaultStore] removed 3 temporary files left beside " + path +
                                     " by players no longer running\n");
     kill(running, SIGKILL);
     waitpid(running, nullptr, 0);
