@@ -86,6 +86,32 @@ inline void pumpFor(double seconds)
     pumpUntil([] { return false; }, seconds);
 }
 
+// Waits (a millisecond at a time, no frames) until the condition holds; false when it still does not
+// once the seconds are up.
+inline bool waitUntil(const std::function<bool()>& done, double seconds = 5.0)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end) {
+            return done();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// The fastest of up to that many goes (each returns the seconds it measured), stopping at the first
+// below the limit: a thread woken at once is that quick in some go even on a busy machine, while one
+// that sleeps out its poll never is.
+inline double fastestGo(int goes, double limit, const std::function<double()>& go)
+{
+    double fastest = go();
+    for (int more = 1; more < goes && fastest >= limit; ++more) {
+        fastest = std::min(fastest, go());
+    }
+    return fastest;
+}
+
 // A file decoded through the engine's cache table: whether decoding ended in time, and how.
 struct LoadedCache {
     sg::experimental::AudioCache* cache = nullptr;

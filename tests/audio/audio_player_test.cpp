@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "audio/engine/AudioCache.h"
 #include "audio/engine/AudioEngine.h"
@@ -17,6 +18,7 @@
 #include "audio/engine/AudioPlayer.h"
 #include "tests/audio/AudioTestSupport.h"
 #include "tests/audio/HeldDecoder.h"
+#include "tests/audio/ReadGate.h"
 #include "tests/support/TempDir.h"
 
 using sg::experimental::AudioCache;
@@ -141,8 +143,8 @@ protected:
     }
     void TearDown() override
     {
-        if (decoder) {
-            decoder->release();
+        if (gate) {
+            gate->release();
         }
         player.reset();
         alDeleteSources(1, &source);
@@ -158,8 +160,8 @@ protected:
         ASSERT_TRUE(loaded.ended && loaded.ok);
         ASSERT_TRUE(loaded.cache->isStreamed());
         player = std::make_unique<AudioPlayer>(source, false, 1.0f, loaded.cache);
-        auto held = std::make_shared<std::unique_ptr<HeldDecoder>>(std::make_unique<HeldDecoder>());
-        decoder = held->get();
+        gate = std::make_shared<ReadGate>();
+        auto held = std::make_shared<std::unique_ptr<HeldDecoder>>(std::make_unique<HeldDecoder>(gate));
         player->decoderFactory = [held] { return std::unique_ptr<sg::experimental::AudioDecoder>(std::move(*held)); };
         ASSERT_TRUE(player->play2d(loaded.cache));
         ASSERT_GT(output.renderRms(441), kSilence);
@@ -173,13 +175,9 @@ protected:
             call();
             returned = true;
         });
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        while (!returned && std::chrono::steady_clock::now() < end) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        const bool waited = !returned;
+        const bool waited = !waitUntil([&] { return returned.load(); }, 2.0);
         if (waited) {
-            decoder->release(); // lets the call end
+            gate->release(); // lets the call end
         }
         caller.join();
         return !waited;
@@ -188,44 +186,52 @@ protected:
     // Renders 10 ms windows until one sounds or the time is up.
     bool soundsWithin(double seconds)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < end) {
-            if (output.renderRms(441) > kSilence) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
+        return waitUntil([&] { return output.renderRms(441) > kSilence; }, seconds);
+    }
+
+    // The source's queue: buffers on it, and those of them played.
+    std::pair<int, int> queue() const
+    {
+        ALint queued = 0;
+        ALint played = 0;
+        alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
+        alGetSourcei(source, AL_BUFFERS_PROCESSED, &played);
+        return {queued, played};
     }
 
     LoopbackOutput output;
     kxtest::TempDir dir;
     ALuint source = 0;
-    HeldDecoder* decoder = nullptr; // owned by the stream thread
+    // The reads of the stream thread's decoder (which the thread owns).
+    std::shared_ptr<ReadGate> gate;
     std::unique_ptr<AudioPlayer> player;
 };
 
 // The game's pause and resume while the stream thread's read is held up (a slow disk, a starved
 // thread) return at once, whether the source still plays or already ran dry; the sound then does what
-// the game asked last: a paused one stays silent until resumed, a resumed one sounds.
+// the game asked last: a paused one stays silent until resumed, a resumed one sounds. The stream ends
+// at the read after the held one, so the thread's end shows it is done with the source: a paused
+// sound is listened to only once nothing of the thread can start it any more.
 TEST_F(StreamThreadTest, PauseAndResumeNeverWaitOnADecode)
 {
     const struct {
         const char* name;
-        int rendered; // frames played at once: one buffer, or far past all three
+        int rendered; // frames played at once: two buffers (the third still plays), or far past all three
         bool resumed;
     } cases[] = {
-        {"playing, paused", LoopbackOutput::kRate / 10 + 441, false},
-        {"playing, paused and resumed", LoopbackOutput::kRate / 10 + 441, true},
+        {"playing, paused", 2 * LoopbackOutput::kRate / 10 + 441, false},
+        {"playing, paused and resumed", 2 * LoopbackOutput::kRate / 10 + 441, true},
         {"ran dry, paused", LoopbackOutput::kRate, false},
         {"ran dry, paused and resumed", LoopbackOutput::kRate, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         start();
-        decoder->hold();
+        gate->hold();
         output.renderRms(c.rendered);
-        ASSERT_TRUE(decoder->waitUntilAReadWaits());
+        ASSERT_TRUE(gate->waitUntilAReadWaits());
+        // The held read brings a chunk, the next (at least two buffers are wanted) finds the end.
+        gate->endAfter(gate->started());
         EXPECT_TRUE(returnsAtOnce([&] {
             player->pause();
             if (c.resumed) {
@@ -233,25 +239,48 @@ TEST_F(StreamThreadTest, PauseAndResumeNeverWaitOnADecode)
             }
         })) << "the call waited on the decode";
         output.renderRms(441); // the mixer's fade of a paused source
-        const int reads = decoder->reads;
-        decoder->release();
-        if (c.resumed) {
-            EXPECT_TRUE(soundsWithin(2.0));
-        } else {
-            // Once the thread has queued what it read (a dry source reads three buffers), it stays silent.
-            const int wanted = c.rendered > 3 * LoopbackOutput::kRate / 10 ? 3 : 1;
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-            while (decoder->reads < reads + wanted && std::chrono::steady_clock::now() < end) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        gate->release();
+        ASSERT_TRUE(waitUntil([&] { return player->streamThreadEnded(); })) << "the stream never ended";
+        if (!c.resumed) {
             EXPECT_LT(output.renderRms(LoopbackOutput::kRate / 5), kSilence) << "a paused sound sounded";
             EXPECT_EQ(player->resume(), AL_NO_ERROR);
-            EXPECT_TRUE(soundsWithin(2.0));
         }
+        EXPECT_TRUE(soundsWithin(2.0));
         player.reset();
-        decoder = nullptr;
     }
+}
+
+// A resume of a sound whose source ran dry while paused (the thread asleep between its passes) wakes
+// the thread, which refills the source and starts it at once, not at its next 75 ms poll. The thread
+// goes to sleep only once it has queued the chunk let through, so one that sleeps its poll out reads
+// 75 ms after that at the soonest.
+TEST_F(StreamThreadTest, AResumeOfADrySourceWakesTheThreadAtOnce)
+{
+    const double fastest = fastestGo(10, 0.06, [&] {
+        start();
+        gate->hold();
+        output.renderRms(LoopbackOutput::kRate / 10 + 441); // one buffer played: the thread refills it
+        const int started = 1; // the stream's first read
+        if (!gate->waitUntilAReadWaits() || gate->started() != started) {
+            ADD_FAILURE() << "the thread did not refill the played buffer";
+            return 1.0;
+        }
+        const auto released = std::chrono::steady_clock::now();
+        gate->releaseOne();
+        const bool queued = waitUntil([&] { return queue() == std::make_pair(3, 0); });
+        output.renderRms(LoopbackOutput::kRate); // all three buffers: the source runs dry
+        player->pause();
+        player->resume();
+        const bool refilled = gate->waitUntilStarted(started + 1);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - released).count();
+        gate->release();
+        EXPECT_TRUE(queued) << "the chunk let through was never queued";
+        EXPECT_TRUE(refilled) << "the resumed source was never refilled";
+        EXPECT_TRUE(soundsWithin(2.0)) << "the resumed sound stayed silent";
+        player.reset();
+        return seconds;
+    });
+    EXPECT_LT(fastest, 0.06) << "the resume waited for the thread's next poll (fastest go " << fastest << " s)";
 }
 
 // A stop while the stream thread's read is held up returns at once; the thread ends after that read,
@@ -263,26 +292,20 @@ TEST_F(StreamThreadTest, AStopNeverWaitsOnADecodeAndTheThreadEndsAfterIt)
     const std::int16_t silence[64] = {};
     alBufferData(otherBuffer, AL_FORMAT_MONO16, silence, sizeof(silence), 22050);
     start();
-    decoder->hold();
+    gate->hold();
     output.renderRms(LoopbackOutput::kRate); // dry: the thread means to read all three buffers
-    ASSERT_TRUE(decoder->waitUntilAReadWaits());
+    ASSERT_TRUE(gate->waitUntilAReadWaits());
     EXPECT_TRUE(returnsAtOnce([&] { player->destroy(); })) << "the stop waited on the decode";
     alSourcei(source, AL_BUFFER, static_cast<ALint>(otherBuffer));
     alSourcef(source, AL_GAIN, 0.25f);
     alSourcef(source, AL_PITCH, 0.5f);
     alSourcei(source, AL_LOOPING, AL_TRUE);
-    decoder->releaseOne();
+    gate->releaseOne();
     // A second read would wait: the thread would never end.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (!player->streamThreadEnded() && std::chrono::steady_clock::now() < end) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    // Once the thread has ended its decoder is gone.
-    if (!player->streamThreadEnded()) {
+    if (!waitUntil([&] { return player->streamThreadEnded(); })) {
         ADD_FAILURE() << "the thread read on after the stop";
-        decoder->release();
+        gate->release();
     }
-    decoder = nullptr;
     player.reset();
     EXPECT_TRUE(holdsTheNextSound(source, otherBuffer));
     alSourcei(source, AL_BUFFER, 0);

@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
+#include <fstream>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "engine/director/SGDirector.h"
 #include "tests/audio/AudioTestSupport.h"
 #include "tests/audio/HeldDecoder.h"
+#include "tests/audio/ReadGate.h"
 #include "tests/support/TempDir.h"
 
 using sg::experimental::AudioDecoder;
@@ -50,6 +52,17 @@ bool writeSamples(const std::string& path, int rate, const std::vector<float>& s
     sf_writef_float(file, all.data(), frames);
     sf_close(file);
     return true;
+}
+
+// Whether the thread of this process sleeps (waits in the kernel), as its /proc entry tells.
+bool asleep(pid_t thread)
+{
+    std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    // "TID (NAME) STATE ...": the name may hold spaces and parentheses of its own.
+    const std::size_t name = line.rfind(')');
+    return name != std::string::npos && name + 2 < line.size() && line[name + 2] == 'S';
 }
 
 class MusicTest : public ::testing::Test {
@@ -250,15 +263,15 @@ protected:
     }
     void TearDown() override
     {
-        if (decoder) {
-            decoder->release();
+        if (gate) {
+            gate->release();
         }
         player.reset();
         ::SimpleAudioEngine::end();
         AudioEngine::end();
     }
 
-    // A looping player of a mono tone, read through a HeldDecoder (kept in decoder).
+    // A looping player of a mono tone, read through a HeldDecoder (its reads pass through gate).
     void start(int rate, std::int64_t frames)
     {
         const std::string path = dir.file("music.wav");
@@ -266,15 +279,15 @@ protected:
         startFile(path);
     }
 
-    // A looping player of the file, read through a HeldDecoder, once it sounds.
-    void startFile(const std::string& path)
+    // A player of the file (looping by default), read through a HeldDecoder, once it sounds.
+    void startFile(const std::string& path, long loops = -1)
     {
-        std::unique_ptr<HeldDecoder> held(new HeldDecoder());
+        gate = std::make_shared<ReadGate>();
+        std::unique_ptr<HeldDecoder> held(new HeldDecoder(gate));
         ASSERT_TRUE(held->open(path));
-        decoder = held.get();
         player = MusicPlayer::create(std::move(held), path, nullptr);
         ASSERT_NE(player, nullptr);
-        player->setNumberOfLoops(-1);
+        player->setNumberOfLoops(loops);
         player->play();
         ASSERT_TRUE(soundsWithin(2.0));
     }
@@ -287,7 +300,8 @@ protected:
 
     LoopbackOutput output;
     kxtest::TempDir dir;
-    HeldDecoder* decoder = nullptr;
+    // The reads of the player's decoder.
+    std::shared_ptr<ReadGate> gate;
     std::unique_ptr<MusicPlayer> player;
 };
 
@@ -303,10 +317,10 @@ TEST_F(MusicLoopbackTest, ASourceThatRanDryPlaysOn)
         EXPECT_TRUE(player->isPlaying());
         EXPECT_TRUE(soundsWithin(2.0)) << "the music stayed silent after its buffers ran dry";
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        const int reads = decoder->reads;
+        const int reads = gate->passed();
         const double time = player->currentTime();
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        EXPECT_EQ(decoder->reads, reads) << "buffers decoded that nothing plays";
+        EXPECT_EQ(gate->passed(), reads) << "buffers decoded that nothing plays";
         EXPECT_NEAR(player->currentTime(), time, 0.001);
     }
 }
@@ -351,9 +365,8 @@ TEST_F(MusicLoopbackTest, ALoopNoLongerThanABufferIsDecodedOnceAndFillsEveryBuff
             output.renderRms(LoopbackOutput::kRate); // past the queued buffers: the source runs dry
             ASSERT_TRUE(soundsWithin(2.0));
         }
-        EXPECT_LE(decoder->reads, 2) << "the file was read again for its passes";
+        EXPECT_LE(gate->passed(), 2) << "the file was read again for its passes";
         player.reset();
-        decoder = nullptr; // went with the player
         output.renderRms(882); // the output's fade of the source stopped with the player
     }
 }
@@ -371,11 +384,11 @@ TEST_F(MusicLoopbackTest, AChunkReadBeforeASeekIsNeverHeard)
     const std::string path = dir.file("half.wav");
     ASSERT_TRUE(writeSamples(path, rate, samples, 3 * rate));
     startFile(path);
-    decoder->hold();
+    gate->hold();
     output.renderRms(rate / 4 + 441); // one buffer played: the thread refills it from 0.75 s on
-    ASSERT_TRUE(decoder->waitUntilAReadWaits());
+    ASSERT_TRUE(gate->waitUntilAReadWaits());
     player->setCurrentTime(2.0);
-    decoder->release();
+    gate->release();
     output.renderRms(882); // the output's fade of the source stopped by the seek
     int sounding = 0;
     // Until the music played 0.1 s from the new place (its time stands until the thread filled it).
@@ -387,42 +400,61 @@ TEST_F(MusicLoopbackTest, AChunkReadBeforeASeekIsNeverHeard)
 }
 
 // The player goes (a music switch, the exit) while its thread reads a chunk that spans the end of the
-// file: no read starts after the one under way, and the destructor returns as soon as that read does
-// (a wake-up lost while the thread decoded left it in a 50 ms wait). The fastest of five goes is
-// timed, so a busy machine cannot fail it.
+// file: no read starts after the one under way, so the destructor returns as soon as that read does.
+// The read is let go once the destructor waits in its join, that is once it has asked the thread to end.
 TEST_F(MusicLoopbackTest, ThePlayerGoesOnceTheReadUnderWayReturns)
 {
-    using Clock = std::chrono::steady_clock;
-    double fastest = 1.0;
-    for (int go = 0; go < 5; ++go) {
-        SCOPED_TRACE(go);
-        // A frame longer than a buffer: every chunk after the first spans the file's end.
-        start(LoopbackOutput::kRate, LoopbackOutput::kRate / 4 + 1);
-        decoder->hold();
-        output.renderRms(LoopbackOutput::kRate / 4 + 441); // one buffer played: the thread refills it
-        ASSERT_TRUE(decoder->waitUntilAReadWaits());
-        const std::shared_ptr<std::atomic<int>> readCount = decoder->readCount;
-        const int reads = *readCount;
-        std::atomic<bool> going{false};
-        Clock::time_point gone;
-        std::thread ending([&] {
-            going = true;
-            player.reset();
-            gone = Clock::now();
-        });
-        while (!going) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // A frame longer than a buffer: every chunk after the first spans the file's end.
+    start(LoopbackOutput::kRate, LoopbackOutput::kRate / 4 + 1);
+    gate->hold();
+    output.renderRms(LoopbackOutput::kRate / 4 + 441); // one buffer played: the thread refills it
+    ASSERT_TRUE(gate->waitUntilAReadWaits());
+    const int started = gate->started();
+    std::atomic<pid_t> endingThread{0};
+    std::thread ending([&] {
+        endingThread = gettid();
+        player.reset();
+    });
+    // The ending thread can sleep nowhere but in the join: the player's thread, held in its read, holds
+    // no lock the destructor takes.
+    const bool joining = waitUntil([&] { return endingThread != 0 && asleep(endingThread); });
+    gate->releaseOne();
+    EXPECT_TRUE(waitUntil([&] { return gate->gone() || gate->started() > started; }));
+    EXPECT_EQ(gate->started(), started) << "reads after the one under way";
+    gate->release();
+    ending.join();
+    EXPECT_TRUE(joining) << "the destructor never waited for the thread";
+    EXPECT_TRUE(gate->gone());
+}
+
+// A loop count set while the thread reads is taken as soon as that read returns, not after the thread
+// slept out its 50 ms poll: a once-only music of three buffers is made endless while its thread reads
+// on and finds the end, and the thread goes on from the start at once.
+TEST_F(MusicLoopbackTest, ALoopCountSetDuringAReadIsTakenOnceItReturns)
+{
+    const std::string path = dir.file("three.wav");
+    ASSERT_TRUE(writeTone(path, kWav, 1, LoopbackOutput::kRate, 3 * LoopbackOutput::kRate / 4));
+    const double fastest = fastestGo(10, 0.04, [&] {
+        startFile(path, 0);
+        gate->hold();
+        output.renderRms(LoopbackOutput::kRate / 4 + 441); // one buffer played: the thread reads on
+        const int started = 4; // a read for each of the three buffers, then the one that finds the end
+        if (!gate->waitUntilAReadWaits() || gate->started() != started) {
+            ADD_FAILURE() << "the thread did not read on after the three buffers";
+            return 1.0;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the destructor asked the thread to end
-        const Clock::time_point released = Clock::now();
-        HeldDecoder* held = decoder;
-        decoder = nullptr;
-        held->release();
-        ending.join();
-        EXPECT_EQ(*readCount, reads + 1) << "reads after the one under way";
-        fastest = std::min(fastest, std::chrono::duration<double>(gone - released).count());
-    }
-    EXPECT_LT(fastest, 0.04) << "the destructor waited on the thread's poll";
+        player->setNumberOfLoops(-1);
+        const auto released = std::chrono::steady_clock::now();
+        gate->releaseOne(); // finds the end
+        const bool readOn = gate->waitUntilStarted(started + 1);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - released).count();
+        gate->release();
+        player.reset();
+        output.renderRms(882); // the output's fade of the source stopped with the player
+        EXPECT_TRUE(readOn) << "the endless music stopped at the end of the file";
+        return seconds;
+    });
+    EXPECT_LT(fastest, 0.04) << "the loop count was taken at the thread's next poll (fastest go " << fastest << " s)";
 }
 
 // Menu music looping, then a once-only music, and the other way round: a new player has its own loop
@@ -466,9 +498,9 @@ TEST_F(MusicLoopbackTest, EachMusicPlaysByItsOwnLoopCountFromItsFirstBuffer)
 TEST_F(MusicLoopbackTest, MainThreadCallsNeverWaitOnADecode)
 {
     start(LoopbackOutput::kRate, 3 * LoopbackOutput::kRate);
-    decoder->hold();
+    gate->hold();
     output.renderRms(LoopbackOutput::kRate / 4 + 441); // one buffer played: the thread refills it
-    ASSERT_TRUE(decoder->waitUntilAReadWaits());
+    ASSERT_TRUE(gate->waitUntilAReadWaits());
     std::atomic<bool> returned{false};
     std::thread mainThread([&] {
         player->pause();
@@ -479,12 +511,8 @@ TEST_F(MusicLoopbackTest, MainThreadCallsNeverWaitOnADecode)
         player->play();
         returned = true;
     });
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (!returned && std::chrono::steady_clock::now() < end) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    const bool waited = !returned;
-    decoder->release();
+    const bool waited = !waitUntil([&] { return returned.load(); }, 2.0);
+    gate->release();
     mainThread.join();
     EXPECT_FALSE(waited) << "a main-thread call waited on the decode";
     EXPECT_TRUE(soundsWithin(2.0));
