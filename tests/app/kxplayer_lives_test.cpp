@@ -191,14 +191,8 @@ std::string runnerGame(kxtest::TempDir& dir, const RunnerGame& game, std::string
                 return false;
             }
             const Model forever =
-                b.place(hud, "KXModelObjectButtonPurchase", "Forever", kPurchaseX, 640 - kPurchaseY, 30);
+                b.powerupPurchase(hud, "Forever", kPurchaseX, 640 - kPurchaseY, shield, 0.0, "kForever");
             kxsample::Builder::refer(forever, "Image", image);
-            kxsample::Builder::set(forever, "Type", "kPurchasePowerup");
-            kxsample::Builder::set(forever, "Powerup Selection", std::to_string(shield->id()));
-            kxsample::Builder::set(forever, "Quantity", 1.0);
-            kxsample::Builder::set(forever, "Purchase Method", "kInGameCurrency");
-            kxsample::Builder::set(forever, "Price", 0.0);
-            kxsample::Builder::set(forever, "One Time Purchase", "kForever");
             kxsample::Builder::set(forever, "Keyboard Key", static_cast<double>('B'));
             models.push_back(forever);
             if (shieldId != nullptr) {

@@ -1144,13 +1144,7 @@ protected:
     {
         kxsample::Builder b;
         const std::shared_ptr<KXModel> forever =
-            b.place(screen, "KXModelObjectButtonPurchase", "Forever", kButtonsX, kForeverY, 30);
-        kxsample::Builder::set(forever, "Type", "kPurchasePowerup");
-        kxsample::Builder::set(forever, "Powerup Selection", std::to_string(shield->id()));
-        kxsample::Builder::set(forever, "Quantity", 1.0);
-        kxsample::Builder::set(forever, "Purchase Method", "kInGameCurrency");
-        kxsample::Builder::set(forever, "Price", 0.0);
-        kxsample::Builder::set(forever, "One Time Purchase", "kForever");
+            b.powerupPurchase(screen, "Forever", kButtonsX, kForeverY, shield, 0.0, "kForever");
         kxsample::Builder::set(forever, "Keyboard Key", kKeyB);
         const std::shared_ptr<KXModel> hop = b.place(screen, "KXModelObjectButtonControl", "Hop", kButtonsX, kHopY, 30);
         kxsample::Builder::set(hop, "Action", "kInputControllerActionButton");
@@ -1453,6 +1447,41 @@ TEST_F(ButtonsAtTheEndTest, WhateverComesDuringTheCountdownTheButtonsStayAsTheGa
                 EXPECT_EQ(shields(), 1) << "bought once";
             }
         }
+    }
+}
+
+// A new play under the same HUD (its restart from the checkpoint, taken at any frame of the
+// countdown, which leaves the stack as it is) gives back what the countdown took, and only that: the
+// buttons are as before the death, the purchase bought or still to be bought.
+TEST_F(ButtonsAtTheEndTest, ANewPlayUnderTheSameHudGivesBackOnlyWhatTheCountdownTook)
+{
+    const int countdown = static_cast<int>(std::ceil(kGameOverDelay * 60.0f));
+    for (int at = 1; at < countdown; ++at) {
+        const bool bought = at % 2 == 1;
+        SCOPED_TRACE(testing::Message() << "the restart at frame " << at << " of the countdown, "
+                                        << (bought ? "bought before" : "still to be bought"));
+        KXPSettingsController::shared()->setInventoryCount(shield, 0);
+        KXLockStates::state("Forever") = true;
+        KXPScreenScene* world = play();
+        ASSERT_NE(world, nullptr);
+        if (bought) {
+            tapBindingKey(kKeyB);
+            steps(1);
+        }
+        KXPScreenUi* hud = inFront(world);
+        const std::vector<std::string> before = buttonStates(hud);
+        world->inputController()->killCharacters();
+        steps(at);
+        ASSERT_FALSE(hud->controlsEnabled()) << "the countdown took the controls";
+        ASSERT_FALSE(world->isGameOver());
+        hud->restartCheckpointButtonAction(nullptr);
+        steps(2);
+        ASSERT_EQ(inFront(world), hud) << "the new play keeps the HUD";
+        EXPECT_TRUE(world->inputController()->hasActiveCharacter());
+        EXPECT_EQ(buttonStates(hud), before);
+        EXPECT_TRUE(KXPInputController::shared()->isEnabled());
+        tapBindingKey(kKeyB);
+        EXPECT_EQ(shields(), 1) << "bought once";
     }
 }
 
