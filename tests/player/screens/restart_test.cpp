@@ -1130,8 +1130,6 @@ protected:
             addButtons(named<KXModelScreen>(screen));
         }
         warpTo("Pause");
-        KXPSettingsController::shared()->setInventoryCount(shield, 0);
-        KXPSettingsController::shared()->setInventoryCount(magnet, 0);
     }
     void TearDown() override
     {
@@ -1156,22 +1154,30 @@ protected:
         kxsample::Builder::set(use, "Keyboard Key", kKeyM);
     }
 
-    // World1 from the menu with the runner on its way; the action presses the world's controller
-    // hears are counted.
-    KXPScreenScene* play()
+    // World1 from the menu with the runner on its way, no shield or magnet held and the purchase
+    // still to be bought; with `jump`, the jump's pause screen opened over it. The action presses
+    // of Hop the world's controller hears are counted.
+    KXPScreenScene* play(bool jump)
     {
-        KXPScreenScene* world = enterWorld();
-        if (world != nullptr) {
-            // Only Hop's: the HUD's Boost sends the same action.
-            for (const char* screen : {"HUD", "Pause"}) {
-                const std::shared_ptr<KXModel> hop = kxsample::Builder::childNamed(named<KXModelScreen>(screen), "Hop");
-                world->inputController()->subscribe(KXPInputActionPressed, this,
-                                                    [this](sg::SGObject*) { ++actionsHeard; },
-                                                    static_cast<int>(hop->id()));
-            }
-            steps(10);
-        }
+        KXPSettingsController::shared()->setInventoryCount(shield, 0);
+        KXPSettingsController::shared()->setInventoryCount(magnet, 0);
+        KXLockStates::state("Forever") = true;
         actionsHeard = 0;
+        KXPScreenScene* world = enterWorld();
+        if (world == nullptr) {
+            return nullptr;
+        }
+        // Only Hop's: the HUD's Boost sends the same action.
+        for (const char* screen : {"HUD", "Pause"}) {
+            const std::shared_ptr<KXModel> hop = kxsample::Builder::childNamed(named<KXModelScreen>(screen), "Hop");
+            world->inputController()->subscribe(KXPInputActionPressed, this, [this](sg::SGObject*) { ++actionsHeard; },
+                                                static_cast<int>(hop->id()));
+        }
+        steps(10);
+        if (jump) {
+            openWarp(world, Opener::ScreenJump);
+            steps(2);
+        }
         return world;
     }
     // The screen in front: the pause screen the jump opened over the running world, or the HUD.
@@ -1299,15 +1305,8 @@ TEST_F(ButtonsAtTheEndTest, TheEndGivesBackOnlyWhatTheCountdownTook)
             for (Press how : presses) {
                 SCOPED_TRACE(testing::Message() << (jump ? "the pause screen a jump opened" : "the HUD") << ", "
                                                 << nameOf(state) << ", pressed by " << nameOf(how));
-                KXPSettingsController::shared()->setInventoryCount(shield, 0);
-                KXPSettingsController::shared()->setInventoryCount(magnet, 0);
-                KXLockStates::state("Forever") = true;
-                KXPScreenScene* world = play();
+                KXPScreenScene* world = play(jump);
                 ASSERT_NE(world, nullptr);
-                if (jump) {
-                    openWarp(world, Opener::ScreenJump);
-                    steps(2);
-                }
                 KXPScreenUi* screen = inFront(world);
                 ASSERT_EQ(keyOf(screen), jump ? "Pause" : "HUD");
                 if (state != OwnState::GreyedOut) {
@@ -1378,14 +1377,8 @@ TEST_F(ButtonsAtTheEndTest, WhateverComesDuringTheCountdownTheButtonsStayAsTheGa
                 SCOPED_TRACE(testing::Message() << (jump ? "the pause screen a jump opened" : "the HUD") << ", "
                                                 << nameOf(during) << " at frame " << at << " of the countdown, "
                                                 << (bought ? "bought before" : "still to be bought"));
-                KXPSettingsController::shared()->setInventoryCount(shield, 0);
-                KXLockStates::state("Forever") = true;
-                KXPScreenScene* world = play();
+                KXPScreenScene* world = play(jump);
                 ASSERT_NE(world, nullptr);
-                if (jump) {
-                    openWarp(world, Opener::ScreenJump);
-                    steps(2);
-                }
                 if (bought) {
                     tapBindingKey(kKeyB);
                     steps(1);
@@ -1460,9 +1453,7 @@ TEST_F(ButtonsAtTheEndTest, ANewPlayUnderTheSameHudGivesBackOnlyWhatTheCountdown
         const bool bought = at % 2 == 1;
         SCOPED_TRACE(testing::Message() << "the restart at frame " << at << " of the countdown, "
                                         << (bought ? "bought before" : "still to be bought"));
-        KXPSettingsController::shared()->setInventoryCount(shield, 0);
-        KXLockStates::state("Forever") = true;
-        KXPScreenScene* world = play();
+        KXPScreenScene* world = play(false);
         ASSERT_NE(world, nullptr);
         if (bought) {
             tapBindingKey(kKeyB);
