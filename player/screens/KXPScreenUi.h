@@ -136,7 +136,8 @@ private:
     KXPObjectButton* m_fullscreenButton = nullptr;
     bool m_controlsEnabled = true;
     // What the countdown took, noted at its first take and kept until given back: the buttons that
-    // were enabled then (held), and whether the input controller was. The note dies with the screen.
+    // were enabled then (retained), and whether the input controller was. The note dies with the
+    // screen.
     bool m_controlsTaken = false;
     std::vector<KXPObjectButton*> m_takenButtons;
     bool m_takenInput = false;
