@@ -20,6 +20,9 @@ public:
     virtual std::string currentSceneName() = 0;
     // The key of the interface on top of the interface stack; empty when none.
     virtual std::string currentInterfaceName() = 0;
+    // Where that interface stands on the stack, 0 at the bottom; -1 when there is none (or the graph
+    // keeps no stack).
+    virtual int currentInterfaceIndex() { return -1; }
     // A new, initialised interface screen for that key (autoreleased); null when it cannot be made.
     virtual KXPScreen* createInterface(const std::string& name) = 0;
     // Follows a port of the current interface; true when it led somewhere.

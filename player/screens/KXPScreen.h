@@ -172,6 +172,8 @@ public:
 protected:
     // The button model a sender carries (its user object); null when none.
     static std::shared_ptr<KXModelObjectButton> buttonModelOf(sg::SGObject* sender);
+    // Every button of the button layers, in layer order, then item order.
+    std::vector<KXPObjectButton*> allButtons() const;
 
     std::shared_ptr<KXBaseModelScreen> m_model;
     sg::SGNode* m_nodeContainer = nullptr;
@@ -184,8 +186,6 @@ protected:
     std::function<void()> m_deferredAction;
 
 private:
-    // Every button of the button layers, in layer order, then item order.
-    std::vector<KXPObjectButton*> allButtons() const;
     // Menu handler of "kGameServices" buttons.
     void leaderboardButtonAction(sg::SGObject* sender);
     void buildObject(const std::shared_ptr<KXModelObject>& object);

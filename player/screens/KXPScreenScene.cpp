@@ -787,11 +787,10 @@ void KXPScreenScene::rebuildInterface()
     const std::string name = g_navigation != nullptr ? g_navigation->currentInterfaceName() : std::string();
     const bool made = !name.empty() && addInterfaceScreen(name);
     // After the end, a screen that takes the place of one watching for the end shows the end (the
-    // game-over screen its observer leads to): the back key restarts there. A watching screen (a
-    // heads-up display stepped back to) only leads on, and a screen reached from the end screen (a
-    // menu, a shop) takes the key as its own back.
+    // game-over screen its observer leads to); the screens opened above it (a menu, a shop) were
+    // reached from it.
     if (m_gameOver && made && leavingWatcher && !KXPObjectEventObserver::watchesGameOver(m_interfaceScreen)) {
-        m_endInterface = name;
+        m_endInterfaceIndex = g_navigation->currentInterfaceIndex();
     }
     if (m_paused && m_playInterfaceNames.count(name) != 0) {
         m_paused = m_pauseRequest = false;
@@ -1084,10 +1083,11 @@ void KXPScreenScene::keyCancelled(int keyCode)
 
 void KXPScreenScene::keyBackClicked()
 {
-    // After the end only the end interface restarts; a screen reached from it (a menu, a shop) is
-    // in front and takes the key as its own back.
+    // After the end the key restarts the run from the screen in front (the one that shows the end,
+    // or one stepped back to below it), except on a screen reached from the end screen (a menu, a
+    // shop): that one takes the key as its own back.
     if (m_gameOver && m_interfaceScreen != nullptr && g_navigation != nullptr &&
-        g_navigation->currentInterfaceName() != m_endInterface) {
+        g_navigation->currentInterfaceIndex() > m_endInterfaceIndex) {
         m_interfaceScreen->keyBackClicked();
         return;
     }

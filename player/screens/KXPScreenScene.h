@@ -238,9 +238,10 @@ public:
     float flashTime() const { return m_flashTime; }
     sg::SGSprite* flashSprite() const { return m_flashSprite; }
     bool isPlayInterface(const std::string& name) const { return m_playInterfaceNames.count(name) != 0; }
-    // The interface that shows the end of the game: the one in front when the game ended, or the
-    // one that took the place of a screen watching for the end; empty while the game is not over.
-    const std::string& endInterface() const { return m_endInterface; }
+    // Where the interface that shows the end of the game stands on the interface stack: the one in
+    // front when the game ended, or the one that took the place of a screen watching for the end;
+    // -1 while the game is not over. A screen above it was reached from it.
+    int endInterfaceIndex() const { return m_endInterfaceIndex; }
 
 protected:
     KXPScreenScene();
@@ -308,7 +309,7 @@ protected:
     std::vector<KXPSectionCreation> m_creationQueue;
     std::vector<KXPObject*> m_mirrors;
     std::unordered_set<std::string> m_playInterfaceNames;
-    std::string m_endInterface;
+    int m_endInterfaceIndex = -1;
     float m_lastProjection = kNoProjection;
 
 private:

@@ -185,7 +185,7 @@ void KXPScreenScene::endGame(bool over)
         }
     }
     m_gameOver = true;
-    m_endInterface = navigation() != nullptr ? navigation()->currentInterfaceName() : std::string();
+    m_endInterfaceIndex = navigation() != nullptr ? navigation()->currentInterfaceIndex() : -1;
     setObjectsPaused(m_camera, true);
     submitScoreWhenAuthenticated();
     endPowerups();
@@ -194,8 +194,8 @@ void KXPScreenScene::endGame(bool over)
     if (m_interfaceScreen != nullptr && navigation() != nullptr) {
         // A screen that watches for the end leads on to the end screen by itself and takes no more
         // input. Any other (one that a screen jump or an observer opened over the running world, a
-        // heads-up display with no end screen) takes its buttons and keys back from the countdown:
-        // the player's way on is there.
+        // heads-up display with no end screen) gets back what the countdown took from it, and only
+        // that: the player's way on is there.
         navigation()->setInterfaceControlsEnabled(m_interfaceScreen,
                                                   !KXPObjectEventObserver::watchesGameOver(m_interfaceScreen));
     }
@@ -292,7 +292,7 @@ void KXPScreenScene::resetScene()
     m_pendingRestart = 0;
     m_interfaceCloseRequest = nullptr;
     m_gameOver = false;
-    m_endInterface.clear();
+    m_endInterfaceIndex = -1;
     m_nextSectionAt = 0.0f;
     m_generationHorizon = kGenerationHorizon + spareViewAhead();
     // The speed comes before anything of the new play is made: the runner's first update already
@@ -300,9 +300,8 @@ void KXPScreenScene::resetScene()
     if (m_gameplay != nullptr) {
         m_gameplay->setCurrentGameSpeed(m_gameplay->gameSpeedMin());
     }
-    // The interface in front takes its buttons and keys back for the new play: the countdown and the
-    // end of the play before turned them off, and a restart that keeps the interface (one with no
-    // earlier screen to step back to) does not build it anew.
+    // The interface in front gets back what the countdown of the play before took from it: a restart
+    // that keeps the interface (one with no earlier screen to step back to) does not build it anew.
     if (m_interfaceScreen != nullptr && navigation() != nullptr) {
         navigation()->setInterfaceControlsEnabled(m_interfaceScreen, true);
     }

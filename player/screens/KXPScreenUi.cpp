@@ -76,6 +76,9 @@ KXPScreenUi::~KXPScreenUi()
 {
     // Every entry of this target goes, however many it made.
     KXLockStates::removeListeners(this);
+    for (KXPObjectButton* button : m_takenButtons) {
+        button->release();
+    }
     if (KXPInputController* controller = KXPInputController::current()) {
         controller->unsubscribeAll(this);
     }
@@ -440,24 +443,40 @@ void KXPScreenUi::resume()
 void KXPScreenUi::setControlsEnabled(bool enabled)
 {
     m_controlsEnabled = enabled;
-    if (KXPInputController* input = KXPInputController::current()) {
-        input->setEnabled(enabled);
-    }
-    sg::SGArray* layers = m_nodeContainer->getChildren();
-    if (layers == nullptr) {
-        return;
-    }
-    for (unsigned int i = 0; i < layers->count(); ++i) {
-        auto* layer = static_cast<sg::SGNode*>(layers->objectAtIndex(i));
-        if (layer->getTag() != kButtonLayerTag || layer->getChildren() == nullptr) {
-            continue;
-        }
-        sg::SGArray* items = layer->getChildren();
-        for (unsigned int j = 0; j < items->count(); ++j) {
-            if (auto* button = dynamic_cast<KXPObjectButton*>(static_cast<sg::SGObject*>(items->objectAtIndex(j)))) {
-                button->setEnabled(enabled);
+    KXPInputController* input = KXPInputController::current();
+    if (!enabled) {
+        const std::vector<KXPObjectButton*> buttons = allButtons();
+        // Noted once: the countdown takes the controls on every one of its frames.
+        if (!m_controlsTaken) {
+            m_controlsTaken = true;
+            m_takenInput = input != nullptr && input->isEnabled();
+            for (KXPObjectButton* button : buttons) {
+                if (button->isEnabled()) {
+                    button->retain();
+                    m_takenButtons.push_back(button);
+                }
             }
         }
+        if (input != nullptr) {
+            input->setEnabled(false);
+        }
+        for (KXPObjectButton* button : buttons) {
+            button->setEnabled(false);
+        }
+        return;
+    }
+    if (!m_controlsTaken) {
+        return;
+    }
+    m_controlsTaken = false;
+    if (input != nullptr) {
+        input->setEnabled(m_takenInput);
+    }
+    const std::vector<KXPObjectButton*> taken = std::move(m_takenButtons);
+    m_takenButtons.clear();
+    for (KXPObjectButton* button : taken) {
+        button->setEnabled(true);
+        button->release();
     }
 }
 

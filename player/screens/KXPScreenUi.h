@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/nodes/SGScene.h"
 #include "player/screens/KXPScreen.h"
@@ -68,6 +69,12 @@ public:
                               int scoresOperation);
     void switchScreen(const std::string& name, unsigned int startSection, int restartOperation, int mode,
                       int scoresOperation);
+    // The death countdown takes the screen's controls (false): the first take notes the buttons
+    // enabled then and whether the input controller was, and every take turns them all off. Giving
+    // them back (true: the end of the game, a new play under this screen) turns on exactly the
+    // buttons noted and sets the input controller as it was; a button the game had turned off (a
+    // bought purchase, a greyed-out powerup) stays off. With nothing taken, giving back changes
+    // nothing.
     void setControlsEnabled(bool enabled);
     bool controlsEnabled() const { return m_controlsEnabled; }
 
@@ -128,6 +135,12 @@ private:
     KXPObjectButton* m_windowedButton = nullptr;
     KXPObjectButton* m_fullscreenButton = nullptr;
     bool m_controlsEnabled = true;
+    // What the countdown took, noted at its first take and kept until given back: the buttons that
+    // were enabled then (retained), and whether the input controller was. The note dies with the
+    // screen.
+    bool m_controlsTaken = false;
+    std::vector<KXPObjectButton*> m_takenButtons;
+    bool m_takenInput = false;
     sg::SGNode* m_launchImage = nullptr;
     // The last switch refused while closing (scheduleSwitchScreen); empty when none. It waits for
     // the end of that close only, and belongs to the play of its time: a restart drops it.

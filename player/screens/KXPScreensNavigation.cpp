@@ -14,6 +14,11 @@ std::string KXPScreensNavigation::currentInterfaceName()
     return KXPScreensController::shared()->currentInterfaceName();
 }
 
+int KXPScreensNavigation::currentInterfaceIndex()
+{
+    return KXPScreensController::shared()->currentInterfaceIndex();
+}
+
 KXPScreen* KXPScreensNavigation::createInterface(const std::string& name)
 {
     // An interface screen always builds the controller's current interface.

@@ -13,6 +13,7 @@ class KXPScreensNavigation : public KXPSceneNavigation {
 public:
     std::string currentSceneName() override;
     std::string currentInterfaceName() override;
+    int currentInterfaceIndex() override;
     // Builds the current interface only: any other name gives null.
     KXPScreen* createInterface(const std::string& name) override;
     // A port of the current interface node.

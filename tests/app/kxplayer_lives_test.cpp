@@ -1,13 +1,15 @@
 // A runner's lives in runs of the real player, on variants of the sample game written at test time
 // whose runner has three lives (with a closing HUD and a trip to the background), on the sample with
 // its three-lived green runner picked, on a one-life variant with a spike where P is pressed as the
-// game ends, and on variants where a screen jump opens the game-over or the pause screen over the
-// running world just before a spike.
+// game ends, on variants where a screen jump opens the game-over or the pause screen over the
+// running world just before a spike, and on variants without a game-over screen whose HUD sells a
+// shield for good.
 // World1 left alone after Play ends every play with the runner
 // in the first gap; a life left plays the world again at once, and only the death that uses the
 // last life brings the game-over screen. The window is 1136 x 640 pixels, one pixel per design point;
 // touches count from the top left.
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 
 #include "description/store/KXModel.h"
 #include "engine/platform/SGUserDefaultStore.h"
+#include "player/progress/KXLockStates.h"
 #include "tests/app/PlayerRun.h"
 #include "tests/app/SamplePlayerTest.h"
 #include "tests/app/SampleVariant.h"
@@ -134,30 +137,68 @@ std::string spikeGame(kxtest::TempDir& dir, bool quick)
     });
 }
 
-// The runner game: a spike in the start strip at x 700 and, before it at x 600, a screen jump
-// "Warp" (the world keeps running) whose port of World1's node leads to the interface node `target`;
-// the runner has `lives` lives.
-std::string warpGame(kxtest::TempDir& dir, const std::string& target, double lives)
+// The runner game: a spike in the start strip at x 700 and the runner's `lives` lives. With a
+// `warpTo` node, a screen jump "Warp" before the spike at x 600 (the world keeps running) whose port
+// of World1's node leads to that interface node. Without `endScreen` the HUD's observer "End" watches
+// nothing, so the game shows no game-over screen. With `purchase`, the HUD holds "Forever": one shield
+// bought for good ("One Time Purchase" kForever), price 0, key B, at window (300, 160); the shield's
+// id goes to `shieldId` when given.
+struct RunnerGame {
+    std::string name;
+    double lives = 1.0;
+    std::string warpTo;
+    bool endScreen = true;
+    bool purchase = false;
+};
+
+constexpr int kPurchaseX = 300;
+constexpr int kPurchaseY = 160;
+
+std::string runnerGame(kxtest::TempDir& dir, const RunnerGame& game, std::string* shieldId = nullptr)
 {
-    return kxtest::writeSampleVariant(dir.file("warp-" + target), [target, lives](Models& models) {
+    return kxtest::writeSampleVariant(dir.file(game.name), [&game, shieldId](Models& models) {
         const Model health = kxtest::findSampleModel(models, "KXModelComponentHealth", "Runner Health");
         const Model start = kxtest::findSampleModel(models, "KXModelLevelSection", "Start");
         const Model enemy = kxtest::findSampleModel(models, "KXModelAssetObstacle", "Enemy");
-        const Model world = kxtest::findSampleModel(models, "KXNodeScene", "World1");
-        const Model node = kxtest::findSampleModel(models, "KXNodeUI", target);
-        if (!health || !start || !enemy || !world || !node) {
+        const Model end = kxtest::findSampleModel(models, "KXModelObjectEventObserver", "End", "HUD");
+        if (!health || !start || !enemy || !end) {
             return false;
         }
-        kxsample::Builder::set(health, "Lives", lives);
+        kxsample::Builder::set(health, "Lives", game.lives);
+        if (!game.endScreen) {
+            kxsample::Builder::set(end, "Event Type", "kNone");
+        }
         kxsample::Builder b;
         const Model spike = b.place(start, "KXModelObjectAssetUnit", "Spike", 700, 118);
         kxsample::Builder::refer(spike, "Asset", enemy);
         kxsample::Builder::set(spike, "Object Type", "kEnemyObjectType");
         kxsample::Builder::set(spike, "Collision Type", "kCharacterCollision");
-        const Model jump = b.place(start, "KXModelObjectScreenJump", "Warp", 600, 126);
-        kxsample::Builder::port(world, "Warp", node);
         models.push_back(spike);
-        models.push_back(jump);
+        if (!game.warpTo.empty()) {
+            const Model world = kxtest::findSampleModel(models, "KXNodeScene", "World1");
+            const Model node = kxtest::findSampleModel(models, "KXNodeUI", game.warpTo);
+            if (!world || !node) {
+                return false;
+            }
+            models.push_back(b.place(start, "KXModelObjectScreenJump", "Warp", 600, 126));
+            kxsample::Builder::port(world, "Warp", node);
+        }
+        if (game.purchase) {
+            const Model hud = kxtest::findSampleModel(models, "KXModelScreen", "HUD");
+            const Model shield = kxtest::findSampleModel(models, "KXModelAssetPowerup", "Shield");
+            const Model image = kxtest::findSampleModel(models, "KXModelSpriteContainer", "Button Blue");
+            if (!hud || !shield || !image) {
+                return false;
+            }
+            const Model forever =
+                b.powerupPurchase(hud, "Forever", kPurchaseX, 640 - kPurchaseY, shield, 0.0, "kForever");
+            kxsample::Builder::refer(forever, "Image", image);
+            kxsample::Builder::set(forever, "Keyboard Key", static_cast<double>('B'));
+            models.push_back(forever);
+            if (shieldId != nullptr) {
+                *shieldId = std::to_string(shield->id());
+            }
+        }
         return true;
     });
 }
@@ -226,24 +267,31 @@ std::string screensAndDeaths(const std::string& out)
 // 452); Escape plays the world again, and after the next end Menu leads to the menu. Three lives,
 // the jump to the pause screen: the first two deaths play the world again with the HUD; after the
 // third (the end about frame 770), the pause screen's Back leads to one game-over screen, whose
-// Restart plays again. The old player left either screen greyed out for good.
+// Restart plays again. The old player left either screen greyed out for good. One life, the jump to
+// the pause screen, no game-over screen: after the end, the pause screen's Back leads to the HUD,
+// where Escape plays again; the old player took it there as the HUD's own back, which led nowhere.
 TEST_F(KxplayerLives, ARunEndingUnderAScreenOpenedOverItLeavesAWayOn)
 {
     const struct {
         std::string target;
         double lives;
+        bool endScreen;
         int frames;
         std::string input;
         std::string screens;
     } cases[] = {
-        {"GameOver", 1.0, 760, "500 key-down Escape\n502 key-up Escape\n700 touch-begin 1 568 440\n702 touch-end 1 568 440\n",
+        {"GameOver", 1.0, true, 760, "500 key-down Escape\n502 key-up Escape\n700 touch-begin 1 568 440\n702 touch-end 1 568 440\n",
          "HUD GameOver + HUD GameOver + Menu"},
-        {"Pause", 3.0, 880, "800 touch-begin 1 568 260\n802 touch-end 1 568 260\n850 touch-begin 1 568 340\n852 touch-end 1 568 340\n",
+        {"Pause", 3.0, true, 880, "800 touch-begin 1 568 260\n802 touch-end 1 568 260\n850 touch-begin 1 568 340\n852 touch-end 1 568 340\n",
          "HUD Pause + HUD Pause + HUD Pause + HUD GameOver HUD"},
+        {"Pause", 1.0, false, 540, "480 touch-begin 1 568 260\n482 touch-end 1 568 260\n500 key-down Escape\n502 key-up Escape\n",
+         "HUD Pause + HUD HUD"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "the jump to " << c.target << ", Lives " << c.lives);
-        const std::string game = warpGame(dir, c.target, c.lives);
+        SCOPED_TRACE(testing::Message() << "the jump to " << c.target << ", Lives " << c.lives
+                                        << (c.endScreen ? "" : ", no game-over screen"));
+        const std::string game =
+            runnerGame(dir, {"warp-" + c.target + std::to_string(c.frames), c.lives, c.target, c.endScreen});
         ASSERT_FALSE(game.empty());
         const PlayerRun run = play(game, c.frames, c.input);
         ASSERT_EQ(run.status, 0) << run.err;
@@ -251,6 +299,55 @@ TEST_F(KxplayerLives, ARunEndingUnderAScreenOpenedOverItLeavesAWayOn)
         // pauses a running world).
         const std::string played = run.out.substr(0, run.out.rfind("UIApplicationWillResignActiveNotification"));
         EXPECT_EQ(screensAndDeaths(played), c.screens) << run.out;
+    }
+}
+
+// The purchase game: no game-over screen, and "Forever" on the HUD, bought by B at frame
+// 330. After the end, under the HUD kept from the last play, a press on the purchase buys nothing
+// and Escape plays again: B after the one death of a single life (the end about frame 478), a tap on
+// its place after the third death of three lives (the end about frame 797). The saved inventory
+// holds one shield and the lock state says bought. The old player showed the button again at the
+// end, and the press bought one more.
+TEST_F(KxplayerLives, APurchaseBoughtForGoodStaysBoughtAfterTheEnd)
+{
+    const std::string tapPurchase = std::to_string(kPurchaseX) + " " + std::to_string(kPurchaseY);
+    const struct {
+        double lives;
+        int frames;
+        std::string press;
+        std::string screens;
+    } cases[] = {
+        {1.0, 550, "500 key-down B\n502 key-up B\n520 key-down Escape\n522 key-up Escape\n", "HUD + HUD"},
+        {3.0, 890,
+         "840 touch-begin 1 " + tapPurchase + "\n842 touch-end 1 " + tapPurchase +
+             "\n860 key-down Escape\n862 key-up Escape\n",
+         "HUD + HUD + HUD + HUD"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "Lives " << c.lives);
+        std::string shieldId;
+        const std::string game =
+            runnerGame(dir, {"forever" + std::to_string(c.frames), c.lives, "", false, true}, &shieldId);
+        ASSERT_FALSE(game.empty());
+        const std::string config = dir.file("config");
+        std::filesystem::remove_all(config);
+        const PlayerRun run = play(game, c.frames, "330 key-down B\n332 key-up B\n" + c.press);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::string played = run.out.substr(0, run.out.rfind("UIApplicationWillResignActiveNotification"));
+        EXPECT_EQ(screensAndDeaths(played), c.screens) << run.out;
+        const sg::SGUserDefaultStore store = progress();
+        KXLockStates::deserialize(text(store, "KXP_LockStates"));
+        ASSERT_EQ(KXLockStates::entries().count("Forever"), 1u) << text(store, "KXP_LockStates");
+        EXPECT_FALSE(KXLockStates::entries().at("Forever")) << "bought";
+        KXLockStates::clear();
+        std::string shields = "(none)";
+        for (int i = 0; i < 8; ++i) {
+            const std::string item = text(store, "KXP_Inventory_" + std::to_string(i));
+            if (item.rfind(shieldId + ":", 0) == 0) {
+                shields = item;
+            }
+        }
+        EXPECT_EQ(shields, shieldId + ":1") << run.out;
     }
 }
 

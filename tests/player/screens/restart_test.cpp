@@ -11,6 +11,7 @@
 #include "description/attributes/KXAttributeFloat.h"
 #include "description/attributes/KXAttributeInt.h"
 #include "description/models/assets/KXModelAssetCharacter.h"
+#include "description/models/assets/KXModelAssetPowerup.h"
 #include "description/models/components/KXModelComponentHealth.h"
 #include "description/models/objects/KXModelObjectAssetCharacter.h"
 #include "description/models/objects/KXModelObjectAssetUnit.h"
@@ -30,6 +31,7 @@
 #include "player/objects/KXPObjectAsset.h"
 #include "player/objects/KXPObjectAssetCharacter.h"
 #include "player/objects/KXPPhysicsGuard.h"
+#include "player/progress/KXLockStates.h"
 #include "player/progress/KXPCheckpointStore.h"
 #include "player/progress/KXPChoices.h"
 #include "player/progress/KXPCurrentSceneName.h"
@@ -37,6 +39,7 @@
 #include "player/progress/KXPScoreStore.h"
 #include "player/progress/KXPSettingsController.h"
 #include "player/progress/KXPSettingsKeys.h"
+#include "player/objects/KXPInputActionCode.h"
 #include "player/objects/KXPInputController.h"
 #include "player/objects/KXPInterfaceValues.h"
 #include "player/screens/KXPObjectButton.h"
@@ -1061,6 +1064,415 @@ TEST_F(GameOverDuringTheHudsCloseTest, ARestartDropsTheSwitchRefusedDuringTheClo
         EXPECT_NE(shown->transitionState(), KXPTransitionStateClose);
         EXPECT_TRUE(shown->controlsEnabled());
         EXPECT_TRUE(KXPInputController::shared()->isEnabled());
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A button the game turns off by itself, and how it comes to be so before the death.
+enum class OwnState { BoughtForGood, HiddenByItsInterval, GreyedOut };
+
+const char* nameOf(OwnState state)
+{
+    switch (state) {
+    case OwnState::BoughtForGood: return "a purchase bought for good";
+    case OwnState::HiddenByItsInterval: return "a button hidden by its Interval";
+    case OwnState::GreyedOut: return "a greyed-out powerup button";
+    }
+    return "?";
+}
+
+// How the player presses that button after the end.
+enum class Press { Key, Tap, ReturnOnTheHighlight };
+
+const char* nameOf(Press press)
+{
+    switch (press) {
+    case Press::Key: return "its key";
+    case Press::Tap: return "a tap on its place";
+    case Press::ReturnOnTheHighlight: return "Return on the highlight";
+    }
+    return "?";
+}
+
+// Where the three buttons stand on the HUD and on the pause screen, and their keys.
+constexpr float kButtonsX = 300.0f;
+constexpr float kForeverY = 480.0f;
+constexpr float kHopY = 360.0f;
+constexpr float kMagnetY = 240.0f;
+constexpr int kKeyB = 'B';
+constexpr int kKeyH = 'H';
+constexpr int kKeyM = 'M';
+
+// The runner game: World1 with one life and no game-over screen (the HUD's observer "End"
+// watches nothing), and a screen jump "Warp" to the pause screen, which opens over the running world.
+// The HUD and the pause screen hold three buttons the game turns off by itself: "Forever", a
+// purchase bought for good ("One Time Purchase" kForever, price 0, key B) of one shield; "Hop", the
+// action control with "Interval" 1 (key H), hidden once used; "Magnet Use", the magnet's powerup
+// button (key M), greyed out while no magnet is left.
+class ButtonsAtTheEndTest : public RunUnderAnotherScreenTest {
+protected:
+    void SetUp() override
+    {
+        RunUnderAnotherScreenTest::SetUp();
+        if (HasFatalFailure() || IsSkipped()) {
+            return;
+        }
+        ASSERT_TRUE(runnerHealth(1.0f));
+        const std::shared_ptr<KXModel> end = kxsample::Builder::childNamed(named<KXModelScreen>("HUD"), "End");
+        kxsample::Builder::set(end, "Event Type", "kNone");
+        shield = named<KXModelAssetPowerup>("Shield");
+        magnet = named<KXModelAssetPowerup>("Magnet");
+        ASSERT_TRUE(shield && magnet);
+        for (const char* screen : {"HUD", "Pause"}) {
+            addButtons(named<KXModelScreen>(screen));
+        }
+        warpTo("Pause");
+    }
+    void TearDown() override
+    {
+        if (KXPInputController* input = KXPInputController::current()) {
+            input->unsubscribeAll(this);
+        }
+        RunUnderAnotherScreenTest::TearDown();
+    }
+    void addButtons(const std::shared_ptr<KXModelScreen>& screen)
+    {
+        kxsample::Builder b;
+        const std::shared_ptr<KXModel> forever =
+            b.powerupPurchase(screen, "Forever", kButtonsX, kForeverY, shield, 0.0, "kForever");
+        kxsample::Builder::set(forever, "Keyboard Key", kKeyB);
+        const std::shared_ptr<KXModel> hop = b.place(screen, "KXModelObjectButtonControl", "Hop", kButtonsX, kHopY, 30);
+        kxsample::Builder::set(hop, "Action", "kInputControllerActionButton");
+        kxsample::Builder::set(hop, "Interval", 1.0);
+        kxsample::Builder::set(hop, "Keyboard Key", kKeyH);
+        const std::shared_ptr<KXModel> use =
+            b.place(screen, "KXModelObjectButtonPowerup", "Magnet Use", kButtonsX, kMagnetY, 30);
+        kxsample::Builder::set(use, "Powerup Selection", std::to_string(magnet->id()));
+        kxsample::Builder::set(use, "Keyboard Key", kKeyM);
+    }
+
+    // World1 from the menu with the runner on its way, no shield or magnet held and the purchase
+    // still to be bought; with `jump`, the jump's pause screen opened over it. The action presses
+    // of Hop the world's controller hears are counted.
+    KXPScreenScene* play(bool jump)
+    {
+        KXPSettingsController::shared()->setInventoryCount(shield, 0);
+        KXPSettingsController::shared()->setInventoryCount(magnet, 0);
+        KXLockStates::state("Forever") = true;
+        actionsHeard = 0;
+        KXPScreenScene* world = enterWorld();
+        if (world == nullptr) {
+            return nullptr;
+        }
+        // Only Hop's: the HUD's Boost sends the same action.
+        for (const char* screen : {"HUD", "Pause"}) {
+            const std::shared_ptr<KXModel> hop = kxsample::Builder::childNamed(named<KXModelScreen>(screen), "Hop");
+            world->inputController()->subscribe(KXPInputActionPressed, this, [this](sg::SGObject*) { ++actionsHeard; },
+                                                static_cast<int>(hop->id()));
+        }
+        steps(10);
+        if (jump) {
+            openWarp(world, Opener::ScreenJump);
+            steps(2);
+        }
+        return world;
+    }
+    // The screen in front: the pause screen the jump opened over the running world, or the HUD.
+    KXPScreenUi* inFront(KXPScreenScene* world) const { return KXPScreensController::interfaceChildOf(world); }
+    static KXPObjectButton* button(KXPScreen* screen, OwnState state)
+    {
+        switch (state) {
+        case OwnState::BoughtForGood: return buttonNamed(screen, "Forever");
+        case OwnState::HiddenByItsInterval: return buttonNamed(screen, "Hop");
+        case OwnState::GreyedOut: return buttonNamed(screen, "Magnet Use");
+        }
+        return nullptr;
+    }
+    static float yOf(OwnState state)
+    {
+        return state == OwnState::BoughtForGood ? kForeverY : state == OwnState::HiddenByItsInterval ? kHopY : kMagnetY;
+    }
+    static int keyFor(OwnState state)
+    {
+        return state == OwnState::BoughtForGood ? kKeyB : state == OwnState::HiddenByItsInterval ? kKeyH : kKeyM;
+    }
+    void press(KXPScreenUi* screen, OwnState state, Press how)
+    {
+        switch (how) {
+        case Press::Key:
+            tapBindingKey(keyFor(state));
+            break;
+        case Press::Tap:
+            tap(kButtonsX, yOf(state));
+            break;
+        case Press::ReturnOnTheHighlight:
+            returnWhereTheArrowsReach(screen, button(screen, state));
+            break;
+        }
+    }
+    // The arrows walk the screen's buttons every way until the highlight is on the target; false
+    // when it never gets there.
+    static bool highlightByArrows(KXPScreen* screen, KXPObjectButton* target)
+    {
+        for (int direction : {12, 15, 13, 14, 12, 14, 13, 15}) {
+            for (int i = 0; i < 4; ++i) {
+                screen->moveHighlight(direction);
+                if (target->isHighlighted()) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+    static void returnWhereTheArrowsReach(KXPScreen* screen, KXPObjectButton* target)
+    {
+        if (highlightByArrows(screen, target)) {
+            tapHighlighted(screen);
+        }
+    }
+    // Each button of the screen: its name, and whether it is enabled and shown.
+    static std::vector<std::string> buttonStates(KXPScreen* screen)
+    {
+        std::vector<std::string> states;
+        for (const KXPScreen::NodeEntry& entry : screen->nodeMap()) {
+            if (auto* b = dynamic_cast<KXPObjectButton*>(entry.second)) {
+                states.push_back(entry.first->name() + (b->isEnabled() ? " enabled" : " disabled") +
+                                 (b->isVisible() ? " shown" : " hidden"));
+            }
+        }
+        return states;
+    }
+    // Frames until the game is over (at most two seconds); false when it is not.
+    bool untilGameOver(KXPScreenScene* world)
+    {
+        for (int i = 0; i < 120 && !world->isGameOver(); ++i) {
+            steps(1);
+        }
+        return world->isGameOver();
+    }
+    int shields() const { return KXPSettingsController::shared()->inventoryCount(shield); }
+    // The way on after the end: the back key plays again from the HUD (stepped back to from the
+    // pause screen by its Back). B buys the purchase once, on the new HUD; the HUD kept under a new
+    // play (its restart from the checkpoint) shows its buttons as they were.
+    void playOnAfterTheEnd(KXPScreenScene* world, bool fromThePauseScreen)
+    {
+        if (fromThePauseScreen) {
+            tap(kWidth / 2.0f, 380.0f);
+            steps(1);
+            ASSERT_EQ(keyOf(world->interfaceScreen()), "HUD");
+        }
+        KXPInputController::shared()->keyUp(KXPScreenKeyBack);
+        steps(3);
+        ASSERT_FALSE(world->isGameOver()) << "the back key played again";
+        EXPECT_TRUE(world->inputController()->hasActiveCharacter());
+        KXPScreenUi* hud = inFront(world);
+        ASSERT_EQ(keyOf(hud), "HUD");
+        // The arrows reach the purchase when it is still to be bought.
+        returnWhereTheArrowsReach(hud, button(hud, OwnState::BoughtForGood));
+        steps(1);
+        EXPECT_EQ(shields(), 1) << "bought once";
+        EXPECT_FALSE(button(hud, OwnState::BoughtForGood)->isVisible());
+        EXPECT_FALSE(button(hud, OwnState::BoughtForGood)->isEnabled());
+        const std::vector<std::string> before = buttonStates(hud);
+        hud->restartCheckpointButtonAction(nullptr);
+        steps(3);
+        ASSERT_EQ(inFront(world), hud) << "the new play keeps the HUD";
+        EXPECT_FALSE(world->isGameOver());
+        EXPECT_EQ(buttonStates(hud), before);
+        tapBindingKey(kKeyB);
+        EXPECT_EQ(shields(), 1);
+    }
+
+    std::shared_ptr<KXModelAssetPowerup> shield;
+    std::shared_ptr<KXModelAssetPowerup> magnet;
+    int actionsHeard = 0;
+};
+
+// The end of a run gives back only what the countdown took: a purchase bought for good, a button
+// hidden by its "Interval" and a greyed-out powerup button stay as the game left them, on a HUD
+// with no game-over screen and on the pause screen a screen jump opened, and pressing one after the
+// end (by its key, a tap or Return on the highlight) does nothing; a refilled powerup button comes
+// back by its own update. Then the back key plays again, from the HUD too.
+TEST_F(ButtonsAtTheEndTest, TheEndGivesBackOnlyWhatTheCountdownTook)
+{
+    const OwnState states[] = {OwnState::BoughtForGood, OwnState::HiddenByItsInterval, OwnState::GreyedOut};
+    const Press presses[] = {Press::Key, Press::Tap, Press::ReturnOnTheHighlight};
+    for (bool jump : {false, true}) {
+        for (OwnState state : states) {
+            for (Press how : presses) {
+                SCOPED_TRACE(testing::Message() << (jump ? "the pause screen a jump opened" : "the HUD") << ", "
+                                                << nameOf(state) << ", pressed by " << nameOf(how));
+                KXPScreenScene* world = play(jump);
+                ASSERT_NE(world, nullptr);
+                KXPScreenUi* screen = inFront(world);
+                ASSERT_EQ(keyOf(screen), jump ? "Pause" : "HUD");
+                if (state != OwnState::GreyedOut) {
+                    tapBindingKey(keyFor(state));
+                }
+                steps(2);
+                KXPObjectButton* shown = button(screen, state);
+                ASSERT_NE(shown, nullptr);
+                EXPECT_FALSE(state == OwnState::GreyedOut ? shown->isEnabled() : shown->isVisible());
+                EXPECT_EQ(shields(), state == OwnState::BoughtForGood ? 1 : 0);
+                EXPECT_FALSE(KXLockStates::state("Forever") && state == OwnState::BoughtForGood);
+                const int actions = actionsHeard;
+                const std::vector<std::string> before = buttonStates(screen);
+
+                world->inputController()->killCharacters();
+                ASSERT_TRUE(untilGameOver(world));
+                steps(2);
+                ASSERT_EQ(inFront(world), screen);
+                EXPECT_EQ(buttonStates(screen), before) << "as the game left them";
+                EXPECT_TRUE(screen->controlsEnabled());
+                EXPECT_TRUE(KXPInputController::shared()->isEnabled());
+
+                press(screen, state, how);
+                steps(2);
+                EXPECT_EQ(buttonStates(screen), before) << "the press did nothing";
+                EXPECT_EQ(shields(), state == OwnState::BoughtForGood ? 1 : 0) << "nothing bought again";
+                if (state == OwnState::HiddenByItsInterval) {
+                    EXPECT_EQ(actionsHeard, actions) << "Hop not pressed";
+                }
+                if (state == OwnState::GreyedOut) {
+                    KXPSettingsController::shared()->setInventoryCount(magnet, 1);
+                    steps(1);
+                    EXPECT_TRUE(shown->isEnabled()) << "refilled";
+                }
+                playOnAfterTheEnd(world, jump);
+            }
+        }
+    }
+}
+
+// What comes at one frame of the countdown.
+enum class During { KeyB, TapOnThePurchase, ReturnOnItsHighlight, TripToTheBackground };
+
+const char* nameOf(During during)
+{
+    switch (during) {
+    case During::KeyB: return "B";
+    case During::TapOnThePurchase: return "a tap on the purchase";
+    case During::ReturnOnItsHighlight: return "Return on the purchase's highlight";
+    case During::TripToTheBackground: return "a trip to the background and the pause screen's Back";
+    }
+    return "?";
+}
+
+// Whatever comes at whichever frame of the countdown (or just before it), with the purchase bought
+// before the death or still to be bought, on the HUD or on the pause screen a jump opened: after the
+// end every button of the screen in front is as the game left it when the countdown took the
+// controls, and the purchase is bought once at most, later presses included.
+TEST_F(ButtonsAtTheEndTest, WhateverComesDuringTheCountdownTheButtonsStayAsTheGameLeftThem)
+{
+    const During kinds[] = {During::KeyB, During::TapOnThePurchase, During::ReturnOnItsHighlight,
+                            During::TripToTheBackground};
+    const int countdown = static_cast<int>(std::ceil(kGameOverDelay * 60.0f)) + 2;
+    for (bool jump : {false, true}) {
+        for (During during : kinds) {
+            for (int at = 0; at <= countdown; ++at) {
+                const bool bought = (at + static_cast<int>(during)) % 2 == 0;
+                SCOPED_TRACE(testing::Message() << (jump ? "the pause screen a jump opened" : "the HUD") << ", "
+                                                << nameOf(during) << " at frame " << at << " of the countdown, "
+                                                << (bought ? "bought before" : "still to be bought"));
+                KXPScreenScene* world = play(jump);
+                ASSERT_NE(world, nullptr);
+                if (bought) {
+                    tapBindingKey(kKeyB);
+                    steps(1);
+                }
+                KXPScreenUi* screen = inFront(world);
+                ASSERT_NE(screen, nullptr);
+                if (during == During::ReturnOnItsHighlight && !bought) {
+                    ASSERT_TRUE(highlightByArrows(screen, button(screen, OwnState::BoughtForGood)));
+                }
+                // The buttons of the screen in front as the countdown finds them when it takes the
+                // controls: seen last while the screen had its controls.
+                KXPScreen* leftOn = screen;
+                std::vector<std::string> left = buttonStates(screen);
+                const auto look = [&] {
+                    KXPScreenUi* ui = inFront(world);
+                    if (ui != nullptr && ui->controlsEnabled() && !world->isGameOver()) {
+                        leftOn = ui;
+                        left = buttonStates(ui);
+                    }
+                };
+                world->inputController()->killCharacters();
+                for (int frame = 0; frame < 240 && !world->isGameOver(); ++frame) {
+                    if (frame == at) {
+                        KXPScreenUi* ui = inFront(world);
+                        switch (during) {
+                        case During::KeyB:
+                            tapBindingKey(kKeyB);
+                            break;
+                        case During::TapOnThePurchase:
+                            tap(kButtonsX, kForeverY);
+                            break;
+                        case During::ReturnOnItsHighlight:
+                            tapHighlighted(ui);
+                            break;
+                        case During::TripToTheBackground:
+                            tripToTheBackground(world);
+                            steps(2);
+                            look();
+                            if (world->isPaused()) {
+                                tap(kWidth / 2.0f, 380.0f);
+                            }
+                            break;
+                        }
+                        look();
+                    }
+                    steps(1);
+                    look();
+                }
+                ASSERT_TRUE(world->isGameOver());
+                steps(1);
+                KXPScreenUi* ui = inFront(world);
+                ASSERT_EQ(ui, leftOn);
+                EXPECT_EQ(buttonStates(ui), left);
+                EXPECT_TRUE(ui->controlsEnabled());
+                EXPECT_LE(shields(), 1);
+                tapBindingKey(kKeyB);
+                tap(kButtonsX, kForeverY);
+                steps(1);
+                EXPECT_EQ(shields(), 1) << "bought once";
+            }
+        }
+    }
+}
+
+// A new play under the same HUD (its restart from the checkpoint, taken at any frame of the
+// countdown, which leaves the stack as it is) gives back what the countdown took, and only that: the
+// buttons are as before the death, the purchase bought or still to be bought.
+TEST_F(ButtonsAtTheEndTest, ANewPlayUnderTheSameHudGivesBackOnlyWhatTheCountdownTook)
+{
+    const int countdown = static_cast<int>(std::ceil(kGameOverDelay * 60.0f));
+    for (int at = 1; at < countdown; ++at) {
+        const bool bought = at % 2 == 1;
+        SCOPED_TRACE(testing::Message() << "the restart at frame " << at << " of the countdown, "
+                                        << (bought ? "bought before" : "still to be bought"));
+        KXPScreenScene* world = play(false);
+        ASSERT_NE(world, nullptr);
+        if (bought) {
+            tapBindingKey(kKeyB);
+            steps(1);
+        }
+        KXPScreenUi* hud = inFront(world);
+        const std::vector<std::string> before = buttonStates(hud);
+        world->inputController()->killCharacters();
+        steps(at);
+        ASSERT_FALSE(hud->controlsEnabled()) << "the countdown took the controls";
+        ASSERT_FALSE(world->isGameOver());
+        hud->restartCheckpointButtonAction(nullptr);
+        steps(2);
+        ASSERT_EQ(inFront(world), hud) << "the new play keeps the HUD";
+        EXPECT_TRUE(world->inputController()->hasActiveCharacter());
+        EXPECT_EQ(buttonStates(hud), before);
+        EXPECT_TRUE(KXPInputController::shared()->isEnabled());
+        tapBindingKey(kKeyB);
+        EXPECT_EQ(shields(), 1) << "bought once";
     }
 }
 

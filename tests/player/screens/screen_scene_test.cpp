@@ -71,6 +71,7 @@ class StackNavigation : public KXPSceneNavigation {
 public:
     std::string currentSceneName() override { return "World1"; }
     std::string currentInterfaceName() override { return stack.empty() ? std::string() : stack.back(); }
+    int currentInterfaceIndex() override { return static_cast<int>(stack.size()) - 1; }
     KXPScreen* createInterface(const std::string& name) override
     {
         auto* screen = new KXPScreen();
@@ -811,8 +812,9 @@ int backsOn(KXPScreenScene* scene)
     return screen != nullptr ? screen->backs : -1;
 }
 
-// After the game ends, the back key restarts only on the interface that shows the end; the menu
-// and the shop reached from it take the key as their own back, and the world is not restarted.
+// After the game ends, the back key restarts on the interface that shows the end and on any stepped
+// back to below it; the menu and the shop reached from it take the key as their own back, and the
+// world is not restarted.
 TEST_F(ScreenSceneTest, BackKeyAfterGameOverReachesTheScreenInFront)
 {
     OpenNavigation navigation;
@@ -821,7 +823,7 @@ TEST_F(ScreenSceneTest, BackKeyAfterGameOverReachesTheScreenInFront)
     ASSERT_NE(scene, nullptr);
     scene->endGame(true);
     ASSERT_TRUE(scene->isGameOver());
-    EXPECT_EQ(scene->endInterface(), "HUD");
+    EXPECT_EQ(scene->endInterfaceIndex(), 0);
 
     // The heads-up display in front when the game ended shows the end itself.
     scene->keyBackClicked();
@@ -833,7 +835,7 @@ TEST_F(ScreenSceneTest, BackKeyAfterGameOverReachesTheScreenInFront)
     scene->rebuildInterface();
     navigation.openUiConnection("Menu");
     scene->rebuildInterface();
-    EXPECT_EQ(scene->endInterface(), "GameOver");
+    EXPECT_EQ(scene->endInterfaceIndex(), 1);
     scene->keyBackClicked();
     EXPECT_EQ(navigation.restarts, 1);
     EXPECT_EQ(backsOn(scene), 1);
@@ -854,7 +856,20 @@ TEST_F(ScreenSceneTest, BackKeyAfterGameOverReachesTheScreenInFront)
     // A new play forgets the end interface.
     scene->resetScene();
     EXPECT_FALSE(scene->isGameOver());
-    EXPECT_EQ(scene->endInterface(), "");
+    EXPECT_EQ(scene->endInterfaceIndex(), -1);
+
+    // The game ends under a panel opened over the run; the heads-up display its Back steps down to
+    // restarts, as the panel did.
+    navigation.stack = {"HUD", "Pause"};
+    scene->rebuildInterface();
+    scene->endGame(true);
+    ASSERT_TRUE(scene->isGameOver());
+    EXPECT_EQ(scene->endInterfaceIndex(), 1);
+    scene->popInterface();
+    ASSERT_EQ(navigation.currentInterfaceName(), "HUD");
+    scene->keyBackClicked();
+    EXPECT_EQ(navigation.restarts, 3);
+    EXPECT_EQ(backsOn(scene), 0);
 }
 
 } // namespace

@@ -276,6 +276,21 @@ public:
         return hop;
     }
 
+    // A purchase button placed on a screen: one of the powerup asset for `price` coins, bought once
+    // when `oneTime` is "kPerGamePurchase" (per game) or any other value but "kDefault" (for good).
+    Model powerupPurchase(const Model& screen, const std::string& name, double x, double y, const Model& powerup,
+                          double price, const std::string& oneTime)
+    {
+        Model button = place(screen, "KXModelObjectButtonPurchase", name, x, y, 30);
+        set(button, "Type", "kPurchasePowerup");
+        set(button, "Powerup Selection", std::to_string(powerup->id()));
+        set(button, "Quantity", 1.0);
+        set(button, "Purchase Method", "kInGameCurrency");
+        set(button, "Price", price);
+        set(button, "One Time Purchase", oneTime);
+        return button;
+    }
+
     // A placed object of a screen or section.
     Model place(const Model& parent, const std::string& className, const std::string& name, double x, double y, int z = 0)
     {
