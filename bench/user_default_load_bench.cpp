@@ -1,8 +1,10 @@
 // The start's read of a progress store of 100,000 entries (about 2.9 MB: the sample's progress and
 // numbered inventory, item-count and flag entries) from a file on disk: SGUserDefaultStore::load, the
-// entries ready in memory ("load_ms"). The raw baseline in the same loop reads the same file into
-// memory and runs one zlib crc32 over it, the least a checked read can do ("raw_ms"); "ratio" is load
-// over raw. Times are the measuring thread's CPU time, the file in the page cache.
+// entries ready in memory ("load_ms"), of the file a save writes (BM_LoadStore) and of one of the
+// first format, which a start after an update reads once (BM_LoadFirstFormatStore). The raw baseline
+// in the same loop reads the same file into memory and runs one zlib crc32 over it, the least a
+// checked read can do ("raw_ms"); "ratio" is load over raw. Times are the measuring thread's CPU time,
+// the file in the page cache.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +20,7 @@
 #include <zlib.h>
 
 #include "engine/platform/SGUserDefaultStore.h"
+#include "tests/support/UserDefaultsFormatOne.h"
 
 namespace {
 
@@ -44,10 +47,11 @@ SGUserDefaultStore::Entries progressEntries() {
     return store.entries();
 }
 
-// The store's file, written once per process into a temporary folder that goes away at exit.
+// The store's file, written once per process into a temporary folder that goes away at exit: as a
+// save writes it, or in the first format.
 class BenchStore {
 public:
-    BenchStore() {
+    explicit BenchStore(bool firstFormat) {
         std::string pattern = (std::filesystem::temp_directory_path() / "kx-bench-XXXXXX").string();
         if (!mkdtemp(pattern.data())) {
             std::perror("mkdtemp");
@@ -71,6 +75,13 @@ public:
         }
         if (!store.flush()) {
             std::exit(1);
+        }
+        if (firstFormat) {
+            const std::string bytes = kxtest::serializeFormatOne(store.entries());
+            std::FILE* file = std::fopen(m_path.c_str(), "wb");
+            if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || std::fclose(file) != 0) {
+                std::exit(1);
+            }
         }
     }
     ~BenchStore() {
@@ -111,8 +122,7 @@ std::uint32_t readAndSum(const std::string& path) {
         crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
 }
 
-void BM_LoadStore(benchmark::State& state) {
-    static const BenchStore file;
+void loadStore(benchmark::State& state, const BenchStore& file) {
     using Clock = ThreadClock;
     Clock::duration loadTime{};
     Clock::duration rawTime{};
@@ -140,6 +150,16 @@ void BM_LoadStore(benchmark::State& state) {
     state.counters["raw_ms"] = rawSeconds * 1e3 / count;
     state.counters["ratio"] = rawSeconds > 0.0 ? loadSeconds / rawSeconds : 0.0;
 }
+void BM_LoadStore(benchmark::State& state) {
+    static const BenchStore file(false);
+    loadStore(state, file);
+}
 BENCHMARK(BM_LoadStore)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+void BM_LoadFirstFormatStore(benchmark::State& state) {
+    static const BenchStore file(true);
+    loadStore(state, file);
+}
+BENCHMARK(BM_LoadFirstFormatStore)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 } // namespace

@@ -61,6 +61,55 @@ std::uint32_t checksum(const std::string& bytes, std::size_t length) {
     return static_cast<std::uint32_t>(addToChecksum(crc32(0L, Z_NULL, 0), bytes.data(), length));
 }
 
+// The CRC-32 tables of the reflected polynomial: slice[0] the byte table, slice[k] the table of a byte
+// followed by k zero bytes; and for each top byte the index of the one entry of slice[0] holding it
+// (the top bytes of its entries are all different).
+struct CrcTables {
+    std::uint32_t slice[8][256];
+    std::uint8_t indexOfTop[256];
+    CrcTables() {
+        for (std::uint32_t n = 0; n < 256; ++n) {
+            std::uint32_t c = n;
+            for (int bit = 0; bit < 8; ++bit) {
+                c = (c & 1) ? 0xedb88320u ^ (c >> 1) : c >> 1;
+            }
+            slice[0][n] = c;
+            indexOfTop[c >> 24] = static_cast<std::uint8_t>(n);
+        }
+        for (int k = 1; k < 8; ++k) {
+            for (std::uint32_t n = 0; n < 256; ++n) {
+                slice[k][n] = (slice[k - 1][n] >> 8) ^ slice[0][slice[k - 1][n] & 0xff];
+            }
+        }
+    }
+};
+
+const CrcTables& crcTables() {
+    static const CrcTables tables;
+    return tables;
+}
+
+// The CRC-32 of crc's bytes followed by the length bytes at data: zlib's crc32, eight bytes a step,
+// which is faster for the few tens of bytes of an entry.
+std::uint32_t addToEntryChecksum(std::uint32_t crc, const char* data, std::size_t length) {
+    const CrcTables& tables = crcTables();
+    crc = ~crc;
+    for (; length >= 8; data += 8, length -= 8) {
+        std::uint32_t low = 0;
+        std::uint32_t high = 0;
+        std::memcpy(&low, data, 4);
+        std::memcpy(&high, data + 4, 4);
+        low ^= crc;
+        crc = tables.slice[7][low & 0xff] ^ tables.slice[6][(low >> 8) & 0xff] ^ tables.slice[5][(low >> 16) & 0xff] ^
+              tables.slice[4][low >> 24] ^ tables.slice[3][high & 0xff] ^ tables.slice[2][(high >> 8) & 0xff] ^
+              tables.slice[1][(high >> 16) & 0xff] ^ tables.slice[0][high >> 24];
+    }
+    for (; length > 0; ++data, --length) {
+        crc = (crc >> 8) ^ tables.slice[0][(crc ^ static_cast<unsigned char>(*data)) & 0xff];
+    }
+    return ~crc;
+}
+
 // Reads an unsigned decimal number at data[at] ending at the delimiter, within size bytes; false on
 // anything else or overflow.
 bool readNumber(const char* data, std::size_t size, std::size_t& at, char delimiter, std::uint64_t limit,
@@ -252,15 +301,13 @@ const char* readCheckedLine(const char* data, std::size_t size, CheckedLine& lin
     if ((kind != 'b' && kind != 'i' && kind != 's') || data[1] != ' ') {
         return "bad entry";
     }
-    const void* lineEnd = std::memchr(data, '\n', std::min(size, kLongestCheckedLine));
-    if (lineEnd == nullptr) {
-        return size < kLongestCheckedLine ? "cut short" : "bad entry";
-    }
-    const std::size_t length = static_cast<std::size_t>(static_cast<const char*>(lineEnd) - data) + 1;
     std::size_t at = 2;
-    if (!readNumber(data, length, at, ' ', UINT64_MAX, line.keyLength) ||
-        !readNumber(data, length, at, ' ', UINT64_MAX, line.valueLength) || length - at != 9) {
-        return "bad entry";
+    if (!readNumber(data, size, at, ' ', UINT64_MAX, line.keyLength) ||
+        !readNumber(data, size, at, ' ', UINT64_MAX, line.valueLength)) {
+        return at >= size ? "cut short" : "bad entry";
+    }
+    if (size - at < 9) {
+        return "cut short";
     }
     line.check = 0;
     for (std::size_t k = 0; k < 8; ++k) {
@@ -270,18 +317,24 @@ const char* readCheckedLine(const char* data, std::size_t size, CheckedLine& lin
         }
         line.check = (line.check << 4) | static_cast<std::uint32_t>(digit);
     }
+    if (data[at + 8] != '\n') {
+        return "bad entry";
+    }
     line.kind = kind;
     line.checkAt = at - 1;
-    line.length = length;
+    line.length = at + 9;
     return nullptr;
 }
 
 // The check of an entry: the CRC-32 of its first line without " <check>", that line's end, and the
 // body (its key, its value and its last line end).
 std::uint32_t entryCheck(const char* line, std::size_t checkAt, const char* body, std::size_t bodyLength) {
-    uLong crc = addToChecksum(crc32(0L, Z_NULL, 0), line, checkAt);
-    crc = crc32(crc, reinterpret_cast<const Bytef*>("\n"), 1);
-    return static_cast<std::uint32_t>(addToChecksum(crc, body, bodyLength));
+    return addToEntryChecksum(addToEntryChecksum(addToEntryChecksum(0, line, checkAt), "\n", 1), body, bodyLength);
+}
+
+// The check of the entry whose whole first line is line: its line end and body follow one another.
+std::uint32_t entryCheck(const char* line, const CheckedLine& read, std::size_t bodyLength) {
+    return addToEntryChecksum(addToEntryChecksum(0, line, read.checkAt), line + read.length - 1, 1 + bodyLength);
 }
 
 // The whole length of the entry whose first line is line, into length, when it is at most room.
@@ -316,7 +369,7 @@ const char* readCheckedSpan(const std::string& bytes, std::size_t at, Span& span
     if (const char* why = valueFault(line.kind, text, line.valueLength)) {
         return why;
     }
-    if (entryCheck(bytes.data() + at, line.checkAt, bytes.data() + key, length - line.length) != line.check) {
+    if (entryCheck(bytes.data() + at, line, length - line.length) != line.check) {
         return kChecksumMismatch;
     }
     span.start = at;
@@ -425,38 +478,21 @@ std::size_t findTrailer(const std::string& bytes, std::uint32_t& stored) {
     return std::string::npos;
 }
 
-// The CRC-32 table of the reflected polynomial, and for each top byte the index of the one entry
-// holding it (the top bytes of the entries are all different).
-struct CrcTables {
-    std::uint32_t entry[256];
-    std::uint8_t indexOfTop[256];
-    CrcTables() {
-        for (std::uint32_t n = 0; n < 256; ++n) {
-            std::uint32_t c = n;
-            for (int bit = 0; bit < 8; ++bit) {
-                c = (c & 1) ? 0xedb88320u ^ (c >> 1) : c >> 1;
-            }
-            entry[n] = c;
-            indexOfTop[c >> 24] = static_cast<std::uint8_t>(n);
-        }
-    }
-};
-
 // Every single changed byte (position and the bits changed) that explains why the first length bytes
 // do not give the stored checksum. The checksum is linear: the difference between the two sums is the
 // sum, from a zero start, of the changed bits followed by as many zero bytes as follow them. Walking
 // that difference back one zero byte at a time finds each position where it is one byte's sum.
 std::vector<std::pair<std::size_t, std::uint8_t>> singleByteChanges(const std::string& bytes, std::size_t length,
                                                                       std::uint32_t stored) {
-    static const CrcTables tables;
+    const CrcTables& tables = crcTables();
     std::vector<std::pair<std::size_t, std::uint8_t>> found;
     std::uint32_t difference = checksum(bytes, length) ^ stored;
     for (std::size_t after = 0; difference != 0 && after < length; ++after) {
         const std::uint8_t index = tables.indexOfTop[difference >> 24];
-        if (tables.entry[index] == difference) {
+        if (tables.slice[0][index] == difference) {
             found.emplace_back(length - 1 - after, index);
         }
-        difference = ((difference ^ tables.entry[index]) << 8) | index;
+        difference = ((difference ^ tables.slice[0][index]) << 8) | index;
     }
     return found;
 }
@@ -1254,11 +1290,9 @@ std::string SGUserDefaultStore::serialize(const Entries& entries) {
         const std::string text = textOf(value);
         line.assign(1, static_cast<char>(value.kind));
         line += ' ' + std::to_string(key.size()) + ' ' + std::to_string(text.size());
-        uLong check = addToChecksum(crc32(0L, Z_NULL, 0), line.data(), line.size());
-        check = crc32(check, reinterpret_cast<const Bytef*>("\n"), 1);
-        check = addToChecksum(check, key.data(), key.size());
-        check = addToChecksum(check, text.data(), text.size());
-        check = crc32(check, reinterpret_cast<const Bytef*>("\n"), 1);
+        const std::uint32_t check = addToEntryChecksum(
+            addToEntryChecksum(entryCheck(line.data(), line.size(), key.data(), key.size()), text.data(), text.size()),
+            "\n", 1);
         char checkText[16];
         std::snprintf(checkText, sizeof checkText, " %08x\n", static_cast<unsigned>(check));
         out += line;
