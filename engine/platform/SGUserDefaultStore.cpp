@@ -947,18 +947,21 @@ std::vector<Span> likeliestSpans(const std::string& bytes) {
     return chosen;
 }
 
-// The entries of a damaged first-format store (see salvage) into out; returns their count.
-std::size_t salvageFirstFormat(const std::string& bytes, SGUserDefaultStore::Entries& out) {
+// The entries of a damaged first-format store (see salvage) into out; returns their count. Exact:
+// where they were written is known.
+std::size_t salvageFirstFormat(const std::string& bytes, SGUserDefaultStore::Entries& out, bool& exact) {
     out.clear();
     // Where the entries were written: known exactly when only the trailer is damaged (looked at
     // first, so that damaged checksum digits never point at an entry) or one flipped bit that the
     // checksum singles out explains it (that bit then reads as it was written), else the likeliest
     // reading of what is there.
     std::vector<Span> spans;
+    exact = true;
     if (!spansBeforeDamagedTrailer(bytes, spans)) {
         if (readBeforeOneFlippedBit(bytes, out)) {
             return out.size();
         }
+        exact = false;
         spans = likeliestSpans(bytes);
     }
     std::vector<std::string> keys;
@@ -1312,15 +1315,18 @@ std::size_t SGUserDefaultStore::salvage(const std::string& bytes, Entries& out) 
     if (readWhole(bytes, out, nullptr)) {
         return out.size();
     }
-    // Read as either format; a store whose header says which and holds whole checked entries is
-    // read as checked, else the reading that keeps more entries (the header's format on a tie).
-    const std::size_t checked = salvageChecked(bytes, out);
-    if (checked > 0 && bytes.compare(0, kHeaderLength, kHeader) == 0) {
-        return checked;
+    // A store whose header says it is checked and that holds whole checked entries is read as checked.
+    const bool checkedHeader = bytes.compare(0, kHeaderLength, kHeader) == 0;
+    if (checkedHeader && salvageChecked(bytes, out) > 0) {
+        return out.size();
     }
+    // Else a first-format reading that knows where the entries were written, or the reading that
+    // keeps more entries (the first format on a tie, unless the header says checked).
     Entries first;
-    const std::size_t firstCount = salvageFirstFormat(bytes, first);
-    if (firstCount > checked || (firstCount == checked && bytes.compare(0, kHeaderLength, kFirstHeader) == 0)) {
+    bool exact = false;
+    const std::size_t firstCount = salvageFirstFormat(bytes, first, exact);
+    const std::size_t checked = exact || checkedHeader ? 0 : salvageChecked(bytes, out);
+    if (exact || firstCount > checked || (firstCount == checked && !checkedHeader)) {
         out = std::move(first);
     }
     return out.size();

@@ -90,7 +90,9 @@ public:
     // reason when they are not a whole store (out then empty): every check and the trailer must hold.
     static bool parse(const std::string& bytes, Entries& out, std::string* reason);
     // The entries a file's bytes still hold, whatever their damage, each with its own value (the same
-    // entries as parse for a whole file). Returns their count.
+    // entries as parse for a whole file). Returns their count. Bytes are read in the format their
+    // header names; where it is damaged, as the first format when that reading knows where every
+    // entry was written (below), else in the format that keeps more entries.
     // Checked format: every entry whose check holds is kept as it is, and no repair of another ever
     // changes it; after damage the reading picks up at the next entry whose check holds. The damaged
     // bytes between two such entries (or the header or the trailer) are read as entries with one

@@ -675,9 +675,9 @@ TEST(SGUserDefaultStore, ThePlayedStoreWithTwoChangedKeysKeepsItsScores) {
 }
 
 // In the first format, one flipped bit before the trailer is read as written where CRC-32 tells it
-// from any two (up to 11,450 bytes): a sample of bits over a store of exactly that length, and every
-// bit of the played store. One byte longer, or a byte changed in more than one bit, a changed value is
-// read as it is.
+// from any two (up to 11,450 bytes): a sample of bits over a store of exactly that length, every bit
+// of the played store, and every bit of the header of a store holding a checked store in a value.
+// One byte longer, or a byte changed in more than one bit, a changed value is read as it is.
 TEST(SGUserDefaultStore, AFlippedBitOfAFirstFormatStoreReadsAsWrittenUpTo11450Bytes) {
     SGUserDefaultStore::Entries entries = sampleProgressEntries();
     std::string& notes = entries["PKX_Notes"].text;
@@ -706,6 +706,16 @@ TEST(SGUserDefaultStore, AFlippedBitOfAFirstFormatStoreReadsAsWrittenUpTo11450By
     for (std::size_t at = 0; at < playedWhole.size(); ++at) {
         for (int bit = 0; bit < 8; ++bit) {
             check(played, playedWhole, at, bit);
+        }
+    }
+    // A store whose value holds a whole store of the checked format, a bit of its header flipped: it is
+    // read as the first format, which the flipped bit explains, not as the entries inside the value.
+    SGUserDefaultStore holding("unused");
+    holding.setString("backup", SGUserDefaultStore::serialize(holdingEntries()));
+    const std::string holdingWhole = serializeFormatOne(holding.entries());
+    for (std::size_t at = 0; at < 17; ++at) {
+        for (int bit = 0; bit < 8; ++bit) {
+            check(holding.entries(), holdingWhole, at, bit);
         }
     }
     EXPECT_EQ(faults, 0) << firstFaults;
