@@ -89,9 +89,18 @@ std::vector<std::size_t> damageEntries(std::string& file, const std::vector<kxte
     return positions;
 }
 
-// A changed length digit of an entry, chosen by the data.
-std::size_t lengthDigit(const std::string& file, const kxtest::PlacedEntry& entry, bool checked,
-                        const std::uint8_t* data, std::size_t size) {
+// A file with a length digit of an entry and one more byte changed, both chosen by the data; apart:
+// the other byte is neither that digit nor in that entry.
+struct LengthAndAnother {
+    std::string bytes;
+    std::size_t digit = 0;
+    std::size_t other = 0;
+    bool apart = false;
+};
+
+LengthAndAnother lengthAndAnother(const std::string& file, const std::vector<kxtest::PlacedEntry>& placed,
+                                  bool checked, const std::uint8_t* data, std::size_t size) {
+    const kxtest::PlacedEntry& entry = placed[(static_cast<std::size_t>(data[0]) * 31u + size) % placed.size()];
     const std::string line = file.substr(entry.start, entry.key - entry.start);
     const std::size_t lengthsEnd = entry.start + (checked ? line.rfind(' ') : line.size() - 1);
     std::vector<std::size_t> digits;
@@ -100,7 +109,14 @@ std::size_t lengthDigit(const std::string& file, const kxtest::PlacedEntry& entr
             digits.push_back(at);
         }
     }
-    return digits[data[size / 2] % digits.size()];
+    LengthAndAnother damaged;
+    damaged.digit = digits[data[size / 2] % digits.size()];
+    damaged.other = (static_cast<std::size_t>(data[size - 1]) * 104729u + size * 13u) % file.size();
+    damaged.bytes = file;
+    damaged.bytes[damaged.digit] = static_cast<char>('0' + (file[damaged.digit] - '0' + 1 + data[size / 3] % 9) % 10);
+    damaged.bytes[damaged.other] = static_cast<char>(damaged.bytes[damaged.other] ^ (data[size / 4] | 1));
+    damaged.apart = damaged.other != damaged.digit && (damaged.other < entry.start || damaged.other >= entry.end);
+    return damaged;
 }
 
 // The file a save writes, damaged (see above).
@@ -121,14 +137,8 @@ void checkCheckedDamage(const sg::SGUserDefaultStore::Entries& cut, const std::u
     if (!plain) {
         return;
     }
-    const kxtest::PlacedEntry& entry = placed[(static_cast<std::size_t>(data[0]) * 31u + size) % placed.size()];
-    const std::size_t digit = lengthDigit(file, entry, true, data, size);
-    const std::size_t other = (static_cast<std::size_t>(data[size - 1]) * 104729u + size * 13u) % file.size();
-    std::string twice = file;
-    twice[digit] = static_cast<char>('0' + (file[digit] - '0' + 1 + data[size / 3] % 9) % 10);
-    twice[other] = static_cast<char>(twice[other] ^ (data[size / 4] | 1));
-    const bool sameEntry = other >= entry.start && other < entry.end;
-    if (other != digit && !sameEntry && !kxtest::salvageFault(cut, placed, twice, {digit, other}).empty()) {
+    const LengthAndAnother twice = lengthAndAnother(file, placed, true, data, size);
+    if (twice.apart && !kxtest::salvageFault(cut, placed, twice.bytes, {twice.digit, twice.other}).empty()) {
         std::abort();
     }
     std::string damaged = file;
@@ -164,15 +174,9 @@ void checkFirstFormatDamage(const sg::SGUserDefaultStore::Entries& cut, const st
         !kxtest::salvageFault(cut, placed, changed, {position}).empty()) {
         std::abort();
     }
-    const kxtest::PlacedEntry& entry = placed[(static_cast<std::size_t>(data[0]) * 31u + size) % placed.size()];
-    const std::size_t digit = lengthDigit(file, entry, false, data, size);
-    const std::size_t other = (static_cast<std::size_t>(data[size - 1]) * 104729u + size * 13u) % file.size();
-    std::string twice = file;
-    twice[digit] = static_cast<char>('0' + (file[digit] - '0' + 1 + data[size / 3] % 9) % 10);
-    twice[other] = static_cast<char>(twice[other] ^ (data[size / 4] | 1));
-    const bool sameEntry = other >= entry.start && other < entry.end;
-    if (other != digit && !sameEntry && !kxtest::changesKeyIntoAnother(cut, placed, twice, other) &&
-        !kxtest::salvageFault(cut, placed, twice, {digit, other}).empty()) {
+    const LengthAndAnother twice = lengthAndAnother(file, placed, false, data, size);
+    if (twice.apart && !kxtest::changesKeyIntoAnother(cut, placed, twice.bytes, twice.other) &&
+        !kxtest::salvageFault(cut, placed, twice.bytes, {twice.digit, twice.other}).empty()) {
         std::abort();
     }
     std::string damaged = file;
