@@ -29,6 +29,7 @@
 #include "engine/platform/SGUserDefaultStore.h"
 #include "fuzz/FuzzModelKeys.h"
 #include "tests/engine/PVRFileBuilder.h"
+#include "tests/support/UserDefaultsFormatOne.h"
 #include "tools/archive_writer/lib/ArchiveWriter.h"
 #include "tools/fixtures/CczWriter.h"
 #include "tools/fixtures/GzipWriter.h"
@@ -277,7 +278,8 @@ Seeds userDefaultSeeds() {
     store.setString("name", "Player \xC3\xA9\n\"one\"");
     store.setString("", "");
     const std::string full = sg::SGUserDefaultStore::serialize(store.entries());
-    return {empty, full, truncated(full), damaged(full, 3)};
+    const std::string firstFormat = kxtest::serializeFormatOne(store.entries());
+    return {empty, full, truncated(full), damaged(full, 3), firstFormat, damaged(firstFormat, 3)};
 }
 
 const std::map<std::string, std::vector<std::string>>& dictionaries() {
@@ -289,7 +291,7 @@ const std::map<std::string, std::vector<std::string>>& dictionaries() {
                         "<real>", "</real>", "<true/>", "<false/>", "<array>", "</array>", "<data>", "</data>",
                         "<date>", "</date>", "<plist version=\"1.0\">", "</plist>", "<?xml version=\"1.0\"?>",
                         "bplist00", "&#0;", "&amp;"}},
-        {"user_default_fuzz", {"KXUserDefaults 1\n", "end ", "b ", "i ", "s ", "\n"}},
+        {"user_default_fuzz", {"KXUserDefaults 2\n", "KXUserDefaults 1\n", "end ", "b ", "i ", "s ", "\n"}},
         {"image_fuzz", {"IHDR", "IDAT", "IEND", "PLTE", "tRNS", "gAMA", "\xFF\xD8", "\xFF\xD9", "\xFF\xC0", "\xFF\xC4",
                         "\xFF\xDA", "\xFF\xDB"}},
         {"compressed_fuzz", {"CCZ!", "CCZp", "\x1F\x8B\x08", "=="}},

@@ -1,11 +1,14 @@
 // The user-default store reader on arbitrary bytes: whatever it accepts must write back to a file
 // that reads as the same entries; whatever it refuses must leave an empty store. What the damaged
 // file reader keeps must write back whole, and be what the strict reader read when that accepted.
-// The same bytes, cut into entries, must also survive a write and a read unchanged; a salvage of
-// that file with one byte changed must give back every entry as written up to 2 KiB before the trailer
-// (and keep every other entry past that), and one with a length digit and another byte changed, or
-// with two or three bytes changed past 2 KiB, must keep every undamaged entry and read no key out of
-// damage.
+// The same bytes, cut into entries, must also survive a write and a read unchanged in both formats
+// (the checked one a save writes and the first one). Damage to the file a save writes: one changed
+// byte anywhere must give back every entry as written, where no key or value holds text that opens an
+// entry; a changed length digit and another changed byte, or two or three changed bytes in entries of
+// their own, must keep every undamaged entry and read no key out of damage, where no key or value
+// holds a line end either. In the first format, one flipped bit within 11,450 bytes before the
+// trailer must give back every entry as written, and one changed byte or two or three in entries of
+// their own must keep every undamaged entry (a key changed into another one left out).
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +23,7 @@
 #include "engine/platform/SGUserDefaultStore.h"
 #include "tests/support/SameUserDefaultEntries.h"
 #include "tests/support/UserDefaultSalvageCheck.h"
+#include "tests/support/UserDefaultsFormatOne.h"
 
 namespace {
 
@@ -61,6 +65,131 @@ bool holdsLineEnd(const sg::SGUserDefaultStore::Entries& entries) {
     return false;
 }
 
+// Changes bytes at count random places, each in an entry of its own (or the header or the trailer);
+// returns the places.
+std::vector<std::size_t> damageEntries(std::string& file, const std::vector<kxtest::PlacedEntry>& placed,
+                                       std::size_t count, std::minstd_rand& random) {
+    const std::string whole = file;
+    std::vector<std::size_t> positions;
+    std::vector<std::size_t> entriesHit;
+    for (int attempt = 0; attempt < 16 && positions.size() < count; ++attempt) {
+        const std::size_t at = random() % whole.size();
+        const auto hit = std::find_if(placed.begin(), placed.end(), [at](const kxtest::PlacedEntry& entry) {
+            return at >= entry.start && at < entry.end;
+        });
+        const std::size_t index = static_cast<std::size_t>(hit - placed.begin());
+        if (std::find(positions.begin(), positions.end(), at) != positions.end() ||
+            (hit != placed.end() && std::find(entriesHit.begin(), entriesHit.end(), index) != entriesHit.end())) {
+            continue;
+        }
+        file[at] = static_cast<char>(file[at] ^ (1 + random() % 255));
+        positions.push_back(at);
+        entriesHit.push_back(index);
+    }
+    return positions;
+}
+
+// A file with a length digit of an entry and one more byte changed, both chosen by the data; apart:
+// the other byte is neither that digit nor in that entry.
+struct LengthAndAnother {
+    std::string bytes;
+    std::size_t digit = 0;
+    std::size_t other = 0;
+    bool apart = false;
+};
+
+LengthAndAnother lengthAndAnother(const std::string& file, const std::vector<kxtest::PlacedEntry>& placed,
+                                  bool checked, const std::uint8_t* data, std::size_t size) {
+    const kxtest::PlacedEntry& entry = placed[(static_cast<std::size_t>(data[0]) * 31u + size) % placed.size()];
+    const std::string line = file.substr(entry.start, entry.key - entry.start);
+    const std::size_t lengthsEnd = entry.start + (checked ? line.rfind(' ') : line.size() - 1);
+    std::vector<std::size_t> digits;
+    for (std::size_t at = entry.start + 2; at < lengthsEnd; ++at) {
+        if (file[at] != ' ') {
+            digits.push_back(at);
+        }
+    }
+    LengthAndAnother damaged;
+    damaged.digit = digits[data[size / 2] % digits.size()];
+    damaged.other = (static_cast<std::size_t>(data[size - 1]) * 104729u + size * 13u) % file.size();
+    damaged.bytes = file;
+    damaged.bytes[damaged.digit] = static_cast<char>('0' + (file[damaged.digit] - '0' + 1 + data[size / 3] % 9) % 10);
+    damaged.bytes[damaged.other] = static_cast<char>(damaged.bytes[damaged.other] ^ (data[size / 4] | 1));
+    damaged.apart = damaged.other != damaged.digit && (damaged.other < entry.start || damaged.other >= entry.end);
+    return damaged;
+}
+
+// The file a save writes, damaged (see above).
+void checkCheckedDamage(const sg::SGUserDefaultStore::Entries& cut, const std::uint8_t* data, std::size_t size,
+                        std::minstd_rand& random) {
+    const std::string file = sg::SGUserDefaultStore::serialize(cut);
+    const std::vector<kxtest::PlacedEntry> placed = kxtest::placedEntries(cut);
+    const bool shapeless = !kxtest::holdsEntryShapedText(placed, file);
+    const bool plain = shapeless && !placed.empty() && !holdsLineEnd(cut);
+    std::string changed = file;
+    const std::size_t position = (static_cast<std::size_t>(data[0]) * 7919u + size) % file.size();
+    changed[position] = static_cast<char>(changed[position] ^ (data[size - 1] | 1));
+    sg::SGUserDefaultStore::Entries salvaged;
+    sg::SGUserDefaultStore::salvage(changed, salvaged);
+    if (shapeless && !kxtest::sameEntries(salvaged, cut)) {
+        std::abort();
+    }
+    if (!plain) {
+        return;
+    }
+    const LengthAndAnother twice = lengthAndAnother(file, placed, true, data, size);
+    if (twice.apart && !kxtest::salvageFault(cut, placed, twice.bytes, {twice.digit, twice.other}).empty()) {
+        std::abort();
+    }
+    std::string damaged = file;
+    const std::vector<std::size_t> positions = damageEntries(damaged, placed, 2 + random() % 2, random);
+    if (!kxtest::salvageFault(cut, placed, damaged, positions).empty()) {
+        std::abort();
+    }
+}
+
+// The first format's file, damaged (see above).
+void checkFirstFormatDamage(const sg::SGUserDefaultStore::Entries& cut, const std::uint8_t* data, std::size_t size,
+                            std::minstd_rand& random) {
+    const std::string file = kxtest::serializeFormatOne(cut);
+    const std::vector<kxtest::PlacedEntry> placed = kxtest::placedEntries(cut, &kxtest::serializeFormatOne);
+    if (file.rfind("end ") <= 11450) {
+        std::string flipped = file;
+        const std::size_t position = (static_cast<std::size_t>(data[0]) * 7919u + size) % file.rfind("end ");
+        flipped[position] = static_cast<char>(flipped[position] ^ (1 << (data[size - 1] % 8)));
+        sg::SGUserDefaultStore::Entries salvaged;
+        sg::SGUserDefaultStore::salvage(flipped, salvaged);
+        if (!kxtest::sameEntries(salvaged, cut)) {
+            std::abort();
+        }
+    }
+    const bool plain = !placed.empty() && !holdsLineEnd(cut) && !kxtest::holdsEntryShapedText(placed, file);
+    if (!plain) {
+        return;
+    }
+    std::string changed = file;
+    const std::size_t position = (static_cast<std::size_t>(data[size - 1]) * 7919u + size) % file.size();
+    changed[position] = static_cast<char>(changed[position] ^ (data[0] | 1));
+    if (!kxtest::changesKeyIntoAnother(cut, placed, changed, position) &&
+        !kxtest::salvageFault(cut, placed, changed, {position}).empty()) {
+        std::abort();
+    }
+    const LengthAndAnother twice = lengthAndAnother(file, placed, false, data, size);
+    if (twice.apart && !kxtest::changesKeyIntoAnother(cut, placed, twice.bytes, twice.other) &&
+        !kxtest::salvageFault(cut, placed, twice.bytes, {twice.digit, twice.other}).empty()) {
+        std::abort();
+    }
+    std::string damaged = file;
+    const std::vector<std::size_t> positions = damageEntries(damaged, placed, 2 + random() % 2, random);
+    bool ambiguous = false;
+    for (std::size_t at : positions) {
+        ambiguous = ambiguous || kxtest::changesKeyIntoAnother(cut, placed, damaged, at);
+    }
+    if (!ambiguous && !kxtest::salvageFault(cut, placed, damaged, positions).empty()) {
+        std::abort();
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -72,84 +201,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const sg::SGUserDefaultStore::Entries cut = entriesFrom(data, size);
-    sg::SGUserDefaultStore::Entries roundTrip;
-    if (!sg::SGUserDefaultStore::parse(sg::SGUserDefaultStore::serialize(cut), roundTrip, nullptr) ||
-        !kxtest::sameEntries(roundTrip, cut)) {
-        std::abort();
-    }
-    if (size > 0) {
-        const std::string file = sg::SGUserDefaultStore::serialize(cut);
-        const std::vector<kxtest::PlacedEntry> placed = kxtest::placedEntries(cut);
-        // Keys and values that hold no line end and no text that opens an entry.
-        const bool plain = !placed.empty() && !holdsLineEnd(cut) && !kxtest::holdsEntryShapedText(placed, file);
-        // Up to 2 KiB before the trailer, the checksum pins one changed byte, or it lies in the trailer:
-        // every entry reads as written. Past that, in a plain store, the changed byte may be read as it
-        // is, but no other entry is lost or changed.
-        const bool small = file.rfind("end ") <= 2048;
-        std::string changed = file;
-        const std::size_t position = (static_cast<std::size_t>(data[0]) * 7919u + size) % file.size();
-        changed[position] = static_cast<char>(changed[position] ^ (data[size - 1] | 1));
-        sg::SGUserDefaultStore::Entries salvaged;
-        sg::SGUserDefaultStore::salvage(changed, salvaged);
-        if (small ? !kxtest::sameEntries(salvaged, cut)
-                  : plain && !kxtest::salvageFault(cut, placed, changed, {position}).empty()) {
+    for (const std::string& file : {sg::SGUserDefaultStore::serialize(cut), kxtest::serializeFormatOne(cut)}) {
+        sg::SGUserDefaultStore::Entries roundTrip;
+        if (!sg::SGUserDefaultStore::parse(file, roundTrip, nullptr) || !kxtest::sameEntries(roundTrip, cut)) {
             std::abort();
         }
-        // A changed length digit and one more changed byte in another entry, the header or the trailer,
-        // in a plain store: no undamaged entry is lost or changed and no key is read out of damage.
-        // (Two changes in one entry may read it whole under another entry's key, which nothing can
-        // tell apart.)
-        if (plain) {
-            const kxtest::PlacedEntry& entry = placed[(static_cast<std::size_t>(data[0]) * 31u + size) % placed.size()];
-            std::vector<std::size_t> digits;
-            for (std::size_t at = entry.start + 2; at + 1 < entry.key; ++at) {
-                if (file[at] != ' ') {
-                    digits.push_back(at);
-                }
-            }
-            const std::size_t digit = digits[data[size / 2] % digits.size()];
-            const std::size_t other = (static_cast<std::size_t>(data[size - 1]) * 104729u + size * 13u) % file.size();
-            std::string twice = file;
-            twice[digit] = static_cast<char>('0' + (file[digit] - '0' + 1 + data[size / 3] % 9) % 10);
-            twice[other] = static_cast<char>(twice[other] ^ (data[size / 4] | 1));
-            const bool sameEntry = other >= entry.start && other < entry.end;
-            if (other != digit && !sameEntry && !kxtest::changesKeyIntoAnother(cut, placed, twice, other) &&
-                !kxtest::salvageFault(cut, placed, twice, {digit, other}).empty()) {
-                std::abort();
-            }
-        }
-        // Two or three bytes changed anywhere, each in an entry of its own (or the header or the
-        // trailer), in a plain store of more than 2 KiB before the trailer, where one other single byte
-        // may make the checksum whole by chance: no undamaged entry is lost or changed and no key is
-        // read out of damage. (A key changed into another one is left out, as above.)
-        if (plain && !small) {
-            std::minstd_rand random(static_cast<std::uint32_t>(
-                std::hash<std::string>()(std::string(reinterpret_cast<const char*>(data), size))));
-            std::string damaged = file;
-            std::vector<std::size_t> positions;
-            std::vector<std::size_t> entriesHit;
-            const std::size_t count = 2 + random() % 2;
-            for (int attempt = 0; attempt < 16 && positions.size() < count; ++attempt) {
-                const std::size_t at = random() % file.size();
-                const auto hit = std::find_if(placed.begin(), placed.end(), [at](const kxtest::PlacedEntry& placedEntry) {
-                    return at >= placedEntry.start && at < placedEntry.end;
-                });
-                const std::size_t index = static_cast<std::size_t>(hit - placed.begin());
-                if (hit != placed.end() && std::find(entriesHit.begin(), entriesHit.end(), index) != entriesHit.end()) {
-                    continue;
-                }
-                damaged[at] = static_cast<char>(damaged[at] ^ (1 + random() % 255));
-                positions.push_back(at);
-                entriesHit.push_back(index);
-            }
-            bool ambiguous = false;
-            for (std::size_t at : positions) {
-                ambiguous = ambiguous || kxtest::changesKeyIntoAnother(cut, placed, damaged, at);
-            }
-            if (!ambiguous && !kxtest::salvageFault(cut, placed, damaged, positions).empty()) {
-                std::abort();
-            }
-        }
+    }
+    if (size > 0) {
+        std::minstd_rand random(static_cast<std::uint32_t>(
+            std::hash<std::string>()(std::string(reinterpret_cast<const char*>(data), size))));
+        checkCheckedDamage(cut, data, size, random);
+        checkFirstFormatDamage(cut, data, size, random);
     }
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     sg::SGUserDefaultStore::Entries parsed;

@@ -38,41 +38,105 @@ std::string systemReason(int error) {
     return lowerFirst(std::strerror(error));
 }
 
-const char kHeader[] = "KXUserDefaults 1\n";
+// The header of the format a save writes, in which every entry carries a check of its own.
+const char kHeader[] = "KXUserDefaults 2\n";
+// The header of the first format, whose one checksum covers the whole file; still read.
+const char kFirstHeader[] = "KXUserDefaults 1\n";
+const std::size_t kHeaderLength = sizeof kHeader - 1;
+static_assert(sizeof kHeader == sizeof kFirstHeader, "both headers have one length");
 const char kFileName[] = "/UserDefaults.store";
 
-std::uint32_t checksum(const std::string& bytes, std::size_t length) {
-    uLong crc = crc32(0L, Z_NULL, 0);
-    std::size_t done = 0;
-    while (done < length) {
-        const std::size_t step = std::min<std::size_t>(length - done, 1u << 30);
-        crc = crc32(crc, reinterpret_cast<const Bytef*>(bytes.data() + done), static_cast<uInt>(step));
-        done += step;
+// A running CRC-32 with the length bytes at data added.
+uLong addToChecksum(uLong crc, const char* data, std::size_t length) {
+    while (length > 0) {
+        const std::size_t step = std::min<std::size_t>(length, 1u << 30);
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(data), static_cast<uInt>(step));
+        data += step;
+        length -= step;
     }
-    return static_cast<std::uint32_t>(crc);
+    return crc;
 }
 
-// Reads an unsigned decimal number ending at the delimiter; false on anything else or overflow.
-bool readNumber(const std::string& bytes, std::size_t& at, char delimiter, std::uint64_t limit, std::uint64_t& out) {
+std::uint32_t checksum(const std::string& bytes, std::size_t length) {
+    return static_cast<std::uint32_t>(addToChecksum(crc32(0L, Z_NULL, 0), bytes.data(), length));
+}
+
+// The CRC-32 tables of the reflected polynomial: slice[0] the byte table, slice[k] the table of a byte
+// followed by k zero bytes; and for each top byte the index of the one entry of slice[0] holding it
+// (the top bytes of its entries are all different).
+struct CrcTables {
+    std::uint32_t slice[8][256];
+    std::uint8_t indexOfTop[256];
+    CrcTables() {
+        for (std::uint32_t n = 0; n < 256; ++n) {
+            std::uint32_t c = n;
+            for (int bit = 0; bit < 8; ++bit) {
+                c = (c & 1) ? 0xedb88320u ^ (c >> 1) : c >> 1;
+            }
+            slice[0][n] = c;
+            indexOfTop[c >> 24] = static_cast<std::uint8_t>(n);
+        }
+        for (int k = 1; k < 8; ++k) {
+            for (std::uint32_t n = 0; n < 256; ++n) {
+                slice[k][n] = (slice[k - 1][n] >> 8) ^ slice[0][slice[k - 1][n] & 0xff];
+            }
+        }
+    }
+};
+
+const CrcTables& crcTables() {
+    static const CrcTables tables;
+    return tables;
+}
+
+// The CRC-32 of crc's bytes followed by the length bytes at data: zlib's crc32, eight bytes a step,
+// which is faster for the few tens of bytes of an entry.
+std::uint32_t addToEntryChecksum(std::uint32_t crc, const char* data, std::size_t length) {
+    const CrcTables& tables = crcTables();
+    crc = ~crc;
+    for (; length >= 8; data += 8, length -= 8) {
+        std::uint32_t low = 0;
+        std::uint32_t high = 0;
+        std::memcpy(&low, data, 4);
+        std::memcpy(&high, data + 4, 4);
+        low ^= crc;
+        crc = tables.slice[7][low & 0xff] ^ tables.slice[6][(low >> 8) & 0xff] ^ tables.slice[5][(low >> 16) & 0xff] ^
+              tables.slice[4][low >> 24] ^ tables.slice[3][high & 0xff] ^ tables.slice[2][(high >> 8) & 0xff] ^
+              tables.slice[1][(high >> 16) & 0xff] ^ tables.slice[0][high >> 24];
+    }
+    for (; length > 0; ++data, --length) {
+        crc = (crc >> 8) ^ tables.slice[0][(crc ^ static_cast<unsigned char>(*data)) & 0xff];
+    }
+    return ~crc;
+}
+
+// Reads an unsigned decimal number at data[at] ending at the delimiter, within size bytes; false on
+// anything else or overflow.
+bool readNumber(const char* data, std::size_t size, std::size_t& at, char delimiter, std::uint64_t limit,
+                std::uint64_t& out) {
     const std::size_t start = at;
     std::uint64_t value = 0;
-    while (at < bytes.size() && bytes[at] >= '0' && bytes[at] <= '9') {
-        const std::uint64_t digit = static_cast<std::uint64_t>(bytes[at] - '0');
+    while (at < size && data[at] >= '0' && data[at] <= '9') {
+        const std::uint64_t digit = static_cast<std::uint64_t>(data[at] - '0');
         if (value > (limit - digit) / 10) {
             return false;
         }
         value = value * 10 + digit;
         ++at;
     }
-    if (at == start || at - start > 1 + 19 || (bytes[start] == '0' && at - start > 1)) {
+    if (at == start || at - start > 1 + 19 || (data[start] == '0' && at - start > 1)) {
         return false;
     }
-    if (at >= bytes.size() || bytes[at] != delimiter) {
+    if (at >= size || data[at] != delimiter) {
         return false;
     }
     ++at;
     out = value;
     return true;
+}
+
+bool readNumber(const std::string& bytes, std::size_t& at, char delimiter, std::uint64_t limit, std::uint64_t& out) {
+    return readNumber(bytes.data(), bytes.size(), at, delimiter, limit, out);
 }
 
 // A whole signed 64-bit decimal text.
@@ -136,7 +200,35 @@ int clampToInt(std::int64_t value) {
     return value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : static_cast<int>(value);
 }
 
-// Where one entry lies in a file's bytes: "<kind> <key bytes> <value bytes>\n", the key, the value and "\n".
+// Null when the value bytes suit the kind (a bool is "0" or "1", an integer a whole decimal number),
+// else the reason.
+const char* valueFault(char kind, const char* text, std::size_t length) {
+    std::int64_t integer = 0;
+    if (kind == 'b' && (length != 1 || (text[0] != '0' && text[0] != '1'))) {
+        return "bad bool";
+    }
+    if (kind == 'i' && !parseInteger(text, length, integer)) {
+        return "bad integer";
+    }
+    return nullptr;
+}
+
+// The value that bytes which suit the kind hold.
+SGUserDefaultStore::Value valueOf(char kind, const char* text, std::size_t length) {
+    SGUserDefaultStore::Value value;
+    value.kind = static_cast<SGUserDefaultStore::Kind>(kind);
+    value.boolean = kind == 'b' && text[0] == '1';
+    if (kind == 'i') {
+        parseInteger(text, length, value.integer);
+    }
+    if (kind == 's') {
+        value.text.assign(text, length);
+    }
+    return value;
+}
+
+// Where one entry lies in a file's bytes: its first byte, its key's first byte, its key's length and
+// the byte after its line end.
 struct Span {
     std::size_t start = 0;
     std::size_t key = 0;
@@ -144,8 +236,9 @@ struct Span {
     std::size_t end = 0;
 };
 
-// Reads the entry starting at at into span and value (its key left out). Null when it reads whole,
-// else the reason.
+// Reads the entry of the first format, "<kind> <key bytes> <value bytes>\n" then the key, the value
+// and "\n", starting at at into span and value (its key left out). Null when it reads whole, else the
+// reason.
 const char* readSpan(const std::string& bytes, std::size_t at, Span& span, SGUserDefaultStore::Value* value) {
     if (at > bytes.size() || bytes.size() - at < 2) {
         return "cut short";
@@ -166,25 +259,125 @@ const char* readSpan(const std::string& bytes, std::size_t at, Span& span, SGUse
         return "cut short";
     }
     const char* text = bytes.data() + cursor + keyLength;
-    std::int64_t integer = 0;
-    if (kind == 'b' && (valueLength != 1 || (text[0] != '0' && text[0] != '1'))) {
-        return "bad bool";
-    }
-    if (kind == 'i' && !parseInteger(text, valueLength, integer)) {
-        return "bad integer";
+    if (const char* why = valueFault(kind, text, valueLength)) {
+        return why;
     }
     span.start = at;
     span.key = cursor;
     span.keyLength = keyLength;
     span.end = cursor + keyLength + valueLength + 1;
     if (value) {
-        *value = SGUserDefaultStore::Value();
-        value->kind = static_cast<SGUserDefaultStore::Kind>(kind);
-        value->boolean = kind == 'b' && text[0] == '1';
-        value->integer = integer;
-        if (kind == 's') {
-            value->text.assign(text, valueLength);
+        *value = valueOf(kind, text, valueLength);
+    }
+    return nullptr;
+}
+
+// The first line of an entry of the checked format: "<kind> <key bytes> <value bytes> <check>\n", the
+// check being 8 lower-case hex digits of the CRC-32 of the entry's bytes without " <check>".
+struct CheckedLine {
+    char kind = 0;
+    std::uint64_t keyLength = 0;
+    std::uint64_t valueLength = 0;
+    std::uint32_t check = 0;
+    // Where " <check>" starts, and the line's length through its line end.
+    std::size_t checkAt = 0;
+    std::size_t length = 0;
+};
+
+// The longest such line: a kind, two numbers of up to 20 digits, a check, three spaces and the line end.
+const std::size_t kLongestCheckedLine = 1 + 1 + 20 + 1 + 20 + 1 + 8 + 1;
+
+int hexDigit(char c) {
+    return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
+
+// Reads a checked entry's first line from the size bytes at data. Null when it reads, else the reason
+// ("cut short" when the bytes end inside it).
+const char* readCheckedLine(const char* data, std::size_t size, CheckedLine& line) {
+    if (size < 2) {
+        return "cut short";
+    }
+    const char kind = data[0];
+    if ((kind != 'b' && kind != 'i' && kind != 's') || data[1] != ' ') {
+        return "bad entry";
+    }
+    std::size_t at = 2;
+    if (!readNumber(data, size, at, ' ', UINT64_MAX, line.keyLength) ||
+        !readNumber(data, size, at, ' ', UINT64_MAX, line.valueLength)) {
+        return at >= size ? "cut short" : "bad entry";
+    }
+    if (size - at < 9) {
+        return "cut short";
+    }
+    line.check = 0;
+    for (std::size_t k = 0; k < 8; ++k) {
+        const int digit = hexDigit(data[at + k]);
+        if (digit < 0) {
+            return "bad entry";
         }
+        line.check = (line.check << 4) | static_cast<std::uint32_t>(digit);
+    }
+    if (data[at + 8] != '\n') {
+        return "bad entry";
+    }
+    line.kind = kind;
+    line.checkAt = at - 1;
+    line.length = at + 9;
+    return nullptr;
+}
+
+// The check of an entry: the CRC-32 of its first line without " <check>", that line's end, and the
+// body (its key, its value and its last line end).
+std::uint32_t entryCheck(const char* line, std::size_t checkAt, const char* body, std::size_t bodyLength) {
+    return addToEntryChecksum(addToEntryChecksum(addToEntryChecksum(0, line, checkAt), "\n", 1), body, bodyLength);
+}
+
+// The check of the entry whose whole first line is line: its line end and body follow one another.
+std::uint32_t entryCheck(const char* line, const CheckedLine& read, std::size_t bodyLength) {
+    return addToEntryChecksum(addToEntryChecksum(0, line, read.checkAt), line + read.length - 1, 1 + bodyLength);
+}
+
+// The whole length of the entry whose first line is line, into length, when it is at most room.
+bool entryLength(const CheckedLine& line, std::size_t room, std::size_t& length) {
+    if (line.length >= room || line.keyLength > room - line.length - 1 ||
+        line.valueLength > room - line.length - 1 - line.keyLength) {
+        return false;
+    }
+    length = line.length + line.keyLength + line.valueLength + 1;
+    return true;
+}
+
+// The reason a checked entry or a whole file gives when its bytes read but for a checksum.
+const char kChecksumMismatch[] = "checksum does not match";
+
+// Reads the checked entry starting at at into span and value (its key left out). Null when it reads
+// whole and its check holds, else the reason.
+const char* readCheckedSpan(const std::string& bytes, std::size_t at, Span& span, SGUserDefaultStore::Value* value) {
+    if (at > bytes.size()) {
+        return "cut short";
+    }
+    CheckedLine line;
+    if (const char* why = readCheckedLine(bytes.data() + at, bytes.size() - at, line)) {
+        return why;
+    }
+    std::size_t length = 0;
+    if (!entryLength(line, bytes.size() - at, length) || bytes[at + length - 1] != '\n') {
+        return "cut short";
+    }
+    const std::size_t key = at + line.length;
+    const char* text = bytes.data() + key + line.keyLength;
+    if (const char* why = valueFault(line.kind, text, line.valueLength)) {
+        return why;
+    }
+    if (entryCheck(bytes.data() + at, line, length - line.length) != line.check) {
+        return kChecksumMismatch;
+    }
+    span.start = at;
+    span.key = key;
+    span.keyLength = line.keyLength;
+    span.end = at + length;
+    if (value) {
+        *value = valueOf(line.kind, text, line.valueLength);
     }
     return nullptr;
 }
@@ -201,8 +394,7 @@ const char* readTrailer(const std::string& bytes, std::size_t at, std::uint64_t&
     }
     stored = 0;
     for (std::size_t k = 0; k < 8; ++k) {
-        const char c = bytes[at + k];
-        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        const int digit = hexDigit(bytes[at + k]);
         if (digit < 0) {
             return "bad trailer";
         }
@@ -211,7 +403,11 @@ const char* readTrailer(const std::string& bytes, std::size_t at, std::uint64_t&
     return nullptr;
 }
 
-const std::size_t kHeaderLength = sizeof kHeader - 1;
+bool trailerAt(const std::string& bytes, std::size_t at) {
+    std::uint64_t count = 0;
+    std::uint32_t stored = 0;
+    return at < bytes.size() && bytes[at] == 'e' && readTrailer(bytes, at, count, stored) == nullptr;
+}
 
 // The trailer that ends a store of count entries whose bytes before it give the checksum sum.
 std::string trailerText(std::size_t count, std::uint32_t sum) {
@@ -220,15 +416,10 @@ std::string trailerText(std::size_t count, std::uint32_t sum) {
     return trailer;
 }
 
-// The reason readWhole gives for bytes that read whole but for their checksum.
-const char kChecksumMismatch[] = "checksum does not match";
-
-// Reads bytes that hold a whole store: the entries into out and where each lies into spans. False with
-// the reason (out then empty) when they do not.
-bool readWhole(const std::string& bytes, SGUserDefaultStore::Entries& out, std::vector<Span>& spans,
-               std::string* reason) {
+// Reads bytes that hold a whole store of either format into out. False with the reason (out then
+// empty) when they do not.
+bool readWhole(const std::string& bytes, SGUserDefaultStore::Entries& out, std::string* reason) {
     out.clear();
-    spans.clear();
     auto fail = [&](const char* why) {
         out.clear();
         if (reason) {
@@ -236,20 +427,24 @@ bool readWhole(const std::string& bytes, SGUserDefaultStore::Entries& out, std::
         }
         return false;
     };
-    if (bytes.compare(0, kHeaderLength, kHeader) != 0) {
+    const bool checked = bytes.compare(0, kHeaderLength, kHeader) == 0;
+    if (!checked && bytes.compare(0, kHeaderLength, kFirstHeader) != 0) {
         return fail("unknown header");
     }
     std::size_t at = kHeaderLength;
     while (bytes.compare(at, 4, "end ") != 0) {
         Span span;
         SGUserDefaultStore::Value value;
-        if (const char* why = readSpan(bytes, at, span, &value)) {
+        if (const char* why = checked ? readCheckedSpan(bytes, at, span, &value) : readSpan(bytes, at, span, &value)) {
             return fail(why);
         }
-        if (!out.emplace(bytes.substr(span.key, span.keyLength), std::move(value)).second) {
+        // A save writes the keys in order: each goes in at the end.
+        const std::size_t before = out.size();
+        out.emplace_hint(out.end(), std::piecewise_construct, std::forward_as_tuple(bytes, span.key, span.keyLength),
+                         std::forward_as_tuple(std::move(value)));
+        if (out.size() == before) {
             return fail("repeated key");
         }
-        spans.push_back(span);
         at = span.end;
     }
     std::uint64_t count = 0;
@@ -283,80 +478,345 @@ std::size_t findTrailer(const std::string& bytes, std::uint32_t& stored) {
     return std::string::npos;
 }
 
-// The CRC-32 table of the reflected polynomial, and for each top byte the index of the one entry
-// holding it (the top bytes of the entries are all different).
-struct CrcTables {
-    std::uint32_t entry[256];
-    std::uint8_t indexOfTop[256];
-    CrcTables() {
-        for (std::uint32_t n = 0; n < 256; ++n) {
-            std::uint32_t c = n;
-            for (int bit = 0; bit < 8; ++bit) {
-                c = (c & 1) ? 0xedb88320u ^ (c >> 1) : c >> 1;
-            }
-            entry[n] = c;
-            indexOfTop[c >> 24] = static_cast<std::uint8_t>(n);
-        }
-    }
-};
-
 // Every single changed byte (position and the bits changed) that explains why the first length bytes
 // do not give the stored checksum. The checksum is linear: the difference between the two sums is the
 // sum, from a zero start, of the changed bits followed by as many zero bytes as follow them. Walking
 // that difference back one zero byte at a time finds each position where it is one byte's sum.
 std::vector<std::pair<std::size_t, std::uint8_t>> singleByteChanges(const std::string& bytes, std::size_t length,
                                                                       std::uint32_t stored) {
-    static const CrcTables tables;
+    const CrcTables& tables = crcTables();
     std::vector<std::pair<std::size_t, std::uint8_t>> found;
     std::uint32_t difference = checksum(bytes, length) ^ stored;
     for (std::size_t after = 0; difference != 0 && after < length; ++after) {
         const std::uint8_t index = tables.indexOfTop[difference >> 24];
-        if (tables.entry[index] == difference) {
+        if (tables.slice[0][index] == difference) {
             found.emplace_back(length - 1 - after, index);
         }
-        difference = ((difference ^ tables.entry[index]) << 8) | index;
+        difference = ((difference ^ tables.slice[0][index]) << 8) | index;
     }
     return found;
 }
 
-// Bytes before the trailer up to which a one-byte repair is taken on the checksum's word alone. After
-// two or three changed bytes, one other single byte somewhere makes the checksum whole with odds of
-// about (bytes x 255) / 2^32: under 1 in 8,000 up to here, about 1 in 6 at 3 MB.
-const std::size_t kMostBytesForAChecksumOnlyRepair = 2048;
+// ---- The checked format: a damaged store.
 
-// The entries of the whole store that one changed byte before the trailer gives back, that byte read as
-// it was written, where the checksum singles that byte out: it is the only single byte that makes the
-// checksum whole (of several, nothing tells which), the store reads whole with it, and either the
-// bytes do not read whole without it (onlyChecksumFails false: a chance match of other damage would
-// have to mend that very damage too, with odds of a few in 2^32 at any size) or they are few enough
-// that a chance match is out of reach. Else false (out untouched): the entries are then read as they
-// are, rather than an undamaged one changed.
-bool readBeforeOneChange(const std::string& bytes, bool onlyChecksumFails, SGUserDefaultStore::Entries& out) {
-    std::uint32_t stored = 0;
-    const std::size_t trailer = findTrailer(bytes, stored);
-    if (trailer == std::string::npos || (onlyChecksumFails && trailer > kMostBytesForAChecksumOnlyRepair)) {
+// Every byte a checked entry's first line may hold ('b' is among the hex digits).
+const char kCheckedLineBytes[] = "0123456789abcdefis \n";
+
+// Reads bytes[from, to) as one checked entry with one changed byte put back: the only single-byte
+// change that makes those bytes read whole as one entry with its check holding. The byte may lie
+// anywhere in it: its first line (the kind, a length, a space, a digit of the check, the line end),
+// its key, its value or its last line end; with lineOnly, only its first line. Into key and value;
+// false when no change or more than one does.
+bool readRepairedEntry(const std::string& bytes, std::size_t from, std::size_t to, bool lineOnly, std::string& key,
+                       SGUserDefaultStore::Value& value) {
+    const char* data = bytes.data() + from;
+    const std::size_t room = to - from;
+    // The shortest entry: "s 0 0 <check>\n" and its last line end.
+    if (room < 16) {
         return false;
     }
-    const std::vector<std::pair<std::size_t, std::uint8_t>> changes = singleByteChanges(bytes, trailer, stored);
+    std::vector<std::pair<std::size_t, char>> changes;
+    // In the first line: each byte a line holds, in turn, at each of its places. The line must end the
+    // entry exactly at to, which rules out nearly every one before its check is worked out.
+    char line[kLongestCheckedLine];
+    const std::size_t head = std::min(room, kLongestCheckedLine);
+    std::memcpy(line, data, head);
+    // A byte past the first line end it holds is no byte of a line that a change there makes.
+    const void* lineEnd = std::memchr(line, '\n', head);
+    const std::size_t last = lineEnd ? static_cast<std::size_t>(static_cast<const char*>(lineEnd) - line) : head - 1;
+    for (std::size_t at = 0; at <= last && changes.size() < 2; ++at) {
+        const char was = line[at];
+        for (const char* byte = kCheckedLineBytes; *byte != '\0'; ++byte) {
+            if (*byte == was) {
+                continue;
+            }
+            line[at] = *byte;
+            CheckedLine read;
+            std::size_t length = 0;
+            if (readCheckedLine(line, head, read) == nullptr && at < read.length && entryLength(read, room, length) &&
+                length == room && data[room - 1] == '\n' &&
+                valueFault(read.kind, data + read.length + read.keyLength, read.valueLength) == nullptr &&
+                entryCheck(line, read.checkAt, data + read.length, room - read.length) == read.check) {
+                changes.emplace_back(from + at, *byte);
+            }
+        }
+        line[at] = was;
+    }
+    // In the key, the value or the last line end, under a first line that reads as it is: where the
+    // check's difference is one byte's sum.
+    CheckedLine read;
+    std::size_t length = 0;
+    if (!lineOnly && readCheckedLine(data, head, read) == nullptr && entryLength(read, room, length) && length == room) {
+        std::string covered(data, read.checkAt);
+        covered += '\n';
+        covered.append(data + read.length, room - read.length);
+        for (const auto& [at, change] : singleByteChanges(covered, covered.size(), read.check)) {
+            if (at <= read.checkAt) {
+                continue;
+            }
+            std::string body = covered.substr(read.checkAt + 1);
+            const std::size_t inBody = at - read.checkAt - 1;
+            body[inBody] = static_cast<char>(body[inBody] ^ static_cast<char>(change));
+            if (body.back() == '\n' && valueFault(read.kind, body.data() + read.keyLength, read.valueLength) == nullptr) {
+                changes.emplace_back(from + read.length + inBody, body[inBody]);
+            }
+        }
+    }
     if (changes.size() != 1) {
         return false;
     }
+    std::string entry(data, room);
+    entry[changes[0].first - from] = changes[0].second;
+    Span span;
+    if (readCheckedSpan(entry, 0, span, &value) != nullptr || span.end != room) {
+        return false;
+    }
+    key = entry.substr(span.key, span.keyLength);
+    return true;
+}
+
+// An entry read out of a damaged checked store: its check holds, or holds with one changed byte put
+// back (repaired).
+struct ReadEntry {
+    std::string key;
+    SGUserDefaultStore::Value value;
+    bool repaired = false;
+};
+
+// How far the reading of a damaged checked store trusts an entry: by the run of entries it stands in,
+// each starting where the one before it ends. A run that starts at the header or ends at the trailer
+// holds the store's own entries; of other runs, text inside a damaged entry's value that reads as
+// entries makes short ones.
+struct Trust {
+    bool linked = false;
+    std::size_t run = 0;
+    bool repaired = false;
+    bool operator>(const Trust& other) const {
+        return std::make_tuple(linked, linked ? 0 : run, !repaired) >
+               std::make_tuple(other.linked, other.linked ? 0 : other.run, !other.repaired);
+    }
+};
+
+// The entries that the reading of a damaged checked store keeps: of a key read twice, the copy trusted
+// most stays (the first of equals).
+class KeptEntries {
+public:
+    explicit KeptEntries(SGUserDefaultStore::Entries& out) : entries(out) { entries.clear(); }
+
+    // Keeps the entries of one run.
+    void keepRun(std::vector<ReadEntry>& run, bool linked) {
+        for (ReadEntry& entry : run) {
+            keep(std::move(entry.key), std::move(entry.value), Trust{linked, run.size(), entry.repaired});
+        }
+        run.clear();
+    }
+
+private:
+    void keep(std::string key, SGUserDefaultStore::Value value, const Trust& trust) {
+        // The keys come in order but where damage changed one.
+        if (entries.empty() || entries.rbegin()->first < key) {
+            noteTrust(key, trust);
+            entries.emplace_hint(entries.end(), std::move(key), std::move(value));
+            return;
+        }
+        const auto found = entries.find(key);
+        if (found == entries.end()) {
+            noteTrust(key, trust);
+            entries.emplace(std::move(key), std::move(value));
+            return;
+        }
+        const auto noted = trusts.find(key);
+        if (trust > (noted == trusts.end() ? Trust{true, 0, false} : noted->second)) {
+            found->second = std::move(value);
+            noteTrust(key, trust);
+        }
+    }
+
+    // The trust of the entries not trusted most, as most are.
+    void noteTrust(const std::string& key, const Trust& trust) {
+        if (trust.linked && !trust.repaired) {
+            trusts.erase(key);
+        } else {
+            trusts[key] = trust;
+        }
+    }
+
+    SGUserDefaultStore::Entries& entries;
+    std::map<std::string, Trust> trusts;
+};
+
+// The damaged bytes [from, to) between two places the reading trusts (the header, an entry whose check
+// holds, the trailer, the file's end), read as entries each with one changed byte put back: all of
+// them as one entry, else, one after the other, the entry that the first line of each, read as it is,
+// ends before to. Into read; true when every byte was read so.
+bool readDamagedEntries(const std::string& bytes, std::size_t from, std::size_t to, std::vector<ReadEntry>& read) {
+    while (from < to) {
+        ReadEntry entry;
+        entry.repaired = true;
+        if (readRepairedEntry(bytes, from, to, false, entry.key, entry.value)) {
+            read.push_back(std::move(entry));
+            return true;
+        }
+        CheckedLine line;
+        std::size_t length = 0;
+        if (readCheckedLine(bytes.data() + from, std::min(to - from, kLongestCheckedLine), line) != nullptr ||
+            !entryLength(line, to - from - 1, length) ||
+            !readRepairedEntry(bytes, from, from + length, false, entry.key, entry.value)) {
+            return false;
+        }
+        read.push_back(std::move(entry));
+        from += length;
+    }
+    return true;
+}
+
+// True when an entry whose check holds starts at at.
+bool checkedEntryAt(const std::string& bytes, std::size_t at) {
+    const char kind = at < bytes.size() ? bytes[at] : '\0';
+    Span span;
+    return (kind == 'b' || kind == 'i' || kind == 's') && at + 1 < bytes.size() && bytes[at + 1] == ' ' &&
+           readCheckedSpan(bytes, at, span, nullptr) == nullptr;
+}
+
+// True when the damaged entry at at, read by its own first line as it is, ends at end past next (the
+// first place after at where an entry whose check holds starts), where an entry whose check holds or
+// the trailer starts, and no entry whose check holds starting in between ends there too: those are
+// text inside its value. (Whole entries that a damaged length reaches over lead up to where it ends.)
+bool holdsOnlyEntryText(const std::string& bytes, std::size_t at, std::size_t next, std::size_t& end) {
+    CheckedLine line;
+    std::size_t length = 0;
+    if (readCheckedLine(bytes.data() + at, bytes.size() - at, line) != nullptr ||
+        !entryLength(line, bytes.size() - at, length) || at + length <= next) {
+        return false;
+    }
+    end = at + length;
+    if (!trailerAt(bytes, end) && !checkedEntryAt(bytes, end)) {
+        return false;
+    }
+    for (std::size_t start = next; start < end; ++start) {
+        Span span;
+        if (checkedEntryAt(bytes, start) && readCheckedSpan(bytes, start, span, nullptr) == nullptr && span.end == end) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The first place from at on where an entry whose check holds or the trailer starts; the end of the
+// bytes when there is none.
+std::size_t nextTrustedPlace(const std::string& bytes, std::size_t at) {
+    while (at < bytes.size() && !checkedEntryAt(bytes, at) && !trailerAt(bytes, at)) {
+        ++at;
+    }
+    return at;
+}
+
+// True when at starts an entry whose check holds and that leads on: another one or the trailer starts
+// where it ends.
+bool leadsOn(const std::string& bytes, std::size_t at) {
+    Span span;
+    return readCheckedSpan(bytes, at, span, nullptr) == nullptr &&
+           (trailerAt(bytes, span.end) || (span.end < bytes.size() && checkedEntryAt(bytes, span.end)));
+}
+
+// The damaged entry at at read whole with one changed byte put back, past next (the first place the
+// reading trusts after at) where what starts there is text inside its value: ended by its own first
+// line, as it is (holdsOnlyEntryText), or by that line with the changed byte put back in it at a later
+// place the reading trusts, past entries whose checks hold but that lead on to none (whole entries
+// lead on). Into key and value; returns its end, 0 when it does not read so.
+std::size_t readEntryAroundEntryText(const std::string& bytes, std::size_t at, std::size_t next, std::string& key,
+                                     SGUserDefaultStore::Value& value) {
+    std::size_t end = 0;
+    if (holdsOnlyEntryText(bytes, at, next, end) && readRepairedEntry(bytes, at, end, false, key, value)) {
+        return end;
+    }
+    // A few places on at most: text inside one value holds few entries that lead nowhere.
+    std::size_t place = next;
+    for (int step = 0; step < 4 && place < bytes.size() && !trailerAt(bytes, place) && !leadsOn(bytes, place); ++step) {
+        place = nextTrustedPlace(bytes, place + 1);
+        if (readRepairedEntry(bytes, at, place, true, key, value)) {
+            return place;
+        }
+    }
+    return 0;
+}
+
+// The entries of a damaged checked store (see salvage) into out; returns their count.
+std::size_t salvageChecked(const std::string& bytes, SGUserDefaultStore::Entries& out) {
+    KeptEntries kept(out);
+    // The run read so far, and whether it started at the header.
+    std::vector<ReadEntry> run;
+    bool linked = true;
+    std::size_t at = kHeaderLength;
+    while (at < bytes.size() && !trailerAt(bytes, at)) {
+        Span span;
+        ReadEntry entry;
+        if (readCheckedSpan(bytes, at, span, &entry.value) == nullptr) {
+            entry.key = bytes.substr(span.key, span.keyLength);
+            run.push_back(std::move(entry));
+            at = span.end;
+            continue;
+        }
+        // Damage: the reading picks up again at the next entry whose check holds, or the trailer,
+        // unless that entry is text inside the damaged entry's value.
+        const std::size_t next = nextTrustedPlace(bytes, at + 1);
+        entry.repaired = true;
+        if (const std::size_t end = readEntryAroundEntryText(bytes, at, next, entry.key, entry.value)) {
+            run.push_back(std::move(entry));
+            at = end;
+            continue;
+        }
+        if (!readDamagedEntries(bytes, at, next, run)) {
+            kept.keepRun(run, linked);
+            linked = false;
+        }
+        at = next;
+    }
+    kept.keepRun(run, linked || at < bytes.size());
+    return out.size();
+}
+
+// ---- The first format: a damaged store.
+
+// Bytes before the trailer up to which CRC-32 tells one flipped bit from any two: its Hamming distance
+// is 4 up to 91,607 bits of data, so no two flipped bits give the checksum of one.
+const std::size_t kMostBytesForABitRepair = 91607 / 8;
+
+// The entries of the whole first-format store that one flipped bit before the trailer gives back,
+// that bit read as it was written: the only single flipped bit that makes the checksum whole, the
+// store reading whole with it, within kMostBytesForABitRepair (so that one or two flipped bits are
+// never mistaken for one other). Else false (out untouched): a repair the checksum does not
+// guarantee would risk changing an undamaged entry.
+bool readBeforeOneFlippedBit(const std::string& bytes, SGUserDefaultStore::Entries& out) {
+    std::uint32_t stored = 0;
+    const std::size_t trailer = findTrailer(bytes, stored);
+    if (trailer == std::string::npos || trailer > kMostBytesForABitRepair) {
+        return false;
+    }
+    std::vector<std::pair<std::size_t, std::uint8_t>> flips;
+    for (const auto& change : singleByteChanges(bytes, trailer, stored)) {
+        if ((change.second & (change.second - 1)) == 0) {
+            flips.push_back(change);
+        }
+    }
+    if (flips.size() != 1) {
+        return false;
+    }
     std::string repaired = bytes;
-    repaired[changes[0].first] = static_cast<char>(repaired[changes[0].first] ^ static_cast<char>(changes[0].second));
+    repaired[flips[0].first] = static_cast<char>(repaired[flips[0].first] ^ static_cast<char>(flips[0].second));
     SGUserDefaultStore::Entries entries;
-    std::vector<Span> spans;
-    if (!readWhole(repaired, entries, spans, nullptr)) {
+    if (repaired.compare(0, kHeaderLength, kFirstHeader) != 0 || !readWhole(repaired, entries, nullptr)) {
         return false;
     }
     out = std::move(entries);
     return true;
 }
 
-// The spans of the entries when they all read whole one after the other from the header and the
-// bytes left differ in at most one byte from the trailer those entries call for: only the trailer
-// was damaged. False otherwise.
+// The spans of the entries when they all read whole one after the other from the first format's
+// header and the bytes left differ in at most one byte from the trailer those entries call for: only
+// the trailer was damaged. False otherwise.
 bool spansBeforeDamagedTrailer(const std::string& bytes, std::vector<Span>& spans) {
-    if (bytes.compare(0, kHeaderLength, kHeader) != 0) {
+    if (bytes.compare(0, kHeaderLength, kFirstHeader) != 0) {
         return false;
     }
     std::vector<Span> chain;
@@ -487,6 +947,65 @@ std::vector<Span> likeliestSpans(const std::string& bytes) {
     return chosen;
 }
 
+// The entries of a damaged first-format store (see salvage) into out; returns their count. Exact:
+// where they were written is known.
+std::size_t salvageFirstFormat(const std::string& bytes, SGUserDefaultStore::Entries& out, bool& exact) {
+    out.clear();
+    // Where the entries were written: known exactly when only the trailer is damaged (looked at
+    // first, so that damaged checksum digits never point at an entry) or one flipped bit that the
+    // checksum singles out explains it (that bit then reads as it was written), else the likeliest
+    // reading of what is there.
+    std::vector<Span> spans;
+    exact = true;
+    if (!spansBeforeDamagedTrailer(bytes, spans)) {
+        if (readBeforeOneFlippedBit(bytes, out)) {
+            return out.size();
+        }
+        exact = false;
+        spans = likeliestSpans(bytes);
+    }
+    std::vector<std::string> keys;
+    keys.reserve(spans.size());
+    for (const Span& span : spans) {
+        keys.push_back(bytes.substr(span.key, span.keyLength));
+    }
+    // A save writes the keys in order, so of a key read twice (damage turned one key into another) the
+    // keys between the two copies tell which is real: below the key, they stand in order before the
+    // later copy; above it, after the earlier one. The most of the nearest ones on each side decide,
+    // so one damaged neighbour cannot; a tie keeps the first.
+    const std::size_t nearest = 32;
+    std::map<std::string, std::size_t> chosen;
+    for (std::size_t at = 0; at < spans.size(); ++at) {
+        const auto [place, added] = chosen.emplace(keys[at], at);
+        if (added) {
+            continue;
+        }
+        const std::size_t first = place->second;
+        std::ptrdiff_t later = 0;
+        const auto vote = [&](std::size_t k) {
+            later += keys[k] < keys[at] ? 1 : keys[at] < keys[k] ? -1 : 0;
+        };
+        const std::size_t leftEnd = std::min(at, first + 1 + nearest);
+        for (std::size_t k = first + 1; k < leftEnd; ++k) {
+            vote(k);
+        }
+        for (std::size_t k = std::max(leftEnd, at > nearest ? at - nearest : 0); k < at; ++k) {
+            vote(k);
+        }
+        if (later > 0) {
+            place->second = at;
+        }
+    }
+    for (const auto& [key, at] : chosen) {
+        SGUserDefaultStore::Value value;
+        Span read;
+        readSpan(bytes, spans[at].start, read, &value);
+        out.emplace_hint(out.end(), key, std::move(value));
+    }
+    return out.size();
+}
+
+
 bool readWholeFile(const std::string& path, std::string& out, bool& missing) {
     missing = false;
     // Non-blocking, so a FIFO in place of the store is refused by the check below instead of stalling.
@@ -501,6 +1020,9 @@ bool readWholeFile(const std::string& path, std::string& out, bool& missing) {
         return false;
     }
     out.clear();
+    if (info.st_size > 0) {
+        out.reserve(static_cast<std::size_t>(info.st_size));
+    }
     char buffer[65536];
     while (true) {
         const ssize_t got = read(fd, buffer, sizeof buffer);
@@ -761,14 +1283,23 @@ bool SGUserDefaultStore::contains(const std::string& key) const {
     return values.count(key) != 0;
 }
 
-// Layout: the header line, then per entry "<kind> <key bytes> <value bytes>\n" followed by the key,
-// the value and "\n", and last "end <entries> <crc-32 of everything before, 8 hex digits>\n".
+// Layout: the header line, then per entry "<kind> <key bytes> <value bytes> <check>\n" followed by
+// the key, the value and "\n", the check being 8 hex digits of the CRC-32 of the entry's bytes without
+// " <check>"; last "end <entries> <crc-32 of everything before, 8 hex digits>\n".
 std::string SGUserDefaultStore::serialize(const Entries& entries) {
     std::string out = kHeader;
+    std::string line;
     for (const auto& [key, value] : entries) {
         const std::string text = textOf(value);
-        out += static_cast<char>(value.kind);
-        out += ' ' + std::to_string(key.size()) + ' ' + std::to_string(text.size()) + '\n';
+        line.assign(1, static_cast<char>(value.kind));
+        line += ' ' + std::to_string(key.size()) + ' ' + std::to_string(text.size());
+        const std::uint32_t check = addToEntryChecksum(
+            addToEntryChecksum(entryCheck(line.data(), line.size(), key.data(), key.size()), text.data(), text.size()),
+            "\n", 1);
+        char checkText[16];
+        std::snprintf(checkText, sizeof checkText, " %08x\n", static_cast<unsigned>(check));
+        out += line;
+        out += checkText;
         out += key;
         out += text;
         out += '\n';
@@ -777,57 +1308,26 @@ std::string SGUserDefaultStore::serialize(const Entries& entries) {
 }
 
 bool SGUserDefaultStore::parse(const std::string& bytes, Entries& out, std::string* reason) {
-    std::vector<Span> spans;
-    return readWhole(bytes, out, spans, reason);
+    return readWhole(bytes, out, reason);
 }
 
 std::size_t SGUserDefaultStore::salvage(const std::string& bytes, Entries& out) {
-    std::vector<Span> spans;
-    std::string reason;
-    if (readWhole(bytes, out, spans, &reason)) {
+    if (readWhole(bytes, out, nullptr)) {
         return out.size();
     }
-    // Where the entries were written: known exactly when only the trailer is damaged (looked at
-    // first, so that damaged checksum digits never point at an entry) or one changed byte that the
-    // checksum singles out explains it (that byte then reads as it was written), else the likeliest
-    // reading of what is there.
-    if (!spansBeforeDamagedTrailer(bytes, spans)) {
-        if (readBeforeOneChange(bytes, reason == kChecksumMismatch, out)) {
-            return out.size();
-        }
-        spans = likeliestSpans(bytes);
+    // A store whose header says it is checked and that holds whole checked entries is read as checked.
+    const bool checkedHeader = bytes.compare(0, kHeaderLength, kHeader) == 0;
+    if (checkedHeader && salvageChecked(bytes, out) > 0) {
+        return out.size();
     }
-    // A save writes the entries in the order of their keys, so of a key read twice (damage turned one
-    // key into another) the copy that stands in that order between its neighbours is the real one;
-    // where both or neither do, the first stays.
-    std::vector<std::string> keys;
-    keys.reserve(spans.size());
-    for (const Span& span : spans) {
-        keys.push_back(bytes.substr(span.key, span.keyLength));
-    }
-    const auto standsInOrder = [&keys](std::size_t at) {
-        std::size_t before = at;
-        while (before > 0 && keys[before - 1] == keys[at]) {
-            --before;
-        }
-        std::size_t after = at + 1;
-        while (after < keys.size() && keys[after] == keys[at]) {
-            ++after;
-        }
-        return (before == 0 || keys[before - 1] < keys[at]) && (after == keys.size() || keys[at] < keys[after]);
-    };
-    std::map<std::string, std::size_t> chosen;
-    for (std::size_t at = 0; at < spans.size(); ++at) {
-        const auto [place, added] = chosen.emplace(keys[at], at);
-        if (!added && !standsInOrder(place->second) && standsInOrder(at)) {
-            place->second = at;
-        }
-    }
-    for (const auto& [key, at] : chosen) {
-        Value value;
-        Span read;
-        readSpan(bytes, spans[at].start, read, &value);
-        out.emplace(key, std::move(value));
+    // Else a first-format reading that knows where the entries were written, or the reading that
+    // keeps more entries (the first format on a tie, unless the header says checked).
+    Entries first;
+    bool exact = false;
+    const std::size_t firstCount = salvageFirstFormat(bytes, first, exact);
+    const std::size_t checked = exact || checkedHeader ? 0 : salvageChecked(bytes, out);
+    if (exact || firstCount > checked || (firstCount == checked && !checkedHeader)) {
+        out = std::move(first);
     }
     return out.size();
 }

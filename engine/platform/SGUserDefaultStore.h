@@ -79,23 +79,39 @@ public:
     const Entries& entries() const { return values; }
     const std::string& path() const { return filePath; }
 
-    // The file form of the entries.
+    // The file form of the entries, in the checked format: the header "KXUserDefaults 2\n", then per
+    // entry (in the order of the keys) "<kind> <key bytes> <value bytes> <check>\n", the key, the value
+    // and "\n", where the check is 8 lower-case hex digits of the CRC-32 of the entry's bytes without
+    // " <check>" (its first line without it, the line end, the key, the value and the last line end);
+    // last "end <entries> <crc-32 of all bytes before, 8 hex digits>\n".
     static std::string serialize(const Entries& entries);
-    // Reads a file's bytes; false with a reason when they are not a whole store (out then empty).
+    // Reads a file's bytes, of the checked format or of the first format (header "KXUserDefaults 1\n",
+    // entries "<kind> <key bytes> <value bytes>\n" without a check, the same trailer); false with a
+    // reason when they are not a whole store (out then empty): every check and the trailer must hold.
     static bool parse(const std::string& bytes, Entries& out, std::string* reason);
-    // The entries a file's bytes still hold whole, whatever their damage, each with its own value:
-    // all of them when they read whole one after the other and only the trailer is damaged (one byte
-    // off the trailer they call for); else, when exactly one changed byte before the trailer explains
-    // the checksum and the store reads whole with it, every entry with that byte read as it was
-    // written, provided the store does not read whole but for the checksum without it or is small
-    // (at most 2 KiB before the trailer: a chance match of other damage is out of reach there, while
-    // in a large store it would change an undamaged entry); else the entries that read
-    // whole anywhere past the header, never inside one another: the most of those whose key and value
-    // hold no line end and that do not end where another one's first line ends (so a damaged length
-    // reading over whole entries loses to them), then the most bytes; never one whose key holds a line
-    // end. Of a repeated key, the copy that stands in the order of the keys (a save writes them sorted)
-    // between its neighbours stays, else the first. The same entries as parse for a whole file. Returns
-    // their count.
+    // The entries a file's bytes still hold, whatever their damage, each with its own value (the same
+    // entries as parse for a whole file). Returns their count. Bytes are read in the format their
+    // header names; where it is damaged, as the first format when that reading knows where every
+    // entry was written (below), else in the format that keeps more entries.
+    // Checked format: every entry whose check holds is kept as it is, and no repair of another ever
+    // changes it; after damage the reading picks up at the next entry whose check holds. The damaged
+    // bytes between two such entries (or the header or the trailer) are read as entries with one
+    // changed byte put back, wherever it lies in one (a first line, a key, a value, a line end), where
+    // that entry's check singles the byte out: the only single-byte change that makes those bytes one
+    // whole entry whose check holds, at any store size. A damaged length costs only its own entry.
+    // Entries whose checks hold that stand inside a damaged entry's value (text that reads as entries)
+    // never take the place of an entry of the same key in a run from the header or to the trailer.
+    // First format: when the entries read whole one after the other and only the trailer is damaged
+    // (one byte off the trailer they call for), all of them; else, when the only single flipped bit
+    // before the trailer that makes the checksum whole lets the store read whole, every entry with that
+    // bit read as written, within 11,450 bytes before the trailer (where CRC-32 never takes two
+    // flipped bits for one); else the entries that read whole anywhere past the header, never inside
+    // one another: the most of those whose key and value hold no line end and that do not end where
+    // another one's first line ends (so a damaged length reading over whole entries loses to them),
+    // then the most bytes; never one whose key holds a line end. Of a key read twice, the keys between
+    // the two copies decide (a save writes keys in order: keys below it stand before the real copy,
+    // keys above it after): the most of the 32 nearest on each side, so that one damaged neighbour
+    // cannot; a tie keeps the first.
     static std::size_t salvage(const std::string& bytes, Entries& out);
 
 private:

@@ -1,11 +1,13 @@
-// Stored progress that the real player reads back after a damaged byte or an infinite figure: a store
-// whose bytes changed on disk keeps its readable best distance and open world lock, and its damaged
-// bytes stay in the file the log line names; a stored score of "inf -nan" reads as missing, and a
-// real run then stores and submits its own best; run counts of 2147483647 reach the menu at once,
-// and the save at SIGTERM never writes through a link at the store's old temporary name; started as
-// pid 1 of a new PID namespace, the player removes every unlocked temporary file left by a killed
-// save, its own pid's included, and keeps a locked one. The runs
-// play a variant of the sample that reports the best distance to a leaderboard, or the sample itself. The window is 1136 x 640 pixels, one pixel per design point;
+// Stored progress that the real player reads back after damaged bytes or an infinite figure: a store
+// of the first format whose bytes changed on disk keeps its readable best distance and open world
+// lock, its damaged bytes stay in the file the log line names, and the save writes the checked format;
+// a stored score of "inf -nan" reads as missing, and a real run then stores and submits its own best,
+// and the store it saved reads as written after changed bytes in three of its entries; run counts of
+// 2147483647 reach the menu at once, and the save at SIGTERM never writes through a link at the
+// store's old temporary name; started as pid 1 of a new PID namespace, the player removes every
+// unlocked temporary file left by a killed save, its own pid's included, and keeps a locked one. The
+// runs play a variant of the sample that reports the best distance to a leaderboard, or the sample
+// itself. The window is 1136 x 640 pixels, one pixel per design point;
 // pixels are counted from the top left.
 
 #include <algorithm>
@@ -38,6 +40,7 @@
 #include "tests/app/SampleWorldLock.h"
 #include "tests/support/FolderNames.h"
 #include "tests/support/HeldFileLock.h"
+#include "tests/support/UserDefaultsFormatOne.h"
 #include "tools/sample_game/lib/SampleBuilder.h"
 
 namespace {
@@ -111,25 +114,23 @@ protected:
 
 };
 
-// The store as the player wrote it after a run to 321.5 that opened the world lock, with one byte of
-// the refill count's entry, between the lock states and the scores, changed on disk. The player
-// starts with every entry (the changed byte read as it was written), the lock open and the best
-// distance kept, names the file holding the damaged bytes, and writes a whole store at its end.
+// The store in the first format, as the player wrote it after a run to 321.5 that opened the world
+// lock, with one bit of the refill count's entry, between the lock states and the scores, flipped on
+// disk. The player starts with every entry (the flipped bit, which the checksum pins, read as it was
+// written), the lock open and the best distance kept, names the file holding the damaged bytes, and
+// writes a whole store of the checked format at its end.
 TEST_F(KxplayerStoreDamage, OneDamagedByteKeepsTheReadableProgressAndTheDamagedBytes) {
     const std::string game = writeGame();
     const std::string path = sg::SGUserDefaultStore::defaultPath();
-    {
-        sg::SGUserDefaultStore store(path);
-        store.setString("QV_Version", "1");
-        store.setString("KXP_LockStates", std::string(kLock) + ":0");
-        store.setInteger("KXP_RefillPowerup_count", 0);
-        store.setString("KXP_Scores", "World1:321.5 321.5 0 0 0 0 0 0 0;<kxp_score_global>:321.5 321.5 0 0 0 0 0 0 0");
-        ASSERT_TRUE(store.flush());
-    }
-    std::string damaged = readWholeFile(path);
+    sg::SGUserDefaultStore store("unused");
+    store.setString("QV_Version", "1");
+    store.setString("KXP_LockStates", std::string(kLock) + ":0");
+    store.setInteger("KXP_RefillPowerup_count", 0);
+    store.setString("KXP_Scores", "World1:321.5 321.5 0 0 0 0 0 0 0;<kxp_score_global>:321.5 321.5 0 0 0 0 0 0 0");
+    std::string damaged = kxtest::serializeFormatOne(store.entries());
     const std::size_t entry = damaged.find("i 23 1\nKXP_RefillPowerup_count");
     ASSERT_NE(entry, std::string::npos) << damaged;
-    damaged[entry + 2] = '7';
+    damaged[entry + 2] = '3';
     dir.write("config/kxplayer/UserDefaults.store", damaged);
 
     const PlayerRun run = play(game, "", 300, "290:" + dir.file("menu.png"));
@@ -142,7 +143,7 @@ TEST_F(KxplayerStoreDamage, OneDamagedByteKeepsTheReadableProgressAndTheDamagedB
     ASSERT_TRUE(std::regex_match(rest, line,
                                  std::regex("([^)]*)\\); its bytes are kept in ([^;]*); starting with the 4 whole "
                                             "entries it holds\n")))
-        << rest << " (the changed byte, which the checksum pins, read as it was written)";
+        << rest << " (the flipped bit, which the checksum pins, read as it was written)";
     const std::string copy = line[2];
     EXPECT_EQ(copy.rfind(path + ".damaged-", 0), 0u) << copy;
     EXPECT_EQ(readWholeFile(copy), damaged) << "the damaged bytes, every one of them";
@@ -154,9 +155,10 @@ TEST_F(KxplayerStoreDamage, OneDamagedByteKeepsTheReadableProgressAndTheDamagedB
     }
     EXPECT_EQ(kxtest::storedBestDistance(text(written, "KXP_Scores"), "World1"), "321.5");
     EXPECT_EQ(readWholeFile(copy), damaged);
+    EXPECT_EQ(readWholeFile(path).substr(0, 17), "KXUserDefaults 2\n") << "the save writes the checked format";
 }
 
-// The store after two damaged bytes: the length 19 of "KXP_Inventory_count"'s key made 69,
+// A store of the first format after two damaged bytes: the length 19 of "KXP_Inventory_count"'s key made 69,
 // which reads whole over the lock states up to the next entry's line end, and a digit of the
 // Gallery's score. Beside it, the temporary files of a save killed mid-write by a player no longer
 // running, of this running test, and of a pid no process here has whose lock another process holds
@@ -164,17 +166,14 @@ TEST_F(KxplayerStoreDamage, OneDamagedByteKeepsTheReadableProgressAndTheDamagedB
 // holding a line end, removes the dead player's file and leaves the live and the locked ones.
 TEST_F(KxplayerStoreDamage, TwoDamagedBytesKeepTheLockStatesAndStaleTemporaryFilesGo) {
     const std::string path = sg::SGUserDefaultStore::defaultPath();
-    {
-        sg::SGUserDefaultStore store(path);
-        store.setString("QV_Version", "1");
-        store.setInteger("KXP_Inventory_count", 0);
-        store.setString("KXP_LockStates", std::string(kLock) + ":0;Arena:1");
-        store.setInteger("KXP_RefillPowerup_count", 0);
-        store.setString("KXP_Scores", "World1:321.5 321.5 0 0 0 0 0 0 0;Gallery:48 48 0 0 0 0 0 0 0;"
-                                      "<kxp_score_global>:321.5 369.5 0 0 0 0 0 0 0");
-        ASSERT_TRUE(store.flush());
-    }
-    std::string damaged = readWholeFile(path);
+    sg::SGUserDefaultStore store("unused");
+    store.setString("QV_Version", "1");
+    store.setInteger("KXP_Inventory_count", 0);
+    store.setString("KXP_LockStates", std::string(kLock) + ":0;Arena:1");
+    store.setInteger("KXP_RefillPowerup_count", 0);
+    store.setString("KXP_Scores", "World1:321.5 321.5 0 0 0 0 0 0 0;Gallery:48 48 0 0 0 0 0 0 0;"
+                                  "<kxp_score_global>:321.5 369.5 0 0 0 0 0 0 0");
+    std::string damaged = kxtest::serializeFormatOne(store.entries());
     const std::size_t length = damaged.find("i 19 1\nKXP_Inventory_count");
     const std::size_t gallery = damaged.find("Gallery:48");
     ASSERT_NE(length, std::string::npos) << damaged;
@@ -272,8 +271,12 @@ TEST_F(KxplayerStoreDamage, HugeCountsReachTheMenuAndTheSaveNeverFollowsALink) {
 
 // The texts an overflowing run left: the best and total distances "inf" and "-nan", and a checkpoint
 // at infinity. Play, die with no input: the run starts where a first one does, its distance past 100
-// is the new best, stored finite, and the leaderboard gets it rather than 2147483647.
-TEST_F(KxplayerStoreDamage, ARealRunAfterAnInfiniteScoreStoresAndSubmitsItsBest) {
+// is the new best, stored finite, and the leaderboard gets it rather than 2147483647. Then the store
+// that run saved (the checked format) with one byte changed in each of three entries: a digit of
+// World1's best distance, a byte of the lock states' key and one of the effects' mute flag's key (as
+// two changed key bytes of the first format once had an undamaged entry "repaired" by chance). The
+// next start reads every entry as written.
+TEST_F(KxplayerStoreDamage, ARealRunAfterAnInfiniteScoreStoresItsBestAndChangedBytesLeaveItAsWritten) {
     const std::string game = writeGame();
     {
         sg::SGUserDefaultStore store(sg::SGUserDefaultStore::defaultPath());
@@ -304,6 +307,41 @@ TEST_F(KxplayerStoreDamage, ARealRunAfterAnInfiniteScoreStoresAndSubmitsItsBest)
 
     const std::string board = readWholeFile(dir.file("share/kxplayer/leaderboards.txt"));
     EXPECT_EQ(board, std::string(kBoard) + " " + std::to_string(static_cast<long>(std::lround(best))) + "\n");
+
+    const std::string path = sg::SGUserDefaultStore::defaultPath();
+    const sg::SGUserDefaultStore saved = progress();
+    std::string bytes = readWholeFile(path);
+    ASSERT_EQ(bytes.substr(0, 17), "KXUserDefaults 2\n");
+    const std::string bestText = kxtest::storedBestDistance(scores, "World1");
+    const std::size_t digit = bytes.find("World1:" + bestText, bytes.find("\nKXP_Scores"));
+    const std::size_t lockKey = bytes.find("\nKXP_LockStates");
+    const std::size_t muteKey = bytes.find("\nKXP_muteEffectsSound");
+    ASSERT_NE(digit, std::string::npos) << bytes;
+    ASSERT_NE(lockKey, std::string::npos) << bytes;
+    ASSERT_NE(muteKey, std::string::npos) << bytes;
+    bytes[digit + 7] = static_cast<char>(bytes[digit + 7] ^ 0x01);
+    bytes[lockKey + 10] = '\xAC';
+    bytes[muteKey + 7] = '\xD9';
+    dir.write("config/kxplayer/UserDefaults.store", bytes);
+    const PlayerRun again = play(game, "", 300);
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(again.out.find(" is damaged (checksum does not match); its bytes are kept in "), std::string::npos)
+        << again.out;
+    EXPECT_NE(again.out.find("; starting with the " + std::to_string(saved.entries().size()) + " whole entries it holds\n"),
+              std::string::npos)
+        << again.out << " (" << bytes.size() << " bytes)";
+    const sg::SGUserDefaultStore after = progress();
+    EXPECT_EQ(kxtest::storedBestDistance(text(after, "KXP_Scores"), "World1"), bestText);
+    // The lock states in any order.
+    const auto states = [](const std::string& locks) {
+        KXLockStates::deserialize(locks);
+        return KXLockStates::entries();
+    };
+    EXPECT_EQ(states(text(after, "KXP_LockStates")), states(text(saved, "KXP_LockStates")));
+    EXPECT_EQ(text(after, "KXP_muteEffectsSound"), text(saved, "KXP_muteEffectsSound"));
+    for (const auto& entry : after.entries()) {
+        EXPECT_EQ(saved.entries().count(entry.first), 1u) << "a key read out of damage: " << entry.first;
+    }
 }
 
 // Started as pid 1 of a new PID namespace, as in a container, beside the leftovers of saves killed in

@@ -17,14 +17,17 @@ struct PlacedEntry {
     std::string name;
 };
 
-// The entries' places in the file serialize writes, in the file's order.
-inline std::vector<PlacedEntry> placedEntries(const sg::SGUserDefaultStore::Entries& entries) {
-    const std::string whole = sg::SGUserDefaultStore::serialize(entries);
+// The entries' places in the file that write makes of them (serialize, or another format's writer),
+// in the file's order.
+inline std::vector<PlacedEntry> placedEntries(const sg::SGUserDefaultStore::Entries& entries,
+                                              std::string (*write)(const sg::SGUserDefaultStore::Entries&) =
+                                                  &sg::SGUserDefaultStore::serialize) {
+    const std::string whole = write(entries);
     const std::size_t header = whole.find('\n') + 1;
     std::vector<PlacedEntry> placed;
     std::size_t at = header;
     for (const auto& entry : entries) {
-        const std::size_t end = at + sg::SGUserDefaultStore::serialize({entry}).rfind("end ") - header;
+        const std::size_t end = at + write({entry}).rfind("end ") - header;
         placed.push_back({at, whole.find('\n', at) + 1, end, entry.first});
         at = end;
     }
