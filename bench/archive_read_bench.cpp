@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchFolder.h"
 #include "description/store/KXArchiveReader.h"
 #include "tools/fixtures/ZipWriter.h"
 
@@ -24,12 +25,6 @@ std::string entryName(int index) {
 class BenchArchive {
 public:
     BenchArchive() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kx-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) {
-            std::perror("mkdtemp");
-            std::exit(1);
-        }
-        m_folder = pattern;
         kxfix::ZipWriter writer;
         std::uint32_t state = 2463534242u;
         for (int i = 0; i < kEntries; ++i) {
@@ -43,17 +38,13 @@ public:
             }
             writer.addEncrypted(entryName(i), bytes, kPassword);
         }
-        m_path = m_folder + "/data.pkg";
+        m_path = m_folder.path() + "/data.pkg";
         writer.writeFile(m_path);
-    }
-    ~BenchArchive() {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
     }
     const std::string& path() const { return m_path; }
 
 private:
-    std::string m_folder;
+    BenchFolder m_folder;
     std::string m_path;
 };
 

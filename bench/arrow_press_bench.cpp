@@ -26,6 +26,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/HeadlessDirector.h"
+#include "bench/ThreadClock.h"
 #include "description/models/screens/KXModelScreen.h"
 #include "description/store/KXModelController.h"
 #include "engine/math/SGPoint.h"
@@ -116,18 +117,6 @@ struct ArrowScreen {
 
     KXPScreen* screen = nullptr;
     std::vector<KXPObjectButton*> buttons;
-};
-
-// The CPU time of the calling thread, so that the figures hold on a busy machine.
-struct ThreadClock {
-    using duration = std::chrono::nanoseconds;
-    using time_point = std::chrono::time_point<ThreadClock, duration>;
-    static time_point now()
-    {
-        timespec at{};
-        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &at);
-        return time_point(duration(static_cast<std::int64_t>(at.tv_sec) * 1000000000 + at.tv_nsec));
-    }
 };
 
 // The nearest place ahead to the right of `from` within 100 points of its row.

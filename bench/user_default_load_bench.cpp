@@ -19,6 +19,8 @@
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include "bench/BenchFolder.h"
+#include "bench/ThreadClock.h"
 #include "engine/platform/SGUserDefaultStore.h"
 #include "tests/support/UserDefaultsFormatOne.h"
 
@@ -52,13 +54,7 @@ SGUserDefaultStore::Entries progressEntries() {
 class BenchStore {
 public:
     explicit BenchStore(bool firstFormat) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kx-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) {
-            std::perror("mkdtemp");
-            std::exit(1);
-        }
-        m_folder = pattern;
-        m_path = m_folder + "/UserDefaults.store";
+        m_path = m_folder.path() + "/UserDefaults.store";
         SGUserDefaultStore store(m_path);
         for (const auto& [key, value] : progressEntries()) {
             switch (value.kind) {
@@ -84,26 +80,11 @@ public:
             }
         }
     }
-    ~BenchStore() {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
-    }
     const std::string& path() const { return m_path; }
 
 private:
-    std::string m_folder;
+    BenchFolder m_folder;
     std::string m_path;
-};
-
-// The CPU time of the calling thread, so that the figures hold on a busy machine.
-struct ThreadClock {
-    using duration = std::chrono::nanoseconds;
-    using time_point = std::chrono::time_point<ThreadClock, duration>;
-    static time_point now() {
-        timespec at{};
-        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &at);
-        return time_point(duration(static_cast<std::int64_t>(at.tv_sec) * 1000000000 + at.tv_nsec));
-    }
 };
 
 // The raw baseline: the whole file into memory, then one crc32 over it.
