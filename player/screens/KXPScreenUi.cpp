@@ -442,13 +442,11 @@ void KXPScreenUi::resume()
 
 void KXPScreenUi::setControlsEnabled(bool enabled)
 {
-    m_controlsEnabled = enabled;
     KXPInputController* input = KXPInputController::current();
     if (!enabled) {
         const std::vector<KXPObjectButton*> buttons = allButtons();
         // Noted once: the countdown takes the controls on every one of its frames.
-        if (!m_controlsTaken) {
-            m_controlsTaken = true;
+        if (m_controlsEnabled) {
             m_takenInput = input != nullptr && input->isEnabled();
             for (KXPObjectButton* button : buttons) {
                 if (button->isEnabled()) {
@@ -457,6 +455,7 @@ void KXPScreenUi::setControlsEnabled(bool enabled)
                 }
             }
         }
+        m_controlsEnabled = false;
         if (input != nullptr) {
             input->setEnabled(false);
         }
@@ -465,10 +464,10 @@ void KXPScreenUi::setControlsEnabled(bool enabled)
         }
         return;
     }
-    if (!m_controlsTaken) {
+    if (m_controlsEnabled) {
         return;
     }
-    m_controlsTaken = false;
+    m_controlsEnabled = true;
     if (input != nullptr) {
         input->setEnabled(m_takenInput);
     }

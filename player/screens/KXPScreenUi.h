@@ -134,11 +134,11 @@ private:
     KXPObjectButton* m_gameServicesButton = nullptr;
     KXPObjectButton* m_windowedButton = nullptr;
     KXPObjectButton* m_fullscreenButton = nullptr;
+    // False from a take of the controls until they are given back.
     bool m_controlsEnabled = true;
     // What the countdown took, noted at its first take and kept until given back: the buttons that
     // were enabled then (retained), and whether the input controller was. The note dies with the
     // screen.
-    bool m_controlsTaken = false;
     std::vector<KXPObjectButton*> m_takenButtons;
     bool m_takenInput = false;
     sg::SGNode* m_launchImage = nullptr;
