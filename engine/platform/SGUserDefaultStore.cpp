@@ -287,8 +287,19 @@ struct CheckedLine {
 // The longest such line: a kind, two numbers of up to 20 digits, a check, three spaces and the line end.
 const std::size_t kLongestCheckedLine = 1 + 1 + 20 + 1 + 20 + 1 + 8 + 1;
 
-int hexDigit(char c) {
-    return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+// Reads the 8 lower-case hex digits at text (a check or a checksum) into out; false on any other byte.
+bool readHex8(const char* text, std::uint32_t& out) {
+    std::uint32_t value = 0;
+    for (std::size_t k = 0; k < 8; ++k) {
+        const char c = text[k];
+        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (digit < 0) {
+            return false;
+        }
+        value = (value << 4) | static_cast<std::uint32_t>(digit);
+    }
+    out = value;
+    return true;
 }
 
 // Reads a checked entry's first line from the size bytes at data. Null when it reads, else the reason
@@ -309,15 +320,7 @@ const char* readCheckedLine(const char* data, std::size_t size, CheckedLine& lin
     if (size - at < 9) {
         return "cut short";
     }
-    line.check = 0;
-    for (std::size_t k = 0; k < 8; ++k) {
-        const int digit = hexDigit(data[at + k]);
-        if (digit < 0) {
-            return "bad entry";
-        }
-        line.check = (line.check << 4) | static_cast<std::uint32_t>(digit);
-    }
-    if (data[at + 8] != '\n') {
+    if (!readHex8(data + at, line.check) || data[at + 8] != '\n') {
         return "bad entry";
     }
     line.kind = kind;
@@ -392,15 +395,7 @@ const char* readTrailer(const std::string& bytes, std::size_t at, std::uint64_t&
     if (!readNumber(bytes, at, ' ', UINT64_MAX, count) || bytes.size() != at + 9 || bytes[at + 8] != '\n') {
         return "bad trailer";
     }
-    stored = 0;
-    for (std::size_t k = 0; k < 8; ++k) {
-        const int digit = hexDigit(bytes[at + k]);
-        if (digit < 0) {
-            return "bad trailer";
-        }
-        stored = (stored << 4) | static_cast<std::uint32_t>(digit);
-    }
-    return nullptr;
+    return readHex8(bytes.data() + at, stored) ? nullptr : "bad trailer";
 }
 
 bool trailerAt(const std::string& bytes, std::size_t at) {
