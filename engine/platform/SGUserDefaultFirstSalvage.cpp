@@ -1,10 +1,14 @@
 #include "engine/platform/SGUserDefaultFirstSalvage.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
+#include <string_view>
 #include <tuple>
 #include <vector>
+
+#include <zlib.h>
 
 #include "engine/platform/SGUserDefaultFormat.h"
 
@@ -17,31 +21,69 @@ namespace {
 // is 4 up to 91,607 bits of data, so no two flipped bits give the checksum of one.
 const std::size_t kMostBytesForABitRepair = 91607 / 8;
 
+// The first-format store read whole with the bit at flip.first flipped and the checksum digits
+// replaced by those of stored, into out when out is not null; false when it does not read whole.
+bool firstFormatReadsWholeFlipped(const std::string& bytes, const std::pair<std::size_t, std::uint8_t>& flip,
+                                  std::uint32_t stored, SGUserDefaultStore::Entries* out) {
+    std::string repaired = bytes;
+    repaired[flip.first] = static_cast<char>(repaired[flip.first] ^ static_cast<char>(flip.second));
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%08x", static_cast<unsigned>(stored));
+    repaired.replace(repaired.size() - 9, 8, digits);
+    SGUserDefaultStore::Entries entries;
+    if (repaired.compare(0, kHeaderLength, kFirstHeader) != 0 || !readWhole(repaired, entries, nullptr)) {
+        return false;
+    }
+    if (out) {
+        *out = std::move(entries);
+    }
+    return true;
+}
+
 // The entries of the whole first-format store that one flipped bit before the trailer gives back,
 // that bit read as it was written: the only single flipped bit that makes the checksum whole, the
 // store reading whole with it, within kMostBytesForABitRepair (so that one or two flipped bits are
-// never mistaken for one other). Else false (out untouched): a repair the checksum does not
-// guarantee would risk changing an undamaged entry.
+// never mistaken for one other). Refused where one other hex digit in one of the checksum's 8 places
+// with another single flipped bit also reads the store whole: a damaged checksum digit would then
+// explain the damage as well, and the checksum no longer singles the bit out. Else false (out
+// untouched): a repair the checksum does not guarantee would risk changing an undamaged entry.
 bool readBeforeOneFlippedBit(const std::string& bytes, SGUserDefaultStore::Entries& out) {
     std::uint32_t stored = 0;
     const std::size_t trailer = findTrailer(bytes, stored);
     if (trailer == std::string::npos || trailer > kMostBytesForABitRepair) {
         return false;
     }
+    // The checksum is linear: a flipped bit changes it by that bit's own sum followed by as many zero
+    // bytes as follow it, worked out from the last byte back; the flip explains the damage where that
+    // change is the difference, and explains it with one other checksum digit where the two differ in
+    // one hex digit only.
+    const z_crc_t* const table = get_crc_table();
+    const std::uint32_t difference = checksum(bytes, trailer) ^ stored;
     std::vector<std::pair<std::size_t, std::uint8_t>> flips;
-    for (const auto& change : singleByteChanges(bytes, trailer, stored)) {
-        if ((change.second & (change.second - 1)) == 0) {
-            flips.push_back(change);
+    std::vector<std::pair<std::pair<std::size_t, std::uint8_t>, std::uint32_t>> withOtherDigit;
+    std::uint32_t change[8];
+    for (unsigned bit = 0; bit < 8; ++bit) {
+        change[bit] = static_cast<std::uint32_t>(table[1u << bit]);
+    }
+    for (std::size_t after = 0; after < trailer; ++after) {
+        for (unsigned bit = 0; bit < 8; ++bit) {
+            const std::uint32_t rest = change[bit] ^ difference;
+            if (rest == 0) {
+                flips.emplace_back(trailer - 1 - after, static_cast<std::uint8_t>(1u << bit));
+            } else if ((rest >> (__builtin_ctz(rest) & ~3u)) <= 0xFu) {
+                withOtherDigit.push_back({{trailer - 1 - after, static_cast<std::uint8_t>(1u << bit)}, stored ^ rest});
+            }
+            change[bit] = static_cast<std::uint32_t>(table[change[bit] & 0xFFu]) ^ (change[bit] >> 8);
         }
     }
-    if (flips.size() != 1) {
+    SGUserDefaultStore::Entries entries;
+    if (flips.size() != 1 || !firstFormatReadsWholeFlipped(bytes, flips[0], stored, &entries)) {
         return false;
     }
-    std::string repaired = bytes;
-    repaired[flips[0].first] = static_cast<char>(repaired[flips[0].first] ^ static_cast<char>(flips[0].second));
-    SGUserDefaultStore::Entries entries;
-    if (repaired.compare(0, kHeaderLength, kFirstHeader) != 0 || !readWhole(repaired, entries, nullptr)) {
-        return false;
+    for (const auto& [flip, other] : withOtherDigit) {
+        if (firstFormatReadsWholeFlipped(bytes, flip, other, nullptr)) {
+            return false;
+        }
     }
     out = std::move(entries);
     return true;
@@ -183,10 +225,95 @@ std::vector<Span> likeliestSpans(const std::string& bytes) {
 }
 
 
+// A key read past the header: its bytes, where they start, and the span its entry reads whole as
+// (an index into the spans taken), or npos when its value does not read.
+struct FirstFormatKeyRead {
+    std::size_t key = 0;
+    std::size_t keyLength = 0;
+    std::size_t span = std::string::npos;
+};
+
+// The keys read in the order of the file: those of the spans taken and, in the bytes between two of
+// them (or the header or the trailer), those of the entries whose first line and key read one after
+// the other from where the one before ends, whether their values read or not.
+std::vector<FirstFormatKeyRead> firstFormatKeysRead(const std::string& bytes, const std::vector<Span>& spans) {
+    std::vector<FirstFormatKeyRead> reads;
+    std::size_t from = kHeaderLength;
+    for (std::size_t index = 0; index <= spans.size(); ++index) {
+        const std::size_t to = index < spans.size() ? spans[index].start : bytes.size();
+        for (std::size_t at = from; at < to;) {
+            std::size_t cursor = at + 2;
+            std::uint64_t keyLength = 0;
+            std::uint64_t valueLength = 0;
+            if (to - at < 2 || (bytes[at] != 'b' && bytes[at] != 'i' && bytes[at] != 's') || bytes[at + 1] != ' ' ||
+                !readNumber(bytes.data(), to, cursor, ' ', to, keyLength) ||
+                !readNumber(bytes.data(), to, cursor, '\n', to, valueLength) || keyLength > to - cursor ||
+                holdsLineEnd(bytes, cursor, keyLength)) {
+                break;
+            }
+            reads.push_back({cursor, keyLength, std::string::npos});
+            if (valueLength >= to - cursor - keyLength) {
+                break;
+            }
+            at = cursor + keyLength + valueLength + 1;
+        }
+        if (index < spans.size()) {
+            reads.push_back({spans[index].key, spans[index].keyLength, index});
+            from = spans[index].end;
+        }
+    }
+    return reads;
+}
+
+// The vote of the keys between two copies of one key (first < later, indexes into reads) on which is
+// real: positive for later, negative for first. A save writes keys in order: below the key, they
+// stand before the real copy; above it, after it. The 32 nearest on each side vote, each only where
+// it stands in order between the keys read just before first and just after later (one out of
+// order with those may itself be damaged; where there is no such key, none votes).
+std::ptrdiff_t firstFormatVotes(const std::string& bytes, const std::vector<FirstFormatKeyRead>& reads,
+                                std::size_t first, std::size_t later) {
+    const auto keyOf = [&](std::size_t index) {
+        return std::string_view(bytes).substr(reads[index].key, reads[index].keyLength);
+    };
+    if (first == 0 || later + 1 >= reads.size()) {
+        return 0;
+    }
+    const std::string_view key = keyOf(first);
+    const std::string_view before = keyOf(first - 1);
+    const std::string_view after = keyOf(later + 1);
+    std::ptrdiff_t votes = 0;
+    const auto vote = [&](std::size_t index) {
+        const std::string_view between = keyOf(index);
+        if (before < between && between < after) {
+            votes += between < key ? 1 : key < between ? -1 : 0;
+        }
+    };
+    const std::size_t nearest = 32;
+    const std::size_t leftEnd = std::min(later, first + 1 + nearest);
+    for (std::size_t index = first + 1; index < leftEnd; ++index) {
+        vote(index);
+    }
+    for (std::size_t index = std::max(leftEnd, later > nearest ? later - nearest : 0); index < later; ++index) {
+        vote(index);
+    }
+    return votes;
+}
+
+bool firstFormatHoldsChange(const FirstFormatKeyRead& read,
+                            const std::vector<std::pair<std::size_t, std::uint8_t>>& changes) {
+    return std::any_of(changes.begin(), changes.end(), [&read](const std::pair<std::size_t, std::uint8_t>& change) {
+        return change.first >= read.key && change.first - read.key < read.keyLength;
+    });
+}
+
 } // namespace
 
-std::size_t salvageFirstFormat(const std::string& bytes, SGUserDefaultStore::Entries& out, bool& exact) {
+std::size_t salvageFirstFormat(const std::string& bytes, SGUserDefaultStore::Entries& out, bool& exact,
+                               std::vector<std::string>* undecided) {
     out.clear();
+    if (undecided) {
+        undecided->clear();
+    }
     // Where the entries were written: known exactly when only the trailer is damaged (looked at
     // first, so that damaged checksum digits never point at an entry) or one flipped bit that the
     // checksum singles out explains it (that bit then reads as it was written), else the likeliest
@@ -200,43 +327,59 @@ std::size_t salvageFirstFormat(const std::string& bytes, SGUserDefaultStore::Ent
         exact = false;
         spans = likeliestSpans(bytes);
     }
-    std::vector<std::string> keys;
-    keys.reserve(spans.size());
-    for (const Span& span : spans) {
-        keys.push_back(bytes.substr(span.key, span.keyLength));
+    // Every key read counts where it stands, whether its value reads or not; of a key read more than
+    // once, a copy is taken where it is the real one against every other copy, and none where nothing
+    // decides (the undamaged entry is then lost, never given another's value).
+    const std::vector<FirstFormatKeyRead> reads = firstFormatKeysRead(bytes, spans);
+    std::map<std::string_view, std::vector<std::size_t>> copies;
+    for (std::size_t index = 0; index < reads.size(); ++index) {
+        copies[std::string_view(bytes).substr(reads[index].key, reads[index].keyLength)].push_back(index);
     }
-    // A save writes the keys in order, so of a key read twice (damage turned one key into another) the
-    // keys between the two copies tell which is real: below the key, they stand in order before the
-    // later copy; above it, after the earlier one. The most of the nearest ones on each side decide,
-    // so one damaged neighbour cannot; a tie keeps the first.
-    const std::size_t nearest = 32;
-    std::map<std::string, std::size_t> chosen;
-    for (std::size_t at = 0; at < spans.size(); ++at) {
-        const auto [place, added] = chosen.emplace(keys[at], at);
-        if (added) {
-            continue;
+    // The single changed bytes that make the checksum whole, worked out once, for the first key read
+    // twice that the keys between do not settle.
+    bool changesFound = false;
+    std::vector<std::pair<std::size_t, std::uint8_t>> changes;
+    // Which of two copies is real: the keys between decide; where they do not, the one copy whose key
+    // one changed byte makes the checksum whole is the damaged one; else npos.
+    const auto realCopy = [&](std::size_t first, std::size_t later) {
+        const std::ptrdiff_t votes = firstFormatVotes(bytes, reads, first, later);
+        if (votes != 0) {
+            return votes > 0 ? later : first;
         }
-        const std::size_t first = place->second;
-        std::ptrdiff_t later = 0;
-        const auto vote = [&](std::size_t k) {
-            later += keys[k] < keys[at] ? 1 : keys[at] < keys[k] ? -1 : 0;
-        };
-        const std::size_t leftEnd = std::min(at, first + 1 + nearest);
-        for (std::size_t k = first + 1; k < leftEnd; ++k) {
-            vote(k);
+        if (!changesFound) {
+            changesFound = true;
+            std::uint32_t stored = 0;
+            const std::size_t trailer = findTrailer(bytes, stored);
+            if (trailer != std::string::npos) {
+                changes = singleByteChanges(bytes, trailer, stored);
+            }
         }
-        for (std::size_t k = std::max(leftEnd, at > nearest ? at - nearest : 0); k < at; ++k) {
-            vote(k);
+        const bool inFirst = firstFormatHoldsChange(reads[first], changes);
+        const bool inLater = firstFormatHoldsChange(reads[later], changes);
+        return inFirst == inLater ? std::string::npos : inFirst ? later : first;
+    };
+    for (const auto& [key, at] : copies) {
+        std::size_t taken = std::string::npos;
+        for (std::size_t candidate : at) {
+            bool real = true;
+            for (std::size_t other : at) {
+                if (real && other != candidate) {
+                    real = realCopy(std::min(candidate, other), std::max(candidate, other)) == candidate;
+                }
+            }
+            if (real) {
+                taken = candidate;
+                break;
+            }
         }
-        if (later > 0) {
-            place->second = at;
+        if (taken != std::string::npos && reads[taken].span != std::string::npos) {
+            SGUserDefaultStore::Value value;
+            Span read;
+            readSpan(bytes, spans[reads[taken].span].start, read, &value);
+            out.emplace_hint(out.end(), std::string(key), std::move(value));
+        } else if (taken == std::string::npos && undecided) {
+            undecided->emplace_back(key);
         }
-    }
-    for (const auto& [key, at] : chosen) {
-        SGUserDefaultStore::Value value;
-        Span read;
-        readSpan(bytes, spans[at].start, read, &value);
-        out.emplace_hint(out.end(), key, std::move(value));
     }
     return out.size();
 }

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 #include "engine/platform/AtomicFileWrite.h"
 #include "engine/platform/SGSystemPaths.h"
@@ -44,6 +45,11 @@ std::string systemReason(int error) {
 }
 
 const char kFileName[] = "/UserDefaults.store";
+
+// SGUserDefaultStore::salvage, with the keys read twice of which no copy is kept for want of telling
+// which is real into undecided (when not null).
+std::size_t salvageStoreNotingUndecided(const std::string& bytes, SGUserDefaultStore::Entries& out,
+                                        std::vector<std::string>* undecided);
 
 bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
@@ -173,7 +179,8 @@ bool SGUserDefaultStore::load() {
     if (parse(bytes, values, &reason)) {
         return true;
     }
-    const std::size_t whole = salvage(bytes, values);
+    std::vector<std::string> undecided;
+    const std::size_t whole = salvageStoreNotingUndecided(bytes, values, &undecided);
     damagedBytes = std::move(bytes);
     damagedUnkept = true;
     // The next flush puts the whole entries in place of the damaged file, once its bytes are kept.
@@ -187,6 +194,13 @@ bool SGUserDefaultStore::load() {
                                            : "the " + std::to_string(whole) + " whole entries it holds";
     SGLog::print("[SGUserDefaultStore] %s is damaged (%s); %s; starting with %s", filePath.c_str(), reason.c_str(),
                  kept.c_str(), start.c_str());
+    // A key comes from the file: the line escapes it, NUL bytes included.
+    const std::string both = damagedCopy.empty() ? "both stay in the file" : "both are in " + damagedCopy;
+    for (const std::string& key : undecided) {
+        SGLog::line(stdout, "[SGUserDefaultStore] ",
+                    filePath + ": the key " + key + " is read twice and nothing tells which copy is real; neither is kept (" +
+                        both + ")");
+    }
     std::fflush(stdout);
     return false;
 }
@@ -353,6 +367,16 @@ bool SGUserDefaultStore::parse(const std::string& bytes, Entries& out, std::stri
 }
 
 std::size_t SGUserDefaultStore::salvage(const std::string& bytes, Entries& out) {
+    return salvageStoreNotingUndecided(bytes, out, nullptr);
+}
+
+namespace {
+
+std::size_t salvageStoreNotingUndecided(const std::string& bytes, SGUserDefaultStore::Entries& out,
+                                        std::vector<std::string>* undecided) {
+    if (undecided) {
+        undecided->clear();
+    }
     if (readWhole(bytes, out, nullptr)) {
         return out.size();
     }
@@ -363,14 +387,20 @@ std::size_t SGUserDefaultStore::salvage(const std::string& bytes, Entries& out) 
     }
     // Else a first-format reading that knows where the entries were written, or the reading that
     // keeps more entries (the first format on a tie, unless the header says checked).
-    Entries first;
+    SGUserDefaultStore::Entries first;
     bool exact = false;
-    const std::size_t firstCount = userdefaults::salvageFirstFormat(bytes, first, exact);
+    std::vector<std::string> firstUndecided;
+    const std::size_t firstCount = userdefaults::salvageFirstFormat(bytes, first, exact, &firstUndecided);
     const std::size_t checked = exact || checkedHeader ? 0 : userdefaults::salvageChecked(bytes, out);
     if (exact || firstCount > checked || (firstCount == checked && !checkedHeader)) {
         out = std::move(first);
+        if (undecided) {
+            *undecided = std::move(firstUndecided);
+        }
     }
     return out.size();
 }
+
+} // namespace
 
 } // namespace sg
