@@ -675,9 +675,11 @@ TEST(SGUserDefaultStore, ThePlayedStoreWithTwoChangedKeysKeepsItsScores) {
 }
 
 // In the first format, one flipped bit before the trailer is read as written where CRC-32 tells it
-// from any two (up to 11,450 bytes): a sample of bits over a store of exactly that length, every bit
-// of the played store, and every bit of the header of a store holding a checked store in a value.
-// One byte longer, or a byte changed in more than one bit, a changed value is read as it is.
+// from any two (up to 11,450 bytes) and no other flipped bit with one other checksum digit reads the
+// store whole too: every bit of the played store, every bit of the header of a store holding a
+// checked store in a value, and a sample of bits over a store of exactly 11,450 bytes, of which 7 of
+// the 1,500 are refused for that (read as they are, every other entry as written). One byte longer,
+// or a byte changed in more than one bit, a changed value is read as it is.
 TEST(SGUserDefaultStore, AFlippedBitOfAFirstFormatStoreReadsAsWrittenUpTo11450Bytes) {
     SGUserDefaultStore::Entries entries = sampleProgressEntries();
     std::string& notes = entries["PKX_Notes"].text;
@@ -690,22 +692,29 @@ TEST(SGUserDefaultStore, AFlippedBitOfAFirstFormatStoreReadsAsWrittenUpTo11450By
     const std::string playedWhole = serializeFormatOne(played);
     std::mt19937 random(9);
     int faults = 0;
+    int refused = 0;
     std::string firstFaults;
-    const auto check = [&](const SGUserDefaultStore::Entries& original, const std::string& file, std::size_t at, int bit) {
+    const auto check = [&](const SGUserDefaultStore::Entries& original, const std::string& file, std::size_t at, int bit,
+                           bool mayRefuse) {
         std::string bytes = file;
         bytes[at] = static_cast<char>(bytes[at] ^ (1 << bit));
-        const std::string fault = misread(original, bytes);
+        std::string fault = misread(original, bytes);
+        if (!fault.empty() && mayRefuse) {
+            ++refused;
+            fault = salvageFault(original, placedEntries(original, &serializeFormatOne), bytes, {at});
+        }
         if (!fault.empty() && ++faults <= 5) {
             firstFaults += "byte " + std::to_string(at) + " bit " + std::to_string(bit) + ": " + fault + "\n";
         }
     };
     for (int sample = 0; sample < 1500; ++sample) {
         check(entries, whole, std::uniform_int_distribution<std::size_t>(0, whole.size() - 1)(random),
-              std::uniform_int_distribution<int>(0, 7)(random));
+              std::uniform_int_distribution<int>(0, 7)(random), true);
     }
+    EXPECT_LE(refused, 15) << "of 1,500 flipped bits, refused where a checksum digit explains them as well";
     for (std::size_t at = 0; at < playedWhole.size(); ++at) {
         for (int bit = 0; bit < 8; ++bit) {
-            check(played, playedWhole, at, bit);
+            check(played, playedWhole, at, bit, false);
         }
     }
     // A store whose value holds a whole store of the checked format, a bit of its header flipped: it is
@@ -715,7 +724,7 @@ TEST(SGUserDefaultStore, AFlippedBitOfAFirstFormatStoreReadsAsWrittenUpTo11450By
     const std::string holdingWhole = serializeFormatOne(holding.entries());
     for (std::size_t at = 0; at < 17; ++at) {
         for (int bit = 0; bit < 8; ++bit) {
-            check(holding.entries(), holdingWhole, at, bit);
+            check(holding.entries(), holdingWhole, at, bit, false);
         }
     }
     EXPECT_EQ(faults, 0) << firstFaults;
