@@ -1,6 +1,7 @@
 // Stored progress that the real player reads back after damaged bytes or an infinite figure: a store
 // of the first format whose bytes changed on disk keeps its readable best distance and open world
 // lock, its damaged bytes stay in the file the log line names, and the save writes the checked format;
+// a key read twice that nothing settles is named in a line of its own and neither copy is kept;
 // a stored score of "inf -nan" reads as missing, and a real run then stores and submits its own best,
 // and the store it saved reads as written after changed bytes in three of its entries; run counts of
 // 2147483647 reach the menu at once, and the save at SIGTERM never writes through a link at the
@@ -380,6 +381,57 @@ TEST_F(KxplayerStoreDamage, AsPidOneOfANewPidNamespaceThePlayerRemovesEveryUnloc
     EXPECT_EQ(kxtest::namesStartingWith(dir.file("config/kxplayer"), "UserDefaults.store.tmp."),
               std::vector<std::string>{"UserDefaults.store.tmp.1.1"})
         << "the player's own saves landed";
+}
+
+// A store of the first format in which one changed byte made the key ScreenPlayed-World2
+// ScreenPlayed-World1, and a checksum digit changed too: the key is read twice, no key stands between
+// the copies and the checksum singles out no byte, so nothing tells which copy is real. The player
+// names the key in one line after the damage line, keeps neither copy, starts with every other
+// entry (the lock open, the best distance kept), and the damaged file's copy holds both.
+TEST_F(KxplayerStoreDamage, AKeyReadTwiceThatNothingSettlesIsNamedAndKeptOnlyInTheDamagedCopy) {
+    const std::string path = sg::SGUserDefaultStore::defaultPath();
+    sg::SGUserDefaultStore store("unused");
+    store.setString("QV_Version", "1");
+    store.setString("KXP_LockStates", std::string(kLock) + ":0;Arena:1");
+    store.setInteger("KXP_RefillPowerup_count", 0);
+    store.setString("KXP_Scores", "World1:321.5 321.5 0 0 0 0 0 0 0;<kxp_score_global>:321.5 321.5 0 0 0 0 0 0 0");
+    store.setInteger("ScreenPlayed-World1", 7);
+    store.setInteger("ScreenPlayed-World2", 3);
+    store.setInteger("ScreenPlayed-World3", 1);
+    std::string damaged = kxtest::serializeFormatOne(store.entries());
+    const std::size_t second = damaged.find("ScreenPlayed-World2");
+    ASSERT_NE(second, std::string::npos) << damaged;
+    damaged[second + 18] = '1';
+    const std::size_t digit = damaged.size() - 2;
+    damaged[digit] = damaged[digit] == '0' ? '1' : '0';
+    dir.write("config/kxplayer/UserDefaults.store", damaged);
+
+    const PlayerRun run = play(kxtest::sampleGameFolder(), "", 300, "290:" + dir.file("menu.png"));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string head = "[SGUserDefaultStore] " + path + " is damaged (";
+    const std::size_t at = run.out.find(head);
+    ASSERT_NE(at, std::string::npos) << run.out;
+    const std::string line = run.out.substr(at, run.out.find('\n', at) + 1 - at);
+    std::smatch parts;
+    ASSERT_TRUE(std::regex_search(line, parts, std::regex("its bytes are kept in ([^;]*); starting with the 5 whole "
+                                                          "entries it holds\n$")))
+        << line;
+    const std::string copy = parts[1];
+    const std::string next = run.out.substr(at + line.size(), run.out.find('\n', at + line.size()) + 1 - at - line.size());
+    EXPECT_EQ(next, "[SGUserDefaultStore] " + path + ": the key ScreenPlayed-World1 is read twice and nothing tells "
+                    "which copy is real; neither is kept (both are in " + copy + ")\n")
+        << run.out;
+    EXPECT_EQ(readWholeFile(copy), damaged) << "both copies, with every other damaged byte";
+
+    sg::SGUserDefaultStore written(path);
+    expectLockOpen(written);
+    if (HasFatalFailure()) {
+        return;
+    }
+    EXPECT_EQ(kxtest::storedBestDistance(text(written, "KXP_Scores"), "World1"), "321.5");
+    EXPECT_EQ(text(written, "ScreenPlayed-World1"), "(absent)") << "neither copy is given the key";
+    EXPECT_EQ(text(written, "ScreenPlayed-World3"), "1");
+    EXPECT_EQ(text(written, "KXP_RefillPowerup_count"), "0");
 }
 
 } // namespace
