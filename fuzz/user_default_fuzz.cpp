@@ -7,8 +7,10 @@
 // entry; a changed length digit and another changed byte, or two or three changed bytes in entries of
 // their own, must keep every undamaged entry and read no key out of damage, where no key or value
 // holds a line end either. In the first format, one flipped bit within 11,450 bytes before the
-// trailer must give back every entry as written, and one changed byte or two or three in entries of
-// their own must keep every undamaged entry (a key changed into another one left out).
+// trailer must give back every entry as written, unless one other checksum digit with another
+// flipped bit reads the store whole as well (the repair is then refused, and every other entry is
+// kept where no key or value holds a line end or text that opens an entry); one changed byte must keep every undamaged
+// entry, and two or three in entries of their own too (a key changed into another one left out).
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +22,7 @@
 #include <vector>
 #include <unistd.h>
 
+#include "engine/platform/SGUserDefaultFormat.h"
 #include "engine/platform/SGUserDefaultStore.h"
 #include "tests/support/SameUserDefaultEntries.h"
 #include "tests/support/UserDefaultSalvageCheck.h"
@@ -60,6 +63,28 @@ bool holdsLineEnd(const sg::SGUserDefaultStore::Entries& entries) {
     for (const auto& [key, value] : entries) {
         if (key.find('\n') != std::string::npos || value.text.find('\n') != std::string::npos) {
             return true;
+        }
+    }
+    return false;
+}
+
+// True when one other hex digit in one of the checksum's 8 places, with one flipped bit before the
+// trailer, also reads the first-format bytes whole.
+bool anotherDigitExplains(const std::string& bytes) {
+    std::uint32_t stored = 0;
+    const std::size_t trailer = sg::userdefaults::findTrailer(bytes, stored);
+    for (unsigned place = 0; trailer != std::string::npos && place < 8; ++place) {
+        for (std::uint32_t digit = 1; digit < 16; ++digit) {
+            const std::uint32_t other = stored ^ (digit << (4 * place));
+            for (const auto& [at, bits] : sg::userdefaults::singleByteChanges(bytes, trailer, other)) {
+                std::string repaired = bytes;
+                repaired[at] = static_cast<char>(repaired[at] ^ bits);
+                repaired[repaired.size() - 2 - place] = "0123456789abcdef"[(other >> (4 * place)) & 0xF];
+                sg::SGUserDefaultStore::Entries read;
+                if ((bits & (bits - 1)) == 0 && sg::SGUserDefaultStore::parse(repaired, read, nullptr)) {
+                    return true;
+                }
+            }
         }
     }
     return false;
@@ -153,25 +178,25 @@ void checkFirstFormatDamage(const sg::SGUserDefaultStore::Entries& cut, const st
                             std::minstd_rand& random) {
     const std::string file = kxtest::serializeFormatOne(cut);
     const std::vector<kxtest::PlacedEntry> placed = kxtest::placedEntries(cut, &kxtest::serializeFormatOne);
+    const bool plain = !placed.empty() && !holdsLineEnd(cut) && !kxtest::holdsEntryShapedText(placed, file);
     if (file.rfind("end ") <= 11450) {
         std::string flipped = file;
         const std::size_t position = (static_cast<std::size_t>(data[0]) * 7919u + size) % file.rfind("end ");
         flipped[position] = static_cast<char>(flipped[position] ^ (1 << (data[size - 1] % 8)));
         sg::SGUserDefaultStore::Entries salvaged;
         sg::SGUserDefaultStore::salvage(flipped, salvaged);
-        if (!kxtest::sameEntries(salvaged, cut)) {
+        if (!kxtest::sameEntries(salvaged, cut) &&
+            (!anotherDigitExplains(flipped) || (plain && !kxtest::salvageFault(cut, placed, flipped, {position}).empty()))) {
             std::abort();
         }
     }
-    const bool plain = !placed.empty() && !holdsLineEnd(cut) && !kxtest::holdsEntryShapedText(placed, file);
     if (!plain) {
         return;
     }
     std::string changed = file;
     const std::size_t position = (static_cast<std::size_t>(data[size - 1]) * 7919u + size) % file.size();
     changed[position] = static_cast<char>(changed[position] ^ (data[0] | 1));
-    if (!kxtest::changesKeyIntoAnother(cut, placed, changed, position) &&
-        !kxtest::salvageFault(cut, placed, changed, {position}).empty()) {
+    if (!kxtest::salvageFault(cut, placed, changed, {position}).empty()) {
         std::abort();
     }
     const LengthAndAnother twice = lengthAndAnother(file, placed, false, data, size);

@@ -234,8 +234,9 @@ struct FirstFormatKeyRead {
 };
 
 // The keys read in the order of the file: those of the spans taken and, in the bytes between two of
-// them (or the header or the trailer), those of the entries whose first line and key read one after
-// the other from where the one before ends, whether their values read or not.
+// them (or the header or the trailer), those of the entries that follow one another from where the
+// one before ends, whose first line reads and whose line end stands where its lengths put it,
+// whether their values read or not (a damaged length may read another key's prefix: not counted).
 std::vector<FirstFormatKeyRead> firstFormatKeysRead(const std::string& bytes, const std::vector<Span>& spans) {
     std::vector<FirstFormatKeyRead> reads;
     std::size_t from = kHeaderLength;
@@ -251,10 +252,10 @@ std::vector<FirstFormatKeyRead> firstFormatKeysRead(const std::string& bytes, co
                 holdsLineEnd(bytes, cursor, keyLength)) {
                 break;
             }
-            reads.push_back({cursor, keyLength, std::string::npos});
-            if (valueLength >= to - cursor - keyLength) {
+            if (valueLength >= to - cursor - keyLength || bytes[cursor + keyLength + valueLength] != '\n') {
                 break;
             }
+            reads.push_back({cursor, keyLength, std::string::npos});
             at = cursor + keyLength + valueLength + 1;
         }
         if (index < spans.size()) {

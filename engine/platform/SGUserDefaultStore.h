@@ -105,13 +105,17 @@ public:
     // (one byte off the trailer they call for), all of them; else, when the only single flipped bit
     // before the trailer that makes the checksum whole lets the store read whole, every entry with that
     // bit read as written, within 11,450 bytes before the trailer (where CRC-32 never takes two
-    // flipped bits for one); else the entries that read whole anywhere past the header, never inside
-    // one another: the most of those whose key and value hold no line end and that do not end where
-    // another one's first line ends (so a damaged length reading over whole entries loses to them),
-    // then the most bytes; never one whose key holds a line end. Of a key read twice, the keys between
-    // the two copies decide (a save writes keys in order: keys below it stand before the real copy,
-    // keys above it after): the most of the 32 nearest on each side, so that one damaged neighbour
-    // cannot; a tie keeps the first.
+    // flipped bits for one), unless one other hex digit of the checksum with another single flipped
+    // bit reads the store whole too; else the entries that read whole anywhere past the header, never
+    // inside one another: the most of those whose key and value hold no line end and that do not end
+    // where another one's first line ends (so a damaged length reading over whole entries loses to
+    // them), then the most bytes; never one whose key holds a line end. Of a key read twice, the keys
+    // read between the two copies, whether their values read or not, decide (a save writes keys in
+    // order: keys below it stand before the real copy, keys above it after): the most of the 32
+    // nearest on each side, each counted only where it stands in order between the keys read just
+    // before the first copy and just after the later one (none where the pair starts or ends the
+    // store); where they do not settle it, the copy whose key one changed byte makes the checksum
+    // whole is the damaged one; else neither copy is kept.
     static std::size_t salvage(const std::string& bytes, Entries& out);
 
 private:
