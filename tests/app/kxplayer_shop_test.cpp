@@ -1,8 +1,9 @@
 // The real player runs the sample game headless from a scripted input file: from the menu into the
 // shop, two magnets bought with coins, back to the menu, into World1, one magnet used from the HUD,
 // then the background (which saves); the stored progress holds what was bought and used. The same way
-// through a shop of the test's own, at the int limits, ends in a kill instead. The window is
-// 1136 x 640 pixels, one pixel per design point; touches are counted from the top left.
+// through a shop of the test's own, at the int limits, ends in a kill instead. A shop button that
+// hides once pressed takes its text along. The window is 1136 x 640 pixels, one pixel per design
+// point; touches are counted from the top left.
 
 #include <algorithm>
 #include <chrono>
@@ -136,6 +137,84 @@ TEST_F(KxplayerShop, PurchasesAtTheIntLimitsAndAUseSurviveAKill) {
     readStored(wallet, magnets);
     EXPECT_EQ(wallet, 2147483645) << "a negative price costs nothing and pays nothing";
     EXPECT_EQ(magnets, "2147483646") << "held at the limit by the purchases, one used";
+}
+
+// A shop button that hides once pressed, with the text on it: the shop opened from the menu's "Shop",
+// shot, the button tapped and the shop shot again; where the button was (200 x 72 points round x 300,
+// one pixel per design point), neither its plate nor its text's white is left. "No Ads" is bought
+// once for good: the next run's shop leaves it out too. "Magnet Video" with an "Interval" of 1 hides
+// once watched (the platform's video ends at once) until the shop's next showing.
+struct HidingButton {
+    const char* name;
+    double y;
+    Rgb plate;
+    // A variant's change to the button; none plays the written sample.
+    void (*change)(const std::shared_ptr<KXModel>& button);
+    bool restarted;
+};
+const HidingButton kHidingButtons[] = {
+    {"No Ads", 500, {60, 110, 200}, nullptr, true},
+    {"Magnet Video", 200, {60, 170, 80},
+     [](const std::shared_ptr<KXModel>& button) { kxsample::Builder::set(button, "Interval", 1.0); }, false},
+};
+
+TEST_F(KxplayerShop, AButtonThatHidesLeavesNeitherPlateNorTextBehind) {
+    for (const HidingButton& row : kHidingButtons) {
+        SCOPED_TRACE(row.name);
+        // The row's own files: its shots are never an earlier row's.
+        const std::string own = std::string(row.name).substr(0, 2);
+        std::string game = kSample;
+        if (row.change != nullptr) {
+            game = kxtest::writeSampleVariant(
+                dir.file(own + "-variant"), [&](std::vector<std::shared_ptr<KXModel>>& models) {
+                    const std::shared_ptr<KXModel> button =
+                        kxtest::findSampleModel(models, "KXModelObjectButtonPurchase", row.name);
+                    if (button) {
+                        row.change(button);
+                    }
+                    return button != nullptr;
+                });
+            ASSERT_FALSE(game.empty());
+        }
+        // Enough coins for "No Ads".
+        ASSERT_TRUE(storeWallet(5));
+        const std::string tap = "300 " + std::to_string(640 - static_cast<int>(row.y));
+        dir.write(own + ".txt", "300 touch-begin 1 568 420\n302 touch-end 1 568 420\n"
+                              "362 touch-begin 2 " + tap + "\n364 touch-end 2 " + tap + "\n");
+        const PlayerRun run = runPlayer(dir, dir.path(),
+                                        {"--headless", "--frames", "422", "--input", dir.file(own + ".txt"),
+                                         "--screenshot", "360:" + dir.file(own + "-offered.png"), "--screenshot",
+                                         "420:" + dir.file(own + "-pressed.png"), game});
+        ASSERT_EQ(run.status, 0) << run.err;
+        std::vector<std::string> shots = {"offered", "pressed"};
+        if (row.restarted) {
+            // The next run on the progress the first one stored.
+            dir.write(own + "-again.txt", "300 touch-begin 1 568 420\n302 touch-end 1 568 420\n");
+            const PlayerRun again = runPlayer(dir, dir.path(),
+                                              {"--headless", "--frames", "362", "--input", dir.file(own + "-again.txt"),
+                                               "--screenshot", "360:" + dir.file(own + "-restarted.png"), game});
+            ASSERT_EQ(again.status, 0) << again.err;
+            shots.push_back("restarted");
+        }
+        const int x0 = 200;
+        const int y0 = 640 - static_cast<int>(row.y) - 36;
+        const Rgb white{255, 255, 255};
+        for (const std::string& name : shots) {
+            SCOPED_TRACE(name);
+            const kxtest::SampleShot shot(dir.file(own + "-" + name + ".png"));
+            ASSERT_TRUE(shot.ok());
+            // Inside the plate's white outline.
+            const int plate = shot.count(x0 + 2, y0 + 2, x0 + 198, y0 + 70, row.plate);
+            const int text = shot.count(x0 + 2, y0 + 2, x0 + 198, y0 + 70, white, 40);
+            if (name == "offered") {
+                EXPECT_GT(plate, 5000) << "the button is offered";
+                EXPECT_GT(text, 100) << "with its text";
+            } else {
+                EXPECT_EQ(plate, 0) << "the button stayed";
+                EXPECT_EQ(text, 0) << "its text stayed";
+            }
+        }
+    }
 }
 
 // Each buying button of the shop (x 300, near the window's left edge) with its text: where the text

@@ -99,28 +99,6 @@ TEST_F(MusicTest, PlaysPausesResumesAndStops)
     EXPECT_FALSE(music->isBackgroundMusicPlaying());
 }
 
-TEST_F(MusicTest, SameFileRestartsTheSamePlayer)
-{
-    const std::string path = tone("music.mp3", 2.0);
-    music->playBackgroundMusic(path.c_str(), false);
-    AXLongAudioSource* channel = AXAudioManager::sharedManager()->backgroundMusic();
-    MusicPlayer* player = channel->audioSourcePlayer();
-    ASSERT_NE(player, nullptr);
-    pumpFor(0.3);
-    EXPECT_GT(player->currentTime(), 0.05);
-    music->playBackgroundMusic(path.c_str(), false);
-    EXPECT_EQ(channel->audioSourcePlayer(), player);
-    EXPECT_LT(player->currentTime(), 0.05);
-    // The rewound music plays on from its start at its own pace.
-    pumpFor(0.3);
-    EXPECT_GT(player->currentTime(), 0.05);
-    EXPECT_LT(player->currentTime(), 0.8);
-    const std::string other = tone("other.mp3", 1.0);
-    music->playBackgroundMusic(other.c_str(), false);
-    ASSERT_NE(channel->audioSourcePlayer(), nullptr);
-    EXPECT_EQ(channel->audioSourcePlayer()->path(), other);
-}
-
 TEST_F(MusicTest, VolumeIsClamped)
 {
     music->playBackgroundMusic(tone("music.mp3", 1.0).c_str(), true);
@@ -397,6 +375,39 @@ TEST_F(MusicLoopbackTest, AChunkReadBeforeASeekIsNeverHeard)
         return player->currentTime() >= 2.1;
     }));
     EXPECT_EQ(sounding, 0) << "sound from before the seek";
+}
+
+// The same file again restarts the music on the same player, from its start: 0.5 s played, then the
+// same file; the next 0.2 s rendered take it to 0.2 s, not on from where it was. Another file gets a
+// player of its own.
+TEST_F(MusicLoopbackTest, SameFileRestartsTheSamePlayer)
+{
+    const int rate = LoopbackOutput::kRate;
+    const std::string path = dir.file("music.wav");
+    ASSERT_TRUE(writeTone(path, kWav, 1, rate, 2 * rate));
+    sgaudio::SimpleAudioEngine* music = sgaudio::SimpleAudioEngine::sharedEngine();
+    music->playBackgroundMusic(path.c_str(), false);
+    AXLongAudioSource* channel = AXAudioManager::sharedManager()->backgroundMusic();
+    MusicPlayer* player = channel->audioSourcePlayer();
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(soundsWithin(2.0));
+    output.renderRms(rate / 2); // within the three buffers queued when the source started
+    EXPECT_GT(player->currentTime(), 0.45);
+    music->playBackgroundMusic(path.c_str(), false);
+    EXPECT_EQ(channel->audioSourcePlayer(), player);
+    EXPECT_LT(player->currentTime(), 0.05);
+    // The rewound music plays on from its start at its own pace: once it sounds again (at most a
+    // window and the fade of the stopped source rendered meanwhile), 0.2 s rendered are 0.2 s played.
+    output.renderRms(882); // the output's fade of the source stopped by the rewind
+    ASSERT_TRUE(soundsWithin(2.0));
+    output.renderRms(rate / 5);
+    EXPECT_GE(player->currentTime(), 0.2);
+    EXPECT_LT(player->currentTime(), 0.2 + 1323.0 / rate + 0.001);
+    const std::string other = dir.file("other.wav");
+    ASSERT_TRUE(writeTone(other, kWav, 1, rate, rate));
+    music->playBackgroundMusic(other.c_str(), false);
+    ASSERT_NE(channel->audioSourcePlayer(), nullptr);
+    EXPECT_EQ(channel->audioSourcePlayer()->path(), other);
 }
 
 // The player goes (a music switch, the exit) while its thread reads a chunk that spans the end of the

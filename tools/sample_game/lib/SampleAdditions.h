@@ -24,6 +24,9 @@ void addControls(Builder& b, SampleParts& parts);
 void addJoystickPad(Builder& b, SampleParts& parts);
 // Purchase and powerup buttons, and the sound-control buttons.
 void addShop(Builder& b, SampleParts& parts);
+// The pictures of the shop's "No Ads" and "Magnet Video" with their texts on them, as those buttons
+// can hide; run last, as it adds models.
+void addShopTexts(Builder& b, SampleParts& parts);
 // Lock, switch, unlock-character and link buttons, and the character selector.
 void addUnlocks(Builder& b, SampleParts& parts);
 // The picture of the shop's "Unlock Green" with its price on it; run last, as it adds models.

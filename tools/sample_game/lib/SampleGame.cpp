@@ -596,6 +596,7 @@ std::vector<std::shared_ptr<KXModel>> SampleGame::build()
     const std::size_t latePictures = built().models.size();
     addUnlockPrice(b, parts);
     addJoystickPad(b, parts);
+    addShopTexts(b, parts);
     addPictureAtlases(b, latePictures);
     return built().models;
 }

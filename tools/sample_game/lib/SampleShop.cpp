@@ -4,6 +4,8 @@
 #include "description/models/objects/KXBaseModelObject.h"
 #include "engine/math/SGPoint.h"
 #include "tools/sample_game/lib/SampleAdditions.h"
+#include "tools/sample_game/lib/SampleFont.h"
+#include "tools/sample_game/lib/SamplePictures.h"
 
 namespace kxsample {
 
@@ -22,15 +24,26 @@ void magnetButton(const Model& button, const SampleParts& parts)
     Builder::set(button, "Label Scale", 0.6);
 }
 
+// The texts' scale: a little smaller than the menu's button names, so "MAGNET 3" keeps a margin
+// inside its button.
+constexpr double kTextScale = 0.85;
+
 // The button's text, centred on it above its image (the count of a powerup button sits lower right).
 // At the button's own place it keeps to the same window edge as the button at every window shape.
-void buttonText(const Model& button, const SampleParts& parts, const std::string& text)
+Model buttonText(const Model& button, const SampleParts& parts, const std::string& text)
 {
     const sg::SGPoint at = std::static_pointer_cast<KXBaseModelObject>(button)->position(0, 0.0f);
     Model label = parts.label(parts.shop, button->name() + " Text", at.x, at.y, "kCustomVector", text);
     Builder::set(label, "Z Depth", "31");
-    // A little smaller than the menu's button names, so "MAGNET 3" keeps a margin inside its button.
-    Builder::setPoint(label, "Scale", 0.85, 0.85);
+    Builder::setPoint(label, "Scale", kTextScale, kTextScale);
+    return label;
+}
+
+// A label stays when its button hides: the text of a button that can hide is drawn in its picture
+// (addShopTexts), and its label is kept hidden so that no model's id moves.
+void textInPicture(const Model& label)
+{
+    Builder::set(label, "Hidden", "1");
 }
 
 } // namespace
@@ -61,7 +74,8 @@ void addShop(Builder& b, SampleParts& parts)
     Builder::set(video, "Purchase Method", "kRewardedVideos");
     Builder::set(video, "Ad Network", "kHeyzap");
     Builder::set(video, "One Time Purchase", "kDefault");
-    buttonText(video, parts, "VIDEO");
+    // Hidden while its network has no video to show.
+    textInPicture(buttonText(video, parts, "VIDEO"));
 
     Model noAds = b.place(parts.shop, "KXModelObjectButtonPurchase", "No Ads", 300, 500, 30);
     Builder::refer(noAds, "Image", parts.blueButton);
@@ -70,12 +84,30 @@ void addShop(Builder& b, SampleParts& parts)
     Builder::set(noAds, "Price", 5.0);
     Builder::set(noAds, "Buy And Use", "1");
     Builder::set(noAds, "One Time Purchase", "kOneTimePurchase");
-    buttonText(noAds, parts, "NO ADS 5");
+    // Hidden once bought, also in later runs.
+    textInPicture(buttonText(noAds, parts, "NO ADS 5"));
 
     Model hudMagnet = b.place(parts.hud, "KXModelObjectButtonPowerup", "HUD Magnet", kWidth - 140.0, 330, 30);
     Builder::refer(hudMagnet, "Image", parts.smallButton);
     magnetButton(hudMagnet, parts);
     Builder::setPoint(hudMagnet, "Label Offset", 0, -26);
+}
+
+void addShopTexts(Builder& b, SampleParts& parts)
+{
+    // The plates of the blue and green button pictures, the texts at their labels' size.
+    const struct {
+        const char* name;
+        const char* text;
+        SampleCanvas::Colour fill;
+    } items[] = {{"No Ads", "NO ADS 5", {60, 110, 200, 255}}, {"Magnet Video", "VIDEO", {60, 170, 80, 255}}};
+    const int pixels = static_cast<int>(kFontPixels * kTextScale + 0.5);
+    for (const auto& item : items) {
+        SampleCanvas plate = button(item.fill);
+        SampleFont::draw(plate, kFontFile, pixels, item.text, plate.width() / 2, plate.height() / 2);
+        Builder::refer(Builder::childNamed(parts.shop, item.name), "Image",
+                       b.picture(std::string("Button ") + item.name + " Text", plate));
+    }
 }
 
 } // namespace kxsample
