@@ -260,6 +260,30 @@ void KXPObjectButton::setHighlighted(bool highlighted)
     }
 }
 
+void KXPObjectButton::setEnabled(bool enabled)
+{
+    if (m_held) {
+        m_ownEnabled = enabled;
+        return;
+    }
+    sg::SGMenuItemSprite::setEnabled(enabled);
+}
+
+void KXPObjectButton::setHeld(bool held)
+{
+    if (held == m_held) {
+        return;
+    }
+    if (held) {
+        m_ownEnabled = m_enabled;
+        sg::SGMenuItemSprite::setEnabled(false);
+        m_held = true;
+        return;
+    }
+    m_held = false;
+    sg::SGMenuItemSprite::setEnabled(m_ownEnabled);
+}
+
 void KXPObjectButton::setSelectionShowsState(bool shows)
 {
     m_selectionShowsState = shows;

@@ -76,6 +76,16 @@ public:
     // so a highlighted control counts as held; the highlight leaving takes away its hold alone, and
     // the button is released only when no key or finger holds it either.
     void setHighlighted(bool highlighted) override;
+    // The enabled state the game gives the button. While the button is held it is what the hold
+    // ends in; the button acts (and isEnabled answers) as disabled until then.
+    void setEnabled(bool enabled) override;
+    // A hold of the button by its screen (KXPScreenUi::setControlsEnabled): while held the button
+    // takes no press and shows its disabled image, whatever its own enabled state; that state stays
+    // the game's, and releasing the hold shows it again.
+    void setHeld(bool held);
+    bool isHeld() const { return m_held; }
+    // The button's own enabled state, apart from a hold.
+    bool isOwnEnabled() const { return m_held ? m_ownEnabled : m_enabled; }
     // The selected state stands for a state of the button's own (a mute flag, a switch's toggle), so
     // the highlight is the frame alone and leaves the images to that state.
     void setSelectionShowsState(bool shows);
@@ -124,6 +134,9 @@ private:
     // The keyboard key registered with the input controller, or -1.
     int m_registeredKey = -1;
     bool m_selectionShowsState = false;
+    bool m_held = false;
+    // The own enabled state while held (the base's flag then says disabled).
+    bool m_ownEnabled = true;
     // Shows (built anew at the current content size) or removes the highlight frame.
     void showHighlightFrame(bool shown);
 };

@@ -77,6 +77,7 @@ KXPScreenUi::~KXPScreenUi()
     // Every entry of this target goes, however many it made.
     KXLockStates::removeListeners(this);
     for (KXPObjectButton* button : m_takenButtons) {
+        button->setHeld(false);
         button->release();
     }
     if (KXPInputController* controller = KXPInputController::current()) {
@@ -444,23 +445,21 @@ void KXPScreenUi::setControlsEnabled(bool enabled)
 {
     KXPInputController* input = KXPInputController::current();
     if (!enabled) {
-        const std::vector<KXPObjectButton*> buttons = allButtons();
-        // Noted once: the countdown takes the controls on every one of its frames.
+        // The input controller is noted once: the countdown takes the controls on every one of its frames.
         if (m_controlsEnabled) {
             m_takenInput = input != nullptr && input->isEnabled();
-            for (KXPObjectButton* button : buttons) {
-                if (button->isEnabled()) {
-                    button->retain();
-                    m_takenButtons.push_back(button);
-                }
-            }
         }
         m_controlsEnabled = false;
         if (input != nullptr) {
             input->setEnabled(false);
         }
-        for (KXPObjectButton* button : buttons) {
-            button->setEnabled(false);
+        // Every take holds the buttons the screen has then; their own state stays the game's.
+        for (KXPObjectButton* button : allButtons()) {
+            if (!button->isHeld()) {
+                button->setHeld(true);
+                button->retain();
+                m_takenButtons.push_back(button);
+            }
         }
         return;
     }
@@ -474,7 +473,7 @@ void KXPScreenUi::setControlsEnabled(bool enabled)
     const std::vector<KXPObjectButton*> taken = std::move(m_takenButtons);
     m_takenButtons.clear();
     for (KXPObjectButton* button : taken) {
-        button->setEnabled(true);
+        button->setHeld(false);
         button->release();
     }
 }

@@ -69,12 +69,13 @@ public:
                               int scoresOperation);
     void switchScreen(const std::string& name, unsigned int startSection, int restartOperation, int mode,
                       int scoresOperation);
-    // The death countdown takes the screen's controls (false): the first take notes the buttons
-    // enabled then and whether the input controller was, and every take turns them all off. Giving
-    // them back (true: the end of the game, a new play under this screen) turns on exactly the
-    // buttons noted and sets the input controller as it was; a button the game had turned off (a
-    // bought purchase, a greyed-out powerup) stays off. With nothing taken, giving back changes
-    // nothing.
+    // The death countdown takes the screen's controls (false): the first take notes whether the
+    // input controller was enabled and turns it off, and every take holds the buttons the screen
+    // has then (KXPObjectButton::setHeld), which leaves each button's own enabled state to the game.
+    // Giving them back (true: the end of the game, a new play under this screen) releases the holds
+    // and sets the input controller as it was: each button is as the game left it, also when the
+    // game changed it meanwhile (a purchase completed during the countdown stays bought, a powerup
+    // greyed out then stays greyed out). With nothing taken, giving back changes nothing.
     void setControlsEnabled(bool enabled);
     bool controlsEnabled() const { return m_controlsEnabled; }
 
@@ -136,9 +137,8 @@ private:
     KXPObjectButton* m_fullscreenButton = nullptr;
     // False from a take of the controls until they are given back.
     bool m_controlsEnabled = true;
-    // What the countdown took, noted at its first take and kept until given back: the buttons that
-    // were enabled then (retained), and whether the input controller was. The note dies with the
-    // screen.
+    // What the countdown took, kept until given back: the buttons it holds (retained), and whether
+    // the input controller was enabled at its first take. The holds end with the screen.
     std::vector<KXPObjectButton*> m_takenButtons;
     bool m_takenInput = false;
     sg::SGNode* m_launchImage = nullptr;

@@ -426,6 +426,47 @@ TEST_F(ButtonTest, SoundsPlayOnTheInterfaceChannelOnlyWhenEnabled)
     EXPECT_EQ(madeSince(before), expected);
 }
 
+// A hold (the screen's controls taken) makes the button act and look disabled whatever its own
+// state; what the game sets meanwhile is its own state, which the end of the hold shows.
+TEST_F(ButtonTest, AHeldButtonActsDisabledAndEndsInTheStateTheGameLeft)
+{
+    enum class During { Nothing, Enabled, Disabled };
+    const struct {
+        bool before;
+        During during;
+        bool after;
+    } cases[] = {{true, During::Nothing, true},  {false, During::Nothing, false}, {true, During::Disabled, false},
+                 {false, During::Enabled, true}, {true, During::Enabled, true},   {false, During::Disabled, false}};
+    auto* recorder = new Recorder();
+    auto model = buttonModel<KXModelObjectButton>();
+    model->setImage(objects_test::colourContainer(20, 10, {{255, 0, 0, 255}}));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "enabled " << c.before << " before the hold, set "
+                                        << static_cast<int>(c.during) << " during it");
+        KXPObjectButton* button = KXPObjectButton::createButton(model, nullptr);
+        ASSERT_NE(button->getDisabledImage(), nullptr);
+        button->setTarget(recorder, SG_MENU_SELECTOR(Recorder::activated));
+        button->setEnabled(c.before);
+        button->setHeld(true);
+        EXPECT_TRUE(button->isHeld());
+        EXPECT_FALSE(button->isEnabled());
+        EXPECT_EQ(button->isOwnEnabled(), c.before);
+        EXPECT_TRUE(button->getDisabledImage()->isVisible());
+        if (c.during != During::Nothing) {
+            button->setEnabled(c.during == During::Enabled);
+        }
+        EXPECT_FALSE(button->isEnabled());
+        EXPECT_EQ(button->isOwnEnabled(), c.after);
+        button->activate();
+        EXPECT_TRUE(recorder->log.empty()) << "a held button never acts";
+        button->setHeld(false);
+        EXPECT_EQ(button->isEnabled(), c.after);
+        EXPECT_EQ(button->isOwnEnabled(), c.after);
+        EXPECT_EQ(button->getDisabledImage()->isVisible(), !c.after);
+    }
+    recorder->release();
+}
+
 TEST_F(ButtonTest, ControlButtonSendsItsCodesToTheCurrentInputController)
 {
     auto model = buttonModel<KXModelObjectButtonControl>("kInputControllerActionButton");

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -47,6 +48,9 @@
 #include "player/screens/KXPScreenUi.h"
 #include "player/screens/KXPScreensController.h"
 #include "player/screens/KXPTransitionState.h"
+#include "player/services/KXAdBridge.h"
+#include "player/services/KXAdController.h"
+#include "player/services/KXAdCustom.h"
 #include "tests/player/SampleGameFiles.h"
 #include "tests/player/screens/DirectorFixture.h"
 #include "tests/player/screens/ScreensFixture.h"
@@ -428,6 +432,13 @@ const char* nameOf(Interruption interruption)
 constexpr Interruption kInterruptions[] = {Interruption::Background, Interruption::BackKey, Interruption::PauseButton,
                                            Interruption::Alert, Interruption::ScreenChange};
 
+// The refill timers' clock in these plays: it stands still, so no refill comes however long the
+// plays take.
+std::int64_t stillClock()
+{
+    return 1000000;
+}
+
 // World1 entered from the menu through the screens controller, with its HUD, as the player plays it;
 // the runner has three lives and the HUD a close animation.
 class InterruptedRestartTest : public kxtest::ScreensFixture {
@@ -440,6 +451,7 @@ protected:
             return;
         }
         registerSampleAssetClasses();
+        KXPSettingsController::setClock(&stillClock);
         KXPInterfaceValues::setShared(&values);
         KXPScoreStore::clear();
         KXPCheckpointStore::clear();
@@ -465,6 +477,7 @@ protected:
         KXPScoreStore::clear();
         KXPCheckpointStore::clear();
         KXPObjectAsset::resetHooks();
+        KXPSettingsController::setClock(nullptr);
         DirectorFixture::TearDown();
     }
 
@@ -1105,6 +1118,27 @@ constexpr float kMagnetY = 240.0f;
 constexpr int kKeyB = 'B';
 constexpr int kKeyH = 'H';
 constexpr int kKeyM = 'M';
+constexpr float kVideoY = 120.0f;
+constexpr int kKeyV = 'V';
+
+// The custom ad network's integration as the shell connects it, where a video's answer comes only
+// when the test gives it: a real network answers frames after the video was asked for.
+class LateVideos : public KXAdBridge {
+public:
+    void initAds() override {}
+    void showBanner() override {}
+    void hideBanner() override {}
+    void showInterstitial() override {}
+    void showRewardedVideo() override { ++asked; }
+    bool isBannerVisible() override { return false; }
+    bool isRewardedVideoAvialable() override { return true; }
+    void buttonActivated(const std::string&) override {}
+    bool buttonVisible(const std::string&) override { return true; }
+    // The network's answer to the video shown: watched to its end.
+    static void answer() { KXAdController::shared()->rewardedVideoDidFinish(); }
+
+    int asked = 0;
+};
 
 // The runner game: World1 with one life and no game-over screen (the HUD's observer "End"
 // watches nothing), and a screen jump "Warp" to the pause screen, which opens over the running world.
@@ -1136,7 +1170,22 @@ protected:
         if (KXPInputController* input = KXPInputController::current()) {
             input->unsubscribeAll(this);
         }
+        KXAdCustom::setBridge(nullptr);
         RunUnderAnotherScreenTest::TearDown();
+    }
+    // "Video" on the HUD and the pause screen: one shield for a rewarded video of the custom network
+    // (key V), bought for good; its answers come from `videos`.
+    void addVideoPurchase()
+    {
+        KXAdCustom::setBridge(videos);
+        kxsample::Builder b;
+        for (const char* name : {"HUD", "Pause"}) {
+            const std::shared_ptr<KXModel> video =
+                b.powerupPurchase(named<KXModelScreen>(name), "Video", kButtonsX, kVideoY, shield, 0.0, "kForever");
+            kxsample::Builder::set(video, "Purchase Method", "kRewardedVideos");
+            kxsample::Builder::set(video, "Ad Network", "kCustom");
+            kxsample::Builder::set(video, "Keyboard Key", kKeyV);
+        }
     }
     void addButtons(const std::shared_ptr<KXModelScreen>& screen)
     {
@@ -1289,6 +1338,7 @@ protected:
     std::shared_ptr<KXModelAssetPowerup> shield;
     std::shared_ptr<KXModelAssetPowerup> magnet;
     int actionsHeard = 0;
+    std::shared_ptr<LateVideos> videos = std::make_shared<LateVideos>();
 };
 
 // The end of a run gives back only what the countdown took: a purchase bought for good, a button
@@ -1473,6 +1523,140 @@ TEST_F(ButtonsAtTheEndTest, ANewPlayUnderTheSameHudGivesBackOnlyWhatTheCountdown
         EXPECT_TRUE(KXPInputController::shared()->isEnabled());
         tapBindingKey(kKeyB);
         EXPECT_EQ(shields(), 1) << "bought once";
+    }
+}
+
+// A rewarded video asked for before the death whose answer comes at any frame of the countdown,
+// while the controls are taken: the purchase completes then, once, and after the end its button
+// stays hidden and disabled, on the HUD and on the pause screen a jump opened; neither its key nor
+// a second answer buys it again.
+TEST_F(ButtonsAtTheEndTest, AVideoAnsweredDuringTheCountdownIsBoughtOnce)
+{
+    addVideoPurchase();
+    // The game ends in the countdown's last frame: the controls are held after each one before it.
+    const int countdown = static_cast<int>(std::ceil(kGameOverDelay * 60.0f));
+    for (bool jump : {false, true}) {
+        for (int at = 1; at < countdown; ++at) {
+            SCOPED_TRACE(testing::Message() << (jump ? "the pause screen a jump opened" : "the HUD")
+                                            << ", the answer at frame " << at << " of the countdown");
+            KXLockStates::state("Video") = true;
+            videos->asked = 0;
+            KXPScreenScene* world = play(jump);
+            ASSERT_NE(world, nullptr);
+            KXPScreenUi* screen = inFront(world);
+            KXPObjectButton* video = buttonNamed(screen, "Video");
+            ASSERT_NE(video, nullptr);
+            ASSERT_TRUE(video->isVisible() && video->isEnabled());
+            tapBindingKey(kKeyV);
+            ASSERT_EQ(videos->asked, 1);
+            ASSERT_EQ(shields(), 0) << "nothing before the answer";
+
+            world->inputController()->killCharacters();
+            steps(at);
+            ASSERT_FALSE(world->isGameOver());
+            ASSERT_FALSE(screen->controlsEnabled()) << "the countdown holds the controls";
+            LateVideos::answer();
+            EXPECT_EQ(shields(), 1);
+            ASSERT_TRUE(untilGameOver(world));
+            ASSERT_EQ(inFront(world), screen);
+            EXPECT_TRUE(screen->controlsEnabled());
+            EXPECT_FALSE(video->isEnabled()) << "as the purchase left it, from the end's own frame";
+            steps(2);
+            EXPECT_FALSE(video->isVisible());
+            EXPECT_FALSE(video->isEnabled());
+            EXPECT_FALSE(KXLockStates::state("Video"));
+
+            tapBindingKey(kKeyV);
+            LateVideos::answer();
+            steps(1);
+            EXPECT_EQ(videos->asked, 1) << "no second video";
+            EXPECT_EQ(shields(), 1) << "bought once";
+        }
+    }
+}
+
+// What the game changes on a button while the countdown holds the controls.
+enum class Change { MagnetSpent, HopDisabled, HopHidden, MagnetRefilled };
+
+const char* nameOf(Change change)
+{
+    switch (change) {
+    case Change::MagnetSpent: return "the last magnet spent (its button greyed out by its update)";
+    case Change::HopDisabled: return "Hop disabled";
+    case Change::HopHidden: return "Hop hidden";
+    case Change::MagnetRefilled: return "a magnet refilled";
+    }
+    return "?";
+}
+
+// A button the game disables or hides at a frame of the countdown stays so after the end, on the
+// HUD and on the pause screen a jump opened, and its key does nothing; a greyed-out powerup button
+// refilled then stays greyed out while the controls are taken and comes back by its own update.
+TEST_F(ButtonsAtTheEndTest, WhatTheGameChangesDuringTheCountdownStaysAfterTheEnd)
+{
+    const int countdown = static_cast<int>(std::ceil(kGameOverDelay * 60.0f));
+    const Change changes[] = {Change::MagnetSpent, Change::HopDisabled, Change::HopHidden, Change::MagnetRefilled};
+    for (bool jump : {false, true}) {
+        for (Change change : changes) {
+            for (int at : {1, countdown / 2, countdown - 1}) {
+                SCOPED_TRACE(testing::Message() << (jump ? "the pause screen a jump opened" : "the HUD") << ", "
+                                                << nameOf(change) << " at frame " << at << " of the countdown");
+                KXPScreenScene* world = play(jump);
+                ASSERT_NE(world, nullptr);
+                KXPScreenUi* screen = inFront(world);
+                KXPObjectButton* hop = button(screen, OwnState::HiddenByItsInterval);
+                KXPObjectButton* magnetUse = button(screen, OwnState::GreyedOut);
+                ASSERT_TRUE(hop != nullptr && magnetUse != nullptr);
+                if (change == Change::MagnetSpent) {
+                    KXPSettingsController::shared()->setInventoryCount(magnet, 1);
+                    steps(1);
+                    ASSERT_TRUE(magnetUse->isEnabled());
+                }
+                const int actions = actionsHeard;
+
+                world->inputController()->killCharacters();
+                steps(at);
+                ASSERT_FALSE(world->isGameOver());
+                ASSERT_FALSE(screen->controlsEnabled()) << "the countdown holds the controls";
+                switch (change) {
+                case Change::MagnetSpent:
+                    KXPSettingsController::shared()->setInventoryCount(magnet, 0);
+                    break;
+                case Change::HopDisabled:
+                    hop->setEnabled(false);
+                    break;
+                case Change::HopHidden:
+                    hop->setVisible(false);
+                    break;
+                case Change::MagnetRefilled:
+                    KXPSettingsController::shared()->setInventoryCount(magnet, 1);
+                    break;
+                }
+                steps(1);
+                if (!screen->controlsEnabled()) {
+                    EXPECT_FALSE(magnetUse->isEnabled());
+                    EXPECT_FALSE(magnetUse->isOwnEnabled())
+                        << "greyed out by its update, or kept so while the controls are taken";
+                }
+                ASSERT_TRUE(untilGameOver(world));
+                ASSERT_EQ(inFront(world), screen);
+                EXPECT_TRUE(screen->controlsEnabled());
+                EXPECT_EQ(hop->isEnabled(), change != Change::HopDisabled);
+                EXPECT_EQ(hop->isVisible(), change != Change::HopHidden);
+                if (change == Change::MagnetSpent) {
+                    EXPECT_FALSE(magnetUse->isEnabled()) << "from the end's own frame";
+                }
+                steps(2);
+                EXPECT_EQ(hop->isEnabled(), change != Change::HopDisabled);
+                EXPECT_EQ(hop->isVisible(), change != Change::HopHidden);
+                EXPECT_EQ(magnetUse->isEnabled(), change == Change::MagnetRefilled) << "greyed out while none is left";
+                if (change == Change::HopDisabled || change == Change::HopHidden) {
+                    tapBindingKey(kKeyH);
+                    steps(1);
+                    EXPECT_EQ(actionsHeard, actions) << "Hop not pressed";
+                }
+            }
+        }
     }
 }
 
