@@ -144,13 +144,30 @@ void changesUnderReadLine(const char* data, std::size_t room, const CheckedLine&
     // A digit of a length: the entry then ends elsewhere, where a line end must close it.
     char line[kLongestCheckedLine];
     std::memcpy(line, data, read.length);
+    const std::size_t keyDigits = static_cast<std::size_t>(static_cast<const char*>(std::memchr(line + 2, ' ', read.checkAt - 2)) - line) - 2;
     for (std::size_t at = 2; at < read.checkAt && !changes.ambiguous(); ++at) {
         const char was = line[at];
         if (was == ' ') {
             continue;
         }
+        const bool inKey = at < 2 + keyDigits;
+        const std::size_t first = inKey ? 2 : 3 + keyDigits;
+        const std::size_t last = inKey ? 1 + keyDigits : read.checkAt - 1;
+        std::uint64_t place = 1;
+        for (std::size_t k = at; k < last && place <= room; ++k) {
+            place *= 10;
+        }
+        const std::uint64_t number = inKey ? read.keyLength : read.valueLength;
+        const std::uint64_t other = inKey ? read.valueLength : read.keyLength;
         for (char digit = '0'; digit <= '9' && !changes.ambiguous(); ++digit) {
-            if (digit == was) {
+            if (digit == was || (digit == '0' && at == first && last > first) || place > room) {
+                continue;
+            }
+            // The length the change gives, before the line is read again: its last byte must be a line end.
+            const std::uint64_t without = number - static_cast<std::uint64_t>(was - '0') * place;
+            const std::uint64_t changedNumber = without + static_cast<std::uint64_t>(digit - '0') * place;
+            if (changedNumber > room || other > room || read.length + changedNumber + other + 1 > room ||
+                data[read.length + changedNumber + other] != '\n') {
                 continue;
             }
             line[at] = digit;
@@ -163,8 +180,8 @@ void changesUnderReadLine(const char* data, std::size_t room, const CheckedLine&
                     changed.check) {
                 changes.add(at, digit);
             }
+            line[at] = was;
         }
-        line[at] = was;
     }
 }
 
@@ -178,30 +195,39 @@ void changesInBrokenLine(const char* data, std::size_t room, EntryChanges& chang
     // Under a changed check digit the bytes the check covers stay the same: their sum once per place.
     std::size_t summedPlace = head;
     std::uint32_t summed = 0;
-    for (std::size_t at = 0; at <= fails && !changes.ambiguous(); ++at) {
+    auto tryByte = [&](std::size_t at, char byte) {
         const char was = line[at];
-        for (const char* byte = kCheckedLineBytes; *byte != '\0' && !changes.ambiguous(); ++byte) {
-            if (*byte == was) {
-                continue;
-            }
-            line[at] = *byte;
-            CheckedLine read;
-            std::size_t length = 0;
-            if (readCheckedLine(line, head, read) != nullptr || at >= read.length || !entryLength(read, room, length) ||
-                data[length - 1] != '\n' ||
-                valueFault(read.kind, data + read.length + read.keyLength, read.valueLength) != nullptr) {
-                continue;
-            }
+        line[at] = byte;
+        CheckedLine read;
+        std::size_t length = 0;
+        if (readCheckedLine(line, head, read) == nullptr && at < read.length && entryLength(read, room, length) &&
+            data[length - 1] == '\n' &&
+            valueFault(read.kind, data + read.length + read.keyLength, read.valueLength) == nullptr) {
             const bool inCheck = at > read.checkAt && at + 1 < read.length;
             if (!inCheck || summedPlace != at) {
                 summed = entryCheck(line, read.checkAt, data + read.length, length - read.length);
                 summedPlace = inCheck ? at : head;
             }
             if (summed == read.check) {
-                changes.add(at, *byte);
+                changes.add(at, byte);
             }
         }
         line[at] = was;
+    };
+    // One changed byte makes the reading fail where it lies or at the next byte (a digit made a space
+    // or a leading zero), or later where it made a space a digit, joining two fields: then a space
+    // put back in place of a digit before.
+    for (std::size_t at = fails > 0 ? fails - 1 : 0; at <= fails && !changes.ambiguous(); ++at) {
+        for (const char* byte = kCheckedLineBytes; *byte != '\0' && !changes.ambiguous(); ++byte) {
+            if (*byte != line[at]) {
+                tryByte(at, *byte);
+            }
+        }
+    }
+    for (std::size_t at = 2; at + 1 < fails && !changes.ambiguous(); ++at) {
+        if (line[at] >= '0' && line[at] <= '9') {
+            tryByte(at, ' ');
+        }
     }
 }
 
