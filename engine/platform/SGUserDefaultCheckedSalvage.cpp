@@ -144,7 +144,8 @@ void changesUnderReadLine(const char* data, std::size_t room, const CheckedLine&
     // A digit of a length: the entry then ends elsewhere, where a line end must close it.
     char line[kLongestCheckedLine];
     std::memcpy(line, data, read.length);
-    const std::size_t keyDigits = static_cast<std::size_t>(static_cast<const char*>(std::memchr(line + 2, ' ', read.checkAt - 2)) - line) - 2;
+    const char* keyEnd = static_cast<const char*>(std::memchr(line + 2, ' ', read.checkAt - 2));
+    const std::size_t keyDigits = static_cast<std::size_t>(keyEnd - line) - 2;
     for (std::size_t at = 2; at < read.checkAt && !changes.ambiguous(); ++at) {
         const char was = line[at];
         if (was == ' ') {
@@ -185,8 +186,9 @@ void changesUnderReadLine(const char* data, std::size_t room, const CheckedLine&
     }
 }
 
-// The changes that make the entry at data whole when its first line does not read as it is: each byte
-// a line holds, at each place up to the one where the reading fails.
+// The changes that make the entry at data whole when its first line does not read as it is, the
+// changed byte then being in that line: each byte a line holds where its reading fails and at the byte
+// before, and a space in place of each digit before (see below); with room bytes to the file's end.
 void changesInBrokenLine(const char* data, std::size_t room, EntryChanges& changes) {
     char line[kLongestCheckedLine];
     const std::size_t head = std::min(room, kLongestCheckedLine);
