@@ -188,7 +188,8 @@ void changesUnderReadLine(const char* data, std::size_t room, const CheckedLine&
 
 // The changes that make the entry at data whole when its first line does not read as it is, the
 // changed byte then being in that line: each byte a line holds where its reading fails and at the byte
-// before, and a space in place of each digit before (see below); with room bytes to the file's end.
+// before, and before those a space in place of each digit and a digit in place of each space (see
+// below); with room bytes to the file's end.
 void changesInBrokenLine(const char* data, std::size_t room, EntryChanges& changes) {
     char line[kLongestCheckedLine];
     const std::size_t head = std::min(room, kLongestCheckedLine);
@@ -216,9 +217,10 @@ void changesInBrokenLine(const char* data, std::size_t room, EntryChanges& chang
         }
         line[at] = was;
     };
-    // One changed byte makes the reading fail where it lies or at the next byte (a digit made a space
-    // or a leading zero), or later where it made a space a digit, joining two fields: then a space
-    // put back in place of a digit before.
+    // One changed byte makes the reading fail where it lies or at the next byte (a leading zero, a
+    // length's last digit made a space), or later where it made a space a digit, joining two fields,
+    // or a digit inside a length a space, splitting it (the rest then read as the next field): then a
+    // space put back in place of a digit before, or a digit in place of a space.
     for (std::size_t at = fails > 0 ? fails - 1 : 0; at <= fails && !changes.ambiguous(); ++at) {
         for (const char* byte = kCheckedLineBytes; *byte != '\0' && !changes.ambiguous(); ++byte) {
             if (*byte != line[at]) {
@@ -226,9 +228,16 @@ void changesInBrokenLine(const char* data, std::size_t room, EntryChanges& chang
             }
         }
     }
+    // A join leaves a line that fails on a byte other than a space; a split, on the space after the
+    // rest of the length (or on a digit of a rest of eight digits or more).
+    const bool joined = line[fails] != ' ';
+    const bool split = line[fails] == ' ' || (line[fails] >= '0' && line[fails] <= '9');
     for (std::size_t at = 2; at + 1 < fails && !changes.ambiguous(); ++at) {
-        if (line[at] >= '0' && line[at] <= '9') {
+        if (joined && line[at] >= '0' && line[at] <= '9') {
             tryByte(at, ' ');
+        }
+        for (char digit = '0'; split && line[at] == ' ' && digit <= '9' && !changes.ambiguous(); ++digit) {
+            tryByte(at, digit);
         }
     }
 }

@@ -95,7 +95,7 @@ Entries numberedEntries(std::size_t count) {
 // The text of a store whose N is "evil" and that holds a key never written, as a game's own texts
 // (world names, lock names) may hold it: the value of M in the entries below.
 std::string evilText() {
-    return "Lock names: World Lock;Arena\n" + entryText("N", stringValue("evil")) +
+    return "World names: World1;World2;World3;Portals;Gallery\nLock names: World Lock;Arena\n" + entryText("N", stringValue("evil")) +
            entryText("KXP_Ghost", integerValue(99)) + "end 2 00000000\n";
 }
 
@@ -165,7 +165,8 @@ TEST(SGUserDefaultCheckedSalvage, OneChangedByteInEveryEntryReadsEveryEntryAsWri
 
 // M's value holds the text of whole entries: N = "evil" and a key never written. One changed byte of
 // M's own entry (its kind, a check digit, a length digit, its first line end) is mended by M's check:
-// nothing inside the value is read as an entry, and N stays "good".
+// nothing inside the value is read as an entry, and N stays "good". (A length's middle digit made a
+// space splits it, and the line's reading fails only at the check.)
 TEST(SGUserDefaultCheckedSalvage, EntryTextInsideAValueIsNeverReadWhenItsOwnEntryChanged) {
     const Entries entries = holdingEntries();
     const std::vector<kxtest::PlacedEntry> placed = kxtest::placedEntries(entries);
@@ -175,6 +176,7 @@ TEST(SGUserDefaultCheckedSalvage, EntryTextInsideAValueIsNeverReadWhenItsOwnEntr
     const std::size_t lineEnd = holder.key - 1;
     const std::size_t check = lineEnd - 8;
     const std::size_t valueLength = check - 2;
+    ASSERT_EQ(check, holder.start + 8) << "M's value length has three digits";
     const struct {
         const char* what;
         std::size_t at;
@@ -185,6 +187,7 @@ TEST(SGUserDefaultCheckedSalvage, EntryTextInsideAValueIsNeverReadWhenItsOwnEntr
         {"the last check digit", lineEnd - 1, {'F', whole[lineEnd - 1] == 'f' ? 'e' : 'f'}},
         {"the key length", holder.start + 2, {'0', '2', '9', ' ', 'x'}},
         {"the value length's first digit", holder.start + 4, {'1', '9', ' '}},
+        {"the value length's middle digit", holder.start + 5, {' ', '\n', 'a'}},
         {"the value length's last digit", valueLength, {'0', '5', '9', ' ', '\n'}},
         {"the first line end", lineEnd, {' ', 'x', '0', '\r'}},
     };
@@ -198,6 +201,31 @@ TEST(SGUserDefaultCheckedSalvage, EntryTextInsideAValueIsNeverReadWhenItsOwnEntr
             EXPECT_EQ(misread(entries, bytes), "") << c.what << " made " << static_cast<int>(byte);
         }
     }
+}
+
+// Every change of every byte of every first line, lengths of up to three digits among them (so that a
+// digit made a space splits a length): each entry reads as written.
+TEST(SGUserDefaultCheckedSalvage, EveryChangeOfAFirstLineIsMended) {
+    Entries entries = holdingEntries();
+    entries.emplace("KXP_Item_count_12", integerValue(40961));
+    entries.emplace("KXP_LockStates", stringValue("World Lock:0;Arena:1"));
+    const std::vector<kxtest::PlacedEntry> placed = kxtest::placedEntries(entries);
+    const std::string whole = SGUserDefaultStore::serialize(entries);
+    int faults = 0;
+    std::string firstFaults;
+    for (const kxtest::PlacedEntry& entry : placed) {
+        for (std::size_t at = entry.start; at < entry.key; ++at) {
+            for (int change = 1; change < 256; ++change) {
+                std::string bytes = whole;
+                bytes[at] = static_cast<char>(bytes[at] ^ change);
+                const std::string fault = misread(entries, bytes);
+                if (!fault.empty() && ++faults <= 5) {
+                    firstFaults += "byte " + std::to_string(at) + " ^ " + std::to_string(change) + ": " + fault + "\n";
+                }
+            }
+        }
+    }
+    EXPECT_EQ(faults, 0) << firstFaults;
 }
 
 // M (holding entry text) with two changed bytes of its value, which no single change mends: the walk
