@@ -221,8 +221,11 @@ void changesInBrokenLine(const char* data, std::size_t room, EntryChanges& chang
     // length's last digit made a space), or later where it made a space a digit, joining two fields,
     // or a digit inside a length a space, splitting it (the rest then read as the next field): then a
     // space put back in place of a digit before, or a digit in place of a space.
+    // Before a byte no line holds, only a line end ending the line there.
+    const bool foreign = line[fails] == '\0' || std::strchr(kCheckedLineBytes, line[fails]) == nullptr;
     for (std::size_t at = fails > 0 ? fails - 1 : 0; at <= fails && !changes.ambiguous(); ++at) {
-        for (const char* byte = kCheckedLineBytes; *byte != '\0' && !changes.ambiguous(); ++byte) {
+        const char* bytes = foreign && at < fails ? "\n" : kCheckedLineBytes;
+        for (const char* byte = bytes; *byte != '\0' && !changes.ambiguous(); ++byte) {
             if (*byte != line[at]) {
                 tryByte(at, *byte);
             }
@@ -387,7 +390,9 @@ private:
 
     // The trust of the entries not trusted most, as most are.
     void noteTrust(const std::string& key, const CheckedTrust& trust) {
-        if (trust.top()) {
+        if (!trust.top() && (trusts.empty() || trusts.rbegin()->first < key)) {
+            trusts.emplace_hint(trusts.end(), key, trust);
+        } else if (trust.top()) {
             trusts.erase(key);
         } else {
             trusts[key] = trust;
