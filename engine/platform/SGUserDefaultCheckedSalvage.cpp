@@ -303,8 +303,9 @@ bool checkedEntryAt(const std::string& bytes, std::size_t at) {
 }
 
 // The end of the damaged entry at at stepped over by its own lengths as they read, where they lead to
-// an entry whose check holds or is mended, or to the trailer, and no entry whose check holds ends there
-// too (a damaged length reaching over whole entries would lose them); 0 when they do not.
+// an entry whose check holds or is mended, or to the trailer, and no entry whose check holds starting
+// inside ends there too (a damaged length reaching over whole entries would lose them); 0 when they
+// do not.
 std::size_t stepOverCheckedEntry(const std::string& bytes, std::size_t at) {
     CheckedLine line;
     std::size_t length = 0;
@@ -320,7 +321,8 @@ std::size_t stepOverCheckedEntry(const std::string& bytes, std::size_t at) {
     }
     for (std::size_t start = at + 1; start < end; ++start) {
         Span span;
-        if (checkedEntryAt(bytes, start) && readCheckedSpan(bytes, start, span, nullptr) == nullptr && span.end == end) {
+        if (isCheckedKind(bytes[start]) && bytes[start + 1] == ' ' &&
+            readCheckedSpan(bytes, start, span, nullptr) == nullptr && span.end == end) {
             return 0;
         }
     }
