@@ -4,7 +4,8 @@
 // first format, which a start after an update reads once (BM_LoadFirstFormatStore). The raw baseline
 // in the same loop reads the same file into memory and runs one zlib crc32 over it, the least a
 // checked read can do ("raw_ms"); "ratio" is load over raw. Times are the measuring thread's CPU time,
-// the file in the page cache.
+// the file in the page cache. BM_SalvageEveryEntryDamaged reads the same store, as a save writes it,
+// with one changed byte in every entry, from memory ("salvage_ms"; "kept" entries of "entries").
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -142,5 +143,44 @@ void BM_LoadFirstFormatStore(benchmark::State& state) {
     loadStore(state, file);
 }
 BENCHMARK(BM_LoadFirstFormatStore)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// The store's bytes as a save writes them with one byte of every entry changed, each at another
+// kind of place in turn: the kind, a length digit, a check digit, the first line end, the key, the
+// value, the last line end.
+std::string everyEntryDamaged() {
+    const SGUserDefaultStore::Entries entries = progressEntries();
+    std::string bytes = SGUserDefaultStore::serialize(entries);
+    std::size_t at = bytes.find('\n') + 1;
+    std::size_t index = 0;
+    for (const auto& entry : entries) {
+        // No key or value here holds a line end.
+        const std::string& key = entry.first;
+        const std::size_t keyAt = bytes.find('\n', at) + 1;
+        const std::size_t end = bytes.find('\n', keyAt + key.size()) + 1;
+        const std::size_t places[] = {at, at + 2, keyAt - 5, keyAt - 1, keyAt + key.size() / 2, end - 2, end - 1};
+        const std::size_t place = places[index++ % 7];
+        bytes[place] = static_cast<char>(bytes[place] ^ (index % 2 == 0 ? 0x01 : 0x5a));
+        at = end;
+    }
+    return bytes;
+}
+
+void BM_SalvageEveryEntryDamaged(benchmark::State& state) {
+    static const std::string bytes = everyEntryDamaged();
+    using Clock = ThreadClock;
+    Clock::duration salvageTime{};
+    std::size_t kept = 0;
+    for (auto _ : state) {
+        SGUserDefaultStore::Entries entries;
+        const Clock::time_point t0 = Clock::now();
+        kept = SGUserDefaultStore::salvage(bytes, entries);
+        salvageTime += Clock::now() - t0;
+    }
+    state.counters["salvage_ms"] =
+        std::chrono::duration<double>(salvageTime).count() * 1e3 / static_cast<double>(state.iterations());
+    state.counters["kept"] = static_cast<double>(kept);
+    state.counters["entries"] = static_cast<double>(kEntries);
+}
+BENCHMARK(BM_SalvageEveryEntryDamaged)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace

@@ -3,14 +3,16 @@
 // file reader keeps must write back whole, and be what the strict reader read when that accepted.
 // The same bytes, cut into entries, must also survive a write and a read unchanged in both formats
 // (the checked one a save writes and the first one). Damage to the file a save writes: one changed
-// byte anywhere must give back every entry as written, where no key or value holds text that opens an
-// entry; a changed length digit and another changed byte, or two or three changed bytes in entries of
-// their own, must keep every undamaged entry and read no key out of damage, where no key or value
-// holds a line end either. In the first format, one flipped bit within 11,450 bytes before the
-// trailer must give back every entry as written, unless one other checksum digit with another
-// flipped bit reads the store whole as well (the repair is then refused, and every other entry is
-// kept where no key or value holds a line end or text that opens an entry); one changed byte must keep every undamaged
-// entry, and two or three in entries of their own too (a key changed into another one left out).
+// byte in an entry or the trailer, or one in every entry, must give back every entry as written,
+// whatever the keys and values hold (each entry is mended by its own check), as must one changed byte
+// of the header where no key or value holds text that opens an entry; a changed length digit and
+// another changed byte, or two or three changed bytes in entries of their own, must keep every
+// undamaged entry and read no key out of damage, where no key or value holds a line end either. In
+// the first format, one flipped bit within 11,450 bytes before the trailer must give back every entry
+// as written, unless one other checksum digit with another flipped bit reads the store whole as well
+// (the repair is then refused, and every other entry is kept where no key or value holds a line end
+// or text that opens an entry); one changed byte must keep every undamaged entry, and two or three in
+// entries of their own too (a key changed into another one left out).
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -156,7 +158,17 @@ void checkCheckedDamage(const sg::SGUserDefaultStore::Entries& cut, const std::u
     changed[position] = static_cast<char>(changed[position] ^ (data[size - 1] | 1));
     sg::SGUserDefaultStore::Entries salvaged;
     sg::SGUserDefaultStore::salvage(changed, salvaged);
-    if (shapeless && !kxtest::sameEntries(salvaged, cut)) {
+    const bool inHeader = position < file.find('\n') + 1;
+    if ((shapeless || !inHeader) && !kxtest::sameEntries(salvaged, cut)) {
+        std::abort();
+    }
+    std::string everyEntry = file;
+    for (const kxtest::PlacedEntry& entry : placed) {
+        const std::size_t at = entry.start + random() % (entry.end - entry.start);
+        everyEntry[at] = static_cast<char>(everyEntry[at] ^ (1 + random() % 255));
+    }
+    sg::SGUserDefaultStore::salvage(everyEntry, salvaged);
+    if (!kxtest::sameEntries(salvaged, cut)) {
         std::abort();
     }
     if (!plain) {

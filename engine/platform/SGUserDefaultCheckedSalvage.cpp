@@ -1,6 +1,7 @@
 #include "engine/platform/SGUserDefaultCheckedSalvage.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <tuple>
@@ -16,117 +17,360 @@ namespace {
 // Every byte a checked entry's first line may hold ('b' is among the hex digits).
 const char kCheckedLineBytes[] = "0123456789abcdefis \n";
 
-// Reads bytes[from, to) as one checked entry with one changed byte put back: the only single-byte
-// change that makes those bytes read whole as one entry with its check holding. The byte may lie
-// anywhere in it: its first line (the kind, a length, a space, a digit of the check, the line end),
-// its key, its value or its last line end; with lineOnly, only its first line. Into key and value;
-// false when no change or more than one does.
-bool readRepairedEntry(const std::string& bytes, std::size_t from, std::size_t to, bool lineOnly, std::string& key,
-                       SGUserDefaultStore::Value& value) {
-    const char* data = bytes.data() + from;
-    const std::size_t room = to - from;
-    // The shortest entry: "s 0 0 <check>\n" and its last line end.
-    if (room < 16) {
-        return false;
+// The shortest checked entry: "s 0 0 <check>\n" and its last line end.
+constexpr std::size_t kShortestCheckedEntry = 16;
+
+bool isCheckedKind(char byte) {
+    return byte == 'b' || byte == 'i' || byte == 's';
+}
+
+bool isLowerHexDigit(char byte) {
+    return (byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'f');
+}
+
+// The first place in the size bytes at data whose byte no checked first line holds after the bytes
+// before it; the place after the line end when they begin a whole line, size when they end first.
+// A line with one changed byte fails there or after it.
+std::size_t checkedLineFailure(const char* data, std::size_t size) {
+    if (size == 0 || !isCheckedKind(data[0])) {
+        return 0;
     }
-    std::vector<std::pair<std::size_t, char>> changes;
-    // In the first line: each byte a line holds, in turn, at each of its places. The line must end the
-    // entry exactly at to, which rules out nearly every one before its check is worked out.
+    if (size < 2 || data[1] != ' ') {
+        return size < 2 ? size : 1;
+    }
+    std::size_t at = 2;
+    for (int number = 0; number < 2; ++number) {
+        const std::size_t start = at;
+        std::uint64_t value = 0;
+        for (; at < size && data[at] >= '0' && data[at] <= '9'; ++at) {
+            const std::uint64_t digit = static_cast<std::uint64_t>(data[at] - '0');
+            if ((at > start && data[start] == '0') || value > (UINT64_MAX - digit) / 10) {
+                return at;
+            }
+            value = value * 10 + digit;
+        }
+        if (at == size) {
+            return size;
+        }
+        if (at == start || data[at] != ' ') {
+            return at;
+        }
+        ++at;
+    }
+    for (const std::size_t check = at; at < check + 8; ++at) {
+        if (at == size) {
+            return size;
+        }
+        if (!isLowerHexDigit(data[at])) {
+            return at;
+        }
+    }
+    if (at == size) {
+        return size;
+    }
+    return data[at] == '\n' ? at + 1 : at;
+}
+
+// The single-byte changes found that make one entry whole: at most two are kept, as two already say
+// that its check does not single one out.
+struct EntryChanges {
+    struct Change {
+        std::size_t at;
+        char byte;
+    };
+    Change found[2] = {};
+    std::size_t count = 0;
+
+    bool ambiguous() const { return count > 1; }
+    void add(std::size_t at, char byte) {
+        if (count < 2) {
+            found[count] = Change{at, byte};
+        }
+        ++count;
+    }
+};
+
+// The changes that make the entry at data whole under its first line as it reads (read): its kind, a
+// digit of its check or a byte of its body (key, value, last line end) where the check's difference is
+// that byte's sum, or a digit of a length, with room bytes to the file's end. (No other change to a line
+// that reads leaves a line that reads.)
+void changesUnderReadLine(const char* data, std::size_t room, const CheckedLine& read, EntryChanges& changes) {
+    std::size_t length = 0;
+    if (entryLength(read, room, length)) {
+        const std::size_t bodyLength = length - read.length;
+        const char* body = data + read.length;
+        const char* value = body + read.keyLength;
+        const bool lastLineEnd = body[bodyLength - 1] == '\n';
+        const bool bodyReads = lastLineEnd && valueFault(read.kind, value, read.valueLength) == nullptr;
+        std::string covered(data, read.checkAt);
+        covered += '\n';
+        covered.append(body, bodyLength);
+        for (const auto& [place, bits] : singleByteChanges(covered, covered.size(), read.check)) {
+            const char byte = static_cast<char>(covered[place] ^ static_cast<char>(bits));
+            if (place == 0) {
+                if (lastLineEnd && isCheckedKind(byte) && valueFault(byte, value, read.valueLength) == nullptr) {
+                    changes.add(0, byte);
+                }
+                continue;
+            }
+            // A change to a length or a space moves the entry's end, and its line end ends the line.
+            if (place <= read.checkAt) {
+                continue;
+            }
+            const std::size_t inBody = place - read.checkAt - 1;
+            std::string changedValue;
+            const char* valueText = value;
+            if (inBody >= read.keyLength && inBody < read.keyLength + read.valueLength) {
+                changedValue.assign(value, read.valueLength);
+                changedValue[inBody - read.keyLength] = byte;
+                valueText = changedValue.data();
+            }
+            const char last = inBody + 1 == bodyLength ? byte : body[bodyLength - 1];
+            if (last == '\n' && valueFault(read.kind, valueText, read.valueLength) == nullptr) {
+                changes.add(read.length + inBody, byte);
+            }
+        }
+        // A digit of the check: the bytes' sum differs from it in that digit alone.
+        const std::uint32_t sum = checksum(covered, covered.size());
+        const std::uint32_t difference = sum ^ read.check;
+        for (int digit = 0; bodyReads && difference != 0 && digit < 8; ++digit) {
+            const std::uint32_t mask = 0xfu << (4 * (7 - digit));
+            if ((difference & ~mask) == 0) {
+                changes.add(read.checkAt + 1 + static_cast<std::size_t>(digit),
+                            "0123456789abcdef"[(sum & mask) >> (4 * (7 - digit))]);
+            }
+        }
+    }
+    // A digit of a length: the entry then ends elsewhere, where a line end must close it.
+    char line[kLongestCheckedLine];
+    std::memcpy(line, data, read.length);
+    const char* keyEnd = static_cast<const char*>(std::memchr(line + 2, ' ', read.checkAt - 2));
+    const std::size_t keyDigits = static_cast<std::size_t>(keyEnd - line) - 2;
+    for (std::size_t at = 2; at < read.checkAt && !changes.ambiguous(); ++at) {
+        const char was = line[at];
+        if (was == ' ') {
+            continue;
+        }
+        const bool inKey = at < 2 + keyDigits;
+        const std::size_t first = inKey ? 2 : 3 + keyDigits;
+        const std::size_t last = inKey ? 1 + keyDigits : read.checkAt - 1;
+        std::uint64_t place = 1;
+        for (std::size_t k = at; k < last && place <= room; ++k) {
+            place *= 10;
+        }
+        const std::uint64_t number = inKey ? read.keyLength : read.valueLength;
+        const std::uint64_t other = inKey ? read.valueLength : read.keyLength;
+        for (char digit = '0'; digit <= '9' && !changes.ambiguous(); ++digit) {
+            if (digit == was || (digit == '0' && at == first && last > first) || place > room) {
+                continue;
+            }
+            // The length the change gives, before the line is read again: its last byte must be a line end.
+            const std::uint64_t without = number - static_cast<std::uint64_t>(was - '0') * place;
+            const std::uint64_t changedNumber = without + static_cast<std::uint64_t>(digit - '0') * place;
+            if (changedNumber > room || other > room || read.length + changedNumber + other + 1 > room ||
+                data[read.length + changedNumber + other] != '\n') {
+                continue;
+            }
+            line[at] = digit;
+            CheckedLine changed;
+            std::size_t changedLength = 0;
+            if (readCheckedLine(line, read.length, changed) == nullptr && entryLength(changed, room, changedLength) &&
+                data[changedLength - 1] == '\n' &&
+                valueFault(read.kind, data + changed.length + changed.keyLength, changed.valueLength) == nullptr &&
+                entryCheck(line, changed.checkAt, data + changed.length, changedLength - changed.length) ==
+                    changed.check) {
+                changes.add(at, digit);
+            }
+            line[at] = was;
+        }
+    }
+}
+
+// The changes that make the entry at data whole when its first line does not read as it is, the
+// changed byte then being in that line: each byte a line holds where its reading fails and at the byte
+// before, and before those a space in place of each digit and a digit in place of each space (see
+// below); with room bytes to the file's end.
+void changesInBrokenLine(const char* data, std::size_t room, EntryChanges& changes) {
     char line[kLongestCheckedLine];
     const std::size_t head = std::min(room, kLongestCheckedLine);
     std::memcpy(line, data, head);
-    // A byte past the first line end it holds is no byte of a line that a change there makes.
-    const void* lineEnd = std::memchr(line, '\n', head);
-    const std::size_t last = lineEnd ? static_cast<std::size_t>(static_cast<const char*>(lineEnd) - line) : head - 1;
-    for (std::size_t at = 0; at <= last && changes.size() < 2; ++at) {
+    const std::size_t fails = std::min(checkedLineFailure(line, head), head - 1);
+    // Under a changed check digit the bytes the check covers stay the same: their sum once per place.
+    std::size_t summedPlace = head;
+    std::uint32_t summed = 0;
+    auto tryByte = [&](std::size_t at, char byte) {
         const char was = line[at];
-        for (const char* byte = kCheckedLineBytes; *byte != '\0'; ++byte) {
-            if (*byte == was) {
-                continue;
+        line[at] = byte;
+        CheckedLine read;
+        std::size_t length = 0;
+        if (readCheckedLine(line, head, read) == nullptr && at < read.length && entryLength(read, room, length) &&
+            data[length - 1] == '\n' &&
+            valueFault(read.kind, data + read.length + read.keyLength, read.valueLength) == nullptr) {
+            const bool inCheck = at > read.checkAt && at + 1 < read.length;
+            if (!inCheck || summedPlace != at) {
+                summed = entryCheck(line, read.checkAt, data + read.length, length - read.length);
+                summedPlace = inCheck ? at : head;
             }
-            line[at] = *byte;
-            CheckedLine read;
-            std::size_t length = 0;
-            if (readCheckedLine(line, head, read) == nullptr && at < read.length && entryLength(read, room, length) &&
-                length == room && data[room - 1] == '\n' &&
-                valueFault(read.kind, data + read.length + read.keyLength, read.valueLength) == nullptr &&
-                entryCheck(line, read.checkAt, data + read.length, room - read.length) == read.check) {
-                changes.emplace_back(from + at, *byte);
+            if (summed == read.check) {
+                changes.add(at, byte);
             }
         }
         line[at] = was;
-    }
-    // In the key, the value or the last line end, under a first line that reads as it is: where the
-    // check's difference is one byte's sum.
-    CheckedLine read;
-    std::size_t length = 0;
-    if (!lineOnly && readCheckedLine(data, head, read) == nullptr && entryLength(read, room, length) && length == room) {
-        std::string covered(data, read.checkAt);
-        covered += '\n';
-        covered.append(data + read.length, room - read.length);
-        for (const auto& [at, change] : singleByteChanges(covered, covered.size(), read.check)) {
-            if (at <= read.checkAt) {
-                continue;
-            }
-            std::string body = covered.substr(read.checkAt + 1);
-            const std::size_t inBody = at - read.checkAt - 1;
-            body[inBody] = static_cast<char>(body[inBody] ^ static_cast<char>(change));
-            if (body.back() == '\n' && valueFault(read.kind, body.data() + read.keyLength, read.valueLength) == nullptr) {
-                changes.emplace_back(from + read.length + inBody, body[inBody]);
+    };
+    // One changed byte makes the reading fail where it lies or at the next byte (a leading zero, a
+    // length's last digit made a space), or later where it made a space a digit, joining two fields,
+    // or a digit inside a length a space, splitting it (the rest then read as the next field): then a
+    // space put back in place of a digit before, or a digit in place of a space.
+    // Before a byte no line holds, only a line end ending the line there.
+    const bool foreign = line[fails] == '\0' || std::strchr(kCheckedLineBytes, line[fails]) == nullptr;
+    for (std::size_t at = fails > 0 ? fails - 1 : 0; at <= fails && !changes.ambiguous(); ++at) {
+        const char* bytes = foreign && at < fails ? "\n" : kCheckedLineBytes;
+        for (const char* byte = bytes; *byte != '\0' && !changes.ambiguous(); ++byte) {
+            if (*byte != line[at]) {
+                tryByte(at, *byte);
             }
         }
     }
-    if (changes.size() != 1) {
-        return false;
+    // A join leaves a line that fails on a byte other than a space; a split, on the space after the
+    // rest of the length (or on a digit of a rest of eight digits or more).
+    const bool joined = line[fails] != ' ';
+    const bool split = line[fails] == ' ' || (line[fails] >= '0' && line[fails] <= '9');
+    for (std::size_t at = 2; at + 1 < fails && !changes.ambiguous(); ++at) {
+        if (joined && line[at] >= '0' && line[at] <= '9') {
+            tryByte(at, ' ');
+        }
+        for (char digit = '0'; split && line[at] == ' ' && digit <= '9' && !changes.ambiguous(); ++digit) {
+            tryByte(at, digit);
+        }
     }
-    std::string entry(data, room);
-    entry[changes[0].first - from] = changes[0].second;
-    Span span;
-    if (readCheckedSpan(entry, 0, span, &value) != nullptr || span.end != room) {
-        return false;
-    }
-    key = entry.substr(span.key, span.keyLength);
-    return true;
 }
 
 // An entry read out of a damaged checked store: its check holds, or holds with one changed byte put
-// back (repaired).
-struct ReadEntry {
+// back (mended).
+struct CheckedReadEntry {
     std::string key;
     SGUserDefaultStore::Value value;
-    bool repaired = false;
+    bool mended = false;
 };
 
-// How far the reading of a damaged checked store trusts an entry: by the run of entries it stands in,
-// each starting where the one before it ends. A run that starts at the header or ends at the trailer
-// holds the store's own entries; of other runs, text inside a damaged entry's value that reads as
-// entries makes short ones.
-struct Trust {
-    bool linked = false;
+// The entry at at mended by its own check, whatever follows it: the only single-byte change, anywhere
+// in its first line, key, value or last line end, that makes it read whole with its check holding.
+// Into entry, and its end into end; false when no change does or more than one.
+bool mendCheckedEntry(const std::string& bytes, std::size_t at, CheckedReadEntry& entry, std::size_t& end) {
+    if (at > bytes.size() || bytes.size() - at < kShortestCheckedEntry) {
+        return false;
+    }
+    const char* data = bytes.data() + at;
+    const std::size_t room = bytes.size() - at;
+    EntryChanges changes;
+    CheckedLine read;
+    if (readCheckedLine(data, std::min(room, kLongestCheckedLine), read) == nullptr) {
+        changesUnderReadLine(data, room, read, changes);
+    } else {
+        changesInBrokenLine(data, room, changes);
+    }
+    if (changes.count != 1) {
+        return false;
+    }
+    const EntryChanges::Change change = changes.found[0];
+    char line[kLongestCheckedLine];
+    const std::size_t head = std::min(room, kLongestCheckedLine);
+    std::memcpy(line, data, head);
+    if (change.at < head) {
+        line[change.at] = change.byte;
+    }
+    std::size_t length = 0;
+    if (readCheckedLine(line, head, read) != nullptr || !entryLength(read, room, length)) {
+        return false;
+    }
+    std::string mended(data, length);
+    mended[change.at] = change.byte;
+    Span span;
+    if (readCheckedSpan(mended, 0, span, &entry.value) != nullptr || span.end != length) {
+        return false;
+    }
+    entry.key = mended.substr(span.key, span.keyLength);
+    entry.mended = true;
+    end = at + length;
+    return true;
+}
+
+// True when an entry whose check holds starts at at.
+bool checkedEntryAt(const std::string& bytes, std::size_t at) {
+    Span span;
+    return at + 1 < bytes.size() && isCheckedKind(bytes[at]) && bytes[at + 1] == ' ' &&
+           readCheckedSpan(bytes, at, span, nullptr) == nullptr;
+}
+
+// The end of the damaged entry at at stepped over by its own lengths as they read, where they lead to
+// an entry whose check holds or is mended, or to the trailer, and no entry whose check holds starting
+// inside ends there too (a damaged length reaching over whole entries would lose them); 0 when they
+// do not.
+std::size_t stepOverCheckedEntry(const std::string& bytes, std::size_t at) {
+    CheckedLine line;
+    std::size_t length = 0;
+    if (readCheckedLine(bytes.data() + at, bytes.size() - at, line) != nullptr ||
+        !entryLength(line, bytes.size() - at, length)) {
+        return 0;
+    }
+    const std::size_t end = at + length;
+    CheckedReadEntry next;
+    std::size_t nextEnd = 0;
+    if (!trailerAt(bytes, end) && !checkedEntryAt(bytes, end) && !mendCheckedEntry(bytes, end, next, nextEnd)) {
+        return 0;
+    }
+    for (std::size_t start = at + 1; start < end; ++start) {
+        Span span;
+        if (isCheckedKind(bytes[start]) && bytes[start + 1] == ' ' &&
+            readCheckedSpan(bytes, start, span, nullptr) == nullptr && span.end == end) {
+            return 0;
+        }
+    }
+    return end;
+}
+
+// The first place from at on where an entry whose check holds or the trailer starts; the end of the
+// bytes when there is none.
+std::size_t nextCheckedPlace(const std::string& bytes, std::size_t at) {
+    while (at < bytes.size() && !checkedEntryAt(bytes, at) && !trailerAt(bytes, at)) {
+        ++at;
+    }
+    return at;
+}
+
+// How far the reading of a damaged checked store trusts an entry: read by the walk from the header
+// (in order), else by the run of entries it stands in after a search, each starting where the one
+// before it ends; a run that ends at the trailer holds the store's own entries, and of other runs, text
+// inside a damaged value that reads as entries makes short ones. Then an entry whose check holds over a
+// mended one.
+struct CheckedTrust {
+    bool inOrder = true;
+    bool linked = true;
     std::size_t run = 0;
-    bool repaired = false;
-    bool operator>(const Trust& other) const {
-        return std::make_tuple(linked, linked ? 0 : run, !repaired) >
-               std::make_tuple(other.linked, other.linked ? 0 : other.run, !other.repaired);
+    bool mended = false;
+
+    bool top() const { return inOrder && !mended; }
+    std::tuple<bool, bool, std::size_t, bool> rank() const {
+        return std::make_tuple(inOrder, linked, inOrder || linked ? 0 : run, !mended);
     }
 };
 
 // The entries that the reading of a damaged checked store keeps: of a key read twice, the copy trusted
 // most stays (the first of equals).
-class KeptEntries {
+class KeptCheckedEntries {
 public:
-    explicit KeptEntries(SGUserDefaultStore::Entries& out) : entries(out) { entries.clear(); }
+    explicit KeptCheckedEntries(SGUserDefaultStore::Entries& out) : entries(out) { entries.clear(); }
 
     // Keeps the entries of one run.
-    void keepRun(std::vector<ReadEntry>& run, bool linked) {
-        for (ReadEntry& entry : run) {
-            keep(std::move(entry.key), std::move(entry.value), Trust{linked, run.size(), entry.repaired});
+    void keepRun(std::vector<CheckedReadEntry>& run, bool inOrder, bool linked) {
+        for (CheckedReadEntry& entry : run) {
+            keep(std::move(entry.key), std::move(entry.value), CheckedTrust{inOrder, linked, run.size(), entry.mended});
         }
         run.clear();
     }
 
 private:
-    void keep(std::string key, SGUserDefaultStore::Value value, const Trust& trust) {
+    void keep(std::string key, SGUserDefaultStore::Value value, const CheckedTrust& trust) {
         // The keys come in order but where damage changed one.
         if (entries.empty() || entries.rbegin()->first < key) {
             noteTrust(key, trust);
@@ -140,15 +384,17 @@ private:
             return;
         }
         const auto noted = trusts.find(key);
-        if (trust > (noted == trusts.end() ? Trust{true, 0, false} : noted->second)) {
+        if (trust.rank() > (noted == trusts.end() ? CheckedTrust{} : noted->second).rank()) {
             found->second = std::move(value);
             noteTrust(key, trust);
         }
     }
 
     // The trust of the entries not trusted most, as most are.
-    void noteTrust(const std::string& key, const Trust& trust) {
-        if (trust.linked && !trust.repaired) {
+    void noteTrust(const std::string& key, const CheckedTrust& trust) {
+        if (!trust.top() && (trusts.empty() || trusts.rbegin()->first < key)) {
+            trusts.emplace_hint(trusts.end(), key, trust);
+        } else if (trust.top()) {
             trusts.erase(key);
         } else {
             trusts[key] = trust;
@@ -156,139 +402,46 @@ private:
     }
 
     SGUserDefaultStore::Entries& entries;
-    std::map<std::string, Trust> trusts;
+    std::map<std::string, CheckedTrust> trusts;
 };
-
-// The damaged bytes [from, to) between two places the reading trusts (the header, an entry whose check
-// holds, the trailer, the file's end), read as entries each with one changed byte put back: all of
-// them as one entry, else, one after the other, the entry that the first line of each, read as it is,
-// ends before to. Into read; true when every byte was read so.
-bool readDamagedEntries(const std::string& bytes, std::size_t from, std::size_t to, std::vector<ReadEntry>& read) {
-    while (from < to) {
-        ReadEntry entry;
-        entry.repaired = true;
-        if (readRepairedEntry(bytes, from, to, false, entry.key, entry.value)) {
-            read.push_back(std::move(entry));
-            return true;
-        }
-        CheckedLine line;
-        std::size_t length = 0;
-        if (readCheckedLine(bytes.data() + from, std::min(to - from, kLongestCheckedLine), line) != nullptr ||
-            !entryLength(line, to - from - 1, length) ||
-            !readRepairedEntry(bytes, from, from + length, false, entry.key, entry.value)) {
-            return false;
-        }
-        read.push_back(std::move(entry));
-        from += length;
-    }
-    return true;
-}
-
-// True when an entry whose check holds starts at at.
-bool checkedEntryAt(const std::string& bytes, std::size_t at) {
-    const char kind = at < bytes.size() ? bytes[at] : '\0';
-    Span span;
-    return (kind == 'b' || kind == 'i' || kind == 's') && at + 1 < bytes.size() && bytes[at + 1] == ' ' &&
-           readCheckedSpan(bytes, at, span, nullptr) == nullptr;
-}
-
-// True when the damaged entry at at, read by its own first line as it is, ends at end past next (the
-// first place after at where an entry whose check holds starts), where an entry whose check holds or
-// the trailer starts, and no entry whose check holds starting in between ends there too: those are
-// text inside its value. (Whole entries that a damaged length reaches over lead up to where it ends.)
-bool holdsOnlyEntryText(const std::string& bytes, std::size_t at, std::size_t next, std::size_t& end) {
-    CheckedLine line;
-    std::size_t length = 0;
-    if (readCheckedLine(bytes.data() + at, bytes.size() - at, line) != nullptr ||
-        !entryLength(line, bytes.size() - at, length) || at + length <= next) {
-        return false;
-    }
-    end = at + length;
-    if (!trailerAt(bytes, end) && !checkedEntryAt(bytes, end)) {
-        return false;
-    }
-    for (std::size_t start = next; start < end; ++start) {
-        Span span;
-        if (checkedEntryAt(bytes, start) && readCheckedSpan(bytes, start, span, nullptr) == nullptr && span.end == end) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// The first place from at on where an entry whose check holds or the trailer starts; the end of the
-// bytes when there is none.
-std::size_t nextTrustedPlace(const std::string& bytes, std::size_t at) {
-    while (at < bytes.size() && !checkedEntryAt(bytes, at) && !trailerAt(bytes, at)) {
-        ++at;
-    }
-    return at;
-}
-
-// True when at starts an entry whose check holds and that leads on: another one or the trailer starts
-// where it ends.
-bool leadsOn(const std::string& bytes, std::size_t at) {
-    Span span;
-    return readCheckedSpan(bytes, at, span, nullptr) == nullptr &&
-           (trailerAt(bytes, span.end) || (span.end < bytes.size() && checkedEntryAt(bytes, span.end)));
-}
-
-// The damaged entry at at read whole with one changed byte put back, past next (the first place the
-// reading trusts after at) where what starts there is text inside its value: ended by its own first
-// line, as it is (holdsOnlyEntryText), or by that line with the changed byte put back in it at a later
-// place the reading trusts, past entries whose checks hold but that lead on to none (whole entries
-// lead on). Into key and value; returns its end, 0 when it does not read so.
-std::size_t readEntryAroundEntryText(const std::string& bytes, std::size_t at, std::size_t next, std::string& key,
-                                     SGUserDefaultStore::Value& value) {
-    std::size_t end = 0;
-    if (holdsOnlyEntryText(bytes, at, next, end) && readRepairedEntry(bytes, at, end, false, key, value)) {
-        return end;
-    }
-    // A few places on at most: text inside one value holds few entries that lead nowhere.
-    std::size_t place = next;
-    for (int step = 0; step < 4 && place < bytes.size() && !trailerAt(bytes, place) && !leadsOn(bytes, place); ++step) {
-        place = nextTrustedPlace(bytes, place + 1);
-        if (readRepairedEntry(bytes, at, place, true, key, value)) {
-            return place;
-        }
-    }
-    return 0;
-}
-
 
 } // namespace
 
+// A walk from the header in which each entry stands on its own: taken when its check holds, else
+// mended by its own check, else stepped over by its own lengths; only where none of these works is the
+// next entry searched for byte by byte, so bytes inside a value the walk mended or stepped over are
+// never read as entries.
 std::size_t salvageChecked(const std::string& bytes, SGUserDefaultStore::Entries& out) {
-    KeptEntries kept(out);
-    // The run read so far, and whether it started at the header.
-    std::vector<ReadEntry> run;
-    bool linked = true;
+    KeptCheckedEntries kept(out);
+    // The run read so far, and whether no search came before it.
+    std::vector<CheckedReadEntry> run;
+    bool inOrder = true;
     std::size_t at = kHeaderLength;
     while (at < bytes.size() && !trailerAt(bytes, at)) {
         Span span;
-        ReadEntry entry;
+        CheckedReadEntry entry;
         if (readCheckedSpan(bytes, at, span, &entry.value) == nullptr) {
             entry.key = bytes.substr(span.key, span.keyLength);
             run.push_back(std::move(entry));
             at = span.end;
             continue;
         }
-        // Damage: the reading picks up again at the next entry whose check holds, or the trailer,
-        // unless that entry is text inside the damaged entry's value.
-        const std::size_t next = nextTrustedPlace(bytes, at + 1);
-        entry.repaired = true;
-        if (const std::size_t end = readEntryAroundEntryText(bytes, at, next, entry.key, entry.value)) {
+        std::size_t end = 0;
+        if (mendCheckedEntry(bytes, at, entry, end)) {
             run.push_back(std::move(entry));
             at = end;
             continue;
         }
-        if (!readDamagedEntries(bytes, at, next, run)) {
-            kept.keepRun(run, linked);
-            linked = false;
+        end = stepOverCheckedEntry(bytes, at);
+        if (end != 0) {
+            at = end;
+            continue;
         }
-        at = next;
+        kept.keepRun(run, inOrder, false);
+        inOrder = false;
+        at = nextCheckedPlace(bytes, at + 1);
     }
-    kept.keepRun(run, linked || at < bytes.size());
+    kept.keepRun(run, inOrder, at < bytes.size());
     return out.size();
 }
 

@@ -93,14 +93,17 @@ public:
     // entries as parse for a whole file). Returns their count. Bytes are read in the format their
     // header names; where it is damaged, as the first format when that reading knows where every
     // entry was written (below), else in the format that keeps more entries.
-    // Checked format: every entry whose check holds is kept as it is, and no repair of another ever
-    // changes it; after damage the reading picks up at the next entry whose check holds. The damaged
-    // bytes between two such entries (or the header or the trailer) are read as entries with one
-    // changed byte put back, wherever it lies in one (a first line, a key, a value, a line end), where
-    // that entry's check singles the byte out: the only single-byte change that makes those bytes one
-    // whole entry whose check holds, at any store size. A damaged length costs only its own entry.
-    // Entries whose checks hold that stand inside a damaged entry's value (text that reads as entries)
-    // never take the place of an entry of the same key in a run from the header or to the trailer.
+    // Checked format: a walk from the header in which each entry stands on its own. An entry whose
+    // check holds is kept as it is, and no repair of another ever changes it. One whose check fails
+    // is mended by its own check, whatever follows it: the only single-byte change, anywhere in its
+    // first line, key, value or line end, that makes its check hold, at any store size. Failing that,
+    // it is stepped over by its own lengths where they lead to an entry whose check holds or is
+    // mended, or to the trailer, and no entry whose check holds starting inside ends there too (a
+    // damaged length costs only its own entry). Only where neither works is the next entry whose
+    // check holds searched for byte by byte; bytes inside a value the walk mended or stepped over are
+    // never read as entries. Of a key read twice, a copy the walk read in order beats one found after
+    // a search (of those, one in the run that reaches the trailer, else in the longer run), and then a
+    // copy whose check holds beats a mended one; the first of equals stays.
     // First format: when the entries read whole one after the other and only the trailer is damaged
     // (one byte off the trailer they call for), all of them; else, when the only single flipped bit
     // before the trailer that makes the checksum whole lets the store read whole, every entry with that

@@ -434,4 +434,65 @@ TEST_F(KxplayerStoreDamage, AKeyReadTwiceThatNothingSettlesIsNamedAndKeptOnlyInT
     EXPECT_EQ(text(written, "KXP_RefillPowerup_count"), "0");
 }
 
+// The store the player saved after a real run, with one changed byte in every entry, each at another
+// kind of place in turn (its kind, a length digit, a check digit, its first line end, its key, its
+// value's last byte, its last line end): the next start reads every entry as written, each mended by
+// its own check whatever its neighbours' damage.
+TEST_F(KxplayerStoreDamage, OneChangedByteInEveryEntryOfThePlayersStoreReadsEveryEntryAsWritten) {
+    const std::string game = writeGame();
+    const PlayerRun run = play(game, "300 touch-begin 1 568 320\n302 touch-end 1 568 320\n", 700);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string path = sg::SGUserDefaultStore::defaultPath();
+    const sg::SGUserDefaultStore saved = progress();
+    std::string bytes = readWholeFile(path);
+    ASSERT_EQ(bytes, sg::SGUserDefaultStore::serialize(saved.entries())) << "the player saved a whole store";
+    ASSERT_GE(saved.entries().size(), 8u) << bytes;
+    std::size_t at = bytes.find('\n') + 1;
+    std::size_t index = 0;
+    for (const auto& entry : saved.entries()) {
+        const std::string alone = sg::SGUserDefaultStore::serialize({entry});
+        const std::size_t end = at + alone.rfind("end ") - (alone.find('\n') + 1);
+        const std::size_t key = bytes.find('\n', at) + 1;
+        const std::size_t places[] = {at, at + 2, key - 5, key - 1, key, end - 2, end - 1};
+        const std::size_t place = places[index % 7];
+        bytes[place] = static_cast<char>(bytes[place] ^ (index % 2 == 0 ? 0x01 : 0x5a));
+        ++index;
+        at = end;
+    }
+    ASSERT_EQ(bytes.compare(at, 4, "end "), 0) << bytes;
+    dir.write("config/kxplayer/UserDefaults.store", bytes);
+
+    const PlayerRun again = play(game, "", 300);
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(again.out.find(" is damaged ("), std::string::npos) << again.out;
+    EXPECT_NE(again.out.find("; starting with the " + std::to_string(saved.entries().size()) + " whole entries it holds\n"),
+              std::string::npos)
+        << again.out;
+    // The run writes the scores and lock states back in an order of its own, and counts its screens.
+    const auto parts = [](const std::string& text) {
+        std::vector<std::string> out;
+        for (std::size_t from = 0; from <= text.size();) {
+            const std::size_t to = std::min(text.find(';', from), text.size());
+            out.push_back(text.substr(from, to - from));
+            from = to + 1;
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const sg::SGUserDefaultStore after = progress();
+    for (const auto& [key, value] : saved.entries()) {
+        const auto found = after.entries().find(key);
+        ASSERT_NE(found, after.entries().end()) << key << " lost";
+        if (key.rfind("ScreenPlayed-", 0) == 0) {
+            continue;
+        }
+        EXPECT_TRUE(found->second.kind == value.kind && found->second.boolean == value.boolean &&
+                    found->second.integer == value.integer && parts(found->second.text) == parts(value.text))
+            << key << " changed: " << found->second.text << " " << found->second.integer;
+    }
+    for (const auto& entry : after.entries()) {
+        EXPECT_EQ(saved.entries().count(entry.first), 1u) << "a key read out of damage: " << entry.first;
+    }
+}
+
 } // namespace

@@ -1,0 +1,309 @@
+// The reading of a damaged store of the checked format, a walk from the header in which each entry
+// stands on its own: an entry whose check fails is mended by its own check whatever follows it, else
+// stepped over by its own lengths; bytes inside a value the walk mended or stepped over are never read
+// as entries; of a key read twice, the copy whose check holds beats a mended one, and text found by a
+// search byte by byte never replaces an entry the walk read in order.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <zlib.h>
+
+#include "engine/platform/SGUserDefaultStore.h"
+#include "tests/support/SameUserDefaultEntries.h"
+#include "tests/support/UserDefaultSalvageCheck.h"
+
+using sg::SGUserDefaultStore;
+
+namespace {
+
+using Entries = SGUserDefaultStore::Entries;
+
+SGUserDefaultStore::Value integerValue(std::int64_t integer) {
+    SGUserDefaultStore::Value value;
+    value.kind = SGUserDefaultStore::Kind::Integer;
+    value.integer = integer;
+    return value;
+}
+
+SGUserDefaultStore::Value stringValue(const std::string& text) {
+    SGUserDefaultStore::Value value;
+    value.text = text;
+    return value;
+}
+
+// The bytes of one entry as a save writes it.
+std::string entryText(const std::string& key, const SGUserDefaultStore::Value& value) {
+    const std::string store = SGUserDefaultStore::serialize({{key, value}});
+    return store.substr(17, store.rfind("end ") - 17);
+}
+
+// A store of the entry texts in the order given, between the header and a whole trailer.
+std::string storeOf(const std::vector<std::string>& texts) {
+    std::string bytes = "KXUserDefaults 2\n";
+    for (const std::string& text : texts) {
+        bytes += text;
+    }
+    char trailer[64];
+    std::snprintf(trailer, sizeof trailer, "end %zu %08lx\n", texts.size(),
+                  static_cast<unsigned long>(
+                      crc32(0L, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size()))));
+    return bytes + trailer;
+}
+
+// What a salvage of the bytes got wrong, as a text naming the first such entry; empty when it read
+// them as the entries.
+std::string misread(const Entries& entries, const std::string& bytes) {
+    Entries salvaged;
+    SGUserDefaultStore::salvage(bytes, salvaged);
+    for (const auto& [key, value] : entries) {
+        const auto kept = salvaged.find(key);
+        if (kept == salvaged.end() || !kxtest::sameEntries({*kept}, {{key, value}})) {
+            return key + (kept == salvaged.end() ? " lost" : " changed to \"" + kept->second.text + "\"");
+        }
+    }
+    for (const auto& entry : salvaged) {
+        if (entries.count(entry.first) == 0) {
+            return "a key never written: " + entry.first;
+        }
+    }
+    return "";
+}
+
+// Numbered inventory, item-count and flag entries, count in all.
+Entries numberedEntries(std::size_t count) {
+    SGUserDefaultStore store("unused");
+    store.setString("KXP_LockStates", "World Lock:0;Arena:1");
+    store.setString("KXP_Scores", "World1:321.5 321.5 0 0 0 0 0 77 0;<kxp_score_global>:321.5 369.5 0 0 0 0 0 86 0");
+    std::mt19937 random(11);
+    for (std::size_t n = 0; store.entries().size() < count; ++n) {
+        const std::string number = std::to_string(n);
+        store.setString("KXP_Inventory_" + number, std::to_string(random() % 100) + ":" + std::to_string(random() % 10));
+        store.setInteger("KXP_Item_count_" + number, static_cast<std::int64_t>(random() % 100000));
+        store.setBool("KXP_flag_" + number, random() % 2 == 1);
+    }
+    Entries entries = store.entries();
+    while (entries.size() > count) {
+        entries.erase(std::prev(entries.end()));
+    }
+    return entries;
+}
+
+// The text of a store whose N is "evil" and that holds a key never written, as a game's own texts
+// (world names, lock names) may hold it: the value of M in the entries below.
+std::string evilText() {
+    return "World names: World1;World2;World3;Portals;Gallery\nLock names: World Lock;Arena\n" + entryText("N", stringValue("evil")) +
+           entryText("KXP_Ghost", integerValue(99)) + "end 2 00000000\n";
+}
+
+// L, then M holding evilText, then N ("good") and Z, in this order in the file.
+Entries holdingEntries() {
+    return {{"L", integerValue(5)}, {"M", stringValue(evilText())}, {"N", stringValue("good")}, {"Z", integerValue(7)}};
+}
+
+} // namespace
+
+// Four item counts, the kind byte of KXP_Item_count_2 and a digit of KXP_Item_count_3's value changed,
+// and the other way round: each change is mended by its own entry's check, whatever follows it.
+TEST(SGUserDefaultCheckedSalvage, NeighbouringItemCountsEachWithAChangedByteReadAsWritten) {
+    const Entries entries = {{"KXP_Item_count_0", integerValue(12)},
+                             {"KXP_Item_count_1", integerValue(250)},
+                             {"KXP_Item_count_2", integerValue(3)},
+                             {"KXP_Item_count_3", integerValue(40961)}};
+    const std::vector<kxtest::PlacedEntry> placed = kxtest::placedEntries(entries);
+    const std::string whole = SGUserDefaultStore::serialize(entries);
+    int cases = 0;
+    for (const bool kindFirst : {true, false}) {
+        const kxtest::PlacedEntry& kindEntry = placed[kindFirst ? 2 : 3];
+        const kxtest::PlacedEntry& digitEntry = placed[kindFirst ? 3 : 2];
+        for (const char kind : {'b', 's', 'j', '\xe9', '5'}) {
+            for (std::size_t digit = digitEntry.key + digitEntry.name.size(); digit + 1 < digitEntry.end; ++digit) {
+                for (char to = '0'; to <= '9'; ++to) {
+                    if (to == whole[digit]) {
+                        continue;
+                    }
+                    std::string bytes = whole;
+                    bytes[kindEntry.start] = kind;
+                    bytes[digit] = to;
+                    EXPECT_EQ(misread(entries, bytes), "") << "kind " << kind << ", byte " << digit << " made " << to;
+                    ++cases;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(cases, 5 * (5 * 9 + 1 * 9));
+}
+
+// One changed byte in every entry of stores of 1,000 and 100,000 entries, at a random place of each
+// (its first line, key, value or line end) and by a random change: every entry reads as written. The
+// smaller store holds a value with the text of whole entries too.
+TEST(SGUserDefaultCheckedSalvage, OneChangedByteInEveryEntryReadsEveryEntryAsWritten) {
+    Entries thousand = numberedEntries(999);
+    thousand.emplace("KXP_LockNames", stringValue(evilText()));
+    const struct {
+        const Entries entries;
+        int rounds;
+    } stores[] = {{thousand, 20}, {numberedEntries(100000), 1}};
+    for (const auto& store : stores) {
+        SCOPED_TRACE(store.entries.size());
+        const std::string whole = SGUserDefaultStore::serialize(store.entries);
+        const std::vector<kxtest::PlacedEntry> placed = kxtest::placedEntries(store.entries);
+        std::mt19937 random(static_cast<unsigned>(store.entries.size()));
+        for (int round = 0; round < store.rounds; ++round) {
+            std::string bytes = whole;
+            for (const kxtest::PlacedEntry& entry : placed) {
+                const std::size_t at = std::uniform_int_distribution<std::size_t>(entry.start, entry.end - 1)(random);
+                bytes[at] = static_cast<char>(bytes[at] ^ std::uniform_int_distribution<int>(1, 255)(random));
+            }
+            EXPECT_EQ(misread(store.entries, bytes), "") << "round " << round;
+        }
+    }
+}
+
+// M's value holds the text of whole entries: N = "evil" and a key never written. One changed byte of
+// M's own entry (its kind, a check digit, a length digit, its first line end) is mended by M's check:
+// nothing inside the value is read as an entry, and N stays "good". (A length's middle digit made a
+// space splits it, and the line's reading fails only at the check.)
+TEST(SGUserDefaultCheckedSalvage, EntryTextInsideAValueIsNeverReadWhenItsOwnEntryChanged) {
+    const Entries entries = holdingEntries();
+    const std::vector<kxtest::PlacedEntry> placed = kxtest::placedEntries(entries);
+    const kxtest::PlacedEntry& holder = placed[1];
+    ASSERT_EQ(holder.name, "M");
+    const std::string whole = SGUserDefaultStore::serialize(entries);
+    const std::size_t lineEnd = holder.key - 1;
+    const std::size_t check = lineEnd - 8;
+    const std::size_t valueLength = check - 2;
+    ASSERT_EQ(check, holder.start + 8) << "M's value length has three digits";
+    const struct {
+        const char* what;
+        std::size_t at;
+        std::vector<char> bytes;
+    } cases[] = {
+        {"the kind", holder.start, {'b', 'i', 'S', '\0'}},
+        {"the first check digit", check, {'g', ' ', '\n', whole[check] == '0' ? '1' : '0'}},
+        {"the last check digit", lineEnd - 1, {'F', whole[lineEnd - 1] == 'f' ? 'e' : 'f'}},
+        {"the key length", holder.start + 2, {'0', '2', '9', ' ', 'x'}},
+        {"the value length's first digit", holder.start + 4, {'1', '9', ' '}},
+        {"the value length's middle digit", holder.start + 5, {' ', '\n', 'a'}},
+        {"the value length's last digit", valueLength, {'0', '5', '9', ' ', '\n'}},
+        {"the first line end", lineEnd, {' ', 'x', '0', '\r'}},
+    };
+    for (const auto& c : cases) {
+        for (const char byte : c.bytes) {
+            if (byte == whole[c.at]) {
+                continue;
+            }
+            std::string bytes = whole;
+            bytes[c.at] = byte;
+            EXPECT_EQ(misread(entries, bytes), "") << c.what << " made " << static_cast<int>(byte);
+        }
+    }
+}
+
+// Every change of every byte of every first line, lengths of up to three digits among them (so that a
+// digit made a space splits a length): each entry reads as written.
+TEST(SGUserDefaultCheckedSalvage, EveryChangeOfAFirstLineIsMended) {
+    Entries entries = holdingEntries();
+    entries.emplace("KXP_Item_count_12", integerValue(40961));
+    entries.emplace("KXP_LockStates", stringValue("World Lock:0;Arena:1"));
+    const std::vector<kxtest::PlacedEntry> placed = kxtest::placedEntries(entries);
+    const std::string whole = SGUserDefaultStore::serialize(entries);
+    int faults = 0;
+    std::string firstFaults;
+    for (const kxtest::PlacedEntry& entry : placed) {
+        for (std::size_t at = entry.start; at < entry.key; ++at) {
+            for (int change = 1; change < 256; ++change) {
+                std::string bytes = whole;
+                bytes[at] = static_cast<char>(bytes[at] ^ change);
+                const std::string fault = misread(entries, bytes);
+                if (!fault.empty() && ++faults <= 5) {
+                    firstFaults += "byte " + std::to_string(at) + " ^ " + std::to_string(change) + ": " + fault + "\n";
+                }
+            }
+        }
+    }
+    EXPECT_EQ(faults, 0) << firstFaults;
+}
+
+// M (holding entry text) with two changed bytes of its value, which no single change mends: the walk
+// steps over it by its lengths, as they lead to N, whole or mended. Nothing inside M's value is read,
+// and every other entry reads as written.
+TEST(SGUserDefaultCheckedSalvage, AValueTheWalkStepsOverIsNeverSearched) {
+    const Entries entries = holdingEntries();
+    const std::vector<kxtest::PlacedEntry> placed = kxtest::placedEntries(entries);
+    const kxtest::PlacedEntry& holder = placed[1];
+    const kxtest::PlacedEntry& next = placed[2];
+    const std::string whole = SGUserDefaultStore::serialize(entries);
+    Entries rest = entries;
+    rest.erase("M");
+    const struct {
+        const char* what;
+        std::vector<std::size_t> places;
+    } cases[] = {
+        {"N whole", {}},
+        {"N's kind changed", {next.start}},
+        {"a byte of N's value changed", {next.end - 2}},
+        {"N's line end changed", {next.key - 1}},
+    };
+    for (const auto& c : cases) {
+        std::string bytes = whole;
+        const std::size_t value = holder.key + 1;
+        bytes[value] = static_cast<char>(bytes[value] ^ 0x20);
+        bytes[holder.end - 2] = static_cast<char>(bytes[holder.end - 2] ^ 0x01);
+        for (const std::size_t at : c.places) {
+            bytes[at] = static_cast<char>(bytes[at] ^ 0x04);
+        }
+        EXPECT_EQ(misread(rest, bytes), "") << c.what;
+    }
+}
+
+// Of a key read twice: of two copies the walk read in order, the one whose check holds stays; a copy
+// found by a search byte by byte (inside X's value, X's first line changed beyond a mend) never
+// replaces one the walk read in order, even a mended one; and a run of entries that reaches the
+// trailer beats a short one of text inside a value.
+TEST(SGUserDefaultCheckedSalvage, OfAKeyReadTwiceTheCheckedCopyAndTheWalkedOneStay) {
+    const std::string one = entryText("N", stringValue("one"));
+    const std::string two = entryText("N", stringValue("two"));
+    const std::string good = entryText("N", stringValue("good"));
+    const std::string zed = entryText("Z", integerValue(7));
+    std::string changed = entryText("N", stringValue("good"));
+    changed[changed.size() - 3] = 'x';
+    ASSERT_EQ(changed.substr(changed.size() - 5), "goxd\n");
+    std::string lost = entryText("X", stringValue("names;" + entryText("N", stringValue("evil")) + "more names"));
+    lost[0] = '#';
+    lost[lost.size() - 2] = '#';
+    const struct {
+        const char* what;
+        std::vector<std::string> texts;
+        const char* value;
+    } cases[] = {
+        {"a mended copy, then a whole one", {[&] {
+                                                 std::string text = one;
+                                                 text[text.size() - 2] = 'E';
+                                                 return text;
+                                             }(),
+                                             two, zed},
+         "two"},
+        {"a whole copy, then a mended one", {one, [&] {
+                                                 std::string text = two;
+                                                 text[0] = 'b';
+                                                 return text;
+                                             }(),
+                                             zed},
+         "one"},
+        {"a walked copy, then one found by a search", {good, lost, zed}, "good"},
+        {"a mended walked copy, then one found by a search", {changed, lost, zed}, "good"},
+        {"a copy found by a search, then the run to the trailer", {lost, good, zed}, "good"},
+    };
+    for (const auto& c : cases) {
+        Entries salvaged;
+        SGUserDefaultStore::salvage(storeOf(c.texts), salvaged);
+        ASSERT_EQ(salvaged.count("N"), 1u) << c.what;
+        EXPECT_EQ(salvaged.at("N").text, c.value) << c.what;
+        EXPECT_EQ(salvaged.count("Z"), 1u) << c.what;
+        EXPECT_EQ(salvaged.count("X"), 0u) << c.what;
+    }
+}
