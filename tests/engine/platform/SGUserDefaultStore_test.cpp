@@ -235,14 +235,19 @@ TEST(SGUserDefaultStore, EachEntryCarriesTheCheckOfItsOwnBytes) {
     store.setInteger("level", -12);
     store.setString("name", "a\nb");
     store.setBool("on", true);
+    // Long enough for the checksum's way with long runs.
+    const std::string wide(300, 'w');
+    store.setString("wide", wide);
     const std::string level = "i 5 3\nlevel-12\n";
     const std::string name = "s 4 3\nnamea\nb\n";
     const std::string on = "b 2 1\non1\n";
+    const std::string wideEntry = "s 4 300\nwide" + wide + "\n";
     const std::string body = "KXUserDefaults 2\n"
                              "i 5 3 " + crcText(level) + "\nlevel-12\n"
                              "s 4 3 " + crcText(name) + "\nnamea\nb\n"
-                             "b 2 1 " + crcText(on) + "\non1\n";
-    EXPECT_EQ(SGUserDefaultStore::serialize(store.entries()), body + "end 3 " + crcText(body) + "\n");
+                             "b 2 1 " + crcText(on) + "\non1\n"
+                             "s 4 300 " + crcText(wideEntry) + "\nwide" + wide + "\n";
+    EXPECT_EQ(SGUserDefaultStore::serialize(store.entries()), body + "end 4 " + crcText(body) + "\n");
 }
 
 TEST(SGUserDefaultStore, EveryTruncationAndAnyFlippedByteIsDetected) {
