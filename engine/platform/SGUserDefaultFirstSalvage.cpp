@@ -125,6 +125,109 @@ bool holdsLineEnd(const std::string& bytes, std::size_t at, std::size_t length) 
     return length > 0 && std::memchr(bytes.data() + at, '\n', length) != nullptr;
 }
 
+// True when bytes[from, to) read, with at most one byte of their first line changed, as an entry's
+// first line "<kind> <key bytes> <value bytes>\n" alone or as a whole entry (that line, then key and
+// value bytes and "\n", to the last byte).
+bool firstFormatReadsWithOneChange(const std::string& bytes, std::size_t from, std::size_t to) {
+    const std::size_t length = to - from;
+    // The longest first line worth trying: a kind, two 18-digit lengths, two spaces and a line end.
+    const std::size_t mostDigits = 18;
+    const std::size_t longestLine = 2 * mostDigits + 4;
+    const char* const at = bytes.data() + from;
+    for (std::size_t line = 6; line <= std::min(length, longestLine); ++line) {
+        for (std::size_t space = 3; space + 2 < line; ++space) {
+            if (space - 2 > mostDigits || line - 2 - space > mostDigits) {
+                continue;
+            }
+            // The one place whose byte does not fit (npos: none); more than one: no reading.
+            std::size_t misfit = std::string::npos;
+            bool misfits = false;
+            for (std::size_t place = 0; place < line && !misfits; ++place) {
+                const char c = at[place];
+                const bool fit = place == 0              ? c == 'b' || c == 'i' || c == 's'
+                                 : place == 1 || place == space ? c == ' '
+                                 : place == line - 1     ? c == '\n'
+                                                         : c >= '0' && c <= '9';
+                if (!fit) {
+                    misfits = misfit != std::string::npos;
+                    misfit = place;
+                }
+            }
+            if (misfits) {
+                continue;
+            }
+            if (line == length) {
+                return true;
+            }
+            // The two lengths with a digit that does not fit read as 0, and each digit's place value.
+            std::uint64_t sum = 0;
+            std::uint64_t values[longestLine] = {};
+            for (std::size_t place = line - 1; place-- > 2;) {
+                if (place != space) {
+                    values[place] = place == space - 1 || place == line - 2 ? 1 : values[place + 1] * 10;
+                    sum += place == misfit ? 0 : values[place] * static_cast<std::uint64_t>(at[place] - '0');
+                }
+            }
+            const std::uint64_t wanted = length - line - 1;
+            const bool digitMisfit = misfit != std::string::npos && misfit > 1 && misfit != space && misfit != line - 1;
+            if (!digitMisfit && sum == wanted) {
+                return true;
+            }
+            // One digit changed: the one that does not fit, else any.
+            for (std::size_t place = 2; place + 1 < line && (misfit == std::string::npos || digitMisfit); ++place) {
+                if (place == space || (digitMisfit && place != misfit)) {
+                    continue;
+                }
+                const std::uint64_t without =
+                    sum - (place == misfit ? 0 : values[place] * static_cast<std::uint64_t>(at[place] - '0'));
+                for (std::uint64_t digit = 0; digit < 10; ++digit) {
+                    if (without + digit * values[place] == wanted) {
+                        return true;
+                    }
+                }
+            }
+        }
+    }
+    return false;
+}
+
+// True when the entry read whole at span, whose value holds a line end, ends at one of those line
+// ends with one other digit in one of its lengths, and the bytes after that line end read, with one
+// changed byte of a first line, as an entry or as an entry's first line: one changed length digit
+// that reached over a neighbour whose first line another change broke explains it as well as the
+// entry as written, and its key would be read out of damage.
+bool firstFormatReachesOverABrokenNeighbour(const std::string& bytes, const Span& span) {
+    std::uint64_t lengths[2] = {0, 0};
+    std::size_t digits[2][2] = {{0, 0}, {0, 0}};
+    std::size_t cursor = span.start + 2;
+    for (int which = 0; which < 2; ++which) {
+        digits[which][0] = cursor;
+        if (!readNumber(bytes.data(), span.key, cursor, which == 0 ? ' ' : '\n', bytes.size(), lengths[which])) {
+            return false;
+        }
+        digits[which][1] = cursor - 1;
+    }
+    for (int which = 0; which < 2; ++which) {
+        std::uint64_t place = 1;
+        for (std::size_t digit = digits[which][1]; digit-- > digits[which][0]; place *= 10) {
+            const std::uint64_t was = static_cast<std::uint64_t>(bytes[digit] - '0');
+            for (std::uint64_t other = 0; other < 10; ++other) {
+                // A length is written without a leading zero.
+                if (other == was || (other == 0 && digit == digits[which][0] && digits[which][1] - digit > 1)) {
+                    continue;
+                }
+                const std::uint64_t changed = lengths[which] - was * place + other * place;
+                const std::uint64_t end = span.key + changed + lengths[1 - which] + 1;
+                if (changed <= bytes.size() && end < span.end && bytes[end - 1] == '\n' &&
+                    firstFormatReadsWithOneChange(bytes, static_cast<std::size_t>(end), span.end)) {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
 // The entries that read whole anywhere past the header, chosen so that none overlaps another: the
 // most plain ones, then the most joined to another one, the header or the trailer, then the most bytes
 // covered. A plain entry's key and value hold no line end, and it does not end where another entry's
@@ -134,8 +237,9 @@ bool holdsLineEnd(const std::string& bytes, std::size_t at, std::size_t length) 
 // away) ends where the next entry's first line ends: it is never plain, and loses to the whole
 // entries it overlaps. An entry whose value holds line ends is taken only where it joins its
 // neighbours (it starts at the header or where another one ends, and ends at the trailer, the file's
-// end or where another one starts); one whose key holds a line end never (it is read out of damage
-// or other entries' bytes).
+// end or where another one starts), and not where a damaged length digit explains it as well (see
+// firstFormatReachesOverABrokenNeighbour); one whose key holds a line end never (it is read out of
+// damage or other entries' bytes).
 std::vector<Span> likeliestSpans(const std::string& bytes) {
     std::vector<Span> readable;
     for (std::size_t at = kHeaderLength; at < bytes.size(); ++at) {
@@ -182,7 +286,7 @@ std::vector<Span> likeliestSpans(const std::string& bytes) {
         const bool lineEndFree = !holdsLineEnd(bytes, value, span.end - 1 - value);
         const bool left = joinsLeft(span);
         const bool right = joinsRight(span);
-        if (lineEndFree || (left && right)) {
+        if (lineEndFree || (left && right && !firstFormatReachesOverABrokenNeighbour(bytes, span))) {
             // An entry joined on its left is not undone by a lone one whose first line its own key
             // and value read as.
             const std::vector<std::size_t>& against = left ? joinedFirstLineEnds : firstLineEnds;

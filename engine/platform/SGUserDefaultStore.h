@@ -112,7 +112,10 @@ public:
     // bit reads the store whole too; else the entries that read whole anywhere past the header, never
     // inside one another: the most of those whose key and value hold no line end and that do not end
     // where another one's first line ends (so a damaged length reading over whole entries loses to
-    // them), then the most bytes; never one whose key holds a line end. Of a key read twice, the keys
+    // them), then the most bytes; never one whose key holds a line end, nor one whose value holds a
+    // line end where one other digit of its lengths would end it, the bytes after it reading as an
+    // entry or an entry's first line with at most one byte of that line changed (a length grown over
+    // a neighbour that another change broke). Of a key read twice, the keys
     // read between the two copies, whether their values read or not, decide (a save writes keys in
     // order: keys below it stand before the real copy, keys above it after): the most of the 32
     // nearest on each side, each counted only where it stands in order between the keys read just

@@ -1,5 +1,6 @@
-// The first format's salvage of a key read twice (damage turned one key into another) and of one
-// flipped bit: a copy is taken only where the keys around the pair or the checksum single it out.
+// The first format's salvage of a key read twice (damage turned one key into another), of one
+// flipped bit and of a length reaching over a neighbour: a copy is taken only where the keys around
+// the pair or the checksum single it out, and a reading that damage explains as well is refused.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -225,6 +226,53 @@ TEST(SGUserDefaultFirstSalvage, AFlippedBitWithAChangedChecksumDigitIsNeverPutEl
         }
     }
     EXPECT_EQ(changed, 0) << first;
+}
+
+// A key length digit grown by exactly a neighbour's length (or its first line's), the neighbour's first
+// line broken by another changed byte: the entry then reads whole over it, joined to the next entry
+// (or to a key that reads like the trailer), its value holding its own line end. One changed length
+// digit and one changed byte explain that as well as the entry as written: it is not taken, and no
+// key is read out of damage; every undamaged entry is kept.
+TEST(SGUserDefaultFirstSalvage, ALengthGrownOverABrokenNeighbourReadsNoKey) {
+    const struct {
+        const char* what;
+        const char* key;
+        const char* value;
+        const char* length;
+        std::size_t digit;
+        char becomes;
+        const char* neighbourKey;
+        const char* neighbour;
+        std::size_t broken;
+        const char* misread;
+    } cases[] = {
+        // "s 14 20" made "s 24 20": 10 bytes more, the whole "hp" (10 bytes), whose line end became "y".
+        {"over a whole neighbour", "KXP_LockStates", "World Lock:0;Arena:1", "s 14 20\nKXP_LockStates", 2, '2',
+         "hp", "i 2 1\nhp", 5, "KXP_LockStatesWorld Lock"},
+        // "s 10 12" made "s 16 12": 6 bytes more, the first line of "end run", whose space became "#".
+        {"over a first line, before a key like the trailer", "KXP_Scores", "World1:321.5", "s 10 12\nKXP_Scores", 3,
+         '6', "end run", "i 7 1\nend run", 3, "KXP_ScoresWorld1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SGUserDefaultStore store("unused");
+        store.setString(c.key, c.value);
+        store.setInteger(c.neighbourKey, 4);
+        store.setInteger("level", 3);
+        const SGUserDefaultStore::Entries entries = store.entries();
+        const std::vector<PlacedEntry> placed = kxtest::placedEntries(entries, &serializeFormatOne);
+        std::string bytes = serializeFormatOne(entries);
+        const std::size_t length = bytes.find(c.length);
+        const std::size_t neighbour = bytes.find(c.neighbour);
+        ASSERT_NE(length, std::string::npos);
+        ASSERT_NE(neighbour, std::string::npos);
+        bytes[length + c.digit] = c.becomes;
+        bytes[neighbour + c.broken] = static_cast<char>(bytes[neighbour + c.broken] ^ (c.broken == 3 ? 0x03 : 0x73));
+        SGUserDefaultStore::Entries salvaged;
+        SGUserDefaultStore::salvage(bytes, salvaged);
+        EXPECT_EQ(salvaged.count(c.misread), 0u);
+        EXPECT_EQ(kxtest::salvageFault(entries, placed, bytes, {length + c.digit, neighbour + c.broken}), "");
+    }
 }
 
 } // namespace
