@@ -87,7 +87,7 @@ struct KeyByteChange {
     char becomes;
 };
 
-// The cases in the 691-byte store; real: the value the key must read, or 0 for none (neither
+// Keys read twice in the 691-byte store; real: the value the key must read, or 0 for none (neither
 // copy kept).
 TEST(SGUserDefaultFirstSalvage, AKeyReadTwiceIsSettledByTheKeysAroundItOrTheChecksumOrNotAtAll) {
     const SGUserDefaultStore::Entries entries = itemEntries();
