@@ -20,10 +20,6 @@ const char kCheckedLineBytes[] = "0123456789abcdefis \n";
 // The shortest checked entry: "s 0 0 <check>\n" and its last line end.
 constexpr std::size_t kShortestCheckedEntry = 16;
 
-bool isCheckedKind(char byte) {
-    return byte == 'b' || byte == 'i' || byte == 's';
-}
-
 bool isLowerHexDigit(char byte) {
     return (byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'f');
 }
@@ -32,7 +28,7 @@ bool isLowerHexDigit(char byte) {
 // before it; the place after the line end when they begin a whole line, size when they end first.
 // A line with one changed byte fails there or after it.
 std::size_t checkedLineFailure(const char* data, std::size_t size) {
-    if (size == 0 || !isCheckedKind(data[0])) {
+    if (size == 0 || !isKind(data[0])) {
         return 0;
     }
     if (size < 2 || data[1] != ' ') {
@@ -105,10 +101,12 @@ void changesUnderReadLine(const char* data, std::size_t room, const CheckedLine&
         std::string covered(data, read.checkAt);
         covered += '\n';
         covered.append(body, bodyLength);
-        for (const auto& [place, bits] : singleByteChanges(covered, covered.size(), read.check)) {
+        const std::uint32_t sum = checksum(covered, covered.size());
+        const std::uint32_t difference = sum ^ read.check;
+        for (const auto& [place, bits] : singleByteChanges(difference, covered.size())) {
             const char byte = static_cast<char>(covered[place] ^ static_cast<char>(bits));
             if (place == 0) {
-                if (lastLineEnd && isCheckedKind(byte) && valueFault(byte, value, read.valueLength) == nullptr) {
+                if (lastLineEnd && isKind(byte) && valueFault(byte, value, read.valueLength) == nullptr) {
                     changes.add(0, byte);
                 }
                 continue;
@@ -131,8 +129,6 @@ void changesUnderReadLine(const char* data, std::size_t room, const CheckedLine&
             }
         }
         // A digit of the check: the bytes' sum differs from it in that digit alone.
-        const std::uint32_t sum = checksum(covered, covered.size());
-        const std::uint32_t difference = sum ^ read.check;
         for (int digit = 0; bodyReads && difference != 0 && digit < 8; ++digit) {
             const std::uint32_t mask = 0xfu << (4 * (7 - digit));
             if ((difference & ~mask) == 0) {
@@ -295,11 +291,15 @@ bool mendCheckedEntry(const std::string& bytes, std::size_t at, CheckedReadEntry
     return true;
 }
 
-// True when an entry whose check holds starts at at.
+// True when an entry whose check holds starts at at (into span).
+bool checkedEntryAt(const std::string& bytes, std::size_t at, Span& span) {
+    return at + 1 < bytes.size() && isKind(bytes[at]) && bytes[at + 1] == ' ' &&
+           readCheckedSpan(bytes, at, span, nullptr) == nullptr;
+}
+
 bool checkedEntryAt(const std::string& bytes, std::size_t at) {
     Span span;
-    return at + 1 < bytes.size() && isCheckedKind(bytes[at]) && bytes[at + 1] == ' ' &&
-           readCheckedSpan(bytes, at, span, nullptr) == nullptr;
+    return checkedEntryAt(bytes, at, span);
 }
 
 // The end of the damaged entry at at stepped over by its own lengths as they read, where they lead to
@@ -321,8 +321,7 @@ std::size_t stepOverCheckedEntry(const std::string& bytes, std::size_t at) {
     }
     for (std::size_t start = at + 1; start < end; ++start) {
         Span span;
-        if (isCheckedKind(bytes[start]) && bytes[start + 1] == ' ' &&
-            readCheckedSpan(bytes, start, span, nullptr) == nullptr && span.end == end) {
+        if (checkedEntryAt(bytes, start, span) && span.end == end) {
             return 0;
         }
     }

@@ -144,7 +144,7 @@ bool firstFormatReadsWithOneChange(const std::string& bytes, std::size_t from, s
             bool misfits = false;
             for (std::size_t place = 0; place < line && !misfits; ++place) {
                 const char c = at[place];
-                const bool fit = place == 0              ? c == 'b' || c == 'i' || c == 's'
+                const bool fit = place == 0              ? isKind(c)
                                  : place == 1 || place == space ? c == ' '
                                  : place == line - 1     ? c == '\n'
                                                          : c >= '0' && c <= '9';
@@ -350,7 +350,7 @@ std::vector<FirstFormatKeyRead> firstFormatKeysRead(const std::string& bytes, co
             std::size_t cursor = at + 2;
             std::uint64_t keyLength = 0;
             std::uint64_t valueLength = 0;
-            if (to - at < 2 || (bytes[at] != 'b' && bytes[at] != 'i' && bytes[at] != 's') || bytes[at + 1] != ' ' ||
+            if (to - at < 2 || !isKind(bytes[at]) || bytes[at + 1] != ' ' ||
                 !readNumber(bytes.data(), to, cursor, ' ', to, keyLength) ||
                 !readNumber(bytes.data(), to, cursor, '\n', to, valueLength) || keyLength > to - cursor ||
                 holdsLineEnd(bytes, cursor, keyLength)) {

@@ -186,7 +186,7 @@ const char* readSpan(const std::string& bytes, std::size_t at, Span& span, SGUse
         return "cut short";
     }
     const char kind = bytes[at];
-    if ((kind != 'b' && kind != 'i' && kind != 's') || bytes[at + 1] != ' ') {
+    if (!isKind(kind) || bytes[at + 1] != ' ') {
         return "bad entry";
     }
     std::size_t cursor = at + 2;
@@ -236,7 +236,7 @@ const char* readCheckedLine(const char* data, std::size_t size, CheckedLine& lin
         return "cut short";
     }
     const char kind = data[0];
-    if ((kind != 'b' && kind != 'i' && kind != 's') || data[1] != ' ') {
+    if (!isKind(kind) || data[1] != ' ') {
         return "bad entry";
     }
     std::size_t at = 2;
@@ -428,9 +428,12 @@ std::string writeStore(const SGUserDefaultStore::Entries& entries) {
 // byte at a time finds each position where it is one byte's sum.
 std::vector<std::pair<std::size_t, std::uint8_t>> singleByteChanges(const std::string& bytes, std::size_t length,
                                                                       std::uint32_t stored) {
+    return singleByteChanges(checksum(bytes, length) ^ stored, length);
+}
+
+std::vector<std::pair<std::size_t, std::uint8_t>> singleByteChanges(std::uint32_t difference, std::size_t length) {
     const CrcTables& tables = crcTables();
     std::vector<std::pair<std::size_t, std::uint8_t>> found;
-    std::uint32_t difference = checksum(bytes, length) ^ stored;
     for (std::size_t after = 0; difference != 0 && after < length; ++after) {
         const std::uint8_t index = tables.indexOfTop[difference >> 24];
         const std::uint32_t entry = tables.slice[0][index];

@@ -26,6 +26,11 @@ std::uint32_t checksum(const std::string& bytes, std::size_t length);
 // The CRC-32 of crc's bytes followed by the length bytes at data.
 std::uint32_t addToChecksum(std::uint32_t crc, const char* data, std::size_t length);
 
+// True for a kind byte: 'b' bool, 'i' integer, 's' string.
+inline bool isKind(char byte) {
+    return byte == 'b' || byte == 'i' || byte == 's';
+}
+
 // Reads an unsigned decimal number at data[at] ending at the delimiter, within size bytes, at most
 // limit; false on anything else, a leading zero or overflow. at moves past the delimiter.
 bool readNumber(const char* data, std::size_t size, std::size_t& at, char delimiter, std::uint64_t limit,
@@ -109,6 +114,9 @@ bool readWhole(const std::string& bytes, SGUserDefaultStore::Entries& out, std::
 // do not give the stored checksum; none when they give it.
 std::vector<std::pair<std::size_t, std::uint8_t>> singleByteChanges(const std::string& bytes, std::size_t length,
                                                                       std::uint32_t stored);
+// The same from the difference between the checksum of length bytes and the stored one, for a caller
+// that has the checksum already.
+std::vector<std::pair<std::size_t, std::uint8_t>> singleByteChanges(std::uint32_t difference, std::size_t length);
 
 } // namespace userdefaults
 } // namespace sg
