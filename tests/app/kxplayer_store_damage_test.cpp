@@ -41,6 +41,7 @@
 #include "tests/app/SampleWorldLock.h"
 #include "tests/support/FolderNames.h"
 #include "tests/support/HeldFileLock.h"
+#include "tests/support/UserDefaultSalvageCheck.h"
 #include "tests/support/UserDefaultsFormatOne.h"
 #include "tools/sample_game/lib/SampleBuilder.h"
 
@@ -444,23 +445,11 @@ TEST_F(KxplayerStoreDamage, OneChangedByteInEveryEntryOfThePlayersStoreReadsEver
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string path = sg::SGUserDefaultStore::defaultPath();
     const sg::SGUserDefaultStore saved = progress();
-    std::string bytes = readWholeFile(path);
-    ASSERT_EQ(bytes, sg::SGUserDefaultStore::serialize(saved.entries())) << "the player saved a whole store";
-    ASSERT_GE(saved.entries().size(), 8u) << bytes;
-    std::size_t at = bytes.find('\n') + 1;
-    std::size_t index = 0;
-    for (const auto& entry : saved.entries()) {
-        const std::string alone = sg::SGUserDefaultStore::serialize({entry});
-        const std::size_t end = at + alone.rfind("end ") - (alone.find('\n') + 1);
-        const std::size_t key = bytes.find('\n', at) + 1;
-        const std::size_t places[] = {at, at + 2, key - 5, key - 1, key, end - 2, end - 1};
-        const std::size_t place = places[index % 7];
-        bytes[place] = static_cast<char>(bytes[place] ^ (index % 2 == 0 ? 0x01 : 0x5a));
-        ++index;
-        at = end;
-    }
-    ASSERT_EQ(bytes.compare(at, 4, "end "), 0) << bytes;
-    dir.write("config/kxplayer/UserDefaults.store", bytes);
+    const std::string whole = readWholeFile(path);
+    ASSERT_EQ(whole, sg::SGUserDefaultStore::serialize(saved.entries())) << "the player saved a whole store";
+    ASSERT_GE(saved.entries().size(), 8u) << whole;
+    dir.write("config/kxplayer/UserDefaults.store",
+              kxtest::withEveryEntryChanged(whole, kxtest::placedEntries(saved.entries())));
 
     const PlayerRun again = play(game, "", 300);
     ASSERT_EQ(again.status, 0) << again.err;

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/platform/SGUserDefaultFormat.h"
 #include "engine/platform/SGUserDefaultStore.h"
 #include "tests/support/SameUserDefaultEntries.h"
 
@@ -32,6 +33,22 @@ inline std::vector<PlacedEntry> placedEntries(const sg::SGUserDefaultStore::Entr
         at = end;
     }
     return placed;
+}
+
+// The bytes of a store (placed: its entries' places) with one byte of every entry changed, each at
+// another kind of place in turn: its kind, a length digit, a check digit, its first line end, its
+// key's first byte, its value's last byte (the key's last when the value is empty), its last line end.
+// The places are those of the format a save writes.
+inline std::string withEveryEntryChanged(std::string bytes, const std::vector<PlacedEntry>& placed) {
+    std::size_t index = 0;
+    for (const PlacedEntry& entry : placed) {
+        const std::size_t places[] = {entry.start, entry.start + 2, entry.key - 5, entry.key - 1,
+                                      entry.key,   entry.end - 2,   entry.end - 1};
+        const std::size_t place = places[index % 7];
+        bytes[place] = static_cast<char>(bytes[place] ^ (index % 2 == 0 ? 0x01 : 0x5a));
+        ++index;
+    }
+    return bytes;
 }
 
 // What a salvage of the damaged bytes of a store got wrong, empty when nothing: an entry none of whose
@@ -96,7 +113,7 @@ inline bool changesKeyIntoAnother(const sg::SGUserDefaultStore::Entries& entries
 inline bool holdsEntryShapedText(const std::vector<PlacedEntry>& placed, const std::string& bytes) {
     for (const PlacedEntry& entry : placed) {
         for (std::size_t at = entry.key; at + 2 < entry.end && at + 2 < bytes.size(); ++at) {
-            if ((bytes[at] == 'b' || bytes[at] == 'i' || bytes[at] == 's') && bytes[at + 1] == ' ' &&
+            if (sg::userdefaults::isKind(bytes[at]) && bytes[at + 1] == ' ' &&
                 bytes[at + 2] >= '0' && bytes[at + 2] <= '9') {
                 return true;
             }

@@ -13,6 +13,7 @@
 #include <zlib.h>
 
 #include "engine/platform/SGUserDefaultStore.h"
+#include "tests/support/NumberedUserDefaultEntries.h"
 #include "tests/support/SameUserDefaultEntries.h"
 #include "tests/support/UserDefaultSalvageCheck.h"
 
@@ -78,17 +79,8 @@ Entries numberedEntries(std::size_t count) {
     SGUserDefaultStore store("unused");
     store.setString("KXP_LockStates", "World Lock:0;Arena:1");
     store.setString("KXP_Scores", "World1:321.5 321.5 0 0 0 0 0 77 0;<kxp_score_global>:321.5 369.5 0 0 0 0 0 86 0");
-    std::mt19937 random(11);
-    for (std::size_t n = 0; store.entries().size() < count; ++n) {
-        const std::string number = std::to_string(n);
-        store.setString("KXP_Inventory_" + number, std::to_string(random() % 100) + ":" + std::to_string(random() % 10));
-        store.setInteger("KXP_Item_count_" + number, static_cast<std::int64_t>(random() % 100000));
-        store.setBool("KXP_flag_" + number, random() % 2 == 1);
-    }
     Entries entries = store.entries();
-    while (entries.size() > count) {
-        entries.erase(std::prev(entries.end()));
-    }
+    kxtest::addNumberedEntries(entries, count, 11);
     return entries;
 }
 

@@ -19,6 +19,7 @@
 #include <zlib.h>
 
 #include "engine/platform/SGUserDefaultStore.h"
+#include "tests/support/NumberedUserDefaultEntries.h"
 #include "tests/support/SameUserDefaultEntries.h"
 #include "tests/support/StdoutCapture.h"
 #include "tests/support/TempDir.h"
@@ -150,24 +151,7 @@ SGUserDefaultStore::Entries twoThousandByteEntries() {
 // (100,000 make about 2.9 MB).
 SGUserDefaultStore::Entries numberedProgressEntries(std::size_t count) {
     SGUserDefaultStore::Entries entries = sampleProgressEntries();
-    std::mt19937 random(7);
-    for (std::size_t n = 0; entries.size() < count; ++n) {
-        const std::string number = std::to_string(n);
-        SGUserDefaultStore::Value item;
-        item.text = std::to_string(random() % 100) + ":" + std::to_string(random() % 10);
-        entries.emplace("KXP_Inventory_" + number, item);
-        SGUserDefaultStore::Value itemCount;
-        itemCount.kind = SGUserDefaultStore::Kind::Integer;
-        itemCount.integer = static_cast<std::int64_t>(random() % 100000);
-        entries.emplace("KXP_Item_count_" + number, itemCount);
-        SGUserDefaultStore::Value flag;
-        flag.kind = SGUserDefaultStore::Kind::Bool;
-        flag.boolean = random() % 2 == 1;
-        entries.emplace("KXP_flag_" + number, flag);
-    }
-    while (entries.size() > count) {
-        entries.erase(std::prev(entries.end()));
-    }
+    kxtest::addNumberedEntries(entries, count, 7);
     return entries;
 }
 
