@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "tools/sample_game/lib/SampleBuilder.h"
+#include "tools/sample_game/lib/SampleFont.h"
 
 namespace kxsample {
 
@@ -48,6 +49,13 @@ SampleCanvas button(Colour fill)
 {
     SampleCanvas canvas(200, 72, fill);
     canvas.outline({255, 255, 255, 255});
+    return canvas;
+}
+
+SampleCanvas button(Colour fill, const std::string& text, int pixels)
+{
+    SampleCanvas canvas = button(fill);
+    SampleFont::draw(canvas, kFontFile, pixels, text, canvas.width() / 2, canvas.height() / 2);
     return canvas;
 }
 

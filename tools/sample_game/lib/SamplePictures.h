@@ -12,6 +12,9 @@ SampleCanvas runner(SampleCanvas::Colour body, int step);
 SampleCanvas coin();
 SampleCanvas enemy();
 SampleCanvas button(SampleCanvas::Colour fill);
+// The same with the text centred on it in the sample's font, pixels high: the picture of a button that
+// carries its text, so that the text hides with it.
+SampleCanvas button(SampleCanvas::Colour fill, const std::string& text, int pixels);
 // The design's sky gradient in the middle third, with its top and bottom colours above and below.
 SampleCanvas sky();
 // The same sky 16 pixels wide, its gradient gradientRows tall between a plain top and bottom each

@@ -4,7 +4,6 @@
 #include "description/models/objects/KXBaseModelObject.h"
 #include "engine/math/SGPoint.h"
 #include "tools/sample_game/lib/SampleAdditions.h"
-#include "tools/sample_game/lib/SampleFont.h"
 #include "tools/sample_game/lib/SamplePictures.h"
 
 namespace kxsample {
@@ -103,10 +102,8 @@ void addShopTexts(Builder& b, SampleParts& parts)
     } items[] = {{"No Ads", "NO ADS 5", {60, 110, 200, 255}}, {"Magnet Video", "VIDEO", {60, 170, 80, 255}}};
     const int pixels = static_cast<int>(kFontPixels * kTextScale + 0.5);
     for (const auto& item : items) {
-        SampleCanvas plate = button(item.fill);
-        SampleFont::draw(plate, kFontFile, pixels, item.text, plate.width() / 2, plate.height() / 2);
         Builder::refer(Builder::childNamed(parts.shop, item.name), "Image",
-                       b.picture(std::string("Button ") + item.name + " Text", plate));
+                       b.picture(std::string("Button ") + item.name + " Text", button(item.fill, item.text, pixels)));
     }
 }
 

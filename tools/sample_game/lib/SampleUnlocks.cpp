@@ -5,7 +5,6 @@
 #include "description/models/objects/KXModelObjectCharacterSelector.h"
 #include "description/models/resources/KXModelAnimation.h"
 #include "tools/sample_game/lib/SampleAdditions.h"
-#include "tools/sample_game/lib/SampleFont.h"
 #include "tools/sample_game/lib/SamplePictures.h"
 
 namespace kxsample {
@@ -123,9 +122,8 @@ void addUnlocks(Builder& b, SampleParts& parts)
 
 void addUnlockPrice(Builder& b, SampleParts& parts)
 {
-    SampleCanvas plate = button({60, 170, 80, 255});
-    SampleFont::draw(plate, kFontFile, kFontPixels, "GREEN 10", plate.width() / 2, plate.height() / 2);
-    Builder::refer(Builder::childNamed(parts.shop, "Unlock Green"), "Image", b.picture("Button Green Price", plate));
+    Builder::refer(Builder::childNamed(parts.shop, "Unlock Green"), "Image",
+                   b.picture("Button Green Price", button({60, 170, 80, 255}, "GREEN 10", kFontPixels)));
 }
 
 } // namespace kxsample
