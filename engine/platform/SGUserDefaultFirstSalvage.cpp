@@ -8,8 +8,7 @@
 #include <tuple>
 #include <vector>
 
-#include <zlib.h>
-
+#include "engine/platform/SGCrc32.h"
 #include "engine/platform/SGUserDefaultFormat.h"
 
 namespace sg {
@@ -53,17 +52,15 @@ bool readBeforeOneFlippedBit(const std::string& bytes, SGUserDefaultStore::Entri
     if (trailer == std::string::npos || trailer > kMostBytesForABitRepair) {
         return false;
     }
-    // The checksum is linear: a flipped bit changes it by that bit's own sum followed by as many zero
-    // bytes as follow it, worked out from the last byte back; the flip explains the damage where that
-    // change is the difference, and explains it with one other checksum digit where the two differ in
-    // one hex digit only.
-    const z_crc_t* const table = get_crc_table();
+    // A flipped bit explains the damage where its change to the checksum (see SGCrc32), worked out
+    // from the last byte back, is the difference, and explains it with one other checksum digit where
+    // the two differ in one hex digit only.
     const std::uint32_t difference = checksum(bytes, trailer) ^ stored;
     std::vector<std::pair<std::size_t, std::uint8_t>> flips;
     std::vector<std::pair<std::pair<std::size_t, std::uint8_t>, std::uint32_t>> withOtherDigit;
     std::uint32_t change[8];
     for (unsigned bit = 0; bit < 8; ++bit) {
-        change[bit] = static_cast<std::uint32_t>(table[1u << bit]);
+        change[bit] = SGCrc32::lastByteChange(static_cast<std::uint8_t>(1u << bit));
     }
     for (std::size_t after = 0; after < trailer; ++after) {
         for (unsigned bit = 0; bit < 8; ++bit) {
@@ -73,7 +70,7 @@ bool readBeforeOneFlippedBit(const std::string& bytes, SGUserDefaultStore::Entri
             } else if ((rest >> (__builtin_ctz(rest) & ~3u)) <= 0xFu) {
                 withOtherDigit.push_back({{trailer - 1 - after, static_cast<std::uint8_t>(1u << bit)}, stored ^ rest});
             }
-            change[bit] = static_cast<std::uint32_t>(table[change[bit] & 0xFFu]) ^ (change[bit] >> 8);
+            change[bit] = SGCrc32::oneByteEarlier(change[bit]);
         }
     }
     SGUserDefaultStore::Entries entries;

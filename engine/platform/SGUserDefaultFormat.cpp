@@ -1,12 +1,10 @@
 #include "engine/platform/SGUserDefaultFormat.h"
 
-#include <algorithm>
 #include <climits>
 #include <cstdio>
-#include <cstring>
 #include <tuple>
 
-#include <zlib.h>
+#include "engine/platform/SGCrc32.h"
 
 namespace sg {
 namespace userdefaults {
@@ -45,64 +43,10 @@ bool parseInteger(const char* text, std::size_t length, std::int64_t& out) {
     return true;
 }
 
-// zlib's CRC-32 byte table as slice[0], slice[k] the table of a byte followed by k zero bytes (eight
-// bytes a step), and for each top byte the index of the one entry of slice[0] holding it (the top
-// bytes of its entries are all different).
-struct CrcTables {
-    std::uint32_t slice[8][256];
-    std::uint8_t indexOfTop[256];
-    CrcTables() {
-        const z_crc_t* bytes = get_crc_table();
-        for (unsigned n = 0; n < 256; ++n) {
-            slice[0][n] = static_cast<std::uint32_t>(bytes[n]);
-            indexOfTop[slice[0][n] >> 24] = static_cast<std::uint8_t>(n);
-        }
-        for (int k = 1; k < 8; ++k) {
-            for (unsigned n = 0; n < 256; ++n) {
-                slice[k][n] = (slice[k - 1][n] >> 8) ^ slice[0][slice[k - 1][n] & 0xff];
-            }
-        }
-    }
-};
-
-const CrcTables& crcTables() {
-    static const CrcTables tables;
-    return tables;
-}
-
-// Runs from this length on go to zlib's crc32, which is faster on long runs; shorter ones (an entry's
-// few tens of bytes) eight bytes a step here, where zlib's setup costs more than the run.
-constexpr std::size_t kLongRun = 256;
-
 } // namespace
 
 std::uint32_t addToChecksum(std::uint32_t crc, const char* data, std::size_t length) {
-    if (length >= kLongRun) {
-        uLong sum = crc;
-        while (length > 0) {
-            const std::size_t step = std::min<std::size_t>(length, 1u << 30);
-            sum = crc32(sum, reinterpret_cast<const Bytef*>(data), static_cast<uInt>(step));
-            data += step;
-            length -= step;
-        }
-        return static_cast<std::uint32_t>(sum);
-    }
-    const CrcTables& tables = crcTables();
-    crc = ~crc;
-    for (; length >= 8; data += 8, length -= 8) {
-        std::uint32_t low = 0;
-        std::uint32_t high = 0;
-        std::memcpy(&low, data, 4);
-        std::memcpy(&high, data + 4, 4);
-        low ^= crc;
-        crc = tables.slice[7][low & 0xff] ^ tables.slice[6][(low >> 8) & 0xff] ^ tables.slice[5][(low >> 16) & 0xff] ^
-              tables.slice[4][low >> 24] ^ tables.slice[3][high & 0xff] ^ tables.slice[2][(high >> 8) & 0xff] ^
-              tables.slice[1][(high >> 16) & 0xff] ^ tables.slice[0][high >> 24];
-    }
-    for (; length > 0; ++data, --length) {
-        crc = (crc >> 8) ^ tables.slice[0][(crc ^ static_cast<unsigned char>(*data)) & 0xff];
-    }
-    return ~crc;
+    return SGCrc32::add(crc, data, length);
 }
 
 std::uint32_t checksum(const std::string& bytes, std::size_t length) {
@@ -423,26 +367,14 @@ std::string writeStore(const SGUserDefaultStore::Entries& entries) {
     return out + trailerText(entries.size(), checksum(out, out.size()));
 }
 
-// The checksum is linear: the difference between the two sums is the sum, from a zero start, of the
-// changed bits followed by as many zero bytes as follow them. Walking that difference back one zero
-// byte at a time finds each position where it is one byte's sum.
+// The difference between the two sums is the change the damage made (see SGCrc32).
 std::vector<std::pair<std::size_t, std::uint8_t>> singleByteChanges(const std::string& bytes, std::size_t length,
                                                                       std::uint32_t stored) {
     return singleByteChanges(checksum(bytes, length) ^ stored, length);
 }
 
 std::vector<std::pair<std::size_t, std::uint8_t>> singleByteChanges(std::uint32_t difference, std::size_t length) {
-    const CrcTables& tables = crcTables();
-    std::vector<std::pair<std::size_t, std::uint8_t>> found;
-    for (std::size_t after = 0; difference != 0 && after < length; ++after) {
-        const std::uint8_t index = tables.indexOfTop[difference >> 24];
-        const std::uint32_t entry = tables.slice[0][index];
-        if (entry == difference) {
-            found.emplace_back(length - 1 - after, index);
-        }
-        difference = ((difference ^ entry) << 8) | index;
-    }
-    return found;
+    return SGCrc32::singleByteChanges(difference, length);
 }
 
 } // namespace userdefaults

@@ -700,7 +700,7 @@ TEST(SGUserDefaultStore, AFlippedBitOfAFirstFormatStoreReadsAsWrittenUpTo11450By
         check(entries, whole, std::uniform_int_distribution<std::size_t>(0, whole.size() - 1)(random),
               std::uniform_int_distribution<int>(0, 7)(random), true);
     }
-    EXPECT_LE(refused, 15) << "of 1,500 flipped bits, refused where a checksum digit explains them as well";
+    EXPECT_EQ(refused, 7) << "of 1,500 flipped bits, refused where a checksum digit explains them as well";
     for (std::size_t at = 0; at < playedWhole.size(); ++at) {
         for (int bit = 0; bit < 8; ++bit) {
             check(played, playedWhole, at, bit, false);
