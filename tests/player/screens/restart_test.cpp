@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -1871,6 +1872,82 @@ TEST_F(ArrivalDuringTheCountdownTest, AScreenThatComesDuringTheCountdownIsHeldFr
                 playWithAnArrival(arrival, at, press);
             }
         }
+    }
+}
+
+// Random plays: the runner dies at a random frame under a HUD with a random close, and the
+// countdown meets random arrivals at random frames (a jump, the HUD's observer, a trip to the
+// background left by the pause screen's Back or Escape) and a random press and release in one
+// frame on every frame the world runs. Whenever the countdown runs with the world unpaused, the
+// screen in front (whichever came last) is held with the input controller off, nothing is bought,
+// no run starts again and nothing pauses the world but a trip; the game ends, and the screen in
+// front then takes its buttons and keys again.
+TEST_F(ArrivalDuringTheCountdownTest, RandomArrivalsAndPressesNeverReachTheScreenInFrontBeforeTheEnd)
+{
+    const AtOnce presses[] = {AtOnce::KeyB,         AtOnce::TapOnThePurchase, AtOnce::KeyH,
+                              AtOnce::TapOnRestart, AtOnce::TapOnBack,        AtOnce::Escape};
+    for (unsigned seed = 1; seed <= 24; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        std::mt19937 random(seed);
+        const auto draw = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+        closeHudIn(draw(3) * 6);
+        KXPScreenScene* world = play(false);
+        ASSERT_NE(world, nullptr);
+        const int deathAt = draw(20);
+        bool dead = false;
+        std::string events;
+        for (int frame = 0; frame < 400 && !world->isGameOver(); ++frame) {
+            const bool counting = dead && !world->isPaused();
+            if (frame == deathAt) {
+                world->inputController()->killCharacters();
+                dead = true;
+            }
+            // An arrival now and then; the pause screen of a trip is left two frames on.
+            const int roll = draw(12);
+            if (world->isPaused()) {
+                if (roll < 6) {
+                    events += " leave";
+                    if (roll < 3) {
+                        tap(kWidth / 2.0f, 380.0f);
+                    } else {
+                        KXPInputController::shared()->keyUp(KXPScreenKeyBack);
+                    }
+                }
+            } else if (roll == 0) {
+                events += " jump";
+                openWarp(world, Opener::ScreenJump);
+            } else if (roll == 1) {
+                events += " observer";
+                openWarp(world, Opener::Observer);
+            } else if (roll == 2 && dead) {
+                events += " trip";
+                tripToTheBackground(world);
+            }
+            if (!world->isPaused() && counting) {
+                const AtOnce press = presses[draw(6)];
+                KXPScreenUi* front = inFront(world);
+                ASSERT_NE(front, nullptr);
+                SCOPED_TRACE(testing::Message() << "frame " << frame << ":" << events << ", then " << nameOf(press)
+                                                << " on " << keyOf(front));
+                expectHeld(front);
+                pressAtOnce(press);
+                EXPECT_EQ(inFront(world), front) << "the screen stays";
+                EXPECT_EQ(shields(), 0) << "nothing bought";
+                EXPECT_EQ(actionsHeard, 0) << "Hop not pressed";
+                EXPECT_FALSE(world->isPaused()) << "no pause";
+                ASSERT_FALSE(world->inputController()->hasActiveCharacter()) << "no restart before the end";
+                if (HasFailure()) {
+                    return;
+                }
+            }
+            steps(1);
+            KXPScoreStore::current().points.current = 0;
+        }
+        ASSERT_TRUE(world->isGameOver()) << events;
+        KXPScreenUi* front = inFront(world);
+        ASSERT_NE(front, nullptr);
+        EXPECT_TRUE(front->controlsEnabled()) << keyOf(front) << ":" << events;
+        EXPECT_TRUE(KXPInputController::shared()->isEnabled());
     }
 }
 
