@@ -1896,8 +1896,9 @@ TEST_F(ArrivalDuringTheCountdownTest, RandomArrivalsAndPressesNeverReachTheScree
         const int deathAt = draw(20);
         bool dead = false;
         std::string events;
+        // The countdown has run: a frame after the death ran with the world unpaused.
+        bool counting = false;
         for (int frame = 0; frame < 400 && !world->isGameOver(); ++frame) {
-            const bool counting = dead && !world->isPaused();
             if (frame == deathAt) {
                 world->inputController()->killCharacters();
                 dead = true;
@@ -1923,6 +1924,7 @@ TEST_F(ArrivalDuringTheCountdownTest, RandomArrivalsAndPressesNeverReachTheScree
                 events += " trip";
                 tripToTheBackground(world);
             }
+            // In the frame of the arrival too, the pause screen's way back included.
             if (!world->isPaused() && counting) {
                 const AtOnce press = presses[draw(6)];
                 KXPScreenUi* front = inFront(world);
@@ -1941,6 +1943,7 @@ TEST_F(ArrivalDuringTheCountdownTest, RandomArrivalsAndPressesNeverReachTheScree
                 }
             }
             steps(1);
+            counting = counting || (dead && !world->isPaused());
             KXPScoreStore::current().points.current = 0;
         }
         ASSERT_TRUE(world->isGameOver()) << events;
