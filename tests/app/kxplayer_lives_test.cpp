@@ -156,7 +156,7 @@ struct RunnerGame {
     std::string warpTo;
     bool endScreen = true;
     // The screen that holds "Forever"; none when empty.
-    std::string purchaseOn;
+    std::string purchaseOn = std::string();
     // The HUD's "Close Animation Frames" when above 0: the jump's screen comes at the close's end.
     int hudCloseFrames = 0;
 };
