@@ -281,6 +281,9 @@ bool KXPScreenScene::addInterfaceScreen(const std::string& name)
         return false;
     }
     interface->setZOrder(kInterfaceZOrder);
+    // Held before it enters: a screen that comes in front during the countdown never draws or takes
+    // input unheld, and the input controller its build turned on is off again at once.
+    holdForCountdown(interface);
     addChildScreen(interface);
     m_interfaceScreen = interface;
     return true;
@@ -494,10 +497,9 @@ void KXPScreenScene::runDeathCountdown(float dt)
         return;
     }
     m_speedSlowdown = 0.1f;
+    m_countdownHold = true;
+    holdForCountdown(m_interfaceScreen);
     if (m_interfaceScreen != nullptr) {
-        if (g_navigation != nullptr) {
-            g_navigation->setInterfaceControlsEnabled(m_interfaceScreen, false);
-        }
         const std::shared_ptr<KXBaseModelScreen>& model = m_interfaceScreen->model();
         auto* stopMusic = model ? dynamic_cast<KXAttributeBool*>(model->attribute("Stop BGM on Death")) : nullptr;
         if (stopMusic != nullptr && stopMusic->value()) {
@@ -507,6 +509,13 @@ void KXPScreenScene::runDeathCountdown(float dt)
     m_gameOverDelay -= dt;
     if (m_gameOverDelay < 0.0f) {
         endGame(true);
+    }
+}
+
+void KXPScreenScene::holdForCountdown(KXPScreen* screen)
+{
+    if (screen != nullptr && g_navigation != nullptr && countdownHoldsInterface()) {
+        g_navigation->setInterfaceControlsEnabled(screen, false);
     }
 }
 
@@ -785,6 +794,12 @@ void KXPScreenScene::rebuildInterface()
         m_interfaceScreen = nullptr;
     }
     const std::string name = g_navigation != nullptr ? g_navigation->currentInterfaceName() : std::string();
+    // Stepping back to a play interface ends the world's pause: settled before the screen is made,
+    // so that it comes in front of the world as the world will run under it.
+    const bool resumes = m_paused && m_playInterfaceNames.count(name) != 0;
+    if (resumes) {
+        m_paused = m_pauseRequest = false;
+    }
     const bool made = !name.empty() && addInterfaceScreen(name);
     // After the end, a screen that takes the place of one watching for the end shows the end (the
     // game-over screen its observer leads to); the screens opened above it (a menu, a shop) were
@@ -792,8 +807,7 @@ void KXPScreenScene::rebuildInterface()
     if (m_gameOver && made && leavingWatcher && !KXPObjectEventObserver::watchesGameOver(m_interfaceScreen)) {
         m_endInterfaceIndex = g_navigation->currentInterfaceIndex();
     }
-    if (m_paused && m_playInterfaceNames.count(name) != 0) {
-        m_paused = m_pauseRequest = false;
+    if (resumes) {
         showAds();
         pauseObjectsAndSounds(false);
     } else if (!m_paused) {

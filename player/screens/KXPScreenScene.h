@@ -200,6 +200,11 @@ public:
     KXPScreen* interfaceScreen() const { return m_interfaceScreen; }
     bool isPaused() const { return m_paused; }
     bool isGameOver() const { return m_gameOver; }
+    // Whether the death countdown holds the interface in front: from its first step until the run's
+    // end or a new play gives the controls back, while the world runs or is about to (under a pause
+    // the countdown stands still, and the screen in front is the player's way back to it). Every
+    // screen that comes in front is held by this before it enters, draws or takes input.
+    bool countdownHoldsInterface() const { return m_countdownHold && !m_pauseRequest; }
     void setPauseRequest(bool pause) { m_pauseRequest = pause; }
     // paused := pauseRequest := pause, pausing or resuming the objects and sounds at once.
     void setPaused(bool pause);
@@ -254,6 +259,8 @@ protected:
     void buildBackgroundLayers();
     void processTeleportQueue();
     void runDeathCountdown(float dt);
+    // Takes the screen's controls when the countdown holds the interface (countdownHoldsInterface).
+    void holdForCountdown(KXPScreen* screen);
     // Runs the request waiting for the interface screen's close, once; nothing when none waits.
     void runInterfaceCloseRequest();
     void countDistance();
@@ -301,6 +308,9 @@ protected:
     bool m_pauseRequest = false;
     float m_speedSlowdown = 0.0f;
     float m_gameOverDelay = 0.0f;
+    // Set at the death countdown's first step; cleared only where the run's end or a new play gives
+    // the controls back.
+    bool m_countdownHold = false;
     float m_shakeTime = 0.0f;
     float m_flashTime = 0.0f;
     float m_flashDuration = 0.0f;

@@ -191,6 +191,7 @@ void KXPScreenScene::endGame(bool over)
     endPowerups();
     saveProgress();
     KXSwitchStates::clear();
+    m_countdownHold = false;
     if (m_interfaceScreen != nullptr && navigation() != nullptr) {
         // A screen that watches for the end leads on to the end screen by itself and takes no more
         // input. Any other (one that a screen jump or an observer opened over the running world, a
@@ -302,6 +303,7 @@ void KXPScreenScene::resetScene()
     }
     // The interface in front gets back what the countdown of the play before took from it: a restart
     // that keeps the interface (one with no earlier screen to step back to) does not build it anew.
+    m_countdownHold = false;
     if (m_interfaceScreen != nullptr && navigation() != nullptr) {
         navigation()->setInterfaceControlsEnabled(m_interfaceScreen, true);
     }

@@ -20,6 +20,7 @@
 #include "engine/platform/SGUserDefaultStore.h"
 #include "player/progress/KXLockStates.h"
 #include "tests/app/PlayerRun.h"
+#include "tests/app/PlayerScreenshot.h"
 #include "tests/app/SamplePlayerTest.h"
 #include "tests/app/SampleVariant.h"
 #include "tools/sample_game/lib/SampleBuilder.h"
@@ -62,13 +63,19 @@ protected:
         });
     }
 
-    PlayerRun play(const std::string& game, int frames, const std::string& more = "")
+    // With a screenshot at each of the frames `shots`, as shot(frame).
+    PlayerRun play(const std::string& game, int frames, const std::string& more = "", const std::vector<int>& shots = {})
     {
         dir.write("play.txt", kPlay + more);
-        return runPlayer(dir, dir.path(),
-                         {"--headless", "--size", "1136x640", "--frames", std::to_string(frames), "--input",
-                          dir.file("play.txt"), game});
+        std::vector<std::string> args = {"--headless", "--size", "1136x640", "--frames", std::to_string(frames),
+                                         "--input", dir.file("play.txt")};
+        for (int frame : shots) {
+            args.insert(args.end(), {"--screenshot", std::to_string(frame) + ":" + shot(frame)});
+        }
+        args.push_back(game);
+        return runPlayer(dir, dir.path(), args);
     }
+    std::string shot(int frame) { return dir.file("shot" + std::to_string(frame) + ".png"); }
 };
 
 // "Lives" 3: the first two deaths play the world again and the third ends it; no play comes after
@@ -140,7 +147,7 @@ std::string spikeGame(kxtest::TempDir& dir, bool quick)
 // The runner game: a spike in the start strip at x 700 and the runner's `lives` lives. With a
 // `warpTo` node, a screen jump "Warp" before the spike at x 600 (the world keeps running) whose port
 // of World1's node leads to that interface node. Without `endScreen` the HUD's observer "End" watches
-// nothing, so the game shows no game-over screen. With `purchase`, the HUD holds "Forever": one shield
+// nothing, so the game shows no game-over screen. The screen `purchaseOn` holds "Forever": one shield
 // bought for good ("One Time Purchase" kForever), price 0, key B, at window (300, 160); the shield's
 // id goes to `shieldId` when given.
 struct RunnerGame {
@@ -148,7 +155,10 @@ struct RunnerGame {
     double lives = 1.0;
     std::string warpTo;
     bool endScreen = true;
-    bool purchase = false;
+    // The screen that holds "Forever"; none when empty.
+    std::string purchaseOn = std::string();
+    // The HUD's "Close Animation Frames" when above 0: the jump's screen comes at the close's end.
+    int hudCloseFrames = 0;
 };
 
 constexpr int kPurchaseX = 300;
@@ -183,15 +193,22 @@ std::string runnerGame(kxtest::TempDir& dir, const RunnerGame& game, std::string
             models.push_back(b.place(start, "KXModelObjectScreenJump", "Warp", 600, 126));
             kxsample::Builder::port(world, "Warp", node);
         }
-        if (game.purchase) {
+        if (game.hudCloseFrames > 0) {
             const Model hud = kxtest::findSampleModel(models, "KXModelScreen", "HUD");
+            if (!hud) {
+                return false;
+            }
+            kxsample::Builder::set(hud, "Close Animation Frames", std::to_string(game.hudCloseFrames));
+        }
+        if (!game.purchaseOn.empty()) {
+            const Model screen = kxtest::findSampleModel(models, "KXModelScreen", game.purchaseOn);
             const Model shield = kxtest::findSampleModel(models, "KXModelAssetPowerup", "Shield");
             const Model image = kxtest::findSampleModel(models, "KXModelSpriteContainer", "Button Blue");
-            if (!hud || !shield || !image) {
+            if (!screen || !shield || !image) {
                 return false;
             }
             const Model forever =
-                b.powerupPurchase(hud, "Forever", kPurchaseX, 640 - kPurchaseY, shield, 0.0, "kForever");
+                b.powerupPurchase(screen, "Forever", kPurchaseX, 640 - kPurchaseY, shield, 0.0, "kForever");
             kxsample::Builder::refer(forever, "Image", image);
             kxsample::Builder::set(forever, "Keyboard Key", static_cast<double>('B'));
             models.push_back(forever);
@@ -327,7 +344,7 @@ TEST_F(KxplayerLives, APurchaseBoughtForGoodStaysBoughtAfterTheEnd)
         SCOPED_TRACE(testing::Message() << "Lives " << c.lives);
         std::string shieldId;
         const std::string game =
-            runnerGame(dir, {"forever" + std::to_string(c.frames), c.lives, "", false, true}, &shieldId);
+            runnerGame(dir, {"forever" + std::to_string(c.frames), c.lives, "", false, "HUD"}, &shieldId);
         ASSERT_FALSE(game.empty());
         const std::string config = dir.file("config");
         std::filesystem::remove_all(config);
@@ -348,6 +365,75 @@ TEST_F(KxplayerLives, APurchaseBoughtForGoodStaysBoughtAfterTheEnd)
             }
         }
         EXPECT_EQ(shields, shieldId + ":1") << run.out;
+    }
+}
+
+// The games of a screen that comes during the countdown: one life, the jump to the game-over
+// or the pause screen, whose switch waits for the HUD's close of 50 frames of 1/30, and "Forever" on
+// the pause screen. The runner dies at the spike (the countdown from about frame 416) and the screen
+// comes 42 frames into the countdown: drawn first at frame 458, held; the end at 477, from which its
+// buttons show their own look. On each of its first six frames the player presses and releases in
+// that frame: Retry and Escape on the game-over screen; B, Escape and Back on the pause screen.
+// Nothing acts before the end: the screen stays, no run starts again and nothing is bought. The game
+// ends under the screen, whose Menu, or Back to the HUD, then acts; the HUD's observer leads on to
+// the game-over screen after the HUD's close. The old player drew the screen unheld and took the
+// presses of its next frame: Retry started a run that never ended, B bought the shield, Escape and
+// Back left the pause screen.
+TEST_F(KxplayerLives, AScreenThatComesDuringTheCountdownTakesNoPressBeforeTheEnd)
+{
+    const auto eachFrame = [](const std::string& presses) {
+        std::string script;
+        for (int frame = 458; frame < 464; ++frame) {
+            std::size_t at = 0;
+            for (std::size_t end; (end = presses.find('\n', at)) != std::string::npos; at = end + 1) {
+                script += std::to_string(frame) + " " + presses.substr(at, end - at) + "\n";
+            }
+        }
+        return script;
+    };
+    const struct {
+        std::string target;
+        std::string presses;
+        std::string afterTheEnd;
+        int frames;
+        std::string screens;
+        // Where the screen's way on stands (Retry, Back): a green button.
+        int wayOnY;
+    } cases[] = {
+        {"GameOver", "touch-begin 1 568 340\ntouch-end 1 568 340\nkey-down Escape\nkey-up Escape\n",
+         "500 touch-begin 1 568 440\n502 touch-end 1 568 440\n", 540, "HUD + GameOver Menu", 340},
+        {"Pause", "key-down B\nkey-up B\nkey-down Escape\nkey-up Escape\ntouch-begin 1 568 260\ntouch-end 1 568 260\n",
+         "500 touch-begin 1 568 260\n502 touch-end 1 568 260\n", 640, "HUD + Pause HUD GameOver", 260},
+    };
+    // The green button's own look, and its darker one while it takes no press.
+    const kxtest::Rgb green{62, 171, 82};
+    const kxtest::Rgb held{17, 42, 22};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "the jump to " << c.target);
+        std::string shieldId;
+        const std::string game =
+            runnerGame(dir, {"late-" + c.target, 1.0, c.target, true, "Pause", 50}, &shieldId);
+        ASSERT_FALSE(game.empty());
+        std::filesystem::remove_all(dir.file("config"));
+        const PlayerRun run = play(game, c.frames, eachFrame(c.presses) + c.afterTheEnd, {458, 470, 495});
+        ASSERT_EQ(run.status, 0) << run.err;
+        for (int frame : {458, 470, 495}) {
+            const kxtest::SampleShot shown(shot(frame));
+            ASSERT_TRUE(shown.ok()) << frame;
+            EXPECT_TRUE(kxtest::near(shown.at(568, c.wayOnY), frame < 477 ? held : green, 6))
+                << "frame " << frame << (frame < 477 ? ": the screen held" : ": the screen's own after the end");
+        }
+        const std::string played = run.out.substr(0, run.out.rfind("UIApplicationWillResignActiveNotification"));
+        EXPECT_EQ(screensAndDeaths(played), c.screens) << run.out;
+        const sg::SGUserDefaultStore store = progress();
+        for (int i = 0; i < 8; ++i) {
+            const std::string item = text(store, "KXP_Inventory_" + std::to_string(i));
+            EXPECT_TRUE(item.rfind(shieldId + ":", 0) != 0 || item == shieldId + ":0") << "bought: " << item;
+        }
+        KXLockStates::deserialize(text(store, "KXP_LockStates"));
+        EXPECT_TRUE(KXLockStates::entries().count("Forever") == 0 || KXLockStates::entries().at("Forever"))
+            << text(store, "KXP_LockStates");
+        KXLockStates::clear();
     }
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -1294,6 +1295,18 @@ protected:
         }
         return states;
     }
+    // Each button's own state, as the game leaves it under a hold.
+    static std::vector<std::string> ownStates(KXPScreen* screen)
+    {
+        std::vector<std::string> states;
+        for (const KXPScreen::NodeEntry& entry : screen->nodeMap()) {
+            if (auto* b = dynamic_cast<KXPObjectButton*>(entry.second)) {
+                states.push_back(entry.first->name() + (b->isOwnEnabled() ? " enabled" : " disabled") +
+                                 (b->isVisible() ? " shown" : " hidden"));
+            }
+        }
+        return states;
+    }
     // Frames until the game is over (at most two seconds); false when it is not.
     bool untilGameOver(KXPScreenScene* world)
     {
@@ -1439,14 +1452,21 @@ TEST_F(ButtonsAtTheEndTest, WhateverComesDuringTheCountdownTheButtonsStayAsTheGa
                     ASSERT_TRUE(highlightByArrows(screen, button(screen, OwnState::BoughtForGood)));
                 }
                 // The buttons of the screen in front as the countdown finds them when it takes the
-                // controls: seen last while the screen had its controls.
+                // controls: seen last while the screen had its controls, or as the game made them
+                // for a screen that came in front held.
                 KXPScreen* leftOn = screen;
                 std::vector<std::string> left = buttonStates(screen);
                 const auto look = [&] {
                     KXPScreenUi* ui = inFront(world);
-                    if (ui != nullptr && ui->controlsEnabled() && !world->isGameOver()) {
+                    if (ui == nullptr || world->isGameOver()) {
+                        return;
+                    }
+                    if (ui->controlsEnabled()) {
                         leftOn = ui;
                         left = buttonStates(ui);
+                    } else if (ui != leftOn) {
+                        leftOn = ui;
+                        left = ownStates(ui);
                     }
                 };
                 world->inputController()->killCharacters();
@@ -1657,6 +1677,280 @@ TEST_F(ButtonsAtTheEndTest, WhatTheGameChangesDuringTheCountdownStaysAfterTheEnd
                 }
             }
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// How a screen comes in front while the countdown runs.
+enum class Arrival { ScreenJump, CloseRequest, PauseScreensBack, PauseScreensEscape, Observer };
+
+const char* nameOf(Arrival arrival)
+{
+    switch (arrival) {
+    case Arrival::ScreenJump: return "a screen jump";
+    case Arrival::CloseRequest: return "a screen jump's switch at the end of the HUD's close";
+    case Arrival::PauseScreensBack: return "the HUD rebuilt by the Back of a trip's pause screen";
+    case Arrival::PauseScreensEscape: return "the HUD rebuilt by the Escape of a trip's pause screen";
+    case Arrival::Observer: return "the HUD's observer";
+    }
+    return "?";
+}
+
+// What the player presses and releases in one frame.
+enum class AtOnce { KeyB, TapOnThePurchase, KeyH, TapOnRestart, TapOnBack, Escape };
+
+const char* nameOf(AtOnce press)
+{
+    switch (press) {
+    case AtOnce::KeyB: return "B";
+    case AtOnce::TapOnThePurchase: return "a tap on the purchase";
+    case AtOnce::KeyH: return "Hop's key";
+    case AtOnce::TapOnRestart: return "a tap on the pause screen's Restart";
+    case AtOnce::TapOnBack: return "a tap on the pause screen's Back";
+    case AtOnce::Escape: return "Escape";
+    }
+    return "?";
+}
+
+// The same game, with a screen coming in front while the countdown runs: the pause screen (by the
+// jump "Warp", at once or when the HUD's close ends, or by the HUD's observer "Warp"), or the HUD
+// rebuilt when the pause screen of a trip to the background steps back to it.
+class ArrivalDuringTheCountdownTest : public ButtonsAtTheEndTest {
+protected:
+    // The HUD's close in frames of 1/30; the jump's switch waits for it.
+    static void closeHudIn(int frames)
+    {
+        auto* close = dynamic_cast<KXAttributeInt*>(named<KXModelScreen>("HUD")->attribute("Close Animation Frames"));
+        ASSERT_NE(close, nullptr);
+        close->setValue(frames, true);
+    }
+    // A press of the kind, pressed and released at once in one frame.
+    void pressAtOnce(AtOnce press)
+    {
+        switch (press) {
+        case AtOnce::KeyB: tapBindingKey(kKeyB); break;
+        case AtOnce::TapOnThePurchase: tap(kButtonsX, kForeverY); break;
+        case AtOnce::KeyH: tapBindingKey(kKeyH); break;
+        case AtOnce::TapOnRestart: tap(kWidth / 2.0f, 280.0f); break;
+        case AtOnce::TapOnBack: tap(kWidth / 2.0f, 380.0f); break;
+        case AtOnce::Escape: KXPInputController::shared()->keyUp(KXPScreenKeyBack); break;
+        }
+    }
+    // Held, with the input controller off: no button of the screen takes a press, every one in the
+    // state the game gives it.
+    static void expectHeld(KXPScreenUi* screen)
+    {
+        EXPECT_FALSE(screen->controlsEnabled());
+        EXPECT_FALSE(KXPInputController::shared()->isEnabled()) << "the input controller stays off";
+        for (const KXPScreen::NodeEntry& entry : screen->nodeMap()) {
+            if (auto* b = dynamic_cast<KXPObjectButton*>(entry.second)) {
+                EXPECT_FALSE(b->isEnabled()) << entry.first->name() << " takes presses";
+            }
+        }
+    }
+    // Brings the screen in front at frame `at` of the countdown (the switch a close waits for is
+    // asked `at` frames before the death); the screen, or null when none came.
+    KXPScreenUi* arrive(KXPScreenScene* world, Arrival arrival, int at)
+    {
+        // Kept, so that the screen that comes cannot take its address.
+        KXPScreenUi* hud = inFront(world);
+        hud->retain();
+        KXPScreenUi* came = arriveOver(world, hud, arrival, at);
+        hud->release();
+        return came;
+    }
+    KXPScreenUi* arriveOver(KXPScreenScene* world, KXPScreenUi* hud, Arrival arrival, int at)
+    {
+        if (arrival == Arrival::CloseRequest) {
+            openWarp(world, Opener::ScreenJump);
+            steps(at);
+            EXPECT_EQ(inFront(world), hud) << "the jump waits for the HUD's close";
+            world->inputController()->killCharacters();
+        } else {
+            world->inputController()->killCharacters();
+            steps(at);
+            EXPECT_FALSE(hud->controlsEnabled()) << "the countdown holds the HUD";
+        }
+        switch (arrival) {
+        case Arrival::ScreenJump:
+            openWarp(world, Opener::ScreenJump);
+            break;
+        case Arrival::Observer:
+            openWarp(world, Opener::Observer);
+            break;
+        case Arrival::PauseScreensBack:
+        case Arrival::PauseScreensEscape:
+            tripToTheBackground(world);
+            steps(2);
+            EXPECT_EQ(keyOf(inFront(world)), "Pause");
+            if (arrival == Arrival::PauseScreensBack) {
+                tap(kWidth / 2.0f, 380.0f);
+            } else {
+                KXPInputController::shared()->keyUp(KXPScreenKeyBack);
+            }
+            return inFront(world);
+        case Arrival::CloseRequest:
+            break;
+        }
+        // Frame by frame, as the screen comes in the middle of one.
+        for (int frame = 0; frame < 120 && inFront(world) == hud; ++frame) {
+            steps(1);
+        }
+        // The observer's event is over once the switch came.
+        KXPScoreStore::current().points.current = 0;
+        return inFront(world) != hud ? inFront(world) : nullptr;
+    }
+    // One play: the screen comes, the press comes on each of its frames up to the end, then the end
+    // gives it its controls.
+    void playWithAnArrival(Arrival arrival, int at, AtOnce press)
+    {
+        closeHudIn(arrival == Arrival::CloseRequest ? 12 : 0);
+        KXPScreenScene* world = play(false);
+        ASSERT_NE(world, nullptr);
+        KXPScreenUi* screen = arrive(world, arrival, at);
+        ASSERT_NE(screen, nullptr) << "a screen came";
+        ASSERT_FALSE(world->isGameOver()) << "during the countdown";
+        ASSERT_FALSE(world->isPaused());
+        const bool rebuiltHud = arrival == Arrival::PauseScreensBack || arrival == Arrival::PauseScreensEscape;
+        EXPECT_EQ(keyOf(screen), rebuiltHud ? "HUD" : "Pause");
+        // Kept, so that no later screen can take its address.
+        screen->retain();
+        expectHeld(screen);
+        const std::vector<std::string> left = ownStates(screen);
+        for (int frame = 1; frame <= 120 && !world->isGameOver(); ++frame) {
+            SCOPED_TRACE(testing::Message() << "frame " << frame << " of the screen");
+            pressAtOnce(press);
+            EXPECT_EQ(shields(), 0) << "nothing bought";
+            EXPECT_TRUE(KXLockStates::state("Forever"));
+            EXPECT_EQ(actionsHeard, 0) << "Hop not pressed";
+            if (inFront(world) != screen) {
+                ADD_FAILURE() << "the screen left for " << keyOf(inFront(world));
+                break;
+            }
+            expectHeld(screen);
+            if (world->isPaused() || world->inputController()->hasActiveCharacter()) {
+                ADD_FAILURE() << (world->isPaused() ? "paused" : "played again") << " before the end";
+                break;
+            }
+            steps(1);
+        }
+        if (world->isGameOver() && inFront(world) == screen) {
+            EXPECT_TRUE(screen->controlsEnabled());
+            EXPECT_TRUE(KXPInputController::shared()->isEnabled());
+            EXPECT_EQ(buttonStates(screen), left) << "as the game left them";
+            tapBindingKey(kKeyB);
+            EXPECT_EQ(shields(), 1) << "bought after the end";
+        } else {
+            ADD_FAILURE() << "the game did not end under the screen";
+        }
+        screen->release();
+    }
+};
+
+// A screen that comes in front while the countdown runs, whichever way and at whichever frame, is
+// held from the moment it comes, before it draws or takes input, with the input controller off; on
+// each of its frames up to the end, a press and release in one frame does nothing, whatever it is:
+// nothing bought, no restart, no pause, the screen stays. The end gives the screen its controls with
+// every button as the game left it, and B buys then.
+TEST_F(ArrivalDuringTheCountdownTest, AScreenThatComesDuringTheCountdownIsHeldFromItsFirstFrame)
+{
+    const Arrival arrivals[] = {Arrival::ScreenJump, Arrival::CloseRequest, Arrival::PauseScreensBack,
+                                Arrival::PauseScreensEscape, Arrival::Observer};
+    const AtOnce presses[] = {AtOnce::KeyB,         AtOnce::TapOnThePurchase, AtOnce::KeyH,
+                              AtOnce::TapOnRestart, AtOnce::TapOnBack,        AtOnce::Escape};
+    for (Arrival arrival : arrivals) {
+        // The close's switch is asked before the death and comes with the close's end, 24 frames on.
+        const bool asked = arrival == Arrival::CloseRequest;
+        for (int at : asked ? std::vector<int>{2, 20} : std::vector<int>{1, 27}) {
+            for (AtOnce press : presses) {
+                SCOPED_TRACE(testing::Message() << nameOf(arrival) << (asked ? ", asked " : ", at ") << at
+                                                << (asked ? " frames before the death" : " frames into the countdown")
+                                                << ", " << nameOf(press) << " on each frame");
+                playWithAnArrival(arrival, at, press);
+            }
+        }
+    }
+}
+
+// Random plays: the runner dies at a random frame under a HUD with a random close, and the
+// countdown meets random arrivals at random frames (a jump, the HUD's observer, a trip to the
+// background left by the pause screen's Back or Escape) and a random press and release in one
+// frame on every frame the world runs. Whenever the countdown runs with the world unpaused, the
+// screen in front (whichever came last) is held with the input controller off, nothing is bought,
+// no run starts again and nothing pauses the world but a trip; the game ends, and the screen in
+// front then takes its buttons and keys again.
+TEST_F(ArrivalDuringTheCountdownTest, RandomArrivalsAndPressesNeverReachTheScreenInFrontBeforeTheEnd)
+{
+    const AtOnce presses[] = {AtOnce::KeyB,         AtOnce::TapOnThePurchase, AtOnce::KeyH,
+                              AtOnce::TapOnRestart, AtOnce::TapOnBack,        AtOnce::Escape};
+    for (unsigned seed = 1; seed <= 24; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        std::mt19937 random(seed);
+        const auto draw = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+        closeHudIn(draw(3) * 6);
+        KXPScreenScene* world = play(false);
+        ASSERT_NE(world, nullptr);
+        const int deathAt = draw(20);
+        bool dead = false;
+        std::string events;
+        // The countdown has run: a frame after the death ran with the world unpaused.
+        bool counting = false;
+        for (int frame = 0; frame < 400 && !world->isGameOver(); ++frame) {
+            if (frame == deathAt) {
+                world->inputController()->killCharacters();
+                dead = true;
+            }
+            // An arrival now and then; the pause screen of a trip is left two frames on.
+            const int roll = draw(12);
+            if (world->isPaused()) {
+                if (roll < 6) {
+                    events += " leave";
+                    if (roll < 3) {
+                        tap(kWidth / 2.0f, 380.0f);
+                    } else {
+                        KXPInputController::shared()->keyUp(KXPScreenKeyBack);
+                    }
+                }
+            } else if (roll == 0) {
+                events += " jump";
+                openWarp(world, Opener::ScreenJump);
+            } else if (roll == 1) {
+                events += " observer";
+                openWarp(world, Opener::Observer);
+            } else if (roll == 2 && dead) {
+                events += " trip";
+                tripToTheBackground(world);
+            }
+            // In the frame of the arrival too, the pause screen's way back included.
+            if (!world->isPaused() && counting) {
+                const AtOnce press = presses[draw(6)];
+                KXPScreenUi* front = inFront(world);
+                ASSERT_NE(front, nullptr);
+                SCOPED_TRACE(testing::Message() << "frame " << frame << ":" << events << ", then " << nameOf(press)
+                                                << " on " << keyOf(front));
+                expectHeld(front);
+                pressAtOnce(press);
+                EXPECT_EQ(inFront(world), front) << "the screen stays";
+                EXPECT_EQ(shields(), 0) << "nothing bought";
+                EXPECT_EQ(actionsHeard, 0) << "Hop not pressed";
+                EXPECT_FALSE(world->isPaused()) << "no pause";
+                ASSERT_FALSE(world->inputController()->hasActiveCharacter()) << "no restart before the end";
+                if (HasFailure()) {
+                    return;
+                }
+            }
+            steps(1);
+            counting = counting || (dead && !world->isPaused());
+            KXPScoreStore::current().points.current = 0;
+        }
+        ASSERT_TRUE(world->isGameOver()) << events;
+        KXPScreenUi* front = inFront(world);
+        ASSERT_NE(front, nullptr);
+        EXPECT_TRUE(front->controlsEnabled()) << keyOf(front) << ":" << events;
+        EXPECT_TRUE(KXPInputController::shared()->isEnabled());
     }
 }
 
