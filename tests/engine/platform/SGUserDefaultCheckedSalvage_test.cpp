@@ -299,3 +299,258 @@ TEST(SGUserDefaultCheckedSalvage, OfAKeyReadTwiceTheCheckedCopyAndTheWalkedOneSt
         EXPECT_EQ(salvaged.count("X"), 0u) << c.what;
     }
 }
+
+namespace {
+
+// A store whose bytes damage changes: the entries written, the bytes changed (a step's lengths, a
+// search's stop, a mend's byte or two copies of a key at stake) and the entries that must be read.
+struct DamagedStore {
+    Entries written;
+    std::string bytes;
+    Entries read;
+};
+
+// The written entries without those of the keys given (their own bytes changed twice).
+Entries without(Entries entries, const std::vector<std::string>& keys) {
+    for (const std::string& key : keys) {
+        entries.erase(key);
+    }
+    return entries;
+}
+
+// The bytes with byte at changed to to (which it must not be already).
+std::string changed(std::string bytes, std::size_t at, char to) {
+    EXPECT_NE(bytes[at], to) << at;
+    bytes[at] = to;
+    return bytes;
+}
+
+// a0 (105 "x"), a1 to a3 (integers), a4 ("pp"), a5, a6: a0's value length made 205 lands exactly on
+// a6, with a byte of a0's value and one of a5's changed too.
+DamagedStore lengthLandingOnALaterEntry() {
+    DamagedStore store;
+    store.written = {{"a0", stringValue(std::string(105, 'x'))}, {"a1", integerValue(12)}, {"a2", integerValue(34)},
+                     {"a3", integerValue(5)}, {"a4", stringValue("pp")}, {"a5", integerValue(678)},
+                     {"a6", integerValue(66)}};
+    const std::vector<kxtest::PlacedEntry> placed = kxtest::placedEntries(store.written);
+    EXPECT_EQ(placed[0].end + 100, placed[6].start);
+    std::string bytes = SGUserDefaultStore::serialize(store.written);
+    EXPECT_EQ(bytes.substr(placed[0].start, 8), "s 2 105 ");
+    bytes = changed(bytes, placed[0].start + 4, '2');
+    bytes = changed(bytes, placed[0].key + 2 + 50, 'y');
+    store.bytes = changed(bytes, placed[5].key + 3, '0');
+    store.read = without(store.written, {"a0"});
+    return store;
+}
+
+// a1's value holds the text of a9 = 999 (the real a9 is 7); a0's value length made to lead to that
+// text, and a byte of a0's value changed.
+DamagedStore lengthLandingInsideAValue() {
+    const std::string copy = entryText("a9", integerValue(999));
+    DamagedStore store;
+    for (std::size_t filler = 0; filler < 10; ++filler) {
+        store.written = {{"a0", stringValue(std::string(10, 'x'))},
+                         {"a1", stringValue(std::string(filler, '-') + copy + " more names")},
+                         {"a9", integerValue(7)}};
+        const std::vector<kxtest::PlacedEntry> placed = kxtest::placedEntries(store.written);
+        const std::size_t reach = placed[1].key + 2 + filler - placed[0].end;
+        if (reach % 10 != 0) {
+            continue;
+        }
+        std::string bytes = SGUserDefaultStore::serialize(store.written);
+        EXPECT_EQ(bytes.substr(placed[0].start, 7), "s 2 10 ");
+        bytes = changed(bytes, placed[0].start + 4, static_cast<char>('1' + reach / 10));
+        EXPECT_EQ(bytes.compare(placed[0].end + reach, copy.size(), copy), 0);
+        store.bytes = changed(bytes, placed[0].key + 2 + 3, 'y');
+        store.read = without(store.written, {"a0"});
+        return store;
+    }
+    ADD_FAILURE() << "no filler puts the copy ten bytes apart";
+    return store;
+}
+
+// A's kind and a digit of its key length changed, so that its lengths lead to nothing whole, and a
+// byte of the next entry B's value: the search stops at B, mended.
+DamagedStore searchPastAMendableEntry() {
+    DamagedStore store;
+    store.written = {{"A", integerValue(5)}, {"B", stringValue("hello")}, {"C", integerValue(7)}};
+    const std::vector<kxtest::PlacedEntry> placed = kxtest::placedEntries(store.written);
+    std::string bytes = SGUserDefaultStore::serialize(store.written);
+    bytes = changed(bytes, placed[0].start, 's');
+    bytes = changed(bytes, placed[0].start + 2, '3');
+    store.bytes = changed(bytes, placed[1].key + 3, 'E');
+    store.read = without(store.written, {"A"});
+    return store;
+}
+
+// The text of an entry less its last line end (key: the new key Bz, or C's own) put before the whole
+// entry C: one byte more, C's first made a line end, would mend it.
+DamagedStore insertedBeforeAWholeEntry(const std::string& key) {
+    DamagedStore store;
+    store.written = {{"A", integerValue(5)}, {"C", stringValue("written")}, {"D", integerValue(7)}};
+    const std::vector<kxtest::PlacedEntry> placed = kxtest::placedEntries(store.written);
+    std::string text = entryText(key, stringValue("inserted"));
+    text.pop_back();
+    store.bytes = SGUserDefaultStore::serialize(store.written).insert(placed[1].start, text);
+    store.read = store.written;
+    return store;
+}
+
+// A's value ends with the text of B = 999999 less its last line end (A's own ends it); B is 420. A
+// check digit of A and a byte of its value changed: its lengths lead to the real B, and the copy ends
+// there too.
+DamagedStore copyEndingAValue() {
+    DamagedStore store;
+    std::string copy = entryText("B", integerValue(999999));
+    copy.pop_back();
+    store.written = {{"A", stringValue("names;" + copy)}, {"B", integerValue(420)}, {"C", integerValue(7)}};
+    const std::vector<kxtest::PlacedEntry> placed = kxtest::placedEntries(store.written);
+    std::string bytes = SGUserDefaultStore::serialize(store.written);
+    bytes = changed(bytes, placed[0].key - 3, bytes[placed[0].key - 3] == '0' ? '1' : '0');
+    store.bytes = changed(bytes, placed[0].key + 1 + 2, 'M');
+    store.read = without(store.written, {"A"});
+    return store;
+}
+
+// The same value with ten bytes before the copy (B = 9999, twenty bytes less its line end): A's value
+// length 30 made 10 leads to the copy, and a byte of A's value changed.
+DamagedStore lengthLandingOnACopy() {
+    DamagedStore store;
+    std::string copy = entryText("B", integerValue(9999));
+    copy.pop_back();
+    store.written = {{"A", stringValue(std::string(10, 'n') + copy)}, {"B", integerValue(420)}, {"C", integerValue(7)}};
+    const std::vector<kxtest::PlacedEntry> placed = kxtest::placedEntries(store.written);
+    std::string bytes = SGUserDefaultStore::serialize(store.written);
+    EXPECT_EQ(bytes.substr(placed[0].start, 7), "s 1 30 ");
+    bytes = changed(bytes, placed[0].start + 4, '1');
+    store.bytes = changed(bytes, placed[0].key + 1 + 4, 'M');
+    store.read = without(store.written, {"A"});
+    return store;
+}
+
+} // namespace
+
+// Stores of damage that a step, a search, a mend or two copies of a key once took wrongly: every
+// untouched entry and every entry with one changed byte reads as written, nothing is read out of a
+// value, and the entry changed twice is lost.
+TEST(SGUserDefaultCheckedSalvage, StepsSearchesMendsAndCopiesTakeOnlyWhatHolds) {
+    const struct {
+        const char* what;
+        DamagedStore store;
+    } cases[] = {
+        {"a length landing exactly on a later entry over whole and mendable ones", lengthLandingOnALaterEntry()},
+        {"a length landing on entry text inside the next entry's value", lengthLandingInsideAValue()},
+        {"a search past an entry with one changed byte", searchPastAMendableEntry()},
+        {"text of a new key before a whole entry, its line end missing", insertedBeforeAWholeEntry("Bz")},
+        {"text of that entry's own key before it, its line end missing", insertedBeforeAWholeEntry("C")},
+        {"a copy ending the value of an entry changed twice", copyEndingAValue()},
+        {"a changed length digit leading to a copy inside the value", lengthLandingOnACopy()},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(misread(c.store.read, c.store.bytes), "") << c.what;
+    }
+}
+
+namespace {
+
+// Twenty numbered entries drawn with the seed, the lock states among them.
+Entries twentyEntries(std::uint32_t seed) {
+    Entries entries = {{"KXP_LockStates", stringValue("World Lock:0;Arena:1")}};
+    kxtest::addNumberedEntries(entries, 20, seed);
+    return entries;
+}
+
+// What a salvage of the damaged bytes of the written entries (placed: their places before the damage)
+// got wrong, empty when nothing: an entry with none of its bytes damaged (hits: the damage in each
+// entry, in the file's order) or one changed byte, lost or read otherwise, or a key neither written
+// nor allowed.
+std::string sweepFault(const Entries& written, const std::vector<kxtest::PlacedEntry>& placed,
+                       const std::vector<int>& hits, const std::string& bytes, const std::string& allowed) {
+    Entries salvaged;
+    SGUserDefaultStore::salvage(bytes, salvaged);
+    for (std::size_t n = 0; n < placed.size(); ++n) {
+        const auto kept = salvaged.find(placed[n].name);
+        const auto entry = written.find(placed[n].name);
+        if (hits[n] <= 1 && (kept == salvaged.end() || !kxtest::sameEntries({*kept}, {*entry}))) {
+            return placed[n].name + (kept == salvaged.end() ? " lost" : " read otherwise") + " with " +
+                   std::to_string(hits[n]) + " damaged";
+        }
+    }
+    for (const auto& entry : salvaged) {
+        if (written.count(entry.first) == 0 && entry.first != allowed) {
+            return "a key never written: " + entry.first;
+        }
+    }
+    return "";
+}
+
+} // namespace
+
+// 10,000 stores of twenty entries with three changed bytes each, anywhere after the header: every
+// untouched entry and every entry with one changed byte reads as written, whatever its neighbours
+// hold, and no key is read that was not written.
+TEST(SGUserDefaultCheckedSalvage, ThreeChangedBytesKeepEveryEntryWithAtMostOne) {
+    std::mt19937 random(77);
+    int faults = 0;
+    std::string firstFaults;
+    for (int store = 0; store < 50; ++store) {
+        const Entries written = twentyEntries(static_cast<std::uint32_t>(store));
+        const std::vector<kxtest::PlacedEntry> placed = kxtest::placedEntries(written);
+        const std::string whole = SGUserDefaultStore::serialize(written);
+        for (int round = 0; round < 200; ++round) {
+            std::string bytes = whole;
+            std::vector<int> hits(placed.size(), 0);
+            for (int change = 0; change < 3; ++change) {
+                const std::size_t at = std::uniform_int_distribution<std::size_t>(17, whole.size() - 1)(random);
+                bytes[at] = static_cast<char>(bytes[at] ^ std::uniform_int_distribution<int>(1, 255)(random));
+                for (std::size_t n = 0; n < placed.size(); ++n) {
+                    hits[n] += at >= placed[n].start && at < placed[n].end ? 1 : 0;
+                }
+            }
+            const std::string fault = sweepFault(written, placed, hits, bytes, "");
+            if (!fault.empty() && ++faults <= 5) {
+                firstFaults += "store " + std::to_string(store) + " round " + std::to_string(round) + ": " + fault + "\n";
+            }
+        }
+    }
+    EXPECT_EQ(faults, 0) << firstFaults;
+}
+
+// 10,000 insertions into stores of twenty entries, a quarter of them the text of an entry less its last
+// line end (of a key of the store or a new one), the others random bytes: no untouched entry is lost or
+// read otherwise; the entry the bytes went into may be lost, and the inserted key read.
+TEST(SGUserDefaultCheckedSalvage, InsertedBytesNeverChangeAnUntouchedEntry) {
+    std::mt19937 random(78);
+    int faults = 0;
+    std::string firstFaults;
+    for (int store = 0; store < 50; ++store) {
+        const Entries written = twentyEntries(static_cast<std::uint32_t>(100 + store));
+        const std::vector<kxtest::PlacedEntry> placed = kxtest::placedEntries(written);
+        const std::string whole = SGUserDefaultStore::serialize(written);
+        for (int round = 0; round < 200; ++round) {
+            std::string text;
+            std::string key;
+            if (random() % 4 == 0) {
+                key = random() % 2 == 0 ? placed[random() % placed.size()].name : "KXP_New_" + std::to_string(round);
+                text = entryText(key, random() % 2 == 0 ? integerValue(static_cast<std::int64_t>(random() % 100000))
+                                                        : stringValue(std::to_string(random() % 100) + ":9"));
+                text.pop_back();
+            } else {
+                for (std::size_t n = 1 + random() % 8; n > 0; --n) {
+                    text += static_cast<char>(random() % 256);
+                }
+            }
+            const std::size_t at = std::uniform_int_distribution<std::size_t>(17, placed.back().end)(random);
+            std::vector<int> hits(placed.size(), 0);
+            for (std::size_t n = 0; n < placed.size(); ++n) {
+                hits[n] = at > placed[n].start && at < placed[n].end ? 2 : 0;
+            }
+            const std::string fault = sweepFault(written, placed, hits, std::string(whole).insert(at, text), key);
+            if (!fault.empty() && ++faults <= 5) {
+                firstFaults += "store " + std::to_string(store) + " round " + std::to_string(round) + " at " +
+                               std::to_string(at) + ": " + fault + "\n";
+            }
+        }
+    }
+    EXPECT_EQ(faults, 0) << firstFaults;
+}
