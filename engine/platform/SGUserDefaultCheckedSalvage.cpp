@@ -318,17 +318,32 @@ bool opensCheckedLine(const std::string& bytes, std::size_t at, int misses) {
     return wrong <= misses;
 }
 
-// Where the last line (the trailer) of the bytes starts: where a whole one does, else where a damaged
-// one's "end " does; the end of the bytes when there is neither.
+// Where the last line (the trailer) of the bytes starts: where a whole one does, else where the file's
+// last line does when one changed byte put back makes it whole; the end of the bytes when neither.
 std::size_t lastLineStart(const std::string& bytes) {
     std::uint32_t stored = 0;
     const std::size_t trailer = findTrailer(bytes, stored);
-    if (trailer != std::string::npos) {
-        return trailer;
+    if (trailer != std::string::npos || bytes.size() < 2) {
+        return trailer != std::string::npos ? trailer : bytes.size();
     }
+    const std::size_t lineEnd = bytes.rfind('\n', bytes.size() - 2);
+    const std::size_t start = lineEnd == std::string::npos ? 0 : lineEnd + 1;
     const std::size_t longest = 4 + 20 + 1 + 9;
-    const std::size_t found = bytes.rfind("\nend ");
-    return found != std::string::npos && found + 1 + longest + 1 >= bytes.size() ? found + 1 : bytes.size();
+    if (bytes.size() - start > longest) {
+        return bytes.size();
+    }
+    std::string line = bytes.substr(start);
+    for (char& byte : line) {
+        const char was = byte;
+        for (const char* to = "0123456789abcdefn \n"; *to != '\0'; ++to) {
+            byte = *to;
+            if (trailerAt(line, 0)) {
+                return start;
+            }
+        }
+        byte = was;
+    }
+    return bytes.size();
 }
 
 // The places in a damaged checked store's bytes where the walk finds entries: whole, mended by their
