@@ -353,8 +353,9 @@ public:
     explicit CheckedPlaces(const std::string& file) : bytes(file), lastLine(lastLineStart(file)) {}
 
     // The entry at at mended by its own check (see mendOnOwnCheck) into entry (when not null) and its
-    // end into end, where the change lies in no entry inside it whose check holds or that another
-    // change mends, and the entry ends before the last line (the header lies before every entry).
+    // end into end, where the change lies in no entry that starts inside it and ends after it, whose
+    // check holds or that another change mends (text inside its value that reads as an entry, whole or
+    // mended, is its own), and the entry ends before the last line (the header lies before every entry).
     bool mend(std::size_t at, CheckedReadEntry* entry, std::size_t& end) const {
         EntryMend found;
         if (!mendOnOwnCheck(bytes, at, entry, found) || found.end > lastLine) {
@@ -364,8 +365,8 @@ public:
             Span span;
             EntryMend other;
             if (opensCheckedLine(bytes, start, 0) &&
-                ((checkedEntryAt(bytes, start, span) && span.end > found.at) ||
-                 (mendOnOwnCheck(bytes, start, nullptr, other) && other.end > found.at &&
+                ((checkedEntryAt(bytes, start, span) && span.end > found.end) ||
+                 (mendOnOwnCheck(bytes, start, nullptr, other) && other.end > found.end &&
                   (other.at != found.at || other.byte != found.byte)))) {
                 return false;
             }
@@ -545,17 +546,18 @@ private:
         if (a.afterWhole != b.afterWhole) {
             return a.afterWhole ? 1 : -1;
         }
-        if (a.entry.mended != b.entry.mended) {
-            return a.entry.mended ? -1 : 1;
-        }
         if (const int order = keyOrder(earlier, later)) {
             return order;
         }
         if (a.run == b.run) {
             return -1;
         }
+        // A run that reaches the trailer holds the store's own entries after any copies it starts with.
         if (first.linked != second.linked) {
             return first.linked ? 1 : -1;
+        }
+        if (a.entry.mended != b.entry.mended) {
+            return a.entry.mended ? -1 : 1;
         }
         return 0;
     }

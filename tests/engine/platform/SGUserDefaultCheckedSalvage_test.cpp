@@ -63,7 +63,7 @@ std::string misread(const Entries& entries, const std::string& bytes) {
     for (const auto& [key, value] : entries) {
         const auto kept = salvaged.find(key);
         if (kept == salvaged.end() || !kxtest::sameEntries({*kept}, {{key, value}})) {
-            return key + (kept == salvaged.end() ? " lost" : " changed to \"" + kept->second.text + "\"");
+            return key + (kept == salvaged.end() ? " lost" : " changed to \"" + sg::userdefaults::textOf(kept->second) + "\"");
         }
     }
     for (const auto& entry : salvaged) {
@@ -428,6 +428,47 @@ DamagedStore lengthLandingOnACopy() {
     return store;
 }
 
+// The last entry's key opens as the last line does ("end "): a digit of its check changed, and two
+// bytes of the last line.
+DamagedStore lastLineChangedTwice() {
+    DamagedStore store;
+    store.written = {{"A", integerValue(5)}, {"end here", stringValue("0")}};
+    const std::vector<kxtest::PlacedEntry> placed = kxtest::placedEntries(store.written);
+    std::string bytes = SGUserDefaultStore::serialize(store.written);
+    bytes = changed(bytes, placed[1].key - 2, bytes[placed[1].key - 2] == '0' ? '1' : '0');
+    bytes = changed(bytes, placed[1].end, 'u');
+    store.bytes = changed(bytes, bytes.size() - 3, 'X');
+    store.read = store.written;
+    return store;
+}
+
+// A's value holds the text of an entry with a wrong check digit, and damage changed that digit again:
+// A's check puts back its own byte, not the one that would mend the text.
+DamagedStore valueTextMendedOtherwise() {
+    std::string text = entryText("K", integerValue(1));
+    const std::size_t digit = text.find('\n') - 1;
+    text[digit] = text[digit] == '0' ? '1' : '0';
+    DamagedStore store;
+    store.written = {{"A", stringValue("names;" + text + "more")}, {"B", integerValue(7)}};
+    const std::vector<kxtest::PlacedEntry> placed = kxtest::placedEntries(store.written);
+    store.bytes = changed(SGUserDefaultStore::serialize(store.written), placed[0].key + 1 + 6 + digit, 'Z');
+    store.read = store.written;
+    return store;
+}
+
+// A's value holds the text of the empty entry with its key length made 1: damage that puts back the 0
+// makes that text whole inside A, and A's check still puts back its own byte.
+DamagedStore valueTextMadeWhole() {
+    std::string text = entryText("", stringValue(""));
+    text[2] = '1';
+    DamagedStore store;
+    store.written = {{"A", stringValue("names;" + text + "more")}, {"B", integerValue(7)}};
+    const std::vector<kxtest::PlacedEntry> placed = kxtest::placedEntries(store.written);
+    store.bytes = changed(SGUserDefaultStore::serialize(store.written), placed[0].key + 1 + 6 + 2, '0');
+    store.read = store.written;
+    return store;
+}
+
 } // namespace
 
 // Stores of damage that a step, a search, a mend or two copies of a key once took wrongly: every
@@ -445,6 +486,9 @@ TEST(SGUserDefaultCheckedSalvage, StepsSearchesMendsAndCopiesTakeOnlyWhatHolds) 
         {"text of that entry's own key before it, its line end missing", insertedBeforeAWholeEntry("C")},
         {"a copy ending the value of an entry changed twice", copyEndingAValue()},
         {"a changed length digit leading to a copy inside the value", lengthLandingOnACopy()},
+        {"a check digit changed before a last line changed twice", lastLineChangedTwice()},
+        {"a changed byte of text in a value that another byte would mend", valueTextMendedOtherwise()},
+        {"a changed byte of text in a value that makes it whole", valueTextMadeWhole()},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(misread(c.store.read, c.store.bytes), "") << c.what;
