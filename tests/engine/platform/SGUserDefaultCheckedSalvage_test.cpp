@@ -15,6 +15,8 @@
 #include "engine/platform/SGUserDefaultStore.h"
 #include "tests/support/NumberedUserDefaultEntries.h"
 #include "tests/support/SameUserDefaultEntries.h"
+#include "tests/support/StdoutCapture.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/UserDefaultSalvageCheck.h"
 
 using sg::SGUserDefaultStore;
@@ -597,4 +599,29 @@ TEST(SGUserDefaultCheckedSalvage, InsertedBytesNeverChangeAnUntouchedEntry) {
         }
     }
     EXPECT_EQ(faults, 0) << firstFaults;
+}
+
+// Two copies of N, each alone in a run between entries that no mend, step or search passes (their
+// kinds and a value byte changed): nothing tells which is real, so neither is kept, a log line names
+// the key, and the other entries read as written.
+TEST(SGUserDefaultCheckedSalvage, OfTwoCopiesThatNothingTellsApartNeitherIsKept) {
+    const auto broken = [](const std::string& key) {
+        std::string text = entryText(key, stringValue("names"));
+        text[0] = '#';
+        text[text.size() - 2] = '#';
+        return text;
+    };
+    const std::string bytes = storeOf({broken("A"), entryText("N", stringValue("one")), broken("P"),
+                                       entryText("N", stringValue("two")), broken("Y"), entryText("Z", integerValue(7))});
+    kxtest::TempDir dir;
+    const std::string path = dir.write("UserDefaults.store", bytes);
+    SGUserDefaultStore store(path);
+    kxtest::StdoutCapture out;
+    EXPECT_FALSE(store.load());
+    const std::string log = out.finish();
+    EXPECT_NE(log.find("[SGUserDefaultStore] " + path + ": the key N is read twice and nothing tells which copy is "
+                       "real; neither is kept (both are in " + store.damagedCopyPath() + ")\n"),
+              std::string::npos)
+        << log;
+    EXPECT_TRUE(kxtest::sameEntries(store.entries(), {{"Z", integerValue(7)}})) << log;
 }
