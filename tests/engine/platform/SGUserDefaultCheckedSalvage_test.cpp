@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -510,16 +511,18 @@ Entries twentyEntries(std::uint32_t seed) {
 
 // What a salvage of the damaged bytes of the written entries (placed: their places before the damage)
 // got wrong, empty when nothing: an entry with none of its bytes damaged (hits: the damage in each
-// entry, in the file's order) or one changed byte, lost or read otherwise, or a key neither written
-// nor allowed.
+// entry, in the file's order) or one changed byte, lost (but an untouched one where untouchedMayGo)
+// or read otherwise, or a key neither written nor allowed.
 std::string sweepFault(const Entries& written, const std::vector<kxtest::PlacedEntry>& placed,
-                       const std::vector<int>& hits, const std::string& bytes, const std::string& allowed) {
+                       const std::vector<int>& hits, const std::string& bytes, const std::string& allowed,
+                       bool untouchedMayGo = false) {
     Entries salvaged;
     SGUserDefaultStore::salvage(bytes, salvaged);
     for (std::size_t n = 0; n < placed.size(); ++n) {
         const auto kept = salvaged.find(placed[n].name);
         const auto entry = written.find(placed[n].name);
-        if (hits[n] <= 1 && (kept == salvaged.end() || !kxtest::sameEntries({*kept}, {*entry}))) {
+        const bool gone = kept == salvaged.end() && hits[n] == 0 && untouchedMayGo;
+        if (hits[n] <= 1 && !gone && (kept == salvaged.end() || !kxtest::sameEntries({*kept}, {*entry}))) {
             return placed[n].name + (kept == salvaged.end() ? " lost" : " read otherwise") + " with " +
                    std::to_string(hits[n]) + " damaged";
         }
@@ -536,13 +539,20 @@ std::string sweepFault(const Entries& written, const std::vector<kxtest::PlacedE
 
 // 10,000 stores of twenty entries with three changed bytes each, anywhere after the header: every
 // untouched entry and every entry with one changed byte reads as written, whatever its neighbours
-// hold, and no key is read that was not written.
+// hold, and no key is read that was not written. In half the stores the lock states' value holds the
+// text of another entry of the store with another value: there an untouched entry may be lost, never
+// read with that value.
 TEST(SGUserDefaultCheckedSalvage, ThreeChangedBytesKeepEveryEntryWithAtMostOne) {
     std::mt19937 random(77);
     int faults = 0;
     std::string firstFaults;
     for (int store = 0; store < 50; ++store) {
-        const Entries written = twentyEntries(static_cast<std::uint32_t>(store));
+        Entries written = twentyEntries(static_cast<std::uint32_t>(store));
+        const bool copy = store % 2 == 1;
+        if (copy) {
+            const std::string& named = std::next(written.begin(), 1 + store % 19)->first;
+            written["KXP_LockStates"] = stringValue("names;" + entryText(named, integerValue(999999)) + "more");
+        }
         const std::vector<kxtest::PlacedEntry> placed = kxtest::placedEntries(written);
         const std::string whole = SGUserDefaultStore::serialize(written);
         for (int round = 0; round < 200; ++round) {
@@ -555,7 +565,7 @@ TEST(SGUserDefaultCheckedSalvage, ThreeChangedBytesKeepEveryEntryWithAtMostOne) 
                     hits[n] += at >= placed[n].start && at < placed[n].end ? 1 : 0;
                 }
             }
-            const std::string fault = sweepFault(written, placed, hits, bytes, "");
+            const std::string fault = sweepFault(written, placed, hits, bytes, "", copy);
             if (!fault.empty() && ++faults <= 5) {
                 firstFaults += "store " + std::to_string(store) + " round " + std::to_string(round) + ": " + fault + "\n";
             }
