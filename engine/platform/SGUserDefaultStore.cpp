@@ -385,9 +385,6 @@ std::size_t salvageStoreNotingUndecided(const std::string& bytes, SGUserDefaultS
     if (checkedHeader && userdefaults::salvageChecked(bytes, out, undecided) > 0) {
         return out.size();
     }
-    if (undecided) {
-        undecided->clear();
-    }
     // Else a first-format reading that knows where the entries were written, or the reading that
     // keeps more entries (the first format on a tie, unless the header says checked).
     SGUserDefaultStore::Entries first;
