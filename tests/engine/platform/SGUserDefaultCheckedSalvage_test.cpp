@@ -17,9 +17,8 @@
 
 #include "engine/platform/SGUserDefaultStore.h"
 #include "tests/support/NumberedUserDefaultEntries.h"
+#include "tests/support/LoadedDamagedStore.h"
 #include "tests/support/SameUserDefaultEntries.h"
-#include "tests/support/StdoutCapture.h"
-#include "tests/support/TempDir.h"
 #include "tests/support/UserDefaultSalvageCheck.h"
 
 using sg::SGUserDefaultStore;
@@ -623,17 +622,10 @@ TEST(SGUserDefaultCheckedSalvage, OfTwoCopiesThatNothingTellsApartNeitherIsKept)
         text[text.size() - 2] = '#';
         return text;
     };
-    const std::string bytes = storeOf({broken("A"), entryText("N", stringValue("one")), broken("P"),
-                                       entryText("N", stringValue("two")), broken("Y"), entryText("Z", integerValue(7))});
-    kxtest::TempDir dir;
-    const std::string path = dir.write("UserDefaults.store", bytes);
-    SGUserDefaultStore store(path);
-    kxtest::StdoutCapture out;
-    EXPECT_FALSE(store.load());
-    const std::string log = out.finish();
-    EXPECT_NE(log.find("[SGUserDefaultStore] " + path + ": the key N is read twice and nothing tells which copy is "
-                       "real; neither is kept (both are in " + store.damagedCopyPath() + ")\n"),
-              std::string::npos)
-        << log;
-    EXPECT_TRUE(kxtest::sameEntries(store.entries(), {{"Z", integerValue(7)}})) << log;
+    const kxtest::LoadedDamagedStore loaded(storeOf({broken("A"), entryText("N", stringValue("one")), broken("P"),
+                                                     entryText("N", stringValue("two")), broken("Y"),
+                                                     entryText("Z", integerValue(7))}));
+    EXPECT_FALSE(loaded.whole);
+    EXPECT_NE(loaded.log.find(loaded.undecidedLine("N")), std::string::npos) << loaded.log;
+    EXPECT_TRUE(kxtest::sameEntries(loaded.store.entries(), {{"Z", integerValue(7)}})) << loaded.log;
 }
