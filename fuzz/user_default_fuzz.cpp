@@ -5,7 +5,10 @@
 // (the checked one a save writes and the first one). Damage to the file a save writes: one changed
 // byte in an entry or the trailer, or one in every entry, must give back every entry as written,
 // whatever the keys and values hold (each entry is mended by its own check), as must one changed byte
-// of the header where no key or value holds text that opens an entry; a changed length digit and
+// of the header where no key or value holds text that opens an entry; with two or three changed bytes
+// anywhere after the header, where at most one place in the keys and values opens an entry, no
+// untouched entry may be read with another value and every entry with one changed byte must read as
+// written, whatever its neighbours hold, and where none does no untouched entry may be lost; a changed length digit and
 // another changed byte, or two or three changed bytes in entries of their own, must keep every
 // undamaged entry and read no key out of damage, where no key or value holds a line end either. In
 // the first format, one flipped bit within 11,450 bytes before the trailer must give back every entry
@@ -146,6 +149,54 @@ LengthAndAnother lengthAndAnother(const std::string& file, const std::vector<kxt
     return damaged;
 }
 
+// The places in the keys and values of the file a save writes (placed: its entries' places) whose
+// three bytes open an entry's first line ("<kind> <digit>"), but for at most one of them.
+std::size_t entryOpenings(const std::vector<kxtest::PlacedEntry>& placed, const std::string& file) {
+    std::size_t count = 0;
+    for (const kxtest::PlacedEntry& entry : placed) {
+        for (std::size_t at = entry.key; at + 3 < entry.end; ++at) {
+            const int wrong = (sg::userdefaults::isKind(file[at]) ? 0 : 1) + (file[at + 1] == ' ' ? 0 : 1) +
+                              (file[at + 2] >= '0' && file[at + 2] <= '9' ? 0 : 1);
+            count += wrong <= 1 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// Two or three changed bytes anywhere after the header of the file a save writes (several may fall in
+// one entry, or in the trailer). Where at most one place in the keys and values opens an entry (so no
+// value holds the text of two entries that text in a damaged value could read as): no entry none of
+// whose bytes changed is read with another value, and every entry with one changed byte is read as
+// written. Where no key or value holds text that opens an entry or a line end, no untouched entry is
+// lost either.
+void checkCheckedNeighbours(const sg::SGUserDefaultStore::Entries& cut, const std::string& file,
+                            const std::vector<kxtest::PlacedEntry>& placed, bool plain, std::minstd_rand& random) {
+    if (file.size() <= sg::userdefaults::kHeaderLength) {
+        return;
+    }
+    const bool oneText = entryOpenings(placed, file) <= 1;
+    std::string bytes = file;
+    std::vector<int> hits(placed.size(), 0);
+    for (std::size_t count = 2 + random() % 2; count > 0; --count) {
+        const std::size_t at = sg::userdefaults::kHeaderLength + random() % (file.size() - sg::userdefaults::kHeaderLength);
+        bytes[at] = static_cast<char>(bytes[at] ^ (1 + random() % 255));
+        for (std::size_t n = 0; n < placed.size(); ++n) {
+            hits[n] += at >= placed[n].start && at < placed[n].end ? 1 : 0;
+        }
+    }
+    sg::SGUserDefaultStore::Entries salvaged;
+    sg::SGUserDefaultStore::salvage(bytes, salvaged);
+    for (std::size_t n = 0; n < placed.size(); ++n) {
+        const auto written = cut.find(placed[n].name);
+        const auto kept = salvaged.find(placed[n].name);
+        const bool asWritten = kept != salvaged.end() && kxtest::sameEntries({*kept}, {*written});
+        if ((oneText && hits[n] <= 1 && kept != salvaged.end() && !asWritten) ||
+            (oneText && hits[n] == 1 && !asWritten) || (plain && hits[n] == 0 && !asWritten)) {
+            std::abort();
+        }
+    }
+}
+
 // The file a save writes, damaged (see above).
 void checkCheckedDamage(const sg::SGUserDefaultStore::Entries& cut, const std::uint8_t* data, std::size_t size,
                         std::minstd_rand& random) {
@@ -171,6 +222,7 @@ void checkCheckedDamage(const sg::SGUserDefaultStore::Entries& cut, const std::u
     if (!kxtest::sameEntries(salvaged, cut)) {
         std::abort();
     }
+    checkCheckedNeighbours(cut, file, placed, plain, random);
     if (!plain) {
         return;
     }

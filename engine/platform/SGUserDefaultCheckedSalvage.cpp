@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
-#include <tuple>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/platform/SGUserDefaultFormat.h"
@@ -249,10 +249,18 @@ struct CheckedReadEntry {
     bool mended = false;
 };
 
+// The one change that mends an entry: the file position it puts a byte back at, that byte, and the
+// byte after the mended entry.
+struct EntryMend {
+    std::size_t at = 0;
+    char byte = 0;
+    std::size_t end = 0;
+};
+
 // The entry at at mended by its own check, whatever follows it: the only single-byte change, anywhere
 // in its first line, key, value or last line end, that makes it read whole with its check holding.
-// Into entry, and its end into end; false when no change does or more than one.
-bool mendCheckedEntry(const std::string& bytes, std::size_t at, CheckedReadEntry& entry, std::size_t& end) {
+// Into mend, and the entry into entry (when not null); false when no change does or more than one.
+bool mendOnOwnCheck(const std::string& bytes, std::size_t at, CheckedReadEntry* entry, EntryMend& mend) {
     if (at > bytes.size() || bytes.size() - at < kShortestCheckedEntry) {
         return false;
     }
@@ -282,12 +290,14 @@ bool mendCheckedEntry(const std::string& bytes, std::size_t at, CheckedReadEntry
     std::string mended(data, length);
     mended[change.at] = change.byte;
     Span span;
-    if (readCheckedSpan(mended, 0, span, &entry.value) != nullptr || span.end != length) {
+    if (readCheckedSpan(mended, 0, span, entry ? &entry->value : nullptr) != nullptr || span.end != length) {
         return false;
     }
-    entry.key = mended.substr(span.key, span.keyLength);
-    entry.mended = true;
-    end = at + length;
+    if (entry) {
+        entry->key = mended.substr(span.key, span.keyLength);
+        entry->mended = true;
+    }
+    mend = EntryMend{at + change.at, change.byte, at + length};
     return true;
 }
 
@@ -297,111 +307,278 @@ bool checkedEntryAt(const std::string& bytes, std::size_t at, Span& span) {
            readCheckedSpan(bytes, at, span, nullptr) == nullptr;
 }
 
-bool checkedEntryAt(const std::string& bytes, std::size_t at) {
-    Span span;
-    return checkedEntryAt(bytes, at, span);
+// True when the three bytes at at open a checked first line, "<kind> <digit>", but for at most misses
+// of them: an entry with one changed byte opens with at most one wrong.
+bool opensCheckedLine(const std::string& bytes, std::size_t at, int misses) {
+    if (at + 2 >= bytes.size()) {
+        return false;
+    }
+    const int wrong = (isKind(bytes[at]) ? 0 : 1) + (bytes[at + 1] == ' ' ? 0 : 1) +
+                      (bytes[at + 2] >= '0' && bytes[at + 2] <= '9' ? 0 : 1);
+    return wrong <= misses;
 }
 
-// The end of the damaged entry at at stepped over by its own lengths as they read, where they lead to
-// an entry whose check holds or is mended, or to the trailer, and no entry whose check holds starting
-// inside ends there too (a damaged length reaching over whole entries would lose them); 0 when they
-// do not.
-std::size_t stepOverCheckedEntry(const std::string& bytes, std::size_t at) {
-    CheckedLine line;
-    std::size_t length = 0;
-    if (readCheckedLine(bytes.data() + at, bytes.size() - at, line) != nullptr ||
-        !entryLength(line, bytes.size() - at, length)) {
-        return 0;
+// Where the last line (the trailer) of the bytes starts: where a whole one does, else where the file's
+// last line does when one changed byte put back makes it whole; the end of the bytes when neither.
+std::size_t lastLineStart(const std::string& bytes) {
+    std::uint32_t stored = 0;
+    const std::size_t trailer = findTrailer(bytes, stored);
+    if (trailer != std::string::npos || bytes.size() < 2) {
+        return trailer != std::string::npos ? trailer : bytes.size();
     }
-    const std::size_t end = at + length;
-    CheckedReadEntry next;
-    std::size_t nextEnd = 0;
-    if (!trailerAt(bytes, end) && !checkedEntryAt(bytes, end) && !mendCheckedEntry(bytes, end, next, nextEnd)) {
-        return 0;
+    const std::size_t lineEnd = bytes.rfind('\n', bytes.size() - 2);
+    const std::size_t start = lineEnd == std::string::npos ? 0 : lineEnd + 1;
+    const std::size_t longest = 4 + 20 + 1 + 9;
+    if (bytes.size() - start > longest) {
+        return bytes.size();
     }
-    for (std::size_t start = at + 1; start < end; ++start) {
+    std::string line = bytes.substr(start);
+    for (char& byte : line) {
+        const char was = byte;
+        for (const char* to = "0123456789abcdefn \n"; *to != '\0'; ++to) {
+            byte = *to;
+            if (trailerAt(line, 0)) {
+                return start;
+            }
+        }
+        byte = was;
+    }
+    return bytes.size();
+}
+
+// The places in a damaged checked store's bytes where the walk finds entries: whole, mended by their
+// own check, or landed on by a step over a damaged entry. Holds the bytes by reference.
+class CheckedPlaces {
+public:
+    explicit CheckedPlaces(const std::string& file) : bytes(file), lastLine(lastLineStart(file)) {}
+
+    // The entry at at mended by its own check (see mendOnOwnCheck) into entry (when not null) and its
+    // end into end, where the change lies in no entry that starts inside it and ends after it, whose
+    // check holds or that another change mends (text inside its value that reads as an entry, whole or
+    // mended, is its own), and the entry ends before the last line (the header lies before every entry).
+    bool mend(std::size_t at, CheckedReadEntry* entry, std::size_t& end) const {
+        EntryMend found;
+        if (!mendOnOwnCheck(bytes, at, entry, found) || found.end > lastLine) {
+            return false;
+        }
+        for (std::size_t start = at + 1; start <= found.at; ++start) {
+            Span span;
+            EntryMend other;
+            if (opensCheckedLine(bytes, start, 0) &&
+                ((checkedEntryAt(bytes, start, span) && span.end > found.end) ||
+                 (mendOnOwnCheck(bytes, start, nullptr, other) && other.end > found.end &&
+                  (other.at != found.at || other.byte != found.byte)))) {
+                return false;
+            }
+        }
+        end = found.end;
+        return true;
+    }
+
+    // True when an entry whose check holds or that is mended starts at at (its end into end).
+    bool readsAt(std::size_t at, std::size_t& end) const {
         Span span;
-        if (checkedEntryAt(bytes, start, span) && span.end == end) {
+        if (checkedEntryAt(bytes, at, span)) {
+            end = span.end;
+            return true;
+        }
+        return mend(at, nullptr, end);
+    }
+
+    // The end the lengths of the entry at at give as its first line reads; 0 when it does not read or
+    // the lengths lead past the bytes.
+    std::size_t lengthsEnd(std::size_t at) const {
+        CheckedLine line;
+        std::size_t length = 0;
+        return readCheckedLine(bytes.data() + at, bytes.size() - at, line) == nullptr &&
+                       entryLength(line, bytes.size() - at, length)
+                   ? at + length
+                   : 0;
+    }
+
+    // The end of the damaged entry at at stepped over by its own lengths as they read, where they land
+    // on an entry whose check holds or that is mended, or on the trailer, and no such entry starting
+    // inside the step, nor a chain of them each starting where the one before ends, reaches the landing
+    // or beyond (a damaged length reaching over whole entries or into a value would lose them); 0 when
+    // not.
+    std::size_t stepOver(std::size_t at) const {
+        const std::size_t end = lengthsEnd(at);
+        std::size_t landing = 0;
+        if (end == 0 || (!trailerAt(bytes, end) && !readsAt(end, landing))) {
             return 0;
         }
-    }
-    return end;
-}
-
-// The first place from at on where an entry whose check holds or the trailer starts; the end of the
-// bytes when there is none.
-std::size_t nextCheckedPlace(const std::string& bytes, std::size_t at) {
-    while (at < bytes.size() && !checkedEntryAt(bytes, at) && !trailerAt(bytes, at)) {
-        ++at;
-    }
-    return at;
-}
-
-// How far the reading of a damaged checked store trusts an entry: read by the walk from the header
-// (in order), else by the run of entries it stands in after a search, each starting where the one
-// before it ends; a run that ends at the trailer holds the store's own entries, and of other runs, text
-// inside a damaged value that reads as entries makes short ones. Then an entry whose check holds over a
-// mended one.
-struct CheckedTrust {
-    bool inOrder = true;
-    bool linked = true;
-    std::size_t run = 0;
-    bool mended = false;
-
-    bool top() const { return inOrder && !mended; }
-    std::tuple<bool, bool, std::size_t, bool> rank() const {
-        return std::make_tuple(inOrder, linked, inOrder || linked ? 0 : run, !mended);
-    }
-};
-
-// The entries that the reading of a damaged checked store keeps: of a key read twice, the copy trusted
-// most stays (the first of equals).
-class KeptCheckedEntries {
-public:
-    explicit KeptCheckedEntries(SGUserDefaultStore::Entries& out) : entries(out) { entries.clear(); }
-
-    // Keeps the entries of one run.
-    void keepRun(std::vector<CheckedReadEntry>& run, bool inOrder, bool linked) {
-        for (CheckedReadEntry& entry : run) {
-            keep(std::move(entry.key), std::move(entry.value), CheckedTrust{inOrder, linked, run.size(), entry.mended});
+        // The starts of chains already followed, each ending before the landing.
+        std::unordered_set<std::size_t> followed;
+        for (std::size_t start = at + 1; start < end; ++start) {
+            std::size_t reach = 0;
+            if (followed.count(start) != 0 || !opensCheckedLine(bytes, start, 1) || !readsAt(start, reach)) {
+                continue;
+            }
+            followed.insert(start);
+            std::size_t next = 0;
+            while (reach < end && followed.count(reach) == 0 && readsAt(reach, next)) {
+                followed.insert(reach);
+                reach = next;
+            }
+            if (reach >= end) {
+                return 0;
+            }
         }
-        run.clear();
+        return end;
+    }
+
+    // The first place from at on where an entry whose check holds or that is mended starts, or the
+    // trailer; the end of the bytes when there is none.
+    std::size_t search(std::size_t at) const {
+        std::size_t end = 0;
+        while (at < bytes.size() && !trailerAt(bytes, at) && !(opensCheckedLine(bytes, at, 1) && readsAt(at, end))) {
+            ++at;
+        }
+        return at;
     }
 
 private:
-    void keep(std::string key, SGUserDefaultStore::Value value, const CheckedTrust& trust) {
-        // The keys come in order but where damage changed one.
-        if (entries.empty() || entries.rbegin()->first < key) {
-            noteTrust(key, trust);
-            entries.emplace_hint(entries.end(), std::move(key), std::move(value));
-            return;
+    const std::string& bytes;
+    const std::size_t lastLine;
+};
+
+// The entries a walk of a damaged checked store read, in the file's order, in runs: each entry of a
+// run starts where the one before it ends. The first run starts at the header (in order); every
+// other one where a step over or a search landed. Decides which copy of a key read twice is kept.
+class CheckedReading {
+public:
+    CheckedReading() { runs.push_back(Run{true, false}); }
+
+    // An entry read after the ones before; inside: it starts inside the bytes the lengths of a damaged
+    // entry before it give.
+    void add(CheckedReadEntry entry, bool inside) {
+        const bool afterWhole = runs.back().inOrder ||
+                                (!read.empty() && read.back().run + 1 == runs.size() && !read.back().entry.mended);
+        read.push_back(Read{std::move(entry), runs.size() - 1, inside, afterWhole});
+    }
+    // The next entry starts a run of its own, where a step over or a search landed.
+    void startRun() { runs.push_back(Run{false, false}); }
+    // The last run reached the trailer.
+    void reachTrailer() { runs.back().linked = true; }
+
+    // The entries kept into out, their count returned; undecided (when not null): the keys read twice
+    // of which nothing tells which copy is real, so that neither is kept, in key order.
+    std::size_t keep(SGUserDefaultStore::Entries& out, std::vector<std::string>* undecided) {
+        out.clear();
+        bool increasing = true;
+        for (std::size_t n = 1; n < read.size() && increasing; ++n) {
+            increasing = read[n - 1].entry.key < read[n].entry.key;
         }
-        const auto found = entries.find(key);
-        if (found == entries.end()) {
-            noteTrust(key, trust);
-            entries.emplace(std::move(key), std::move(value));
-            return;
+        if (increasing) {
+            for (Read& entry : read) {
+                out.emplace_hint(out.end(), std::move(entry.entry.key), std::move(entry.entry.value));
+            }
+            return out.size();
         }
-        const auto noted = trusts.find(key);
-        if (trust.rank() > (noted == trusts.end() ? CheckedTrust{} : noted->second).rank()) {
-            found->second = std::move(value);
-            noteTrust(key, trust);
+        std::map<std::string, std::vector<std::size_t>> copies;
+        for (std::size_t n = 0; n < read.size(); ++n) {
+            copies[read[n].entry.key].push_back(n);
         }
+        for (const auto& [key, places] : copies) {
+            const std::size_t kept = keptCopy(places);
+            if (kept == read.size()) {
+                if (undecided) {
+                    undecided->push_back(key);
+                }
+                continue;
+            }
+            out.emplace_hint(out.end(), key, std::move(read[kept].entry.value));
+        }
+        return out.size();
     }
 
-    // The trust of the entries not trusted most, as most are.
-    void noteTrust(const std::string& key, const CheckedTrust& trust) {
-        if (!trust.top() && (trusts.empty() || trusts.rbegin()->first < key)) {
-            trusts.emplace_hint(trusts.end(), key, trust);
-        } else if (trust.top()) {
-            trusts.erase(key);
-        } else {
-            trusts[key] = trust;
+private:
+    struct Run {
+        bool inOrder;
+        bool linked;
+    };
+    struct Read {
+        CheckedReadEntry entry;
+        std::size_t run;
+        bool inside;
+        bool afterWhole;
+    };
+
+    // Of the copies of one key at places (in the file's order), the one preferred to every other; the
+    // count of entries read when there is none.
+    std::size_t keptCopy(const std::vector<std::size_t>& places) const {
+        for (const std::size_t candidate : places) {
+            bool best = true;
+            for (const std::size_t other : places) {
+                if (other != candidate) {
+                    const int prefer = other > candidate ? preferred(candidate, other) : -preferred(other, candidate);
+                    best = best && prefer > 0;
+                }
+            }
+            if (best) {
+                return candidate;
+            }
         }
+        return read.size();
     }
 
-    SGUserDefaultStore::Entries& entries;
-    std::map<std::string, CheckedTrust> trusts;
+    // Of the copies of one key read at earlier and later: 1 keeps the earlier, -1 the later, 0 neither.
+    int preferred(std::size_t earlier, std::size_t later) const {
+        const Read& a = read[earlier];
+        const Read& b = read[later];
+        const Run& first = runs[a.run];
+        const Run& second = runs[b.run];
+        if (first.inOrder != second.inOrder) {
+            return first.inOrder ? 1 : -1;
+        }
+        // In the walk from the header: a copy whose check holds beats a mended one.
+        if (first.inOrder && a.entry.mended != b.entry.mended) {
+            return a.entry.mended ? -1 : 1;
+        }
+        // Text inside a value that reads as entries leads into the entries after that value, never
+        // back from them: of two copies in one run, the later is the one written.
+        if (a.run == b.run && !first.inOrder) {
+            return -1;
+        }
+        if (a.inside != b.inside) {
+            return a.inside ? -1 : 1;
+        }
+        if (a.afterWhole != b.afterWhole) {
+            return a.afterWhole ? 1 : -1;
+        }
+        if (const int order = keyOrder(earlier, later)) {
+            return order;
+        }
+        if (a.run == b.run) {
+            return -1;
+        }
+        // A run that reaches the trailer holds the store's own entries after any copies it starts with.
+        if (first.linked != second.linked) {
+            return first.linked ? 1 : -1;
+        }
+        if (a.entry.mended != b.entry.mended) {
+            return a.entry.mended ? -1 : 1;
+        }
+        return 0;
+    }
+
+    // What the keys read between two copies of one key say: a save writes the keys in strictly
+    // increasing order, so a key below it after the earlier copy says that copy is not where a save
+    // wrote it (-1), and one above it before the later copy the same of the later (1); 0 when they
+    // say both or neither.
+    int keyOrder(std::size_t earlier, std::size_t later) const {
+        const std::string& key = read[earlier].entry.key;
+        bool below = false;
+        bool above = false;
+        for (std::size_t n = earlier + 1; n < later && !(below && above); ++n) {
+            below = below || read[n].entry.key < key;
+            above = above || key < read[n].entry.key;
+        }
+        return below == above ? 0 : below ? -1 : 1;
+    }
+
+    std::vector<Run> runs;
+    std::vector<Read> read;
 };
 
 } // namespace
@@ -410,38 +587,43 @@ private:
 // mended by its own check, else stepped over by its own lengths; only where none of these works is the
 // next entry searched for byte by byte, so bytes inside a value the walk mended or stepped over are
 // never read as entries.
-std::size_t salvageChecked(const std::string& bytes, SGUserDefaultStore::Entries& out) {
-    KeptCheckedEntries kept(out);
-    // The run read so far, and whether no search came before it.
-    std::vector<CheckedReadEntry> run;
-    bool inOrder = true;
+std::size_t salvageChecked(const std::string& bytes, SGUserDefaultStore::Entries& out,
+                           std::vector<std::string>* undecided) {
+    if (undecided) {
+        undecided->clear();
+    }
+    const CheckedPlaces places(bytes);
+    CheckedReading reading;
+    // The furthest end the lengths of a damaged entry the walk searched past give.
+    std::size_t insideEnd = 0;
     std::size_t at = kHeaderLength;
     while (at < bytes.size() && !trailerAt(bytes, at)) {
         Span span;
         CheckedReadEntry entry;
         if (readCheckedSpan(bytes, at, span, &entry.value) == nullptr) {
             entry.key = bytes.substr(span.key, span.keyLength);
-            run.push_back(std::move(entry));
+            reading.add(std::move(entry), at < insideEnd);
             at = span.end;
             continue;
         }
         std::size_t end = 0;
-        if (mendCheckedEntry(bytes, at, entry, end)) {
-            run.push_back(std::move(entry));
+        if (places.mend(at, &entry, end)) {
+            reading.add(std::move(entry), at < insideEnd);
             at = end;
             continue;
         }
-        end = stepOverCheckedEntry(bytes, at);
-        if (end != 0) {
-            at = end;
-            continue;
+        end = places.stepOver(at);
+        if (end == 0) {
+            insideEnd = std::max(insideEnd, places.lengthsEnd(at));
+            end = places.search(at + 1);
         }
-        kept.keepRun(run, inOrder, false);
-        inOrder = false;
-        at = nextCheckedPlace(bytes, at + 1);
+        reading.startRun();
+        at = end;
     }
-    kept.keepRun(run, inOrder, at < bytes.size());
-    return out.size();
+    if (at < bytes.size()) {
+        reading.reachTrailer();
+    }
+    return reading.keep(out, undecided);
 }
 
 } // namespace userdefaults

@@ -382,7 +382,7 @@ std::size_t salvageStoreNotingUndecided(const std::string& bytes, SGUserDefaultS
     }
     // A store whose header says it is checked and that holds whole checked entries is read as checked.
     const bool checkedHeader = bytes.compare(0, kHeaderLength, kHeader) == 0;
-    if (checkedHeader && userdefaults::salvageChecked(bytes, out) > 0) {
+    if (checkedHeader && userdefaults::salvageChecked(bytes, out, undecided) > 0) {
         return out.size();
     }
     // Else a first-format reading that knows where the entries were written, or the reading that

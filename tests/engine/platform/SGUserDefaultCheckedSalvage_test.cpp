@@ -1,11 +1,14 @@
 // The reading of a damaged store of the checked format, a walk from the header in which each entry
-// stands on its own: an entry whose check fails is mended by its own check whatever follows it, else
-// stepped over by its own lengths; bytes inside a value the walk mended or stepped over are never read
-// as entries; of a key read twice, the copy whose check holds beats a mended one, and text found by a
-// search byte by byte never replaces an entry the walk read in order.
+// stands on its own: an entry whose check fails is mended by its own check whatever follows it (never
+// by a byte of a whole entry that reaches past it), else stepped over by its own lengths where nothing
+// whole or mended inside the step reaches its landing, else the next entry whole or mended is searched
+// for; bytes inside a value the walk mended or stepped over are never read as entries; of a key read
+// twice, text found after a search or a step never replaces an entry the walk read in order, nor the
+// later copy of its own run.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,6 +17,7 @@
 
 #include "engine/platform/SGUserDefaultStore.h"
 #include "tests/support/NumberedUserDefaultEntries.h"
+#include "tests/support/LoadedDamagedStore.h"
 #include "tests/support/SameUserDefaultEntries.h"
 #include "tests/support/UserDefaultSalvageCheck.h"
 
@@ -63,7 +67,7 @@ std::string misread(const Entries& entries, const std::string& bytes) {
     for (const auto& [key, value] : entries) {
         const auto kept = salvaged.find(key);
         if (kept == salvaged.end() || !kxtest::sameEntries({*kept}, {{key, value}})) {
-            return key + (kept == salvaged.end() ? " lost" : " changed to \"" + kept->second.text + "\"");
+            return key + (kept == salvaged.end() ? " lost" : " changed to \"" + sg::userdefaults::textOf(kept->second) + "\"");
         }
     }
     for (const auto& entry : salvaged) {
@@ -298,4 +302,330 @@ TEST(SGUserDefaultCheckedSalvage, OfAKeyReadTwiceTheCheckedCopyAndTheWalkedOneSt
         EXPECT_EQ(salvaged.count("Z"), 1u) << c.what;
         EXPECT_EQ(salvaged.count("X"), 0u) << c.what;
     }
+}
+
+namespace {
+
+// A store whose bytes damage changes: the entries written, the bytes changed (a step's lengths, a
+// search's stop, a mend's byte or two copies of a key at stake) and the entries that must be read.
+struct DamagedStore {
+    Entries written;
+    std::string bytes;
+    Entries read;
+};
+
+// The written entries without those of the keys given (their own bytes changed twice).
+Entries without(Entries entries, const std::vector<std::string>& keys) {
+    for (const std::string& key : keys) {
+        entries.erase(key);
+    }
+    return entries;
+}
+
+// The bytes with byte at changed to to (which it must not be already).
+std::string changed(std::string bytes, std::size_t at, char to) {
+    EXPECT_NE(bytes[at], to) << at;
+    bytes[at] = to;
+    return bytes;
+}
+
+// a0 (105 "x"), a1 to a3 (integers), a4 ("pp"), a5, a6: a0's value length made 205 lands exactly on
+// a6, with a byte of a0's value and one of a5's changed too.
+DamagedStore lengthLandingOnALaterEntry() {
+    DamagedStore store;
+    store.written = {{"a0", stringValue(std::string(105, 'x'))}, {"a1", integerValue(12)}, {"a2", integerValue(34)},
+                     {"a3", integerValue(5)}, {"a4", stringValue("pp")}, {"a5", integerValue(678)},
+                     {"a6", integerValue(66)}};
+    const std::vector<kxtest::PlacedEntry> placed = kxtest::placedEntries(store.written);
+    EXPECT_EQ(placed[0].end + 100, placed[6].start);
+    std::string bytes = SGUserDefaultStore::serialize(store.written);
+    EXPECT_EQ(bytes.substr(placed[0].start, 8), "s 2 105 ");
+    bytes = changed(bytes, placed[0].start + 4, '2');
+    bytes = changed(bytes, placed[0].key + 2 + 50, 'y');
+    store.bytes = changed(bytes, placed[5].key + 3, '0');
+    store.read = without(store.written, {"a0"});
+    return store;
+}
+
+// a1's value holds the text of a9 = 999 (the real a9 is 7); a0's value length made to lead to that
+// text, and a byte of a0's value changed.
+DamagedStore lengthLandingInsideAValue() {
+    const std::string copy = entryText("a9", integerValue(999));
+    DamagedStore store;
+    for (std::size_t filler = 0; filler < 10; ++filler) {
+        store.written = {{"a0", stringValue(std::string(10, 'x'))},
+                         {"a1", stringValue(std::string(filler, '-') + copy + " more names")},
+                         {"a9", integerValue(7)}};
+        const std::vector<kxtest::PlacedEntry> placed = kxtest::placedEntries(store.written);
+        const std::size_t reach = placed[1].key + 2 + filler - placed[0].end;
+        if (reach % 10 != 0) {
+            continue;
+        }
+        std::string bytes = SGUserDefaultStore::serialize(store.written);
+        EXPECT_EQ(bytes.substr(placed[0].start, 7), "s 2 10 ");
+        bytes = changed(bytes, placed[0].start + 4, static_cast<char>('1' + reach / 10));
+        EXPECT_EQ(bytes.compare(placed[0].end + reach, copy.size(), copy), 0);
+        store.bytes = changed(bytes, placed[0].key + 2 + 3, 'y');
+        store.read = without(store.written, {"a0"});
+        return store;
+    }
+    ADD_FAILURE() << "no filler puts the copy ten bytes apart";
+    return store;
+}
+
+// A's kind and a digit of its key length changed, so that its lengths lead to nothing whole, and a
+// byte of the next entry B's value: the search stops at B, mended.
+DamagedStore searchPastAMendableEntry() {
+    DamagedStore store;
+    store.written = {{"A", integerValue(5)}, {"B", stringValue("hello")}, {"C", integerValue(7)}};
+    const std::vector<kxtest::PlacedEntry> placed = kxtest::placedEntries(store.written);
+    std::string bytes = SGUserDefaultStore::serialize(store.written);
+    bytes = changed(bytes, placed[0].start, 's');
+    bytes = changed(bytes, placed[0].start + 2, '3');
+    store.bytes = changed(bytes, placed[1].key + 3, 'E');
+    store.read = without(store.written, {"A"});
+    return store;
+}
+
+// The text of an entry less its last line end (key: the new key Bz, or C's own) put before the whole
+// entry C: one byte more, C's first made a line end, would mend it.
+DamagedStore insertedBeforeAWholeEntry(const std::string& key) {
+    DamagedStore store;
+    store.written = {{"A", integerValue(5)}, {"C", stringValue("written")}, {"D", integerValue(7)}};
+    const std::vector<kxtest::PlacedEntry> placed = kxtest::placedEntries(store.written);
+    std::string text = entryText(key, stringValue("inserted"));
+    text.pop_back();
+    store.bytes = SGUserDefaultStore::serialize(store.written).insert(placed[1].start, text);
+    store.read = store.written;
+    return store;
+}
+
+// A's value ends with the text of B = 999999 less its last line end (A's own ends it); B is 420. A
+// check digit of A and a byte of its value changed: its lengths lead to the real B, and the copy ends
+// there too.
+DamagedStore copyEndingAValue() {
+    DamagedStore store;
+    std::string copy = entryText("B", integerValue(999999));
+    copy.pop_back();
+    store.written = {{"A", stringValue("names;" + copy)}, {"B", integerValue(420)}, {"C", integerValue(7)}};
+    const std::vector<kxtest::PlacedEntry> placed = kxtest::placedEntries(store.written);
+    std::string bytes = SGUserDefaultStore::serialize(store.written);
+    bytes = changed(bytes, placed[0].key - 3, bytes[placed[0].key - 3] == '0' ? '1' : '0');
+    store.bytes = changed(bytes, placed[0].key + 1 + 2, 'M');
+    store.read = without(store.written, {"A"});
+    return store;
+}
+
+// The same value with ten bytes before the copy (B = 9999, twenty bytes less its line end): A's value
+// length 30 made 10 leads to the copy, and a byte of A's value changed.
+DamagedStore lengthLandingOnACopy() {
+    DamagedStore store;
+    std::string copy = entryText("B", integerValue(9999));
+    copy.pop_back();
+    store.written = {{"A", stringValue(std::string(10, 'n') + copy)}, {"B", integerValue(420)}, {"C", integerValue(7)}};
+    const std::vector<kxtest::PlacedEntry> placed = kxtest::placedEntries(store.written);
+    std::string bytes = SGUserDefaultStore::serialize(store.written);
+    EXPECT_EQ(bytes.substr(placed[0].start, 7), "s 1 30 ");
+    bytes = changed(bytes, placed[0].start + 4, '1');
+    store.bytes = changed(bytes, placed[0].key + 1 + 4, 'M');
+    store.read = without(store.written, {"A"});
+    return store;
+}
+
+// The last entry's key opens as the last line does ("end "): a digit of its check changed, and two
+// bytes of the last line.
+DamagedStore lastLineChangedTwice() {
+    DamagedStore store;
+    store.written = {{"A", integerValue(5)}, {"end here", stringValue("0")}};
+    const std::vector<kxtest::PlacedEntry> placed = kxtest::placedEntries(store.written);
+    std::string bytes = SGUserDefaultStore::serialize(store.written);
+    bytes = changed(bytes, placed[1].key - 2, bytes[placed[1].key - 2] == '0' ? '1' : '0');
+    bytes = changed(bytes, placed[1].end, 'u');
+    store.bytes = changed(bytes, bytes.size() - 3, 'X');
+    store.read = store.written;
+    return store;
+}
+
+// A's value holds the text of an entry with a wrong check digit, and damage changed that digit again:
+// A's check puts back its own byte, not the one that would mend the text.
+DamagedStore valueTextMendedOtherwise() {
+    std::string text = entryText("K", integerValue(1));
+    const std::size_t digit = text.find('\n') - 1;
+    text[digit] = text[digit] == '0' ? '1' : '0';
+    DamagedStore store;
+    store.written = {{"A", stringValue("names;" + text + "more")}, {"B", integerValue(7)}};
+    const std::vector<kxtest::PlacedEntry> placed = kxtest::placedEntries(store.written);
+    store.bytes = changed(SGUserDefaultStore::serialize(store.written), placed[0].key + 1 + 6 + digit, 'Z');
+    store.read = store.written;
+    return store;
+}
+
+// A's value holds the text of the empty entry with its key length made 1: damage that puts back the 0
+// makes that text whole inside A, and A's check still puts back its own byte.
+DamagedStore valueTextMadeWhole() {
+    std::string text = entryText("", stringValue(""));
+    text[2] = '1';
+    DamagedStore store;
+    store.written = {{"A", stringValue("names;" + text + "more")}, {"B", integerValue(7)}};
+    const std::vector<kxtest::PlacedEntry> placed = kxtest::placedEntries(store.written);
+    store.bytes = changed(SGUserDefaultStore::serialize(store.written), placed[0].key + 1 + 6 + 2, '0');
+    store.read = store.written;
+    return store;
+}
+
+} // namespace
+
+// Stores of damage that a step, a search, a mend or two copies of a key once took wrongly: every
+// untouched entry and every entry with one changed byte reads as written, nothing is read out of a
+// value, and the entry changed twice is lost.
+TEST(SGUserDefaultCheckedSalvage, StepsSearchesMendsAndCopiesTakeOnlyWhatHolds) {
+    const struct {
+        const char* what;
+        DamagedStore store;
+    } cases[] = {
+        {"a length landing exactly on a later entry over whole and mendable ones", lengthLandingOnALaterEntry()},
+        {"a length landing on entry text inside the next entry's value", lengthLandingInsideAValue()},
+        {"a search past an entry with one changed byte", searchPastAMendableEntry()},
+        {"text of a new key before a whole entry, its line end missing", insertedBeforeAWholeEntry("Bz")},
+        {"text of that entry's own key before it, its line end missing", insertedBeforeAWholeEntry("C")},
+        {"a copy ending the value of an entry changed twice", copyEndingAValue()},
+        {"a changed length digit leading to a copy inside the value", lengthLandingOnACopy()},
+        {"a check digit changed before a last line changed twice", lastLineChangedTwice()},
+        {"a changed byte of text in a value that another byte would mend", valueTextMendedOtherwise()},
+        {"a changed byte of text in a value that makes it whole", valueTextMadeWhole()},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(misread(c.store.read, c.store.bytes), "") << c.what;
+    }
+}
+
+namespace {
+
+// Twenty numbered entries drawn with the seed, the lock states among them.
+Entries twentyEntries(std::uint32_t seed) {
+    Entries entries = {{"KXP_LockStates", stringValue("World Lock:0;Arena:1")}};
+    kxtest::addNumberedEntries(entries, 20, seed);
+    return entries;
+}
+
+// What a salvage of the damaged bytes of the written entries (placed: their places before the damage)
+// got wrong, empty when nothing: an entry with none of its bytes damaged (hits: the damage in each
+// entry, in the file's order) or one changed byte, lost (but an untouched one where untouchedMayGo)
+// or read otherwise, or a key neither written nor allowed.
+std::string sweepFault(const Entries& written, const std::vector<kxtest::PlacedEntry>& placed,
+                       const std::vector<int>& hits, const std::string& bytes, const std::string& allowed,
+                       bool untouchedMayGo = false) {
+    Entries salvaged;
+    SGUserDefaultStore::salvage(bytes, salvaged);
+    for (std::size_t n = 0; n < placed.size(); ++n) {
+        const auto kept = salvaged.find(placed[n].name);
+        const auto entry = written.find(placed[n].name);
+        const bool gone = kept == salvaged.end() && hits[n] == 0 && untouchedMayGo;
+        if (hits[n] <= 1 && !gone && (kept == salvaged.end() || !kxtest::sameEntries({*kept}, {*entry}))) {
+            return placed[n].name + (kept == salvaged.end() ? " lost" : " read otherwise") + " with " +
+                   std::to_string(hits[n]) + " damaged";
+        }
+    }
+    for (const auto& entry : salvaged) {
+        if (written.count(entry.first) == 0 && entry.first != allowed) {
+            return "a key never written: " + entry.first;
+        }
+    }
+    return "";
+}
+
+} // namespace
+
+// 10,000 stores of twenty entries with three changed bytes each, anywhere after the header: every
+// untouched entry and every entry with one changed byte reads as written, whatever its neighbours
+// hold, and no key is read that was not written. In half the stores the lock states' value holds the
+// text of another entry of the store with another value: there an untouched entry may be lost, never
+// read with that value.
+TEST(SGUserDefaultCheckedSalvage, ThreeChangedBytesKeepEveryEntryWithAtMostOne) {
+    std::mt19937 random(77);
+    int faults = 0;
+    std::string firstFaults;
+    for (int store = 0; store < 50; ++store) {
+        Entries written = twentyEntries(static_cast<std::uint32_t>(store));
+        const bool copy = store % 2 == 1;
+        if (copy) {
+            const std::string& named = std::next(written.begin(), 1 + store % 19)->first;
+            written["KXP_LockStates"] = stringValue("names;" + entryText(named, integerValue(999999)) + "more");
+        }
+        const std::vector<kxtest::PlacedEntry> placed = kxtest::placedEntries(written);
+        const std::string whole = SGUserDefaultStore::serialize(written);
+        for (int round = 0; round < 200; ++round) {
+            std::string bytes = whole;
+            std::vector<int> hits(placed.size(), 0);
+            for (int change = 0; change < 3; ++change) {
+                const std::size_t at = std::uniform_int_distribution<std::size_t>(17, whole.size() - 1)(random);
+                bytes[at] = static_cast<char>(bytes[at] ^ std::uniform_int_distribution<int>(1, 255)(random));
+                for (std::size_t n = 0; n < placed.size(); ++n) {
+                    hits[n] += at >= placed[n].start && at < placed[n].end ? 1 : 0;
+                }
+            }
+            const std::string fault = sweepFault(written, placed, hits, bytes, "", copy);
+            if (!fault.empty() && ++faults <= 5) {
+                firstFaults += "store " + std::to_string(store) + " round " + std::to_string(round) + ": " + fault + "\n";
+            }
+        }
+    }
+    EXPECT_EQ(faults, 0) << firstFaults;
+}
+
+// 10,000 insertions into stores of twenty entries, a quarter of them the text of an entry less its last
+// line end (of a key of the store or a new one), the others random bytes: no untouched entry is lost or
+// read otherwise; the entry the bytes went into may be lost, and the inserted key read.
+TEST(SGUserDefaultCheckedSalvage, InsertedBytesNeverChangeAnUntouchedEntry) {
+    std::mt19937 random(78);
+    int faults = 0;
+    std::string firstFaults;
+    for (int store = 0; store < 50; ++store) {
+        const Entries written = twentyEntries(static_cast<std::uint32_t>(100 + store));
+        const std::vector<kxtest::PlacedEntry> placed = kxtest::placedEntries(written);
+        const std::string whole = SGUserDefaultStore::serialize(written);
+        for (int round = 0; round < 200; ++round) {
+            std::string text;
+            std::string key;
+            if (random() % 4 == 0) {
+                key = random() % 2 == 0 ? placed[random() % placed.size()].name : "KXP_New_" + std::to_string(round);
+                text = entryText(key, random() % 2 == 0 ? integerValue(static_cast<std::int64_t>(random() % 100000))
+                                                        : stringValue(std::to_string(random() % 100) + ":9"));
+                text.pop_back();
+            } else {
+                for (std::size_t n = 1 + random() % 8; n > 0; --n) {
+                    text += static_cast<char>(random() % 256);
+                }
+            }
+            const std::size_t at = std::uniform_int_distribution<std::size_t>(17, placed.back().end)(random);
+            std::vector<int> hits(placed.size(), 0);
+            for (std::size_t n = 0; n < placed.size(); ++n) {
+                hits[n] = at > placed[n].start && at < placed[n].end ? 2 : 0;
+            }
+            const std::string fault = sweepFault(written, placed, hits, std::string(whole).insert(at, text), key);
+            if (!fault.empty() && ++faults <= 5) {
+                firstFaults += "store " + std::to_string(store) + " round " + std::to_string(round) + " at " +
+                               std::to_string(at) + ": " + fault + "\n";
+            }
+        }
+    }
+    EXPECT_EQ(faults, 0) << firstFaults;
+}
+
+// Two copies of N, each alone in a run between entries that no mend, step or search passes (their
+// kinds and a value byte changed): nothing tells which is real, so neither is kept, a log line names
+// the key, and the other entries read as written.
+TEST(SGUserDefaultCheckedSalvage, OfTwoCopiesThatNothingTellsApartNeitherIsKept) {
+    const auto broken = [](const std::string& key) {
+        std::string text = entryText(key, stringValue("names"));
+        text[0] = '#';
+        text[text.size() - 2] = '#';
+        return text;
+    };
+    const kxtest::LoadedDamagedStore loaded(storeOf({broken("A"), entryText("N", stringValue("one")), broken("P"),
+                                                     entryText("N", stringValue("two")), broken("Y"),
+                                                     entryText("Z", integerValue(7))}));
+    EXPECT_FALSE(loaded.whole);
+    EXPECT_NE(loaded.log.find(loaded.undecidedLine("N")), std::string::npos) << loaded.log;
+    EXPECT_TRUE(kxtest::sameEntries(loaded.store.entries(), {{"Z", integerValue(7)}})) << loaded.log;
 }
