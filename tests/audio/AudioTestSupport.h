@@ -100,16 +100,20 @@ inline bool waitUntil(const std::function<bool()>& done, double seconds = 5.0)
     return true;
 }
 
-// The fastest of up to that many goes (each returns the seconds it measured), stopping at the first
-// below the limit: a thread woken at once is that quick in some go even on a busy machine, while one
-// that sleeps out its poll never is.
-inline double fastestGo(int goes, double limit, const std::function<double()>& go)
+// The bound of a wait for an event the test drives: it only ends a wait for something that (the code
+// broken) never comes, and never decides a pass; a loaded machine or the sanitizer build is many
+// times slower.
+constexpr double kHangGuard = 20.0;
+
+// Waits until the player's streaming thread has ended a pass begun after this call (the pass under
+// way then may have begun before it), so whatever the test did before the call is taken in: buffers
+// played are refilled, a source that ran dry is started again, a request is done. False (the thread
+// hung) past the hang guard.
+template <typename Player>
+bool passTakenIn(const Player& player)
 {
-    double fastest = go();
-    for (int more = 1; more < goes && fastest >= limit; ++more) {
-        fastest = std::min(fastest, go());
-    }
-    return fastest;
+    const std::uint64_t begun = player.threadWaits().begun;
+    return waitUntil([&] { return player.threadWaits().begun >= begun + 2; }, kHangGuard);
 }
 
 // A file decoded through the engine's cache table: whether decoding ended in time, and how.
