@@ -223,10 +223,10 @@ TEST_F(StreamThreadTest, PauseAndResumeNeverWaitOnADecode)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        start();
+        ASSERT_NO_FATAL_FAILURE(start());
         gate->hold();
         output.renderRms(c.rendered);
-        ASSERT_TRUE(gate->waitUntilAReadWaits());
+        ASSERT_TRUE(gate->waitUntilAReadWaits()) << "the thread never read to refill a played buffer";
         // The held read brings a chunk, the next (at least two buffers are wanted) finds the end.
         gate->endAfter(gate->started());
         EXPECT_TRUE(returnsAtOnce([&] {
@@ -263,10 +263,10 @@ TEST_F(StreamThreadTest, AResumeOfADrySourceWakesTheThreadAtOnce)
             gate->release(); // lets the last go's thread end
         }
         player.reset();
-        start();
+        ASSERT_NO_FATAL_FAILURE(start());
         gate->hold();
         output.renderRms(LoopbackOutput::kRate / 10 + 441); // one buffer played: the thread refills it
-        ASSERT_TRUE(gate->waitUntilAReadWaits());
+        ASSERT_TRUE(gate->waitUntilAReadWaits()) << "the thread never read to refill a played buffer";
         ASSERT_EQ(gate->started(), started) << "the thread did not refill the played buffer";
         gate->releaseOne();
         ASSERT_TRUE(waitUntil([&] { return queue() == std::make_pair(3, 0); }, kHangGuard))
@@ -294,10 +294,10 @@ TEST_F(StreamThreadTest, AStopNeverWaitsOnADecodeAndTheThreadEndsAfterIt)
     alGenBuffers(1, &otherBuffer);
     const std::int16_t silence[64] = {};
     alBufferData(otherBuffer, AL_FORMAT_MONO16, silence, sizeof(silence), 22050);
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     gate->hold();
     output.renderRms(LoopbackOutput::kRate); // dry: the thread means to read all three buffers
-    ASSERT_TRUE(gate->waitUntilAReadWaits());
+    ASSERT_TRUE(gate->waitUntilAReadWaits()) << "the thread never read to refill a played buffer";
     EXPECT_TRUE(returnsAtOnce([&] { player->destroy(); })) << "the stop waited on the decode";
     alSourcei(source, AL_BUFFER, static_cast<ALint>(otherBuffer));
     alSourcef(source, AL_GAIN, 0.25f);

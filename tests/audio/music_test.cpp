@@ -147,10 +147,11 @@ TEST_F(MusicTest, MusicThatPlayedOutIsNotPlayingAndTellsTheListener)
     EXPECT_FALSE(music->isBackgroundMusicPlaying());
 }
 
+// A second rendered: five passes of the file, past the three buffers queued at the start.
 TEST_F(MusicTest, LoopingMusicGoesOnPastItsEnd)
 {
     music->playBackgroundMusic(tone("short.mp3", 0.2).c_str(), true);
-    ASSERT_TRUE(playSteps(7));
+    ASSERT_TRUE(playSteps(10));
     EXPECT_TRUE(music->isBackgroundMusicPlaying());
     EXPECT_GT(output.renderRms(441), kSilence);
 }
@@ -322,7 +323,7 @@ protected:
 // rendered costs no decoding over the thread's next passes and its time stands.
 TEST_F(MusicLoopbackTest, ASourceThatRanDryPlaysOn)
 {
-    start(LoopbackOutput::kRate, 3 * LoopbackOutput::kRate);
+    ASSERT_NO_FATAL_FAILURE(start(LoopbackOutput::kRate, 3 * LoopbackOutput::kRate));
     for (int stall = 0; stall < 3; ++stall) {
         SCOPED_TRACE(stall);
         output.renderRms(2 * LoopbackOutput::kRate);
@@ -363,7 +364,7 @@ TEST_F(MusicLoopbackTest, ALoopNoLongerThanABufferIsDecodedOnceAndFillsEveryBuff
         SCOPED_TRACE(c.name);
         const std::string path = dir.file(c.name);
         ASSERT_TRUE(writeSamples(path, c.rate, c.samples, static_cast<std::int64_t>(c.samples.size())));
-        startFile(path);
+        ASSERT_NO_FATAL_FAILURE(startFile(path));
         ASSERT_NE(player, nullptr);
         EXPECT_EQ(player->chunkFrames(), c.chunkFrames);
         for (int start = 0; start < 3; ++start) {
@@ -396,10 +397,10 @@ TEST_F(MusicLoopbackTest, AChunkReadBeforeASeekIsNeverHeard)
     }
     const std::string path = dir.file("half.wav");
     ASSERT_TRUE(writeSamples(path, rate, samples, 3 * rate));
-    startFile(path);
+    ASSERT_NO_FATAL_FAILURE(startFile(path));
     gate->hold();
     output.renderRms(rate / 4 + 441); // one buffer played: the thread refills it from 0.75 s on
-    ASSERT_TRUE(gate->waitUntilAReadWaits());
+    ASSERT_TRUE(gate->waitUntilAReadWaits()) << "the thread never read to refill a played buffer";
     player->setCurrentTime(2.0);
     gate->release();
     output.renderRms(882); // the output's fade of the source stopped by the seek
@@ -452,10 +453,10 @@ TEST_F(MusicLoopbackTest, SameFileRestartsTheSamePlayer)
 TEST_F(MusicLoopbackTest, ThePlayerGoesOnceTheReadUnderWayReturns)
 {
     // A frame longer than a buffer: every chunk after the first spans the file's end.
-    start(LoopbackOutput::kRate, LoopbackOutput::kRate / 4 + 1);
+    ASSERT_NO_FATAL_FAILURE(start(LoopbackOutput::kRate, LoopbackOutput::kRate / 4 + 1));
     gate->hold();
     output.renderRms(LoopbackOutput::kRate / 4 + 441); // one buffer played: the thread refills it
-    ASSERT_TRUE(gate->waitUntilAReadWaits());
+    ASSERT_TRUE(gate->waitUntilAReadWaits()) << "the thread never read to refill a played buffer";
     const int started = gate->started();
     std::atomic<pid_t> endingThread{0};
     std::thread ending([&] {
@@ -481,11 +482,11 @@ TEST_F(MusicLoopbackTest, ALoopCountSetDuringAReadIsTakenOnceItReturns)
 {
     const std::string path = dir.file("three.wav");
     ASSERT_TRUE(writeTone(path, kWav, 1, LoopbackOutput::kRate, 3 * LoopbackOutput::kRate / 4));
-    startFile(path, 0);
+    ASSERT_NO_FATAL_FAILURE(startFile(path, 0));
     gate->hold();
     output.renderRms(LoopbackOutput::kRate / 4 + 441); // one buffer played: the thread reads on
     const int started = 4; // a read for each of the three buffers, then the one that finds the end
-    ASSERT_TRUE(gate->waitUntilAReadWaits());
+    ASSERT_TRUE(gate->waitUntilAReadWaits()) << "the thread never read to refill a played buffer";
     ASSERT_EQ(gate->started(), started) << "the thread did not read on after the three buffers";
     player->setNumberOfLoops(-1);
     // The thread waits in the held read: nothing of its own polls runs meanwhile.
@@ -535,10 +536,10 @@ TEST_F(MusicLoopbackTest, EachMusicPlaysByItsOwnLoopCountFromItsFirstBuffer)
 // chunk read from the old position is dropped and the music plays from the new one.
 TEST_F(MusicLoopbackTest, MainThreadCallsNeverWaitOnADecode)
 {
-    start(LoopbackOutput::kRate, 3 * LoopbackOutput::kRate);
+    ASSERT_NO_FATAL_FAILURE(start(LoopbackOutput::kRate, 3 * LoopbackOutput::kRate));
     gate->hold();
     output.renderRms(LoopbackOutput::kRate / 4 + 441); // one buffer played: the thread refills it
-    ASSERT_TRUE(gate->waitUntilAReadWaits());
+    ASSERT_TRUE(gate->waitUntilAReadWaits()) << "the thread never read to refill a played buffer";
     std::atomic<bool> returned{false};
     std::thread mainThread([&] {
         player->pause();
