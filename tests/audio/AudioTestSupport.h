@@ -107,13 +107,13 @@ constexpr double kHangGuard = 20.0;
 
 // Waits until the player's streaming thread has ended a pass begun after this call (the pass under
 // way then may have begun before it), so whatever the test did before the call is taken in: buffers
-// played are refilled, a source that ran dry is started again, a request is done. False (the thread
-// hung) past the hang guard.
+// played are refilled, a source that ran dry is started again, a request is done. A thread that ended
+// (ended tells) takes in nothing more. False (the thread hung) past the hang guard.
 template <typename Player>
-bool passTakenIn(const Player& player)
+bool passTakenIn(const Player& player, const std::function<bool()>& ended = nullptr)
 {
     const std::uint64_t begun = player.threadWaits().begun;
-    return waitUntil([&] { return player.threadWaits().begun >= begun + 2; }, kHangGuard);
+    return waitUntil([&] { return (ended && ended()) || player.threadWaits().begun >= begun + 2; }, kHangGuard);
 }
 
 // A file decoded through the engine's cache table: whether decoding ended in time, and how.
