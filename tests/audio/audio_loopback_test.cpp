@@ -184,8 +184,9 @@ TEST_F(LoopbackTest, MutedSoundObjectsStaySilent)
     KXSoundMuteFlags::install([] { return true; }, nullptr);
     KXSound sound(model, kKXSoundChannelGame);
     sound.play(false, false);
-    pumpFor(0.1);
+    frame();
     EXPECT_EQ(sound.state(), KXSound::kStopped);
+    EXPECT_EQ(AudioEngine::impl()->playerCount(), 0u) << "a muted sound went to the engine";
     EXPECT_LT(settledRms(4410), kSilence);
     KXSoundMuteFlags::install(nullptr, nullptr);
     sound.play(false, false);
