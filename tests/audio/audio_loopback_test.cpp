@@ -216,11 +216,10 @@ TEST_F(LoopbackTest, StreamedSoundPlaysThroughItsRefilledBuffers)
     double late = 0.0;
     for (int i = 0; i < 24; ++i) { // 1.2 s in 50 ms steps
         // Render only once the stream thread has refilled what the last step used up.
-        ASSERT_TRUE(pumpUntil([&] {
-            ALint processed = 1;
-            alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
-            return processed == 0;
-        })) << "step " << i;
+        ASSERT_TRUE(streamTookIn(id)) << "the stream thread never ended a pass (step " << i << ")";
+        ALint processed = 1;
+        alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
+        ASSERT_EQ(processed, 0) << "the stream thread did not refill what step " << i - 1 << " played";
         const double rms = output.renderRms(2205);
         if (i >= 8) {
             late = std::min(late == 0.0 ? rms : late, rms);

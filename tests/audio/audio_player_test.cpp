@@ -250,14 +250,14 @@ TEST_F(StreamThreadTest, PauseAndResumeNeverWaitOnADecode)
 
 // A resume of a sound whose source ran dry while paused (the thread asleep between its passes) wakes
 // the thread, which refills the source and starts it at once, not at its next 75 ms poll: no poll of
-// the thread runs out between the resume and the refill's first read. A go in which the thread's
-// poll ran out between the dry run and the pause (it may then refill on its own) proves nothing and
-// is made again.
+// the thread runs out between the resume and the refill's first read. A go in which the thread read
+// for the dry source on its own before the pause (its poll ran out during the render or right after
+// it) proves nothing and is made again.
 TEST_F(StreamThreadTest, AResumeOfADrySourceWakesTheThreadAtOnce)
 {
     const int started = 1; // the stream's first read
     bool asleepThroughThePause = false;
-    for (int go = 0; go < 5 && !asleepThroughThePause; ++go) {
+    for (int go = 0; go < 10 && !asleepThroughThePause; ++go) {
         SCOPED_TRACE(go);
         if (gate) {
             gate->release(); // lets the last go's thread end
@@ -271,10 +271,10 @@ TEST_F(StreamThreadTest, AResumeOfADrySourceWakesTheThreadAtOnce)
         gate->releaseOne();
         ASSERT_TRUE(waitUntil([&] { return queue() == std::make_pair(3, 0); }, kHangGuard))
             << "the chunk let through was never queued";
-        const std::uint64_t ranOutBefore = player->threadWaits().ranOut;
         output.renderRms(LoopbackOutput::kRate); // all three buffers: the source runs dry
+        const std::uint64_t ranOutWhenDry = player->threadWaits().ranOut;
         player->pause();
-        asleepThroughThePause = player->threadWaits().ranOut == ranOutBefore;
+        asleepThroughThePause = player->threadWaits().ranOut == ranOutWhenDry && gate->started() == started;
     }
     ASSERT_TRUE(asleepThroughThePause) << "the thread refilled the dry source before every pause";
     player->resume();

@@ -489,7 +489,7 @@ TEST_F(MusicLoopbackTest, ALoopCountSetDuringAReadIsTakenOnceItReturns)
     ASSERT_TRUE(gate->waitUntilAReadWaits()) << "the thread never read to refill a played buffer";
     ASSERT_EQ(gate->started(), started) << "the thread did not read on after the three buffers";
     player->setNumberOfLoops(-1);
-    // The thread waits in the held read: nothing of its own polls runs meanwhile.
+    // The thread waits in the held read: none of its polls runs meanwhile.
     const std::uint64_t ranOut = player->threadWaits().ranOut;
     gate->releaseOne(); // finds the end
     EXPECT_TRUE(gate->waitUntilStarted(started + 1)) << "the endless music stopped at the end of the file";
