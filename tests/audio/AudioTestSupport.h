@@ -67,7 +67,8 @@ inline void frame(float dt = 1.0f / 60.0f)
     sg::SGDirector::sharedDirector()->getScheduler()->update(dt);
 }
 
-// Runs frames (with short sleeps) until the condition holds or the time is up.
+// Runs frames (with short sleeps) until the condition, an event the test drives, holds; the seconds
+// only end a wait for one that never comes.
 inline bool pumpUntil(const std::function<bool()>& done, double seconds = 5.0)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -81,13 +82,8 @@ inline bool pumpUntil(const std::function<bool()>& done, double seconds = 5.0)
     return done();
 }
 
-inline void pumpFor(double seconds)
-{
-    pumpUntil([] { return false; }, seconds);
-}
-
-// Waits (a millisecond at a time, no frames) until the condition holds; false when it still does not
-// once the seconds are up.
+// Waits (a millisecond at a time, no frames) until the condition, an event, holds; false when it still
+// does not once the seconds are up (a hang guard, like pumpUntil's).
 inline bool waitUntil(const std::function<bool()>& done, double seconds = 5.0)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
