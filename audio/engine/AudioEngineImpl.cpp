@@ -121,6 +121,12 @@ std::uint32_t AudioEngineImpl::sourceOf(int audioId) const
     return it == m_players.end() ? 0 : it->second->source();
 }
 
+AudioPlayer* AudioEngineImpl::playerOf(int audioId) const
+{
+    const auto it = m_players.find(audioId);
+    return it == m_players.end() ? nullptr : it->second;
+}
+
 void AudioEngineImpl::releaseSource(std::uint32_t source, int audioId)
 {
     const auto it = m_sourceOwner.find(source);

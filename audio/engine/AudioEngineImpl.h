@@ -56,6 +56,8 @@ public:
     int sourcesInUse() const;
     // The source the id's player holds, 0 when none.
     std::uint32_t sourceOf(int audioId) const;
+    // The id's player, null when none; it stays until an update retires it.
+    AudioPlayer* playerOf(int audioId) const;
 
     // The engine's OpenAL context and device; null until init made them.
     static ALCcontext* context();

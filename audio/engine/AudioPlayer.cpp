@@ -205,8 +205,8 @@ void AudioPlayer::rotateBufferThread(std::int64_t firstFrame)
             break;
         }
         // A resume or destroy during the pass is not slept through.
-        m_sleepCondition.wait_for(hold, std::chrono::milliseconds(75),
-                                  [this] { return m_destroyed || m_wakeRequested; });
+        m_waits.wait(m_sleepCondition, hold, std::chrono::milliseconds(75),
+                     [this] { return m_destroyed || m_wakeRequested; });
     }
     hold.unlock();
     m_threadEnded = true;
@@ -268,6 +268,12 @@ int AudioPlayer::resume()
     // ended, the engine's update ends the sound instead).
     m_sleepCondition.notify_all();
     return AL_NO_ERROR;
+}
+
+StreamThreadWaits AudioPlayer::threadWaits() const
+{
+    std::lock_guard<std::mutex> hold(m_sleepMutex);
+    return m_waits;
 }
 
 bool AudioPlayer::setLoop(bool flag)

@@ -9,6 +9,8 @@
 #include <string>
 #include <thread>
 
+#include "audio/engine/StreamThreadWaits.h"
+
 namespace sg {
 namespace experimental {
 
@@ -66,6 +68,8 @@ public:
     // True once the stream thread has returned (or when there never was one). Set after its last touch
     // of the source: a streaming sound whose thread ended and whose source stopped has played out.
     bool streamThreadEnded() const { return m_threadEnded.load(); }
+    // The stream thread's waits between its passes so far (see StreamThreadWaits).
+    StreamThreadWaits threadWaits() const;
 
 private:
     void rotateBufferThread(std::int64_t firstFrame);
@@ -86,7 +90,9 @@ private:
     std::uint32_t m_bufferIds[3] = {0, 0, 0};
     std::thread m_streamThread;
     std::condition_variable m_sleepCondition;
-    std::mutex m_sleepMutex;
+    // Under m_sleepMutex.
+    StreamThreadWaits m_waits;
+    mutable std::mutex m_sleepMutex;
 };
 
 } // namespace experimental

@@ -358,6 +358,12 @@ void MusicPlayer::setCurrentTime(double seconds)
     resetQueueLocked(frame);
 }
 
+sg::experimental::StreamThreadWaits MusicPlayer::threadWaits() const
+{
+    std::lock_guard<std::mutex> hold(m_mutex);
+    return m_waits;
+}
+
 void MusicPlayer::setVolume(float volume)
 {
     std::lock_guard<std::mutex> hold(m_mutex);
@@ -423,7 +429,7 @@ void MusicPlayer::threadFunc()
         }
         // Every 50 ms the played buffers are taken back; a request (or the end) wakes it at once,
         // also one that came while it decoded.
-        m_wake.wait_for(hold, std::chrono::milliseconds(50), [this] { return m_quit || m_wakePending; });
+        m_waits.wait(m_wake, hold, std::chrono::milliseconds(50), [this] { return m_quit || m_wakePending; });
     }
 }
 

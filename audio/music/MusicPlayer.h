@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "audio/engine/StreamThreadWaits.h"
+
 namespace sg {
 class SGScheduler;
 namespace experimental {
@@ -64,6 +66,8 @@ public:
     // fastest device's). A looping file shorter than that fills it with as many passes as fit.
     std::int64_t chunkFrames() const { return m_chunkFrames; }
     const std::string& path() const { return m_path; }
+    // The thread's waits between its passes so far (see StreamThreadWaits).
+    sg::experimental::StreamThreadWaits threadWaits() const;
 
 private:
     MusicPlayer() = default;
@@ -145,5 +149,7 @@ private:
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
+    // Under m_mutex.
+    sg::experimental::StreamThreadWaits m_waits;
     std::thread m_thread;
 };

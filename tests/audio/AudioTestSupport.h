@@ -67,7 +67,8 @@ inline void frame(float dt = 1.0f / 60.0f)
     sg::SGDirector::sharedDirector()->getScheduler()->update(dt);
 }
 
-// Runs frames (with short sleeps) until the condition holds or the time is up.
+// Runs frames (with short sleeps) until the condition, an event the test drives, holds; the seconds
+// only end a wait for one that never comes.
 inline bool pumpUntil(const std::function<bool()>& done, double seconds = 5.0)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -81,13 +82,8 @@ inline bool pumpUntil(const std::function<bool()>& done, double seconds = 5.0)
     return done();
 }
 
-inline void pumpFor(double seconds)
-{
-    pumpUntil([] { return false; }, seconds);
-}
-
-// Waits (a millisecond at a time, no frames) until the condition holds; false when it still does not
-// once the seconds are up.
+// Waits (a millisecond at a time, no frames) until the condition, an event, holds; false when it still
+// does not once the seconds are up (a hang guard, like pumpUntil's).
 inline bool waitUntil(const std::function<bool()>& done, double seconds = 5.0)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -100,16 +96,20 @@ inline bool waitUntil(const std::function<bool()>& done, double seconds = 5.0)
     return true;
 }
 
-// The fastest of up to that many goes (each returns the seconds it measured), stopping at the first
-// below the limit: a thread woken at once is that quick in some go even on a busy machine, while one
-// that sleeps out its poll never is.
-inline double fastestGo(int goes, double limit, const std::function<double()>& go)
+// The bound of a wait for an event the test drives: it only ends a wait for something that (the code
+// broken) never comes, and never decides a pass; a loaded machine or the sanitizer build is many
+// times slower.
+constexpr double kHangGuard = 20.0;
+
+// Waits until the player's streaming thread has ended a pass begun after this call (the pass under
+// way then may have begun before it), so whatever the test did before the call is taken in: buffers
+// played are refilled, a source that ran dry is started again, a request is done. A thread that ended
+// (ended tells) takes in nothing more. False (the thread hung) past the hang guard.
+template <typename Player>
+bool passTakenIn(const Player& player, const std::function<bool()>& ended = nullptr)
 {
-    double fastest = go();
-    for (int more = 1; more < goes && fastest >= limit; ++more) {
-        fastest = std::min(fastest, go());
-    }
-    return fastest;
+    const std::uint64_t begun = player.threadWaits().begun;
+    return waitUntil([&] { return (ended && ended()) || player.threadWaits().begun >= begun + 2; }, kHangGuard);
 }
 
 // A file decoded through the engine's cache table: whether decoding ended in time, and how.

@@ -7,6 +7,7 @@
 #include "audio/engine/AudioCache.h"
 #include "audio/engine/AudioEngine.h"
 #include "audio/engine/AudioEngineImpl.h"
+#include "audio/engine/AudioPlayer.h"
 #include "tests/audio/AudioTestSupport.h"
 #include "tests/support/StdoutCapture.h"
 #include "tests/support/TempDir.h"
@@ -17,6 +18,8 @@ using namespace audiotest;
 
 namespace {
 
+// The engine on a loopback device that the test renders: a sound plays only as far as the test
+// renders it.
 class AudioEngineTest : public ::testing::Test {
 protected:
     void TearDown() override { AudioEngine::end(); }
@@ -29,6 +32,7 @@ protected:
         return path;
     }
 
+    LoopbackOutput output;
     kxtest::TempDir dir;
 };
 
@@ -88,9 +92,13 @@ TEST_F(AudioEngineTest, FinishCallbacksRunOnTheMainThreadOnlyForSoundsThatRanOut
         EXPECT_EQ(file, shortPath);
         log.push_back("ended " + std::to_string(id));
     });
-    ASSERT_TRUE(pumpUntil([&] { return AudioEngine::getState(stopped) == AudioEngine::kStatePlaying; }));
+    ASSERT_TRUE(pumpUntil([&] {
+        return AudioEngine::getState(stopped) == AudioEngine::kStatePlaying &&
+               AudioEngine::getState(ended) == AudioEngine::kStatePlaying;
+    }));
     AudioEngine::stop(stopped);
-    ASSERT_TRUE(pumpUntil([&] { return !log.empty(); }));
+    output.renderRms(LoopbackOutput::kRate / 10); // the short sound plays out
+    frame();
     EXPECT_EQ(log, std::vector<std::string>({"ended 1"}));
     EXPECT_EQ(AudioEngine::getState(ended), -1);
     EXPECT_EQ(AudioEngine::impl()->playerCount(), 0u);
@@ -211,7 +219,14 @@ TEST_F(AudioEngineTest, LoopingStreamWithNothingToReadStops)
     const int id = AudioEngine::play2d(path, true);
     ASSERT_TRUE(pumpUntil([&] { return AudioEngine::getState(id) == AudioEngine::kStatePlaying; }));
     std::filesystem::resize_file(path, 0);
-    EXPECT_TRUE(pumpUntil([&] { return AudioEngine::impl()->playerCount() == 0; }, 10.0));
+    // Past the three queued buffers: the thread reads for them, finds nothing even from the start and
+    // ends; the next frame retires the sound that played out.
+    output.renderRms(LoopbackOutput::kRate / 2);
+    const sg::experimental::AudioPlayer* player = AudioEngine::impl()->playerOf(id);
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return player->streamThreadEnded(); }, kHangGuard)) << "the stream never ended";
+    frame();
+    EXPECT_EQ(AudioEngine::impl()->playerCount(), 0u);
     EXPECT_EQ(AudioEngine::getState(id), -1);
 }
 

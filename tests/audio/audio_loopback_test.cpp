@@ -1,17 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <climits>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "audio/engine/AudioEngine.h"
 #include "audio/engine/AudioEngineImpl.h"
+#include "audio/engine/AudioPlayer.h"
 #include "audio/sound/KXSound.h"
 #include "audio/sound/KXSoundMuteFlags.h"
 #include "description/models/resources/KXModelSound.h"
@@ -20,6 +19,7 @@
 #include "tests/support/TempDir.h"
 
 using sg::experimental::AudioEngine;
+using sg::experimental::AudioPlayer;
 using namespace audiotest;
 
 namespace {
@@ -93,37 +93,44 @@ protected:
         return state == AL_PLAYING ? std::max(0, static_cast<int>(ahead * LoopbackOutput::kRate)) : -1;
     }
 
-    // Renders the sound at the wall clock's pace in steps of at most 50 ms, one engine frame after
-    // each, for the given time or until done holds; returns the seconds heard. A loaded machine that
-    // holds up the test or the stream thread delays the render instead of running the source dry: a
+    // Lets the id's stream thread take in what was rendered: it refills the buffers played and starts
+    // again a source that ran dry (a pass begun now has ended), unless it has ended. False when the
+    // thread hangs.
+    static bool streamTookIn(int id)
+    {
+        const AudioPlayer* player = AudioEngine::impl()->playerOf(id);
+        if (!player || !player->isStreaming()) {
+            return true;
+        }
+        return passTakenIn(*player, [player] { return player->streamThreadEnded(); });
+    }
+
+    // Renders the sound in steps of at most 50 ms, one engine frame after each, for the given time or
+    // until done holds; returns the seconds heard. The test is the stream thread's clock: once less
+    // than two steps are left queued, the thread takes in what was played before the next step, and a
     // step goes no further than the source holds queued (1 ms past it when nothing is left, so that
-    // the mixer sees the end), and a source that does not play is waited for (running frames) until
-    // the thread starts it again or the engine ends the sound. After a wait of a second the source is
-    // taken as never started again, and the rest is rendered as it is.
+    // the mixer sees the end). A source that still does not play once the thread took that in (it did
+    // not start it again, nor end) is taken as never started again, and the rest is rendered as it is.
     double listen(int id, double seconds, const std::function<bool()>& done = nullptr)
     {
         constexpr int kStep = LoopbackOutput::kRate / 20;
         constexpr int kPastTheEnd = LoopbackOutput::kRate / 1000;
         const int total = static_cast<int>(seconds * LoopbackOutput::kRate);
-        auto last = std::chrono::steady_clock::now();
         bool starved = false;
         int rendered = 0;
         double heardSeconds = 0.0;
         while (rendered < total && !(done && done())) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            const auto now = std::chrono::steady_clock::now();
-            const int due = static_cast<int>(std::chrono::duration<double>(now - last).count() * LoopbackOutput::kRate);
-            int step = std::min({due, kStep, total - rendered});
-            if (step <= 0) {
-                continue;
-            }
+            int step = std::min(kStep, total - rendered);
             if (!starved) {
-                starved = !pumpUntil([&] { return queuedAhead(id) >= 0; }, 1.0);
+                if (queuedAhead(id) < 2 * kStep) {
+                    EXPECT_TRUE(streamTookIn(id)) << "the stream thread never ended a pass";
+                }
+                const AudioPlayer* player = AudioEngine::impl()->playerOf(id);
+                starved = queuedAhead(id) < 0 && player && !player->streamThreadEnded();
                 step = starved ? step : std::min(step, std::max(queuedAhead(id), kPastTheEnd));
             }
             heardSeconds += renderHeard(step);
             rendered += step;
-            last = std::chrono::steady_clock::now();
             frame();
         }
         return heardSeconds;
@@ -177,8 +184,9 @@ TEST_F(LoopbackTest, MutedSoundObjectsStaySilent)
     KXSoundMuteFlags::install([] { return true; }, nullptr);
     KXSound sound(model, kKXSoundChannelGame);
     sound.play(false, false);
-    pumpFor(0.1);
+    frame();
     EXPECT_EQ(sound.state(), KXSound::kStopped);
+    EXPECT_EQ(AudioEngine::impl()->playerCount(), 0u) << "a muted sound went to the engine";
     EXPECT_LT(settledRms(4410), kSilence);
     KXSoundMuteFlags::install(nullptr, nullptr);
     sound.play(false, false);
@@ -208,11 +216,10 @@ TEST_F(LoopbackTest, StreamedSoundPlaysThroughItsRefilledBuffers)
     double late = 0.0;
     for (int i = 0; i < 24; ++i) { // 1.2 s in 50 ms steps
         // Render only once the stream thread has refilled what the last step used up.
-        ASSERT_TRUE(pumpUntil([&] {
-            ALint processed = 1;
-            alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
-            return processed == 0;
-        })) << "step " << i;
+        ASSERT_TRUE(streamTookIn(id)) << "the stream thread never ended a pass (step " << i << ")";
+        ALint processed = 1;
+        alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
+        ASSERT_EQ(processed, 0) << "the stream thread did not refill what step " << i - 1 << " played";
         const double rms = output.renderRms(2205);
         if (i >= 8) {
             late = std::min(late == 0.0 ? rms : late, rms);

@@ -3,7 +3,6 @@
 #include <AL/al.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -167,7 +166,8 @@ protected:
         ASSERT_GT(output.renderRms(441), kSilence);
     }
 
-    // Runs the call on another thread; false when it has not returned within two seconds.
+    // Runs the call on another thread while the stream thread's read is held; false when it has not
+    // returned by the hang guard (one that waits on the read never returns before the read does).
     bool returnsAtOnce(const std::function<void()>& call)
     {
         std::atomic<bool> returned{false};
@@ -175,7 +175,7 @@ protected:
             call();
             returned = true;
         });
-        const bool waited = !waitUntil([&] { return returned.load(); }, 2.0);
+        const bool waited = !waitUntil([&] { return returned.load(); }, kHangGuard);
         if (waited) {
             gate->release(); // lets the call end
         }
@@ -183,11 +183,8 @@ protected:
         return !waited;
     }
 
-    // Renders 10 ms windows until one sounds or the time is up.
-    bool soundsWithin(double seconds)
-    {
-        return waitUntil([&] { return output.renderRms(441) > kSilence; }, seconds);
-    }
+    // The next 10 ms rendered sound.
+    bool soundsNow() { return output.renderRms(441) > kSilence; }
 
     // The source's queue: buffers on it, and those of them played.
     std::pair<int, int> queue() const
@@ -226,10 +223,10 @@ TEST_F(StreamThreadTest, PauseAndResumeNeverWaitOnADecode)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        start();
+        ASSERT_NO_FATAL_FAILURE(start());
         gate->hold();
         output.renderRms(c.rendered);
-        ASSERT_TRUE(gate->waitUntilAReadWaits());
+        ASSERT_TRUE(gate->waitUntilAReadWaits()) << "the thread never read to refill a played buffer";
         // The held read brings a chunk, the next (at least two buffers are wanted) finds the end.
         gate->endAfter(gate->started());
         EXPECT_TRUE(returnsAtOnce([&] {
@@ -240,47 +237,53 @@ TEST_F(StreamThreadTest, PauseAndResumeNeverWaitOnADecode)
         })) << "the call waited on the decode";
         output.renderRms(441); // the mixer's fade of a paused source
         gate->release();
-        ASSERT_TRUE(waitUntil([&] { return player->streamThreadEnded(); })) << "the stream never ended";
+        ASSERT_TRUE(waitUntil([&] { return player->streamThreadEnded(); }, kHangGuard)) << "the stream never ended";
+        // Nothing of the thread is left to start the source: it sounds now or never.
         if (!c.resumed) {
             EXPECT_LT(output.renderRms(LoopbackOutput::kRate / 5), kSilence) << "a paused sound sounded";
             EXPECT_EQ(player->resume(), AL_NO_ERROR);
         }
-        EXPECT_TRUE(soundsWithin(2.0));
+        EXPECT_TRUE(soundsNow()) << "the resumed sound stayed silent";
         player.reset();
     }
 }
 
 // A resume of a sound whose source ran dry while paused (the thread asleep between its passes) wakes
-// the thread, which refills the source and starts it at once, not at its next 75 ms poll. The thread
-// goes to sleep only once it has queued the chunk let through, so one that sleeps its poll out reads
-// 75 ms after that at the soonest.
+// the thread, which refills the source and starts it at once, not at its next 75 ms poll: no poll of
+// the thread runs out between the resume and the refill's first read. A go in which the thread read
+// for the dry source on its own before the pause (its poll ran out during the render or right after
+// it) proves nothing and is made again.
 TEST_F(StreamThreadTest, AResumeOfADrySourceWakesTheThreadAtOnce)
 {
-    const double fastest = fastestGo(10, 0.06, [&] {
-        start();
+    const int started = 1; // the stream's first read
+    bool asleepThroughThePause = false;
+    for (int go = 0; go < 10 && !asleepThroughThePause; ++go) {
+        SCOPED_TRACE(go);
+        if (gate) {
+            gate->release(); // lets the last go's thread end
+        }
+        player.reset();
+        ASSERT_NO_FATAL_FAILURE(start());
         gate->hold();
         output.renderRms(LoopbackOutput::kRate / 10 + 441); // one buffer played: the thread refills it
-        const int started = 1; // the stream's first read
-        if (!gate->waitUntilAReadWaits() || gate->started() != started) {
-            ADD_FAILURE() << "the thread did not refill the played buffer";
-            return 1.0;
-        }
-        const auto released = std::chrono::steady_clock::now();
+        ASSERT_TRUE(gate->waitUntilAReadWaits()) << "the thread never read to refill a played buffer";
+        ASSERT_EQ(gate->started(), started) << "the thread did not refill the played buffer";
         gate->releaseOne();
-        const bool queued = waitUntil([&] { return queue() == std::make_pair(3, 0); });
+        ASSERT_TRUE(waitUntil([&] { return queue() == std::make_pair(3, 0); }, kHangGuard))
+            << "the chunk let through was never queued";
         output.renderRms(LoopbackOutput::kRate); // all three buffers: the source runs dry
+        const std::uint64_t ranOutWhenDry = player->threadWaits().ranOut;
         player->pause();
-        player->resume();
-        const bool refilled = gate->waitUntilStarted(started + 1);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - released).count();
-        gate->release();
-        EXPECT_TRUE(queued) << "the chunk let through was never queued";
-        EXPECT_TRUE(refilled) << "the resumed source was never refilled";
-        EXPECT_TRUE(soundsWithin(2.0)) << "the resumed sound stayed silent";
-        player.reset();
-        return seconds;
-    });
-    EXPECT_LT(fastest, 0.06) << "the resume waited for the thread's next poll (fastest go " << fastest << " s)";
+        asleepThroughThePause = player->threadWaits().ranOut == ranOutWhenDry && gate->started() == started;
+    }
+    ASSERT_TRUE(asleepThroughThePause) << "the thread refilled the dry source before every pause";
+    player->resume();
+    const std::uint64_t ranOut = player->threadWaits().ranOut;
+    EXPECT_TRUE(gate->waitUntilStarted(started + 1)) << "the resumed source was never refilled";
+    EXPECT_EQ(player->threadWaits().ranOut, ranOut) << "the resume waited for the thread's next poll";
+    gate->release();
+    ASSERT_TRUE(passTakenIn(*player)) << "the stream thread never ended a pass";
+    EXPECT_TRUE(soundsNow()) << "the resumed sound stayed silent";
 }
 
 // A stop while the stream thread's read is held up returns at once; the thread ends after that read,
@@ -291,10 +294,10 @@ TEST_F(StreamThreadTest, AStopNeverWaitsOnADecodeAndTheThreadEndsAfterIt)
     alGenBuffers(1, &otherBuffer);
     const std::int16_t silence[64] = {};
     alBufferData(otherBuffer, AL_FORMAT_MONO16, silence, sizeof(silence), 22050);
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     gate->hold();
     output.renderRms(LoopbackOutput::kRate); // dry: the thread means to read all three buffers
-    ASSERT_TRUE(gate->waitUntilAReadWaits());
+    ASSERT_TRUE(gate->waitUntilAReadWaits()) << "the thread never read to refill a played buffer";
     EXPECT_TRUE(returnsAtOnce([&] { player->destroy(); })) << "the stop waited on the decode";
     alSourcei(source, AL_BUFFER, static_cast<ALint>(otherBuffer));
     alSourcef(source, AL_GAIN, 0.25f);

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -33,6 +32,8 @@ using sg::experimental::AudioSession;
 using namespace audiotest;
 
 namespace {
+
+constexpr double kSilence = 2.0; // the output's dither; a tone at half scale is thousands
 
 // A mono 16-bit WAV of those samples (-1..1), repeated to that many frames.
 bool writeSamples(const std::string& path, int rate, const std::vector<float>& samples, std::int64_t frames)
@@ -65,6 +66,8 @@ bool asleep(pid_t thread)
     return name != std::string::npos && name + 2 < line.size() && line[name + 2] == 'S';
 }
 
+// The music through the game's facade, on a loopback device that the test renders: the test is the
+// music's clock.
 class MusicTest : public ::testing::Test {
 protected:
     void TearDown() override
@@ -80,6 +83,28 @@ protected:
         return path;
     }
 
+    // Renders that many steps of 0.1 s, each once the music's thread has taken in the step before (its
+    // buffers refilled, a music played out ended) and followed by a frame (where a finish is told),
+    // then lets the thread take in the last.
+    ::testing::AssertionResult playSteps(int steps)
+    {
+        MusicPlayer* player = AXAudioManager::sharedManager()->backgroundMusic()->audioSourcePlayer();
+        if (!player) {
+            return ::testing::AssertionFailure() << "no music player";
+        }
+        for (int step = 0; step <= steps; ++step) {
+            if (!passTakenIn(*player)) {
+                return ::testing::AssertionFailure() << "the music's thread never ended a pass (step " << step << ")";
+            }
+            if (step < steps) {
+                output.renderRms(LoopbackOutput::kRate / 10);
+            }
+            frame();
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    LoopbackOutput output;
     sgaudio::SimpleAudioEngine* music = sgaudio::SimpleAudioEngine::sharedEngine();
     kxtest::TempDir dir;
 };
@@ -117,15 +142,18 @@ TEST_F(MusicTest, MusicThatPlayedOutIsNotPlayingAndTellsTheListener)
     int completions = 0;
     AXAudioManager::sharedManager()->setBackgroundMusicCompletionListener([&] { ++completions; });
     music->playBackgroundMusic(tone("short.mp3", 0.3).c_str(), false);
-    EXPECT_TRUE(pumpUntil([&] { return completions == 1; }));
+    ASSERT_TRUE(playSteps(5));
+    EXPECT_EQ(completions, 1);
     EXPECT_FALSE(music->isBackgroundMusicPlaying());
 }
 
+// A second rendered: five passes of the file, past the three buffers queued at the start.
 TEST_F(MusicTest, LoopingMusicGoesOnPastItsEnd)
 {
     music->playBackgroundMusic(tone("short.mp3", 0.2).c_str(), true);
-    pumpFor(0.7);
+    ASSERT_TRUE(playSteps(10));
     EXPECT_TRUE(music->isBackgroundMusicPlaying());
+    EXPECT_GT(output.renderRms(441), kSilence);
 }
 
 // A buffer holds a quarter second at the file's rate (a short looping file as many passes as fit),
@@ -156,7 +184,7 @@ TEST_F(MusicTest, ABufferHoldsAQuarterSecondAndARateBeyondAnyDeviceIsRefused)
         }
         ASSERT_NE(player, nullptr);
         EXPECT_EQ(player->chunkFrames(), c.chunkFrames);
-        pumpFor(0.3);
+        ASSERT_TRUE(playSteps(3));
         EXPECT_TRUE(music->isBackgroundMusicPlaying());
         music->pauseBackgroundMusic();
         EXPECT_FALSE(music->isBackgroundMusicPlaying());
@@ -232,8 +260,6 @@ TEST_F(MusicTest, SessionInterruptionsFollowTheApplicationState)
 // a render longer than the queued buffers is a thread held up past them.
 class MusicLoopbackTest : public ::testing::Test {
 protected:
-    static constexpr double kSilence = 2.0; // the output's dither; a tone at half scale is thousands
-
     void SetUp() override
     {
         ASSERT_TRUE(AudioEngine::ensureInitialized());
@@ -267,13 +293,22 @@ protected:
         ASSERT_NE(player, nullptr);
         player->setNumberOfLoops(loops);
         player->play();
-        ASSERT_TRUE(soundsWithin(2.0));
+        ASSERT_TRUE(soundsOnceTakenIn(*player));
     }
 
-    // Renders 10 ms windows (with short waits) until one sounds.
-    bool soundsWithin(double seconds)
+    // Once the music's thread has ended a pass begun after this call (what came before is taken in:
+    // its buffers are filled and its source started), the next 10 ms rendered sound.
+    ::testing::AssertionResult soundsOnceTakenIn(const MusicPlayer& music)
     {
-        return pumpUntil([&] { return output.renderRms(441) > kSilence; }, seconds);
+        if (!passTakenIn(music)) {
+            return ::testing::AssertionFailure() << "the music's thread never ended a pass";
+        }
+        const double rms = output.renderRms(441);
+        if (rms > kSilence) {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "silent (RMS " << rms << ") once the music's thread had taken in "
+                                             << "what came before";
     }
 
     LoopbackOutput output;
@@ -285,19 +320,20 @@ protected:
 
 // The device plays two seconds at once, far past the three quarter-second buffers: the source runs
 // dry and stops. The music, still meant to play, sounds again; a source that plays but is not
-// rendered costs no decoding and its time stands.
+// rendered costs no decoding over the thread's next passes and its time stands.
 TEST_F(MusicLoopbackTest, ASourceThatRanDryPlaysOn)
 {
-    start(LoopbackOutput::kRate, 3 * LoopbackOutput::kRate);
+    ASSERT_NO_FATAL_FAILURE(start(LoopbackOutput::kRate, 3 * LoopbackOutput::kRate));
     for (int stall = 0; stall < 3; ++stall) {
         SCOPED_TRACE(stall);
         output.renderRms(2 * LoopbackOutput::kRate);
         EXPECT_TRUE(player->isPlaying());
-        EXPECT_TRUE(soundsWithin(2.0)) << "the music stayed silent after its buffers ran dry";
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        EXPECT_TRUE(soundsOnceTakenIn(*player)) << "the music stayed silent after its buffers ran dry";
         const int reads = gate->passed();
         const double time = player->currentTime();
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        for (int pass = 0; pass < 3; ++pass) {
+            ASSERT_TRUE(passTakenIn(*player)) << "the music's thread never ended a pass";
+        }
         EXPECT_EQ(gate->passed(), reads) << "buffers decoded that nothing plays";
         EXPECT_NEAR(player->currentTime(), time, 0.001);
     }
@@ -328,7 +364,7 @@ TEST_F(MusicLoopbackTest, ALoopNoLongerThanABufferIsDecodedOnceAndFillsEveryBuff
         SCOPED_TRACE(c.name);
         const std::string path = dir.file(c.name);
         ASSERT_TRUE(writeSamples(path, c.rate, c.samples, static_cast<std::int64_t>(c.samples.size())));
-        startFile(path);
+        ASSERT_NO_FATAL_FAILURE(startFile(path));
         ASSERT_NE(player, nullptr);
         EXPECT_EQ(player->chunkFrames(), c.chunkFrames);
         for (int start = 0; start < 3; ++start) {
@@ -341,7 +377,7 @@ TEST_F(MusicLoopbackTest, ALoopNoLongerThanABufferIsDecodedOnceAndFillsEveryBuff
             EXPECT_EQ(silent, 0) << "start " << start;
             EXPECT_EQ(beyondTheEnd, 0) << "start " << start;
             output.renderRms(LoopbackOutput::kRate); // past the queued buffers: the source runs dry
-            ASSERT_TRUE(soundsWithin(2.0));
+            ASSERT_TRUE(soundsOnceTakenIn(*player));
         }
         EXPECT_LE(gate->passed(), 2) << "the file was read again for its passes";
         player.reset();
@@ -361,20 +397,21 @@ TEST_F(MusicLoopbackTest, AChunkReadBeforeASeekIsNeverHeard)
     }
     const std::string path = dir.file("half.wav");
     ASSERT_TRUE(writeSamples(path, rate, samples, 3 * rate));
-    startFile(path);
+    ASSERT_NO_FATAL_FAILURE(startFile(path));
     gate->hold();
     output.renderRms(rate / 4 + 441); // one buffer played: the thread refills it from 0.75 s on
-    ASSERT_TRUE(gate->waitUntilAReadWaits());
+    ASSERT_TRUE(gate->waitUntilAReadWaits()) << "the thread never read to refill a played buffer";
     player->setCurrentTime(2.0);
     gate->release();
     output.renderRms(882); // the output's fade of the source stopped by the seek
+    // Once the thread has filled the buffers from the new place and started the source: 0.1 s of it.
+    ASSERT_TRUE(passTakenIn(*player)) << "the music's thread never ended a pass";
     int sounding = 0;
-    // Until the music played 0.1 s from the new place (its time stands until the thread filled it).
-    EXPECT_TRUE(pumpUntil([&] {
+    for (int window = 0; window < 10; ++window) {
         sounding += output.renderRms(441) > kSilence ? 1 : 0;
-        return player->currentTime() >= 2.1;
-    }));
+    }
     EXPECT_EQ(sounding, 0) << "sound from before the seek";
+    EXPECT_GE(player->currentTime(), 2.1) << "the music did not play on from the new place";
 }
 
 // The same file again restarts the music on the same player, from its start: 0.5 s played, then the
@@ -390,7 +427,7 @@ TEST_F(MusicLoopbackTest, SameFileRestartsTheSamePlayer)
     AXLongAudioSource* channel = AXAudioManager::sharedManager()->backgroundMusic();
     MusicPlayer* player = channel->audioSourcePlayer();
     ASSERT_NE(player, nullptr);
-    ASSERT_TRUE(soundsWithin(2.0));
+    ASSERT_TRUE(soundsOnceTakenIn(*player));
     output.renderRms(rate / 2); // within the three buffers queued when the source started
     EXPECT_GT(player->currentTime(), 0.45);
     music->playBackgroundMusic(path.c_str(), false);
@@ -399,7 +436,7 @@ TEST_F(MusicLoopbackTest, SameFileRestartsTheSamePlayer)
     // The rewound music plays on from its start at its own pace: once it sounds again (at most a
     // window and the fade of the stopped source rendered meanwhile), 0.2 s rendered are 0.2 s played.
     output.renderRms(882); // the output's fade of the source stopped by the rewind
-    ASSERT_TRUE(soundsWithin(2.0));
+    ASSERT_TRUE(soundsOnceTakenIn(*player));
     output.renderRms(rate / 5);
     EXPECT_GE(player->currentTime(), 0.2);
     EXPECT_LT(player->currentTime(), 0.2 + 1323.0 / rate + 0.001);
@@ -416,10 +453,10 @@ TEST_F(MusicLoopbackTest, SameFileRestartsTheSamePlayer)
 TEST_F(MusicLoopbackTest, ThePlayerGoesOnceTheReadUnderWayReturns)
 {
     // A frame longer than a buffer: every chunk after the first spans the file's end.
-    start(LoopbackOutput::kRate, LoopbackOutput::kRate / 4 + 1);
+    ASSERT_NO_FATAL_FAILURE(start(LoopbackOutput::kRate, LoopbackOutput::kRate / 4 + 1));
     gate->hold();
     output.renderRms(LoopbackOutput::kRate / 4 + 441); // one buffer played: the thread refills it
-    ASSERT_TRUE(gate->waitUntilAReadWaits());
+    ASSERT_TRUE(gate->waitUntilAReadWaits()) << "the thread never read to refill a played buffer";
     const int started = gate->started();
     std::atomic<pid_t> endingThread{0};
     std::thread ending([&] {
@@ -440,32 +477,23 @@ TEST_F(MusicLoopbackTest, ThePlayerGoesOnceTheReadUnderWayReturns)
 
 // A loop count set while the thread reads is taken as soon as that read returns, not after the thread
 // slept out its 50 ms poll: a once-only music of three buffers is made endless while its thread reads
-// on and finds the end, and the thread goes on from the start at once.
+// on and finds the end, and the thread goes on from the start at once, its poll never run out.
 TEST_F(MusicLoopbackTest, ALoopCountSetDuringAReadIsTakenOnceItReturns)
 {
     const std::string path = dir.file("three.wav");
     ASSERT_TRUE(writeTone(path, kWav, 1, LoopbackOutput::kRate, 3 * LoopbackOutput::kRate / 4));
-    const double fastest = fastestGo(10, 0.04, [&] {
-        startFile(path, 0);
-        gate->hold();
-        output.renderRms(LoopbackOutput::kRate / 4 + 441); // one buffer played: the thread reads on
-        const int started = 4; // a read for each of the three buffers, then the one that finds the end
-        if (!gate->waitUntilAReadWaits() || gate->started() != started) {
-            ADD_FAILURE() << "the thread did not read on after the three buffers";
-            return 1.0;
-        }
-        player->setNumberOfLoops(-1);
-        const auto released = std::chrono::steady_clock::now();
-        gate->releaseOne(); // finds the end
-        const bool readOn = gate->waitUntilStarted(started + 1);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - released).count();
-        gate->release();
-        player.reset();
-        output.renderRms(882); // the output's fade of the source stopped with the player
-        EXPECT_TRUE(readOn) << "the endless music stopped at the end of the file";
-        return seconds;
-    });
-    EXPECT_LT(fastest, 0.04) << "the loop count was taken at the thread's next poll (fastest go " << fastest << " s)";
+    ASSERT_NO_FATAL_FAILURE(startFile(path, 0));
+    gate->hold();
+    output.renderRms(LoopbackOutput::kRate / 4 + 441); // one buffer played: the thread reads on
+    const int started = 4; // a read for each of the three buffers, then the one that finds the end
+    ASSERT_TRUE(gate->waitUntilAReadWaits()) << "the thread never read to refill a played buffer";
+    ASSERT_EQ(gate->started(), started) << "the thread did not read on after the three buffers";
+    player->setNumberOfLoops(-1);
+    // The thread waits in the held read: none of its polls runs meanwhile.
+    const std::uint64_t ranOut = player->threadWaits().ranOut;
+    gate->releaseOne(); // finds the end
+    EXPECT_TRUE(gate->waitUntilStarted(started + 1)) << "the endless music stopped at the end of the file";
+    EXPECT_EQ(player->threadWaits().ranOut, ranOut) << "the loop count was taken at the thread's next poll";
 }
 
 // Menu music looping, then a once-only music, and the other way round: a new player has its own loop
@@ -494,7 +522,7 @@ TEST_F(MusicLoopbackTest, EachMusicPlaysByItsOwnLoopCountFromItsFirstBuffer)
         channel->setDelegate(manager);
         EXPECT_EQ(seen.loops, menuLoops ? 0 : -1);
         if (menuLoops) {
-            ASSERT_TRUE(soundsWithin(2.0));
+            ASSERT_TRUE(soundsOnceTakenIn(*channel->audioSourcePlayer()));
             int sounding = 1;
             for (int window = 0; window < 100; ++window) {
                 sounding += output.renderRms(441) > kSilence ? 1 : 0;
@@ -508,10 +536,10 @@ TEST_F(MusicLoopbackTest, EachMusicPlaysByItsOwnLoopCountFromItsFirstBuffer)
 // chunk read from the old position is dropped and the music plays from the new one.
 TEST_F(MusicLoopbackTest, MainThreadCallsNeverWaitOnADecode)
 {
-    start(LoopbackOutput::kRate, 3 * LoopbackOutput::kRate);
+    ASSERT_NO_FATAL_FAILURE(start(LoopbackOutput::kRate, 3 * LoopbackOutput::kRate));
     gate->hold();
     output.renderRms(LoopbackOutput::kRate / 4 + 441); // one buffer played: the thread refills it
-    ASSERT_TRUE(gate->waitUntilAReadWaits());
+    ASSERT_TRUE(gate->waitUntilAReadWaits()) << "the thread never read to refill a played buffer";
     std::atomic<bool> returned{false};
     std::thread mainThread([&] {
         player->pause();
@@ -522,11 +550,12 @@ TEST_F(MusicLoopbackTest, MainThreadCallsNeverWaitOnADecode)
         player->play();
         returned = true;
     });
-    const bool waited = !waitUntil([&] { return returned.load(); }, 2.0);
+    // Returned while the read is still held, or (waiting on it) never until the hang guard.
+    const bool waited = !waitUntil([&] { return returned.load(); }, kHangGuard);
     gate->release();
     mainThread.join();
     EXPECT_FALSE(waited) << "a main-thread call waited on the decode";
-    EXPECT_TRUE(soundsWithin(2.0));
+    EXPECT_TRUE(soundsOnceTakenIn(*player));
     EXPECT_GE(player->currentTime(), 1.0);
     EXPECT_LT(player->currentTime(), 1.3);
 }

@@ -308,7 +308,7 @@ TEST_F(SoundSourceTest, AsynchronousLoadReportsProgressAndCompletesOnTheMainThre
         AXSoundEngine other;
         other.loadBuffersAsynchronously({{0, tone("d.wav", 2.0)}, {1, tone("e.wav", 2.0)}});
     }
-    pumpFor(0.05); // the late completion runs on the main thread and finds nothing to do
+    frame(); // the late completion, posted before the join returned, runs and finds nothing to do
 }
 
 TEST_F(SoundSourceTest, InterpolatorsFollowTheirCurves)

@@ -21,6 +21,8 @@ using namespace audiotest;
 
 namespace {
 
+// Sound objects on a loopback device that the test renders: a sound plays only as far as the test
+// renders it.
 class SoundTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -49,6 +51,7 @@ protected:
         return AudioEngine::getState(sound.audioId()) == AudioEngine::kStatePlaying;
     }
 
+    LoopbackOutput output;
     kxtest::TempDir dir;
 };
 
@@ -137,11 +140,17 @@ TEST_F(SoundTest, FinishLoopLetsALoopEndAndDeletesTheOneShot)
     sound->deleteWhenFinished = true;
     sound->play(true, false);
     ASSERT_TRUE(pumpUntil([&] { return playing(*sound); }));
-    pumpFor(0.3); // loops past its end without a finish
+    output.renderRms(3 * LoopbackOutput::kRate / 10); // loops past its end without a finish
+    frame();
     ASSERT_TRUE(KXSound::isLive(serial));
     EXPECT_TRUE(sound->isLoop());
     sound->finishLoop();
-    EXPECT_TRUE(pumpUntil([&] { return !KXSound::isLive(serial); }));
+    // The pass under way plays out within 0.1 s; a frame or two after it the one-shot is gone.
+    for (int step = 0; step < 5 && KXSound::isLive(serial); ++step) {
+        output.renderRms(LoopbackOutput::kRate / 10);
+        frame();
+    }
+    EXPECT_FALSE(KXSound::isLive(serial));
 }
 
 // One-shot sounds that can never finish are reclaimed on a later frame.
@@ -223,15 +232,17 @@ TEST_F(SoundTest, StopAllSkipsSoundsDeletedByCallbacksDuringThePass)
     quick->play(false, false);
     const ALuint ownedSource = AudioEngine::impl()->sourceOf(owned->audioId());
     const ALuint quickSource = AudioEngine::impl()->sourceOf(quick->audioId());
-    // No frames run meanwhile, so quick has played out without anyone noticing yet.
     auto stateOf = [](ALuint source) {
         ALint state = 0;
         alGetSourcei(source, AL_SOURCE_STATE, &state);
         return state;
     };
-    for (int i = 0; i < 500 && !(stateOf(ownedSource) == AL_PLAYING && stateOf(quickSource) == AL_STOPPED); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    // Both started (on the engine's worker); then 50 ms rendered with no frame run, so quick has played
+    // out without anyone noticing yet.
+    ASSERT_TRUE(waitUntil([&] { return stateOf(ownedSource) == AL_PLAYING && stateOf(quickSource) == AL_PLAYING; },
+                          kHangGuard));
+    output.renderRms(LoopbackOutput::kRate / 20);
+    ASSERT_EQ(stateOf(ownedSource), AL_PLAYING);
     ASSERT_EQ(stateOf(quickSource), AL_STOPPED);
     ASSERT_TRUE(KXSound::isLive(quickSerial));
     KXSound::stopAll(kKXSoundChannelGame, true);
