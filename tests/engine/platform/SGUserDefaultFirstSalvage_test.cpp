@@ -10,9 +10,8 @@
 #include <vector>
 
 #include "engine/platform/SGUserDefaultStore.h"
+#include "tests/support/LoadedDamagedStore.h"
 #include "tests/support/SameUserDefaultEntries.h"
-#include "tests/support/StdoutCapture.h"
-#include "tests/support/TempDir.h"
 #include "tests/support/UserDefaultSalvageCheck.h"
 #include "tests/support/UserDefaultsFormatOne.h"
 
@@ -156,19 +155,14 @@ TEST(SGUserDefaultFirstSalvage, LoadNamesAKeyNothingSettlesAfterTheDamageLine) {
     ASSERT_EQ(bytes.substr(nineteen - 1, 2), "19");
     bytes[nineteen] = '3';
     bytes[sixteen] = '0';
-    kxtest::TempDir dir;
-    const std::string path = dir.write("UserDefaults.store", bytes);
-    SGUserDefaultStore store(path);
-    kxtest::StdoutCapture out;
-    EXPECT_FALSE(store.load());
-    const std::string log = out.finish();
+    const kxtest::LoadedDamagedStore loaded(bytes);
+    const SGUserDefaultStore& store = loaded.store;
+    const std::string& log = loaded.log;
+    EXPECT_FALSE(loaded.whole);
     ASSERT_FALSE(store.damagedCopyPath().empty()) << log;
-    const std::string undecided = "[SGUserDefaultStore] " + path + ": the key KXP_\\x1B[7mItem_count_13 is read twice and "
-                                  "nothing tells which copy is real; neither is kept (both are in " +
-                                  store.damagedCopyPath() + ")\n";
-    const std::size_t damage = log.find("[SGUserDefaultStore] " + path + " is damaged (");
+    const std::size_t damage = log.find("[SGUserDefaultStore] " + loaded.path + " is damaged (");
     ASSERT_NE(damage, std::string::npos) << log;
-    EXPECT_EQ(log.substr(log.find('\n', damage) + 1), undecided);
+    EXPECT_EQ(log.substr(log.find('\n', damage) + 1), loaded.undecidedLine("KXP_\\x1B[7mItem_count_13"));
     EXPECT_EQ(store.entries().count(prefix + "13"), 0u);
     for (const auto& [key, value] : entries) {
         if (key != prefix + "13" && key != prefix + "16" && key != prefix + "19") {
