@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/platform/SGUserDefaultCheckedReading.h"
 #include "engine/platform/SGUserDefaultFormat.h"
 
 namespace sg {
@@ -241,14 +242,6 @@ void changesInBrokenLine(const char* data, std::size_t room, EntryChanges& chang
     }
 }
 
-// An entry read out of a damaged checked store: its check holds, or holds with one changed byte put
-// back (mended).
-struct CheckedReadEntry {
-    std::string key;
-    SGUserDefaultStore::Value value;
-    bool mended = false;
-};
-
 // The one change that mends an entry: the file position it puts a byte back at, that byte, and the
 // byte after the mended entry.
 struct EntryMend {
@@ -440,145 +433,6 @@ public:
 private:
     const std::string& bytes;
     const std::size_t lastLine;
-};
-
-// The entries a walk of a damaged checked store read, in the file's order, in runs: each entry of a
-// run starts where the one before it ends. The first run starts at the header (in order); every
-// other one where a step over or a search landed. Decides which copy of a key read twice is kept.
-class CheckedReading {
-public:
-    CheckedReading() { runs.push_back(Run{true, false}); }
-
-    // An entry read after the ones before; inside: it starts inside the bytes the lengths of a damaged
-    // entry before it give.
-    void add(CheckedReadEntry entry, bool inside) {
-        const bool afterWhole = runs.back().inOrder ||
-                                (!read.empty() && read.back().run + 1 == runs.size() && !read.back().entry.mended);
-        read.push_back(Read{std::move(entry), runs.size() - 1, inside, afterWhole});
-    }
-    // The next entry starts a run of its own, where a step over or a search landed.
-    void startRun() { runs.push_back(Run{false, false}); }
-    // The last run reached the trailer.
-    void reachTrailer() { runs.back().linked = true; }
-
-    // The entries kept into out, their count returned; undecided (when not null): the keys read twice
-    // of which nothing tells which copy is real, so that neither is kept, in key order.
-    std::size_t keep(SGUserDefaultStore::Entries& out, std::vector<std::string>* undecided) {
-        out.clear();
-        bool increasing = true;
-        for (std::size_t n = 1; n < read.size() && increasing; ++n) {
-            increasing = read[n - 1].entry.key < read[n].entry.key;
-        }
-        if (increasing) {
-            for (Read& entry : read) {
-                out.emplace_hint(out.end(), std::move(entry.entry.key), std::move(entry.entry.value));
-            }
-            return out.size();
-        }
-        std::map<std::string, std::vector<std::size_t>> copies;
-        for (std::size_t n = 0; n < read.size(); ++n) {
-            copies[read[n].entry.key].push_back(n);
-        }
-        for (const auto& [key, places] : copies) {
-            const std::size_t kept = keptCopy(places);
-            if (kept == read.size()) {
-                if (undecided) {
-                    undecided->push_back(key);
-                }
-                continue;
-            }
-            out.emplace_hint(out.end(), key, std::move(read[kept].entry.value));
-        }
-        return out.size();
-    }
-
-private:
-    struct Run {
-        bool inOrder;
-        bool linked;
-    };
-    struct Read {
-        CheckedReadEntry entry;
-        std::size_t run;
-        bool inside;
-        bool afterWhole;
-    };
-
-    // Of the copies of one key at places (in the file's order), the one preferred to every other; the
-    // count of entries read when there is none.
-    std::size_t keptCopy(const std::vector<std::size_t>& places) const {
-        for (const std::size_t candidate : places) {
-            bool best = true;
-            for (const std::size_t other : places) {
-                if (other != candidate) {
-                    const int prefer = other > candidate ? preferred(candidate, other) : -preferred(other, candidate);
-                    best = best && prefer > 0;
-                }
-            }
-            if (best) {
-                return candidate;
-            }
-        }
-        return read.size();
-    }
-
-    // Of the copies of one key read at earlier and later: 1 keeps the earlier, -1 the later, 0 neither.
-    int preferred(std::size_t earlier, std::size_t later) const {
-        const Read& a = read[earlier];
-        const Read& b = read[later];
-        const Run& first = runs[a.run];
-        const Run& second = runs[b.run];
-        if (first.inOrder != second.inOrder) {
-            return first.inOrder ? 1 : -1;
-        }
-        // In the walk from the header: a copy whose check holds beats a mended one.
-        if (first.inOrder && a.entry.mended != b.entry.mended) {
-            return a.entry.mended ? -1 : 1;
-        }
-        // Text inside a value that reads as entries leads into the entries after that value, never
-        // back from them: of two copies in one run, the later is the one written.
-        if (a.run == b.run && !first.inOrder) {
-            return -1;
-        }
-        if (a.inside != b.inside) {
-            return a.inside ? -1 : 1;
-        }
-        if (a.afterWhole != b.afterWhole) {
-            return a.afterWhole ? 1 : -1;
-        }
-        if (const int order = keyOrder(earlier, later)) {
-            return order;
-        }
-        if (a.run == b.run) {
-            return -1;
-        }
-        // A run that reaches the trailer holds the store's own entries after any copies it starts with.
-        if (first.linked != second.linked) {
-            return first.linked ? 1 : -1;
-        }
-        if (a.entry.mended != b.entry.mended) {
-            return a.entry.mended ? -1 : 1;
-        }
-        return 0;
-    }
-
-    // What the keys read between two copies of one key say: a save writes the keys in strictly
-    // increasing order, so a key below it after the earlier copy says that copy is not where a save
-    // wrote it (-1), and one above it before the later copy the same of the later (1); 0 when they
-    // say both or neither.
-    int keyOrder(std::size_t earlier, std::size_t later) const {
-        const std::string& key = read[earlier].entry.key;
-        bool below = false;
-        bool above = false;
-        for (std::size_t n = earlier + 1; n < later && !(below && above); ++n) {
-            below = below || read[n].entry.key < key;
-            above = above || key < read[n].entry.key;
-        }
-        return below == above ? 0 : below ? -1 : 1;
-    }
-
-    std::vector<Run> runs;
-    std::vector<Read> read;
 };
 
 } // namespace

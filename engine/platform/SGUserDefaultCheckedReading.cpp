@@ -1,0 +1,119 @@
+#include "engine/platform/SGUserDefaultCheckedReading.h"
+
+#include <map>
+#include <utility>
+
+namespace sg {
+namespace userdefaults {
+
+CheckedReading::CheckedReading() {
+    runs.push_back(Run{true, false});
+}
+
+void CheckedReading::add(CheckedReadEntry entry, bool inside) {
+    const bool afterWhole = runs.back().inOrder ||
+                            (!read.empty() && read.back().run + 1 == runs.size() && !read.back().entry.mended);
+    read.push_back(Read{std::move(entry), runs.size() - 1, inside, afterWhole});
+}
+
+void CheckedReading::startRun() { runs.push_back(Run{false, false}); }
+
+void CheckedReading::reachTrailer() { runs.back().linked = true; }
+
+std::size_t CheckedReading::keep(SGUserDefaultStore::Entries& out, std::vector<std::string>* undecided) {
+    out.clear();
+    bool increasing = true;
+    for (std::size_t n = 1; n < read.size() && increasing; ++n) {
+        increasing = read[n - 1].entry.key < read[n].entry.key;
+    }
+    if (increasing) {
+        for (Read& entry : read) {
+            out.emplace_hint(out.end(), std::move(entry.entry.key), std::move(entry.entry.value));
+        }
+        return out.size();
+    }
+    std::map<std::string, std::vector<std::size_t>> copies;
+    for (std::size_t n = 0; n < read.size(); ++n) {
+        copies[read[n].entry.key].push_back(n);
+    }
+    for (const auto& [key, places] : copies) {
+        const std::size_t kept = keptCopy(places);
+        if (kept == read.size()) {
+            if (undecided) {
+                undecided->push_back(key);
+            }
+            continue;
+        }
+        out.emplace_hint(out.end(), key, std::move(read[kept].entry.value));
+    }
+    return out.size();
+}
+
+std::size_t CheckedReading::keptCopy(const std::vector<std::size_t>& places) const {
+    for (const std::size_t candidate : places) {
+        bool best = true;
+        for (const std::size_t other : places) {
+            if (other != candidate) {
+                const int prefer = other > candidate ? preferred(candidate, other) : -preferred(other, candidate);
+                best = best && prefer > 0;
+            }
+        }
+        if (best) {
+            return candidate;
+        }
+    }
+    return read.size();
+}
+
+int CheckedReading::preferred(std::size_t earlier, std::size_t later) const {
+    const Read& a = read[earlier];
+    const Read& b = read[later];
+    const Run& first = runs[a.run];
+    const Run& second = runs[b.run];
+    if (first.inOrder != second.inOrder) {
+        return first.inOrder ? 1 : -1;
+    }
+    // In the walk from the header: a copy whose check holds beats a mended one.
+    if (first.inOrder && a.entry.mended != b.entry.mended) {
+        return a.entry.mended ? -1 : 1;
+    }
+    // Text inside a value that reads as entries leads into the entries after that value, never
+    // back from them: of two copies in one run, the later is the one written.
+    if (a.run == b.run && !first.inOrder) {
+        return -1;
+    }
+    if (a.inside != b.inside) {
+        return a.inside ? -1 : 1;
+    }
+    if (a.afterWhole != b.afterWhole) {
+        return a.afterWhole ? 1 : -1;
+    }
+    if (const int order = keyOrder(earlier, later)) {
+        return order;
+    }
+    if (a.run == b.run) {
+        return -1;
+    }
+    // A run that reaches the trailer holds the store's own entries after any copies it starts with.
+    if (first.linked != second.linked) {
+        return first.linked ? 1 : -1;
+    }
+    if (a.entry.mended != b.entry.mended) {
+        return a.entry.mended ? -1 : 1;
+    }
+    return 0;
+}
+
+int CheckedReading::keyOrder(std::size_t earlier, std::size_t later) const {
+    const std::string& key = read[earlier].entry.key;
+    bool below = false;
+    bool above = false;
+    for (std::size_t n = earlier + 1; n < later && !(below && above); ++n) {
+        below = below || read[n].entry.key < key;
+        above = above || key < read[n].entry.key;
+    }
+    return below == above ? 0 : below ? -1 : 1;
+}
+
+} // namespace userdefaults
+} // namespace sg

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "engine/platform/SGUserDefaultStore.h"
+
+namespace sg {
+namespace userdefaults {
+
+// An entry read out of a damaged checked store: its check holds, or holds with one changed byte put
+// back (mended).
+struct CheckedReadEntry {
+    std::string key;
+    SGUserDefaultStore::Value value;
+    bool mended = false;
+};
+
+// The entries a walk of a damaged checked store read, in the file's order, in runs: each entry of a
+// run starts where the one before it ends. The first run starts at the header (in order); every
+// other one where a step over or a search landed. Decides which copy of a key read twice is kept.
+class CheckedReading {
+public:
+    CheckedReading();
+
+    // An entry read after the ones before; inside: it starts inside the bytes the lengths of a damaged
+    // entry before it give.
+    void add(CheckedReadEntry entry, bool inside);
+    // The next entry starts a run of its own, where a step over or a search landed.
+    void startRun();
+    // The last run reached the trailer.
+    void reachTrailer();
+
+    // The entries kept into out, their count returned; undecided (when not null): the keys read twice
+    // of which nothing tells which copy is real, so that neither is kept, in key order.
+    std::size_t keep(SGUserDefaultStore::Entries& out, std::vector<std::string>* undecided);
+
+private:
+    struct Run {
+        bool inOrder;
+        bool linked;
+    };
+    struct Read {
+        CheckedReadEntry entry;
+        std::size_t run;
+        bool inside;
+        bool afterWhole;
+    };
+
+    // Of the copies of one key at places (in the file's order), the one preferred to every other; the
+    // count of entries read when there is none.
+    std::size_t keptCopy(const std::vector<std::size_t>& places) const;
+    // Of the copies of one key read at earlier and later: 1 keeps the earlier, -1 the later, 0 neither.
+    int preferred(std::size_t earlier, std::size_t later) const;
+    // What the keys read between two copies of one key say: a save writes the keys in strictly
+    // increasing order, so a key below it after the earlier copy says that copy is not where a save
+    // wrote it (-1), and one above it before the later copy the same of the later (1); 0 when they
+    // say both or neither.
+    int keyOrder(std::size_t earlier, std::size_t later) const;
+
+    std::vector<Run> runs;
+    std::vector<Read> read;
+};
+
+} // namespace userdefaults
+} // namespace sg
