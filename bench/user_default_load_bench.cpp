@@ -6,6 +6,17 @@
 // checked read can do ("raw_ms"); "ratio" is load over raw. Times are the measuring thread's CPU time,
 // the file in the page cache. BM_SalvageEveryEntryDamaged reads the same store, as a save writes it,
 // with one changed byte in every entry, from memory ("salvage_ms"; "kept" entries of "entries").
+// Two damaged stores whose value holds lines that read as entries' first lines, each read from
+// memory ("salvage_ms") beside one zlib crc32 over its bytes ("raw_ms"; "ratio" is salvage over raw)
+// and beside the same bytes undamaged through the same call ("whole_ms"); the argument is the count of
+// such lines, the store's size ("kb") growing with it:
+// BM_SalvageMendOverEntryLines: the sample's progress entries (one per 3 lines) after a string value
+// of lines "i 2 <n> 0000abcd", each <n> reaching the last entry's end, with one flipped bit in the
+// value's last line: the value's entry is mended by its own check (about 0.9 MB at 30,000 lines).
+// BM_SalvageStepOverEntryLines: a string value of lines "s 1 <n> 0badc0de" (<n> 100,000 at 3,200
+// lines) beside a value of 101,000 line ends (both in proportion to the lines), each <n> reaching into
+// the line ends, with two changed bytes in the first value: its entry is stepped over by its lengths
+// and lost (about 165 KB at 3,200 lines).
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -13,9 +24,11 @@
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
@@ -31,7 +44,7 @@ using sg::SGUserDefaultStore;
 
 constexpr std::size_t kEntries = 100000;
 
-SGUserDefaultStore::Entries progressEntries() {
+SGUserDefaultStore::Entries progressEntries(std::size_t count = kEntries) {
     SGUserDefaultStore store("unused");
     store.setString("KXP_Character_0", "2:1");
     store.setInteger("KXP_Characters_count", 1);
@@ -41,7 +54,7 @@ SGUserDefaultStore::Entries progressEntries() {
     store.setString("PKX_Checkpoints", "World1:1200 0 0 0 0 -1");
     store.setString("QV_Version", "1");
     std::mt19937 random(7);
-    for (std::size_t n = 0; store.entries().size() < kEntries; ++n) {
+    for (std::size_t n = 0; store.entries().size() < count; ++n) {
         const std::string number = std::to_string(n);
         store.setString("KXP_Inventory_" + number, std::to_string(random() % 100) + ":" + std::to_string(random() % 10));
         store.setInteger("KXP_Item_count_" + number, static_cast<std::int64_t>(random() % 100000));
@@ -88,6 +101,12 @@ private:
     std::string m_path;
 };
 
+// One zlib crc32 over the bytes.
+std::uint32_t sumOf(const std::string& bytes) {
+    return static_cast<std::uint32_t>(
+        crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+}
+
 // The raw baseline: the whole file into memory, then one crc32 over it.
 std::uint32_t readAndSum(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -100,8 +119,7 @@ std::uint32_t readAndSum(const std::string& path) {
         bytes.append(buffer, static_cast<std::size_t>(got));
     }
     ::close(fd);
-    return static_cast<std::uint32_t>(
-        crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+    return sumOf(bytes);
 }
 
 void loadStore(benchmark::State& state, const BenchStore& file) {
@@ -182,5 +200,155 @@ void BM_SalvageEveryEntryDamaged(benchmark::State& state) {
     state.counters["entries"] = static_cast<double>(kEntries);
 }
 BENCHMARK(BM_SalvageEveryEntryDamaged)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// A damaged store's bytes, the same store undamaged, and the entries the salvage must give: all of
+// the store's but the one the damage loses (none when lost is empty).
+struct DamagedStore {
+    SGUserDefaultStore::Entries entries;
+    std::string lost;
+    std::string whole;
+    std::string damaged;
+};
+
+bool sameValue(const SGUserDefaultStore::Value& a, const SGUserDefaultStore::Value& b) {
+    return a.kind == b.kind && a.boolean == b.boolean && a.integer == b.integer && a.text == b.text;
+}
+
+bool readsAsItShould(const SGUserDefaultStore::Entries& read, const DamagedStore& store) {
+    if (read.size() != store.entries.size() - (store.lost.empty() ? 0 : 1)) {
+        return false;
+    }
+    for (const auto& [key, value] : store.entries) {
+        const auto found = read.find(key);
+        if (key == store.lost ? found != read.end() : (found == read.end() || !sameValue(found->second, value))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Where the value of the entry whose key is key starts in a store's bytes (its first line, key and
+// value written one after the other).
+std::size_t valueStart(const std::string& bytes, const std::string& key, const std::string& value) {
+    const std::size_t at = bytes.find(key + value.substr(0, 20));
+    if (at == std::string::npos) {
+        std::exit(1);
+    }
+    return at + key.size();
+}
+
+// Shape one: lines "i 2 <n> 0000abcd" whose lengths, with the 2-byte key, end each entry they would
+// open at the last entry's end; the bit flipped in the last line's check text.
+DamagedStore mendOverEntryLines(std::size_t lines) {
+    const std::string key = "KXP_Achievements";
+    DamagedStore store;
+    store.entries = progressEntries(lines / 3);
+    // The bytes from the value's end to the trailer, whatever the value holds.
+    store.entries[key].text.clear();
+    const std::string empty = SGUserDefaultStore::serialize(store.entries);
+    const std::size_t tail = empty.rfind('\n', empty.size() - 2) + 1 - (empty.find(key + "\n") + key.size());
+    // Built from the last line back: each <n> is the bytes after its line to the trailer, less the key
+    // and the line end.
+    std::vector<std::string> text;
+    std::size_t after = tail;
+    for (std::size_t n = 0; n < lines; ++n) {
+        text.push_back("i 2 " + std::to_string(after - 3) + " 0000abcd\n");
+        after += text.back().size();
+    }
+    std::string& value = store.entries[key].text;
+    for (auto line = text.rbegin(); line != text.rend(); ++line) {
+        value += *line;
+    }
+    store.whole = SGUserDefaultStore::serialize(store.entries);
+    const std::size_t at = valueStart(store.whole, key, value);
+    if (at + after != store.whole.rfind('\n', store.whole.size() - 2) + 1) {
+        std::exit(1);
+    }
+    store.damaged = store.whole;
+    char& bit = store.damaged[at + value.size() - 2];
+    bit = static_cast<char>(bit ^ 0x01);
+    return store;
+}
+
+// Shape two: lines "s 1 <n> 0badc0de" whose entries would end inside the next value, all line ends;
+// the last hex digit of the first and the last line changed.
+DamagedStore stepOverEntryLines(std::size_t lines) {
+    const std::string key = "KXP_Notes";
+    DamagedStore store;
+    store.entries = progressEntries(7);
+    std::string& value = store.entries[key].text;
+    const std::string line = "s 1 " + std::to_string(lines * 125 / 4) + " 0badc0de\n";
+    for (std::size_t n = 0; n < lines; ++n) {
+        value += line;
+    }
+    store.entries[key + "_blank"].text.assign(lines * 505 / 16, '\n');
+    store.lost = key;
+    store.whole = SGUserDefaultStore::serialize(store.entries);
+    const std::size_t at = valueStart(store.whole, key, value);
+    store.damaged = store.whole;
+    store.damaged[at + line.size() - 2] = 'f';
+    store.damaged[at + value.size() - 2] = 'f';
+    return store;
+}
+
+void salvageDamaged(benchmark::State& state, const DamagedStore& store) {
+    using Clock = ThreadClock;
+    Clock::duration salvageTime{};
+    Clock::duration wholeTime{};
+    Clock::duration rawTime{};
+    std::size_t kept = 0;
+    std::uint32_t sums = 0;
+    for (auto _ : state) {
+        SGUserDefaultStore::Entries entries;
+        Clock::time_point t0 = Clock::now();
+        kept = SGUserDefaultStore::salvage(store.damaged, entries);
+        salvageTime += Clock::now() - t0;
+        if (!readsAsItShould(entries, store)) {
+            state.SkipWithError("the damaged store did not read as it should");
+            break;
+        }
+        SGUserDefaultStore::Entries whole;
+        t0 = Clock::now();
+        SGUserDefaultStore::salvage(store.whole, whole);
+        wholeTime += Clock::now() - t0;
+        t0 = Clock::now();
+        sums += sumOf(store.whole);
+        rawTime += Clock::now() - t0;
+    }
+    benchmark::DoNotOptimize(sums);
+    const double count = static_cast<double>(state.iterations());
+    const double salvageSeconds = std::chrono::duration<double>(salvageTime).count();
+    const double rawSeconds = std::chrono::duration<double>(rawTime).count();
+    state.counters["salvage_ms"] = salvageSeconds * 1e3 / count;
+    state.counters["whole_ms"] = std::chrono::duration<double>(wholeTime).count() * 1e3 / count;
+    state.counters["raw_ms"] = rawSeconds * 1e3 / count;
+    state.counters["ratio"] = rawSeconds > 0.0 ? salvageSeconds / rawSeconds : 0.0;
+    state.counters["kept"] = static_cast<double>(kept);
+    state.counters["entries"] = static_cast<double>(store.entries.size());
+    state.counters["kb"] = static_cast<double>(store.damaged.size()) / 1024.0;
+}
+
+// Each size's store is built once per process.
+void BM_SalvageMendOverEntryLines(benchmark::State& state) {
+    static std::map<std::size_t, DamagedStore> stores;
+    const std::size_t lines = static_cast<std::size_t>(state.range(0));
+    auto found = stores.find(lines);
+    if (found == stores.end()) {
+        found = stores.emplace(lines, mendOverEntryLines(lines)).first;
+    }
+    salvageDamaged(state, found->second);
+}
+BENCHMARK(BM_SalvageMendOverEntryLines)->Arg(7500)->Arg(15000)->Arg(30000)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
+void BM_SalvageStepOverEntryLines(benchmark::State& state) {
+    static std::map<std::size_t, DamagedStore> stores;
+    const std::size_t lines = static_cast<std::size_t>(state.range(0));
+    auto found = stores.find(lines);
+    if (found == stores.end()) {
+        found = stores.emplace(lines, stepOverEntryLines(lines)).first;
+    }
+    salvageDamaged(state, found->second);
+}
+BENCHMARK(BM_SalvageStepOverEntryLines)->Arg(800)->Arg(1600)->Arg(3200)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 } // namespace
