@@ -65,3 +65,65 @@ TEST(SGCrc32, AChangedByteIsFoundFromTheDifferenceItMakes) {
         EXPECT_NE(std::find(found.begin(), found.end(), std::make_pair(at, bits)), found.end()) << at;
     }
 }
+
+// A byte's change any number of bytes before the end, and two sums joined, come at once as walking
+// them out a byte at a time and as zlib's crc32_combine give them.
+TEST(SGCrc32, ChangesAndJoinedSumsComeAtOnceAsWalkedOut) {
+    std::mt19937 random(21);
+    for (unsigned bits = 1; bits < 256; bits += 7) {
+        std::uint32_t change = SGCrc32::lastByteChange(static_cast<std::uint8_t>(bits));
+        for (std::uint64_t after = 0; after < 3000; ++after) {
+            ASSERT_EQ(SGCrc32::byteChange(static_cast<std::uint8_t>(bits), after), change) << bits << " " << after;
+            change = SGCrc32::oneByteEarlier(change);
+        }
+    }
+    for (int sample = 0; sample < 200; ++sample) {
+        const auto first = static_cast<std::uint32_t>(random());
+        const auto second = static_cast<std::uint32_t>(random());
+        const std::uint64_t length = sample < 100 ? static_cast<std::uint64_t>(sample) : random() % (1u << 31);
+        EXPECT_EQ(SGCrc32::combine(first, second, length),
+                  static_cast<std::uint32_t>(crc32_combine(first, second, static_cast<z_off_t>(length))))
+            << length;
+    }
+}
+
+// Past the lengths walked back a byte at a time, the changes of one byte are solved at once: the same
+// list, in the same order, as a walk over every byte gives, for differences one byte's change makes,
+// two changes that agree at one place, and random ones.
+TEST(SGCrc32, LongRunsGiveTheSameSingleChangesAsAWalkOverEveryByte) {
+    std::mt19937 random(34);
+    const auto walked = [](std::uint32_t difference, std::size_t length) {
+        std::vector<std::pair<std::size_t, std::uint8_t>> found;
+        std::vector<std::uint32_t> change(256);
+        for (unsigned bits = 1; bits < 256; ++bits) {
+            change[bits] = SGCrc32::lastByteChange(static_cast<std::uint8_t>(bits));
+        }
+        for (std::size_t after = 0; after < length; ++after) {
+            for (unsigned bits = 1; bits < 256; ++bits) {
+                if (change[bits] == difference) {
+                    found.emplace_back(length - 1 - after, static_cast<std::uint8_t>(bits));
+                }
+                change[bits] = SGCrc32::oneByteEarlier(change[bits]);
+            }
+        }
+        return found;
+    };
+    for (const std::size_t length : {std::size_t{2049}, std::size_t{5000}, std::size_t{70001}}) {
+        for (int sample = 0; sample < 6; ++sample) {
+            const auto bits = static_cast<std::uint8_t>(1 + random() % 255);
+            const std::uint64_t after = random() % length;
+            std::uint32_t difference = SGCrc32::byteChange(bits, after);
+            if (sample == 4) {
+                difference ^= SGCrc32::byteChange(static_cast<std::uint8_t>(bits ^ 0x10), after);
+            } else if (sample == 5) {
+                difference = static_cast<std::uint32_t>(random());
+            }
+            const auto found = SGCrc32::singleByteChanges(difference, length);
+            ASSERT_EQ(found, walked(difference, length)) << length << " " << sample;
+            if (sample < 4) {
+                EXPECT_NE(std::find(found.begin(), found.end(), std::make_pair(length - 1 - after, bits)), found.end());
+            }
+        }
+    }
+    EXPECT_TRUE(SGCrc32::singleByteChanges(0, 100000).empty());
+}

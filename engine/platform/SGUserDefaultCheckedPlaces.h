@@ -1,0 +1,135 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/platform/SGCrc32Spans.h"
+#include "engine/platform/SGUserDefaultCheckedReading.h"
+#include "engine/platform/SGUserDefaultFormat.h"
+
+namespace sg {
+namespace userdefaults {
+
+// The places in a damaged checked store's bytes where the walk finds entries: whole, mended by their
+// own check, or landed on by a step over a damaged entry. Each place is tried at most once: what was
+// found there is kept, the sums of long spans come from running sums, and the questions over a range
+// of places (does an entry starting inside reach past here?) are answered from summaries of blocks of
+// places, each summed once; so a walk costs time near linear in the size of the bytes, whatever they
+// hold. Holds the bytes by reference: they must outlive it and stay unchanged. One thread.
+class CheckedPlaces {
+public:
+    explicit CheckedPlaces(const std::string& file);
+    ~CheckedPlaces();
+    CheckedPlaces(const CheckedPlaces&) = delete;
+    CheckedPlaces& operator=(const CheckedPlaces&) = delete;
+
+    // The entry at at mended by its own check (the only single-byte change, in its first line, key,
+    // value or last line end, that makes it read whole with its check holding) into entry (when not
+    // null) and its end into end, where the change lies in no entry that starts inside it and ends after
+    // it, whose check holds or that another change mends (text inside its value that reads as an
+    // entry, whole or mended, is its own), and the entry ends before the last line (the header lies
+    // before every entry).
+    bool mend(std::size_t at, CheckedReadEntry* entry, std::size_t& end) const;
+
+    // True when an entry whose check holds or that is mended starts at at (its end into end).
+    bool readsAt(std::size_t at, std::size_t& end) const;
+
+    // The end the lengths of the entry at at give as its first line reads; 0 when it does not read or
+    // the lengths lead past the bytes.
+    std::size_t lengthsEnd(std::size_t at) const;
+
+    // The end of the damaged entry at at stepped over by its own lengths as they read, where they land
+    // on an entry whose check holds or that is mended, or on the trailer, and no such entry starting
+    // inside the step, nor a chain of them each starting where the one before ends, reaches the landing
+    // or beyond (a damaged length reaching over whole entries or into a value would lose them); 0 when
+    // not.
+    std::size_t stepOver(std::size_t at) const;
+
+    // The first place from at on where an entry whose check holds or that is mended starts, or the
+    // trailer; the end of the bytes when there is none.
+    std::size_t search(std::size_t at) const;
+
+private:
+    // The one change that mends an entry on its own check: the file position it puts a byte back at,
+    // that byte, and the byte after the mended entry.
+    struct Mend {
+        std::size_t at = 0;
+        char byte = 0;
+        std::size_t end = 0;
+    };
+    // What was found at one place, kept for places where anything was.
+    struct Found {
+        // The end of the entry whose check holds there; 0 when none.
+        std::size_t whole = 0;
+        // The mend on the entry's own check, whatever follows it.
+        Mend ownMend;
+        bool mends = false;
+        // The end of the entry read there (whole, or mended where nothing inside forbids it).
+        std::size_t readEnd = 0;
+        // Where the chain of entries read from there, each starting where the one before ends, stops.
+        std::size_t reach = 0;
+    };
+    // The single-byte changes found that make one entry whole: at most two are kept, as two already say
+    // that its check does not single one out.
+    struct Changes {
+        struct Change {
+            std::size_t at;
+            char byte;
+        };
+        Change found[2] = {};
+        std::size_t count = 0;
+
+        bool ambiguous() const { return count > 1; }
+        void add(std::size_t at, char byte) {
+            if (count < 2) {
+                found[count] = Change{at, byte};
+            }
+            ++count;
+        }
+    };
+    // Summaries of places by blocks, kept lazily (defined with the places' code).
+    class Summaries;
+
+    // Whole and ownMend known at the place.
+    const Found* wholeAndOwnMend(std::size_t at) const;
+    // The entry whose check holds at at, into its end.
+    bool wholeAt(std::size_t at, std::size_t& end) const;
+    // The mend on the entry's own check at at into mend; false when no single change or more than one.
+    bool mendOnOwnCheck(std::size_t at, Mend& mend) const;
+    // Whether an entry that starts after at and at most at last holds or is mended by a change other
+    // than the one given, and ends after end.
+    bool reachedPast(std::size_t at, std::size_t last, const Mend& mend) const;
+    // Where the chain of entries read from at stops (at reads).
+    std::size_t reachFrom(std::size_t at) const;
+    // Whether the length bytes from from hold a value of the kind, with the byte at changedAt (when
+    // inside them) read as changedByte.
+    bool valueFits(char kind, std::size_t from, std::size_t length, std::size_t changedAt = SIZE_MAX,
+                   char changedByte = 0) const;
+    // The check an entry's bytes give: its first line's first checkAt bytes (at line), a line end, and
+    // the file's bytes from bodyFrom to bodyTo.
+    std::uint32_t entrySum(const char* line, std::size_t checkAt, std::size_t bodyFrom, std::size_t bodyTo) const;
+
+    // The changes that make the entry at at whole under its first line as it reads (read), and when that
+    // line does not read.
+    void changesUnderReadLine(std::size_t at, const CheckedLine& read, Changes& changes) const;
+    void changesInBrokenLine(std::size_t at, Changes& changes) const;
+
+    const std::string& m_bytes;
+    const std::size_t m_lastLine;
+    SGCrc32Spans m_spans;
+    // Per place: what is known there (flags below); what was found, for places where anything was.
+    mutable std::vector<std::uint8_t> m_known;
+    mutable std::unordered_map<std::size_t, Found> m_found;
+    // For integer values longer than a number can be: per place the next byte that is not a digit, and
+    // the next that is not '0' (made when first needed).
+    mutable std::vector<std::uint32_t> m_nextNonDigit;
+    mutable std::vector<std::uint32_t> m_nextNonZero;
+    std::unique_ptr<Summaries> m_summaries;
+};
+
+} // namespace userdefaults
+} // namespace sg
