@@ -5,6 +5,10 @@
 
 #include <zlib.h>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace sg {
 
 namespace {
@@ -47,6 +51,41 @@ inline std::uint32_t lowFirst32(const char* data) {
 }
 
 
+#if defined(__x86_64__)
+// The carry-less product of a and b in one instruction, on processors that have it.
+__attribute__((target("pclmul"))) std::uint64_t carrylessByInstruction(std::uint32_t a, std::uint32_t b) {
+    const __m128i product = _mm_clmulepi64_si128(_mm_cvtsi32_si128(static_cast<int>(a)),
+                                                 _mm_cvtsi32_si128(static_cast<int>(b)), 0);
+    return static_cast<std::uint64_t>(_mm_cvtsi128_si64(product));
+}
+
+bool hasCarrylessInstruction() {
+    static const bool has = __builtin_cpu_supports("pclmul");
+    return has;
+}
+#endif
+
+// The carry-less product of a and b, four bits a step.
+std::uint64_t carryless(std::uint32_t a, std::uint32_t b) {
+#if defined(__x86_64__)
+    if (hasCarrylessInstruction()) {
+        return carrylessByInstruction(a, b);
+    }
+#endif
+    std::uint64_t times[16];
+    times[0] = 0;
+    times[1] = a;
+    for (int n = 2; n < 16; n += 2) {
+        times[n] = times[n / 2] << 1;
+        times[n + 1] = times[n] ^ a;
+    }
+    std::uint64_t product = 0;
+    for (int shift = 28; shift >= 0; shift -= 4) {
+        product = (product << 4) ^ times[(b >> shift) & 0xf];
+    }
+    return product;
+}
+
 // CRC-32's field: polynomials over GF(2) modulo CRC-32's polynomial, held in the normal order (the
 // coefficient of x^31 the highest bit; a zlib sum holds the same coefficients in reverse bit order).
 // The polynomial is primitive: x generates the 2^32 - 1 non-zero elements, so every one of them is a
@@ -73,6 +112,18 @@ public:
             }
             base = multiply(m_power[k][255], base);
         }
+        // value^(2^(2^s)) is linear in value's bits: the sum of what each of its bytes gives.
+        for (int s = 0; s < kSquarings; ++s) {
+            for (int k = 0; k < 4; ++k) {
+                for (unsigned n = 0; n < 256; ++n) {
+                    std::uint32_t value = n << (8 * k);
+                    for (int times = 0; times < (1 << s); ++times) {
+                        value = multiply(value, value);
+                    }
+                    m_squared[s][k][n] = value;
+                }
+            }
+        }
         for (std::size_t p = 0; p < kFactors.size(); ++p) {
             const std::uint32_t generator = power(kOrder / kFactors[p]);
             auto& table = m_subgroup[p];
@@ -83,22 +134,15 @@ public:
                 element = multiply(element, generator);
             }
             std::sort(table.begin(), table.end());
+            // cofactor * (cofactor^-1 mod p) is 1 modulo p and 0 modulo every other factor.
+            const std::uint64_t cofactor = kOrder / kFactors[p];
+            m_crtFactor[p] = cofactor * inverse(cofactor % kFactors[p], kFactors[p]) % kOrder;
         }
     }
 
-    // a * b mod P: a carry-less product four bits a step, then the part above x^31 reduced a byte a step.
+    // a * b mod P: the carry-less product, then the part above x^31 reduced a byte a step.
     std::uint32_t multiply(std::uint32_t a, std::uint32_t b) const {
-        std::uint64_t times[16];
-        times[0] = 0;
-        times[1] = a;
-        for (int n = 2; n < 16; n += 2) {
-            times[n] = times[n / 2] << 1;
-            times[n + 1] = times[n] ^ a;
-        }
-        std::uint64_t product = 0;
-        for (int shift = 28; shift >= 0; shift -= 4) {
-            product = (product << 4) ^ times[(b >> shift) & 0xf];
-        }
+        const std::uint64_t product = carryless(a, b);
         const auto high = static_cast<std::uint32_t>(product >> 32);
         return static_cast<std::uint32_t>(product) ^ m_reduce[0][high & 0xff] ^ m_reduce[1][(high >> 8) & 0xff] ^
                m_reduce[2][(high >> 16) & 0xff] ^ m_reduce[3][high >> 24];
@@ -106,36 +150,49 @@ public:
 
     // x^exponent.
     std::uint32_t power(std::uint64_t exponent) const {
-        const auto e = static_cast<std::uint32_t>(exponent % kOrder);
+        const auto e = static_cast<std::uint32_t>(reduced(exponent));
         return multiply(multiply(m_power[0][e & 0xff], m_power[1][(e >> 8) & 0xff]),
                         multiply(m_power[2][(e >> 16) & 0xff], m_power[3][e >> 24]));
     }
 
-    // value^exponent.
-    std::uint32_t raise(std::uint32_t value, std::uint64_t exponent) const {
-        std::uint32_t result = 1;
-        for (; exponent != 0; exponent >>= 1) {
-            if (exponent & 1) {
-                result = multiply(result, value);
-            }
-            value = multiply(value, value);
-        }
-        return result;
+    // value^(2^(2^s)), squared 2^s times at once.
+    std::uint32_t squared(std::uint32_t value, int s) const {
+        return m_squared[s][0][value & 0xff] ^ m_squared[s][1][(value >> 8) & 0xff] ^
+               m_squared[s][2][(value >> 16) & 0xff] ^ m_squared[s][3][value >> 24];
     }
 
-    // The exponent of x that gives value (not 0): its remainder modulo each prime factor of the group
-    // order from the subgroup of that order, joined by the Chinese remainder theorem.
+    // The exponent of x that gives value (not 0): its remainder modulo each prime factor p of the group
+    // order from value^((2^32 - 1) / p) in the subgroup of order p, joined by the Chinese remainder
+    // theorem. The five powers' exponents repeat one pattern of bits (0x55555555, 0x33333333,
+    // 0x0f0f0f0f, 0x00ff00ff, 0x0000ffff): each doubles its pattern by one squaring step and a product.
     std::uint64_t logarithm(std::uint32_t value) const {
+        // repeat(a, pattern of width 2^s): a^pattern's bits repeated to fill 32 bits.
+        const auto repeat = [this](std::uint32_t raised, int s) {
+            for (; s < 5; ++s) {
+                raised = multiply(squared(raised, s), raised);
+            }
+            return raised;
+        };
+        const std::uint32_t ones2 = multiply(squared(value, 0), value);  // value^0x3
+        const std::uint32_t ones4 = multiply(squared(ones2, 1), ones2);  // value^0xf
+        const std::uint32_t ones8 = multiply(squared(ones4, 2), ones4);  // value^0xff
+        const std::uint32_t ones16 = multiply(squared(ones8, 3), ones8); // value^0xffff
+        const std::uint32_t powers[5] = {repeat(value, 1), repeat(ones2, 2), repeat(ones4, 3), repeat(ones8, 4),
+                                         ones16};
         std::uint64_t result = 0;
         for (std::size_t p = 0; p < kFactors.size(); ++p) {
-            const std::uint64_t cofactor = kOrder / kFactors[p];
-            const std::uint32_t element = raise(value, cofactor);
             const auto& table = m_subgroup[p];
-            const auto found = std::lower_bound(table.begin(), table.end(), std::make_pair(element, std::uint32_t{0}));
-            // cofactor * (cofactor^-1 mod p) is 1 modulo p and 0 modulo every other factor.
-            result = (result + found->second * cofactor % kOrder * inverse(cofactor % kFactors[p], kFactors[p])) % kOrder;
+            const auto found = std::lower_bound(table.begin(), table.end(), std::make_pair(powers[p], std::uint32_t{0}));
+            result += found->second * m_crtFactor[p];
         }
-        return result;
+        return result % kOrder;
+    }
+
+    // exponent modulo 2^32 - 1 (where 2^32 is 1).
+    static std::uint64_t reduced(std::uint64_t exponent) {
+        exponent = (exponent & kOrder) + (exponent >> 32);
+        exponent = (exponent & kOrder) + (exponent >> 32);
+        return exponent == kOrder ? 0 : exponent;
     }
 
     static constexpr std::uint32_t kPolynomial = 0x04c11db7u;
@@ -167,8 +224,13 @@ private:
         return result;
     }
 
+    static constexpr int kSquarings = 5;
+
     std::uint32_t m_reduce[4][256];
     std::uint32_t m_power[4][256];
+    // m_squared[s][k][n]: (n * x^(8k))^(2^(2^s)).
+    std::uint32_t m_squared[kSquarings][4][256];
+    std::uint64_t m_crtFactor[5];
     // For each prime factor p, the subgroup of order p: (element, its exponent of x^((2^32 - 1) / p)),
     // sorted for look-up.
     std::array<std::vector<std::pair<std::uint32_t, std::uint32_t>>, 5> m_subgroup;
@@ -188,13 +250,15 @@ inline std::uint32_t reversedBits(std::uint32_t value) {
     return (value >> 16) | (value << 16);
 }
 
-// The logarithm of each changed byte's change as the last byte (bits 1 to 255; 0 unused).
+// For each changed byte's change as the last byte (bits 1 to 255; 0 unused), minus its logarithm over
+// 8 modulo the group order: a difference's logarithm over 8 plus it is how many bytes follow the byte.
 struct LastByteLogs {
-    std::uint64_t log[256] = {};
+    std::uint64_t apart[256] = {};
     LastByteLogs() {
         const CrcField& field = crcField();
         for (unsigned bits = 1; bits < 256; ++bits) {
-            log[bits] = field.logarithm(reversedBits(static_cast<std::uint32_t>(get_crc_table()[bits])));
+            const std::uint64_t log = field.logarithm(reversedBits(static_cast<std::uint32_t>(get_crc_table()[bits])));
+            apart[bits] = CrcField::reduced((CrcField::kOrder - log) << 29);
         }
     }
 };
@@ -245,12 +309,12 @@ std::uint32_t SGCrc32::oneByteEarlier(std::uint32_t change) {
 
 std::uint32_t SGCrc32::byteChange(std::uint8_t bits, std::uint64_t after) {
     const CrcField& field = crcField();
-    return reversedBits(field.multiply(reversedBits(lastByteChange(bits)), field.power(8 * (after % CrcField::kOrder))));
+    return reversedBits(field.multiply(reversedBits(lastByteChange(bits)), field.power(8 * CrcField::reduced(after))));
 }
 
 std::uint32_t SGCrc32::combine(std::uint32_t first, std::uint32_t second, std::uint64_t length) {
     const CrcField& field = crcField();
-    return reversedBits(field.multiply(reversedBits(first), field.power(8 * (length % CrcField::kOrder)))) ^ second;
+    return reversedBits(field.multiply(reversedBits(first), field.power(8 * CrcField::reduced(length)))) ^ second;
 }
 
 // A byte's change k bytes from the end is its last-byte change times x^(8k): so k is the difference's
@@ -261,12 +325,13 @@ std::vector<std::pair<std::size_t, std::uint8_t>> SGCrc32::singleByteChanges(std
                                                                               std::size_t length) {
     std::vector<std::pair<std::size_t, std::uint8_t>> found;
     if (difference != 0 && length > kWalkedBack && length < CrcField::kOrder) {
-        const std::uint64_t logarithm = crcField().logarithm(reversedBits(difference));
+        // The difference's logarithm over 8 (8 * 2^29 is 1 modulo the group order).
+        const std::uint64_t eighth = CrcField::reduced(crcField().logarithm(reversedBits(difference)) << 29);
         const LastByteLogs& logs = lastByteLogs();
         std::vector<std::pair<std::uint64_t, std::uint8_t>> after;
         for (unsigned bits = 1; bits < 256; ++bits) {
-            const std::uint64_t apart = (logarithm + CrcField::kOrder - logs.log[bits]) % CrcField::kOrder;
-            const std::uint64_t bytes = (apart << 29) % CrcField::kOrder;
+            std::uint64_t bytes = eighth + logs.apart[bits];
+            bytes = bytes >= CrcField::kOrder ? bytes - CrcField::kOrder : bytes;
             if (bytes < length) {
                 after.emplace_back(bytes, static_cast<std::uint8_t>(bits));
             }

@@ -7,7 +7,7 @@
 namespace sg {
 
 // Running CRC-32 sums over one run of bytes, from which the sum of any span comes without summing its
-// bytes again: a sum kept every 64 bytes, the span's ends summed up to from the nearest, and the sum
+// bytes again: a sum kept every 16 bytes, the span's ends summed up to from the nearest, and the sum
 // of what lies before the span taken out (see SGCrc32::combine). Holds the bytes by pointer: they
 // must outlive it and stay unchanged. Any thread once made.
 class SGCrc32Spans {
@@ -23,7 +23,7 @@ private:
     std::uint32_t prefix(std::size_t at) const;
 
     const char* m_data;
-    // m_every[n]: the CRC-32 of the first 64 * n bytes.
+    // m_every[n]: the CRC-32 of the first 16 * n bytes.
     std::vector<std::uint32_t> m_every;
 };
 
