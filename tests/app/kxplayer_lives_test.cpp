@@ -437,6 +437,51 @@ TEST_F(KxplayerLives, AScreenThatComesDuringTheCountdownTakesNoPressBeforeTheEnd
     }
 }
 
+// The back key held across the end on the screen that came during the countdown (the games above:
+// drawn first at frame 458, the end at 477): Escape, Backspace and a controller's B (engine code 97)
+// go down while the controls are off and come up after the end, on that screen. Their release goes
+// back nowhere: the screen still shows its way on at frame 510, taking presses. The same key pressed
+// again after the end restarts the run, once. The old player took the release as a back press and
+// restarted the run at once; the press after the end then paused the new run.
+TEST_F(KxplayerLives, ABackKeyPressedWhileTheControlsAreOffGoesBackNowhereAtItsRelease)
+{
+    const struct {
+        std::string target;
+        std::string key;
+        int down;
+        int up;
+        std::string screens;
+        int wayOnY;
+    } cases[] = {
+        {"GameOver", "Escape", 465, 490, "HUD + GameOver HUD", 340},
+        {"GameOver", "Backspace", 476, 478, "HUD + GameOver HUD", 340},
+        {"GameOver", "97", 460, 500, "HUD + GameOver HUD", 340},
+        {"Pause", "Escape", 465, 490, "HUD + Pause HUD", 260},
+        {"Pause", "97", 476, 478, "HUD + Pause HUD", 260},
+    };
+    const kxtest::Rgb green{62, 171, 82};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.key << " from " << c.down << " to " << c.up << " on " << c.target);
+        const std::string game = runnerGame(
+            dir, {"held-back-" + c.target + "-" + c.key + std::to_string(c.down), 1.0, c.target, true, "Pause", 50});
+        ASSERT_FALSE(game.empty());
+        std::filesystem::remove_all(dir.file("config"));
+        const std::string presses = std::to_string(c.down) + " key-down " + c.key + "\n" + std::to_string(c.up) +
+                                    " key-up " + c.key + "\n520 key-down " + c.key + "\n522 key-up " + c.key + "\n";
+        const PlayerRun run = play(game, 560, presses, {510});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const kxtest::SampleShot shown(shot(510));
+        ASSERT_TRUE(shown.ok());
+        EXPECT_TRUE(kxtest::near(shown.at(568, c.wayOnY), green, 6)) << "the screen's way on still shows";
+        const std::string played = run.out.substr(0, run.out.rfind("UIApplicationWillResignActiveNotification"));
+        EXPECT_EQ(screensAndDeaths(played), c.screens) << run.out;
+        const std::size_t back = played.find("key Back CLCIKED");
+        ASSERT_NE(back, std::string::npos) << "the press after the end went back";
+        EXPECT_EQ(kxtest::countOf(played, "key Back CLCIKED"), 1u);
+        EXPECT_NE(played.find("character created", back), std::string::npos) << "the run started again";
+    }
+}
+
 // The sample's green runner, which only the shop picks, has three lives of its own: picked (as
 // the stored progress says), it dies three times before the game is over.
 TEST_F(KxplayerLives, TheSamplesGreenRunnerHasThreeLives)

@@ -745,6 +745,13 @@ void tapBindingKey(int code)
     }
 }
 
+// The back key, down and up on the current controller: it acts only where its press was heard.
+void tapBackKey()
+{
+    KXPInputController::shared()->keyDown(KXPScreenKeyBack);
+    KXPInputController::shared()->keyUp(KXPScreenKeyBack);
+}
+
 // World1 with one life: the game ends at the first death and the HUD's observer "End" leads to the
 // game-over screen with the world paused under it.
 class GameOverDuringTheHudsCloseTest : public InterruptedRestartTest {
@@ -1023,7 +1030,7 @@ TEST_F(RunUnderAnotherScreenTest, TheScreenInFrontWhenTheRunEndsLeavesAWayOn)
                         tap(kWidth / 2.0f, 200.0f);
                         break;
                     case WayOn::BackKey:
-                        KXPInputController::shared()->keyUp(KXPScreenKeyBack);
+                        tapBackKey();
                         break;
                     }
                     steps(3);
@@ -1326,7 +1333,7 @@ protected:
             steps(1);
             ASSERT_EQ(keyOf(world->interfaceScreen()), "HUD");
         }
-        KXPInputController::shared()->keyUp(KXPScreenKeyBack);
+        tapBackKey();
         steps(3);
         ASSERT_FALSE(world->isGameOver()) << "the back key played again";
         EXPECT_TRUE(world->inputController()->hasActiveCharacter());
@@ -1736,7 +1743,7 @@ protected:
         case AtOnce::KeyH: tapBindingKey(kKeyH); break;
         case AtOnce::TapOnRestart: tap(kWidth / 2.0f, 280.0f); break;
         case AtOnce::TapOnBack: tap(kWidth / 2.0f, 380.0f); break;
-        case AtOnce::Escape: KXPInputController::shared()->keyUp(KXPScreenKeyBack); break;
+        case AtOnce::Escape: tapBackKey(); break;
         }
     }
     // Held, with the input controller off: no button of the screen takes a press, every one in the
@@ -1789,7 +1796,7 @@ protected:
             if (arrival == Arrival::PauseScreensBack) {
                 tap(kWidth / 2.0f, 380.0f);
             } else {
-                KXPInputController::shared()->keyUp(KXPScreenKeyBack);
+                tapBackKey();
             }
             return inFront(world);
         case Arrival::CloseRequest:
@@ -1911,7 +1918,7 @@ TEST_F(ArrivalDuringTheCountdownTest, RandomArrivalsAndPressesNeverReachTheScree
                     if (roll < 3) {
                         tap(kWidth / 2.0f, 380.0f);
                     } else {
-                        KXPInputController::shared()->keyUp(KXPScreenKeyBack);
+                        tapBackKey();
                     }
                 }
             } else if (roll == 0) {
