@@ -473,8 +473,26 @@ void CheckedPlaces::changesInBrokenLine(std::size_t at, Changes& changes) const 
     // space put back in place of a digit before, or a digit in place of a space.
     // Before a byte no line holds, only a line end ending the line there.
     const bool foreign = line[fails] == '\0' || std::strchr(kCheckedLineBytes, line[fails]) == nullptr;
+    // A changed byte other than a line end leaves the line ending at its first line end from the place
+    // its reading fails on (no byte before that place is one; a line end there that the change replaces
+    // does not count), after a space and eight hex digits of which at most one is wrong: where the bytes
+    // do not have that, only a line end put in can make the line read.
+    const auto endFits = [&](std::size_t from) {
+        const auto* lineEnd = from < head ? static_cast<const char*>(std::memchr(line + from, '\n', head - from)) : nullptr;
+        if (lineEnd == nullptr || lineEnd - line < static_cast<std::ptrdiff_t>(kShortestCheckedEntry) - 2) {
+            return false;
+        }
+        int wrong = lineEnd[-9] == ' ' ? 0 : 1;
+        for (const char* digit = lineEnd - 8; digit < lineEnd && wrong < 2; ++digit) {
+            wrong += isLowerHexDigit(*digit) ? 0 : 1;
+        }
+        return wrong < 2;
+    };
+    const bool fitsBefore = endFits(fails);
+    const bool fitsAt = line[fails] == '\n' ? endFits(fails + 1) : fitsBefore;
     for (std::size_t place = fails > 0 ? fails - 1 : 0; place <= fails && !changes.ambiguous(); ++place) {
-        const char* bytes = foreign && place < fails ? "\n" : kCheckedLineBytes;
+        const bool fits = place == fails ? fitsAt : fitsBefore;
+        const char* bytes = (foreign && place < fails) || !fits ? "\n" : kCheckedLineBytes;
         for (const char* byte = bytes; *byte != '\0' && !changes.ambiguous(); ++byte) {
             if (*byte != line[place]) {
                 tryByte(place, *byte);
@@ -485,7 +503,7 @@ void CheckedPlaces::changesInBrokenLine(std::size_t at, Changes& changes) const 
     // rest of the length (or on a digit of a rest of eight digits or more).
     const bool joined = line[fails] != ' ';
     const bool split = line[fails] == ' ' || (line[fails] >= '0' && line[fails] <= '9');
-    for (std::size_t place = 2; place + 1 < fails && !changes.ambiguous(); ++place) {
+    for (std::size_t place = 2; fitsBefore && place + 1 < fails && !changes.ambiguous(); ++place) {
         if (joined && line[place] >= '0' && line[place] <= '9') {
             tryByte(place, ' ');
         }
