@@ -475,18 +475,28 @@ void CheckedPlaces::changesInBrokenLine(std::size_t at, Changes& changes) const 
     const bool foreign = line[fails] == '\0' || std::strchr(kCheckedLineBytes, line[fails]) == nullptr;
     // A changed byte other than a line end leaves the line ending at its first line end from the place
     // its reading fails on (no byte before that place is one; a line end there that the change replaces
-    // does not count), after a space and eight hex digits of which at most one is wrong: where the bytes
-    // do not have that, only a line end put in can make the line read.
+    // does not count), and the line's bytes before it must be one change from a line's: where they are
+    // not, only a line end put in can make the line read.
     const auto endFits = [&](std::size_t from) {
         const auto* lineEnd = from < head ? static_cast<const char*>(std::memchr(line + from, '\n', head - from)) : nullptr;
         if (lineEnd == nullptr || lineEnd - line < static_cast<std::ptrdiff_t>(kShortestCheckedEntry) - 2) {
             return false;
         }
-        int wrong = lineEnd[-9] == ' ' ? 0 : 1;
+        // Its kind, the space after it, the space and the digits of the check: one wrong at most.
+        int wrong = (isKind(line[0]) ? 0 : 1) + (line[1] == ' ' ? 0 : 1) + (lineEnd[-9] == ' ' ? 0 : 1);
         for (const char* digit = lineEnd - 8; digit < lineEnd && wrong < 2; ++digit) {
             wrong += isLowerHexDigit(*digit) ? 0 : 1;
         }
-        return wrong < 2;
+        // The lengths between: digits and one space; a byte that is neither, or a space too few or too
+        // many, is one more change, except that one byte put right as a space or a digit mends both.
+        std::size_t others = 0;
+        std::size_t spaces = 0;
+        for (const char* byte = line + 2; byte < lineEnd - 9 && others < 2; ++byte) {
+            others += *byte == ' ' || (*byte >= '0' && *byte <= '9') ? 0 : 1;
+            spaces += *byte == ' ' ? 1 : 0;
+        }
+        const int lengthsWrong = others > 1 || spaces > 2 ? 2 : others == 1 ? (spaces <= 1 ? 1 : 2) : spaces == 1 ? 0 : 1;
+        return wrong + lengthsWrong < 2;
     };
     const bool fitsBefore = endFits(fails);
     const bool fitsAt = line[fails] == '\n' ? endFits(fails + 1) : fitsBefore;
