@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <random>
 #include <string>
@@ -14,6 +15,7 @@
 #include "engine/platform/SGUserDefaultCheckedReading.h"
 #include "engine/platform/SGUserDefaultCheckedSalvage.h"
 #include "engine/platform/SGUserDefaultStore.h"
+#include "tests/support/NumberedUserDefaultEntries.h"
 #include "tests/support/SameUserDefaultEntries.h"
 #include "tests/support/UserDefaultSalvageCheck.h"
 
@@ -69,7 +71,9 @@ public:
                 bool best = true;
                 for (const std::size_t other : places) {
                     if (other != candidate) {
-                        best = best && (other > candidate ? preferred(candidate, other) : -preferred(other, candidate)) > 0;
+                        const int prefer =
+                            other > candidate ? preferred(candidate, other) : -preferred(other, candidate);
+                        best = best && prefer > 0;
                     }
                 }
                 kept[key] = best ? static_cast<int>(candidate) : kept[key];
@@ -305,4 +309,92 @@ TEST(SGUserDefaultCheckedReading, ACopyInsideADamagedEntryWhoseLengthsLandOnAnEn
         EXPECT_TRUE(kxtest::sameEntries(salvaged, expected))
             << "H's lengths landing on " << c.what << ": F reads " << readValue(bytes, "F");
     }
+}
+
+namespace {
+
+// Twenty numbered entries drawn with the seed; the lock states' value holds the text of another entry of
+// the store with another value, then a first line with no entry after it whose lengths end anywhere up
+// to the file's end but where an entry or the trailer starts. placed: the entries' places.
+Entries storeWithAPlantedLine(std::uint32_t seed, std::vector<kxtest::PlacedEntry>& placed) {
+    Entries written = {{"KXP_LockStates", stringValue("")}};
+    kxtest::addNumberedEntries(written, 20, seed);
+    const std::string copy = entryText(std::next(written.begin(), 1 + seed % 19)->first, integerValue(999999));
+    // The line of value length n, its kind and key length drawn from n.
+    const auto line = [](std::size_t n) {
+        return std::string(1, "is"[n % 2]) + " " + std::to_string(1 + n % 3) + " " + std::to_string(n) + " 0000abcd\n";
+    };
+    std::vector<std::size_t> lengths;
+    for (std::size_t n = 0; n < 1000; ++n) {
+        written["KXP_LockStates"] = stringValue("names;" + copy + line(n) + "more");
+        placed = kxtest::placedEntries(written);
+        const std::string bytes = SGUserDefaultStore::serialize(written);
+        const std::size_t end = bytes.find(line(n), 17) + line(n).size() + 1 + n % 3 + n + 1;
+        bool start = end == placed.back().end;
+        for (const kxtest::PlacedEntry& entry : placed) {
+            start = start || end == entry.start;
+        }
+        if (end <= bytes.size() && !start) {
+            lengths.push_back(n);
+        }
+    }
+    const std::size_t drawn = lengths[std::mt19937(seed)() % lengths.size()];
+    written["KXP_LockStates"] = stringValue("names;" + copy + line(drawn) + "more");
+    placed = kxtest::placedEntries(written);
+    return written;
+}
+
+} // namespace
+
+// 10,000 stores of twenty entries as above, with two or three changed bytes anywhere after the header
+// (none in the planted line): no untouched entry is read with another value, every entry with one
+// changed byte reads as written, and no key is read that was not written.
+TEST(SGUserDefaultCheckedReading, ChangedBytesAroundAPlantedLineReadNoEntryWithAnotherValue) {
+    std::mt19937 random(79);
+    int faults = 0;
+    std::string firstFaults;
+    for (std::uint32_t store = 0; store < 50; ++store) {
+        std::vector<kxtest::PlacedEntry> placed;
+        const Entries written = storeWithAPlantedLine(store, placed);
+        const std::string whole = SGUserDefaultStore::serialize(written);
+        const std::string value = written.at("KXP_LockStates").text;
+        const std::size_t lineEnd = whole.find(value) + value.find("0000abcd\n") + 9;
+        const std::size_t lineStart = whole.rfind('\n', lineEnd - 2) + 1;
+        for (int round = 0; round < 200; ++round) {
+            std::string bytes = whole;
+            std::vector<int> hits(placed.size(), 0);
+            for (int change = 0, changes = 2 + round % 2; change < changes; ++change) {
+                std::size_t at = 0;
+                do {
+                    at = std::uniform_int_distribution<std::size_t>(17, whole.size() - 1)(random);
+                } while (at >= lineStart && at < lineEnd);
+                bytes[at] = static_cast<char>(bytes[at] ^ std::uniform_int_distribution<int>(1, 255)(random));
+                for (std::size_t n = 0; n < placed.size(); ++n) {
+                    hits[n] += at >= placed[n].start && at < placed[n].end ? 1 : 0;
+                }
+            }
+            Entries salvaged;
+            sg::userdefaults::salvageChecked(bytes, salvaged);
+            std::string fault;
+            for (std::size_t n = 0; n < placed.size() && fault.empty(); ++n) {
+                const auto kept = salvaged.find(placed[n].name);
+                const bool same =
+                    kept != salvaged.end() && kxtest::sameEntries({*kept}, {*written.find(placed[n].name)});
+                if ((hits[n] == 0 && kept != salvaged.end() && !same) || (hits[n] == 1 && !same)) {
+                    fault = placed[n].name + (kept == salvaged.end() ? " lost" : " read otherwise") + " with " +
+                            std::to_string(hits[n]) + " damaged";
+                }
+            }
+            for (const auto& entry : salvaged) {
+                if (fault.empty() && written.count(entry.first) == 0) {
+                    fault = "a key never written: " + entry.first;
+                }
+            }
+            if (!fault.empty() && ++faults <= 5) {
+                firstFaults +=
+                    "store " + std::to_string(store) + " round " + std::to_string(round) + ": " + fault + "\n";
+            }
+        }
+    }
+    EXPECT_EQ(faults, 0) << firstFaults;
 }
