@@ -25,7 +25,7 @@ public:
     CheckedReading();
 
     // An entry read after the ones before; inside: it starts inside the bytes the lengths of a damaged
-    // entry before it give.
+    // entry before it give, where they land on an entry that reads or on the trailer.
     void add(CheckedReadEntry entry, bool inside);
     // The next entry starts a run of its own, where a step over or a search landed.
     void startRun();
