@@ -32,6 +32,22 @@ std::size_t CheckedReading::keep(SGUserDefaultStore::Entries& out, std::vector<s
         }
         return out.size();
     }
+    // nextBelow and nextAbove in one pass each: a stack holds the entries still waiting for a key below
+    // (above) their own.
+    for (const bool below : {true, false}) {
+        std::vector<std::size_t>& next = below ? nextBelow : nextAbove;
+        next.assign(read.size(), read.size());
+        std::vector<std::size_t> waiting;
+        for (std::size_t n = 0; n < read.size(); ++n) {
+            const std::string& key = read[n].entry.key;
+            while (!waiting.empty() && (below ? key < read[waiting.back()].entry.key
+                                              : read[waiting.back()].entry.key < key)) {
+                next[waiting.back()] = n;
+                waiting.pop_back();
+            }
+            waiting.push_back(n);
+        }
+    }
     std::map<std::string, std::vector<std::size_t>> copies;
     for (std::size_t n = 0; n < read.size(); ++n) {
         copies[read[n].entry.key].push_back(n);
@@ -50,19 +66,24 @@ std::size_t CheckedReading::keep(SGUserDefaultStore::Entries& out, std::vector<s
 }
 
 std::size_t CheckedReading::keptCopy(const std::vector<std::size_t>& places) const {
-    for (const std::size_t candidate : places) {
-        bool best = true;
-        for (const std::size_t other : places) {
-            if (other != candidate) {
-                const int prefer = other > candidate ? preferred(candidate, other) : -preferred(other, candidate);
-                best = best && prefer > 0;
-            }
+    // Only a copy that beats every other can be kept, so one pass leaves the only one that might: a
+    // copy that beats the candidate replaces it, a tie drops both (the next copy becomes candidate).
+    const std::size_t none = read.size();
+    std::size_t candidate = none;
+    for (const std::size_t copy : places) {
+        if (candidate == none) {
+            candidate = copy;
+            continue;
         }
-        if (best) {
-            return candidate;
+        const int prefer = against(copy, candidate);
+        candidate = prefer > 0 ? copy : prefer == 0 ? none : candidate;
+    }
+    for (const std::size_t other : places) {
+        if (candidate != none && other != candidate && against(candidate, other) <= 0) {
+            return none;
         }
     }
-    return read.size();
+    return candidate;
 }
 
 int CheckedReading::preferred(std::size_t earlier, std::size_t later) const {
@@ -104,14 +125,13 @@ int CheckedReading::preferred(std::size_t earlier, std::size_t later) const {
     return 0;
 }
 
+int CheckedReading::against(std::size_t copy, std::size_t other) const {
+    return copy < other ? preferred(copy, other) : -preferred(other, copy);
+}
+
 int CheckedReading::keyOrder(std::size_t earlier, std::size_t later) const {
-    const std::string& key = read[earlier].entry.key;
-    bool below = false;
-    bool above = false;
-    for (std::size_t n = earlier + 1; n < later && !(below && above); ++n) {
-        below = below || read[n].entry.key < key;
-        above = above || key < read[n].entry.key;
-    }
+    const bool below = nextBelow[earlier] < later;
+    const bool above = nextAbove[earlier] < later;
     return below == above ? 0 : below ? -1 : 1;
 }
 

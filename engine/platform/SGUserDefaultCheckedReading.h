@@ -25,7 +25,7 @@ public:
     CheckedReading();
 
     // An entry read after the ones before; inside: it starts inside the bytes the lengths of a damaged
-    // entry before it give.
+    // entry before it give, where they land on an entry that reads or on the trailer.
     void add(CheckedReadEntry entry, bool inside);
     // The next entry starts a run of its own, where a step over or a search landed.
     void startRun();
@@ -49,18 +49,24 @@ private:
     };
 
     // Of the copies of one key at places (in the file's order), the one preferred to every other; the
-    // count of entries read when there is none.
+    // count of entries read when there is none. Linear in the copies.
     std::size_t keptCopy(const std::vector<std::size_t>& places) const;
     // Of the copies of one key read at earlier and later: 1 keeps the earlier, -1 the later, 0 neither.
     int preferred(std::size_t earlier, std::size_t later) const;
+    // preferred seen from the copy read at copy against the one read at other, in either order.
+    int against(std::size_t copy, std::size_t other) const;
     // What the keys read between two copies of one key say: a save writes the keys in strictly
     // increasing order, so a key below it after the earlier copy says that copy is not where a save
     // wrote it (-1), and one above it before the later copy the same of the later (1); 0 when they
-    // say both or neither.
+    // say both or neither. Needs nextBelow and nextAbove.
     int keyOrder(std::size_t earlier, std::size_t later) const;
 
     std::vector<Run> runs;
     std::vector<Read> read;
+    // For each entry read, the next one read whose key is below (above) its own; the count read when
+    // none is. Filled by keep.
+    std::vector<std::size_t> nextBelow;
+    std::vector<std::size_t> nextAbove;
 };
 
 } // namespace userdefaults

@@ -20,7 +20,8 @@ std::size_t salvageChecked(const std::string& bytes, SGUserDefaultStore::Entries
     }
     const CheckedPlaces places(bytes);
     CheckedReading reading;
-    // The furthest end the lengths of a damaged entry the walk searched past give.
+    // The furthest end the lengths of a damaged entry the walk searched past give, where they land on
+    // an entry that reads or on the trailer (a line whose lengths lead nowhere readable is only a line).
     std::size_t insideEnd = 0;
     std::size_t at = kHeaderLength;
     while (at < bytes.size() && !trailerAt(bytes, at)) {
@@ -40,7 +41,11 @@ std::size_t salvageChecked(const std::string& bytes, SGUserDefaultStore::Entries
         }
         end = places.stepOver(at);
         if (end == 0) {
-            insideEnd = std::max(insideEnd, places.lengthsEnd(at));
+            const std::size_t reach = places.lengthsEnd(at);
+            std::size_t landing = 0;
+            if (reach != 0 && (trailerAt(bytes, reach) || places.readsAt(reach, landing))) {
+                insideEnd = std::max(insideEnd, reach);
+            }
             end = places.search(at + 1);
         }
         reading.startRun();
