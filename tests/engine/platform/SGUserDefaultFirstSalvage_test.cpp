@@ -1,6 +1,8 @@
 // The first format's salvage of a key read twice (damage turned one key into another), of one
 // flipped bit and of a length reaching over a neighbour: a copy is taken only where the keys around
-// the pair or the checksum single it out, and a reading that damage explains as well is refused.
+// the pair or the checksum single it out, and a reading that damage explains as well is refused. Files
+// made to be costly (thousands of copies of a key, of first lines reading one long value, of values
+// reaching the trailer) read what those rules say.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -64,9 +66,11 @@ std::string firstFormatEntry(char kind, const std::string& key, const std::strin
 // with two of its hex digits changed (spoiled: the bytes then read as damaged, not as a damaged trailer).
 std::string firstFormatStore(const std::string& entries, std::size_t count, bool spoiled) {
     const std::string bytes = "KXUserDefaults 1\n" + entries;
-    const uLong sum = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size()));
+    const uLong sum =
+        crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size()));
     char trailer[64];
-    std::snprintf(trailer, sizeof trailer, "end %zu %08lx\n", count, static_cast<unsigned long>(spoiled ? sum ^ 0x11000000u : sum));
+    std::snprintf(trailer, sizeof trailer, "end %zu %08lx\n", count,
+                  static_cast<unsigned long>(spoiled ? sum ^ 0x11000000u : sum));
     return bytes + trailer;
 }
 
@@ -315,7 +319,8 @@ TEST(SGUserDefaultFirstSalvage, ManyCopiesOfOneKeyAreSettledAsEachPairIs) {
     for (std::size_t n = 0; n < copies; ++n) {
         char below[32];
         std::snprintf(below, sizeof below, "KXP_Item_count_%05zu", n);
-        chain += firstFormatEntry('i', below, std::to_string(n)) + firstFormatEntry('i', "KXP_Item_count_z", std::to_string(n));
+        chain += firstFormatEntry('i', below, std::to_string(n));
+        chain += firstFormatEntry('i', "KXP_Item_count_z", std::to_string(n));
         plain += firstFormatEntry('i', "m", std::to_string(n));
     }
     chain += firstFormatEntry('i', "KXP_Item_count_y", "7");
@@ -397,7 +402,8 @@ TEST(SGUserDefaultFirstSalvage, IntegerValuesOfManyFirstLinesSharingOneRunOfZero
             }
             block.replace(n * slot, line.size(), line);
         }
-        const FirstSalvage read = salvageFirst(firstFormatStore(block + entry + firstFormatEntry('b', "z", "1"), 2, true));
+        const std::string bytes = firstFormatStore(block + entry + firstFormatEntry('b', "z", "1"), 2, true);
+        const FirstSalvage read = salvageFirst(bytes);
         EXPECT_EQ(read.entries.size(), c.reads ? 2u : 1u);
         EXPECT_EQ(read.entries.count("z"), 1u);
         ASSERT_EQ(read.entries.count("k"), c.reads ? 1u : 0u);
@@ -444,7 +450,7 @@ TEST(SGUserDefaultFirstSalvage, AValueHoldingALineEndIsLostWhereOneChangedByteEx
 // Thousands of entries "s 0 <length>\n" whose values hold line ends and reach the trailer, each
 // joined to the whole entry before it and to the trailer, so that the lengths of each are tried
 // digit by digit: the whole entries between them read as written, and none of them.
-TEST(SGUserDefaultFirstSalvage, ValuesReachingTheTrailerFromBetweenWholeEntriesCostOnlyThemselves) {
+TEST(SGUserDefaultFirstSalvage, ManyValuesReachingTheTrailerOverWholeEntriesAreNotTaken) {
     const std::size_t count = 4000;
     std::vector<std::string> pieces;
     std::size_t after = 0;
