@@ -1,6 +1,7 @@
 #include "engine/platform/SGUserDefaultFirstSalvage.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -118,53 +119,189 @@ bool spansBeforeDamagedTrailer(const std::string& bytes, std::vector<Span>& span
     return false;
 }
 
+// Where a run of '0' bytes ends: a short one is read, a long one looked up in a table of every
+// place's run end, made on first need. The values of many entries read at every place may share one
+// long run of zeros, which is then read once.
+class FirstFormatZeroRuns {
+public:
+    explicit FirstFormatZeroRuns(const std::string& bytes) : m_bytes(bytes) {}
+
+    // The first place from at on, before limit, that holds no '0' (limit when none).
+    std::size_t end(std::size_t at, std::size_t limit) {
+        const std::size_t shortRun = 32;
+        std::size_t place = at;
+        while (place < limit && place - at < shortRun && m_bytes[place] == '0') {
+            ++place;
+        }
+        if (place == limit || m_bytes[place] != '0') {
+            return place;
+        }
+        if (m_ends.empty()) {
+            m_ends.resize(m_bytes.size() + 1, m_bytes.size());
+            for (std::size_t k = m_bytes.size(); k-- > 0;) {
+                m_ends[k] = m_bytes[k] == '0' ? m_ends[k + 1] : k;
+            }
+        }
+        return std::min(m_ends[at], limit);
+    }
+
+private:
+    const std::string& m_bytes;
+    std::vector<std::size_t> m_ends;
+};
+
+// True when the length bytes at from hold a whole signed 64-bit decimal number, as valueFault reads
+// one; its leading zeros (which add nothing) are stepped over in one step.
+bool firstFormatHoldsInteger(const std::string& bytes, FirstFormatZeroRuns& zeros, std::size_t from,
+                             std::size_t length) {
+    const bool negative = length > 0 && bytes[from] == '-';
+    const std::size_t digits = from + (negative ? 1 : 0);
+    const std::size_t end = from + length;
+    if (digits >= end) {
+        return false;
+    }
+    const std::uint64_t limit =
+        negative ? static_cast<std::uint64_t>(INT64_MAX) + 1 : static_cast<std::uint64_t>(INT64_MAX);
+    std::uint64_t value = 0;
+    for (std::size_t at = zeros.end(digits, end); at < end; ++at) {
+        if (bytes[at] < '0' || bytes[at] > '9') {
+            return false;
+        }
+        const std::uint64_t digit = static_cast<std::uint64_t>(bytes[at] - '0');
+        if (value > (limit - digit) / 10) {
+            return false;
+        }
+        value = value * 10 + digit;
+    }
+    return true;
+}
+
+// True when an entry reads whole at at, as readSpan reads it (into span), its value not read: the
+// reading tried at every place costs that place's first line, never the length of its value.
+bool firstFormatReadsWholeAt(const std::string& bytes, std::size_t at, FirstFormatZeroRuns& zeros, Span& span) {
+    if (bytes.size() - at < 2 || !isKind(bytes[at]) || bytes[at + 1] != ' ') {
+        return false;
+    }
+    std::size_t cursor = at + 2;
+    std::uint64_t keyLength = 0;
+    std::uint64_t valueLength = 0;
+    if (!readNumber(bytes, cursor, ' ', bytes.size(), keyLength) ||
+        !readNumber(bytes, cursor, '\n', bytes.size(), valueLength)) {
+        return false;
+    }
+    if (keyLength > bytes.size() - cursor || valueLength > bytes.size() - cursor - keyLength ||
+        bytes.size() - cursor - keyLength - valueLength < 1 || bytes[cursor + keyLength + valueLength] != '\n') {
+        return false;
+    }
+    const std::size_t value = cursor + keyLength;
+    if (bytes[at] == 'i' ? !firstFormatHoldsInteger(bytes, zeros, value, valueLength)
+                         : valueFault(bytes[at], bytes.data() + value, valueLength) != nullptr) {
+        return false;
+    }
+    span.start = at;
+    span.key = cursor;
+    span.keyLength = keyLength;
+    span.end = value + valueLength + 1;
+    return true;
+}
+
 bool holdsLineEnd(const std::string& bytes, std::size_t at, std::size_t length) {
     return length > 0 && std::memchr(bytes.data() + at, '\n', length) != nullptr;
 }
 
 // True when bytes[from, to) read, with at most one byte of their first line changed, as an entry's
 // first line "<kind> <key bytes> <value bytes>\n" alone or as a whole entry (that line, then key and
-// value bytes and "\n", to the last byte).
+// value bytes and "\n", to the last byte). A few tens of steps, whatever the bytes: the places that
+// hold no digit say which lines and spaces can fit with one misfit, and each number is taken from
+// running sums rather than read digit by digit.
 bool firstFormatReadsWithOneChange(const std::string& bytes, std::size_t from, std::size_t to) {
     const std::size_t length = to - from;
     // The longest first line worth trying: a kind, two 18-digit lengths, two spaces and a line end.
     const std::size_t mostDigits = 18;
     const std::size_t longestLine = 2 * mostDigits + 4;
+    const std::size_t room = std::min(length, longestLine);
     const char* const at = bytes.data() + from;
-    for (std::size_t line = 6; line <= std::min(length, longestLine); ++line) {
-        for (std::size_t space = 3; space + 2 < line; ++space) {
-            if (space - 2 > mostDigits || line - 2 - space > mostDigits) {
-                continue;
+    if (room < 6) {
+        return false;
+    }
+    // Misfits of the kind and the byte after it; two, and no line fits.
+    const std::size_t lead = (isKind(at[0]) ? 0 : 1) + (at[1] == ' ' ? 0 : 1);
+    if (lead == 2) {
+        return false;
+    }
+    // odd: the first three places from 2 on that hold no digit (a line past the third has two
+    // misfits); numbers[k]: the bytes at places 2 to k - 1 as one decimal number, one that is no digit
+    // as 0, wrapping at 2^64 (the digits of [a, b) are numbers[b] - numbers[a] * 10^(b - a), exact for
+    // the at most 18 digits of a length).
+    std::size_t odd[3] = {};
+    std::size_t odds = 0;
+    std::uint64_t numbers[longestLine + 1] = {};
+    std::uint64_t tens[mostDigits + 1] = {1};
+    for (std::size_t k = 1; k <= mostDigits; ++k) {
+        tens[k] = tens[k - 1] * 10;
+    }
+    for (std::size_t place = 2; place < room; ++place) {
+        const char c = at[place];
+        const bool digit = c >= '0' && c <= '9';
+        numbers[place + 1] = numbers[place] * 10 + (digit ? static_cast<std::uint64_t>(c - '0') : 0);
+        if (!digit && odds < 3) {
+            odd[odds++] = place;
+        }
+    }
+    const auto number = [&](std::size_t first, std::size_t end) {
+        return numbers[end] - numbers[first] * tens[end - first];
+    };
+    for (std::size_t line = 6; line <= room; ++line) {
+        // The places between the kind's space and the line end that hold no digit; every one but a
+        // space is a misfit, as are the kind, its space and the line end where they do not fit.
+        std::size_t inner = 0;
+        while (inner < odds && odd[inner] < line - 1) {
+            ++inner;
+        }
+        if (lead + inner >= 3) {
+            break;
+        }
+        const std::size_t outside = lead + inner + (at[line - 1] == '\n' ? 0 : 1);
+        // The spaces that leave each length 1 to 18 digits.
+        const std::size_t lowest = std::max<std::size_t>(3, line > 2 + mostDigits ? line - 2 - mostDigits : 0);
+        const std::size_t highest = std::min(line - 3, mostDigits + 2);
+        // A space on a digit adds a misfit, on a place that holds no digit takes one away where it
+        // holds ' ': all spaces are tried only where nothing else misfits, else the odd places.
+        std::size_t spaces[mostDigits + 1];
+        std::size_t count = 0;
+        if (outside == 0) {
+            for (std::size_t space = lowest; space <= highest; ++space) {
+                spaces[count++] = space;
             }
-            // The one place whose byte does not fit (npos: none); more than one: no reading.
-            std::size_t misfit = std::string::npos;
-            bool misfits = false;
-            for (std::size_t place = 0; place < line && !misfits; ++place) {
-                const char c = at[place];
-                const bool fit = place == 0              ? isKind(c)
-                                 : place == 1 || place == space ? c == ' '
-                                 : place == line - 1     ? c == '\n'
-                                                         : c >= '0' && c <= '9';
-                if (!fit) {
-                    misfits = misfit != std::string::npos;
-                    misfit = place;
+        } else {
+            for (std::size_t k = 0; k < inner; ++k) {
+                if (odd[k] >= lowest && odd[k] <= highest && outside - (at[odd[k]] == ' ' ? 1 : 0) <= 1) {
+                    spaces[count++] = odd[k];
                 }
             }
-            if (misfits) {
-                continue;
+        }
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::size_t space = spaces[k];
+            // The one place whose byte does not fit (npos: none).
+            const bool spaceFits = at[space] == ' ';
+            const bool spaceOdd = !(at[space] >= '0' && at[space] <= '9');
+            std::size_t misfit = std::string::npos;
+            if (!isKind(at[0])) {
+                misfit = 0;
+            } else if (at[1] != ' ') {
+                misfit = 1;
+            } else if (!spaceFits) {
+                misfit = space;
+            } else if (at[line - 1] != '\n') {
+                misfit = line - 1;
+            } else if (inner > (spaceOdd ? 1u : 0u)) {
+                misfit = odd[0] == space ? odd[1] : odd[0];
             }
             if (line == length) {
                 return true;
             }
-            // The two lengths with a digit that does not fit read as 0, and each digit's place value.
-            std::uint64_t sum = 0;
-            std::uint64_t values[longestLine] = {};
-            for (std::size_t place = line - 1; place-- > 2;) {
-                if (place != space) {
-                    values[place] = place == space - 1 || place == line - 2 ? 1 : values[place + 1] * 10;
-                    sum += place == misfit ? 0 : values[place] * static_cast<std::uint64_t>(at[place] - '0');
-                }
-            }
+            // The two lengths, a digit that does not fit read as 0.
+            const std::uint64_t sum = number(2, space) + number(space + 1, line - 1);
             const std::uint64_t wanted = length - line - 1;
             const bool digitMisfit = misfit != std::string::npos && misfit > 1 && misfit != space && misfit != line - 1;
             if (!digitMisfit && sum == wanted) {
@@ -175,12 +312,11 @@ bool firstFormatReadsWithOneChange(const std::string& bytes, std::size_t from, s
                 if (place == space || (digitMisfit && place != misfit)) {
                     continue;
                 }
+                const std::uint64_t value = tens[(place < space ? space : line - 1) - 1 - place];
                 const std::uint64_t without =
-                    sum - (place == misfit ? 0 : values[place] * static_cast<std::uint64_t>(at[place] - '0'));
-                for (std::uint64_t digit = 0; digit < 10; ++digit) {
-                    if (without + digit * values[place] == wanted) {
-                        return true;
-                    }
+                    sum - (place == misfit ? 0 : value * static_cast<std::uint64_t>(at[place] - '0'));
+                if (wanted >= without && (wanted - without) % value == 0 && (wanted - without) / value < 10) {
+                    return true;
                 }
             }
         }
@@ -238,10 +374,11 @@ bool firstFormatReachesOverABrokenNeighbour(const std::string& bytes, const Span
 // firstFormatReachesOverABrokenNeighbour); one whose key holds a line end never (it is read out of
 // damage or other entries' bytes).
 std::vector<Span> likeliestSpans(const std::string& bytes) {
+    FirstFormatZeroRuns zeros(bytes);
     std::vector<Span> readable;
     for (std::size_t at = kHeaderLength; at < bytes.size(); ++at) {
         Span span;
-        if (readSpan(bytes, at, span, nullptr) == nullptr) {
+        if (firstFormatReadsWholeAt(bytes, at, zeros, span)) {
             readable.push_back(span);
         }
     }
@@ -371,21 +508,18 @@ std::vector<FirstFormatKeyRead> firstFormatKeysRead(const std::string& bytes, co
 // real: positive for later, negative for first. A save writes keys in order: below the key, they
 // stand before the real copy; above it, after it. The 32 nearest on each side vote, each only where
 // it stands in order between the keys read just before first and just after later (one out of
-// order with those may itself be damaged; where there is no such key, none votes).
-std::ptrdiff_t firstFormatVotes(const std::string& bytes, const std::vector<FirstFormatKeyRead>& reads,
-                                std::size_t first, std::size_t later) {
-    const auto keyOf = [&](std::size_t index) {
-        return std::string_view(bytes).substr(reads[index].key, reads[index].keyLength);
-    };
-    if (first == 0 || later + 1 >= reads.size()) {
+// order with those may itself be damaged; where there is no such key, none votes). Keys are compared
+// by rank (their place in key order, one for all copies of a key), so a vote never reads a key's bytes.
+std::ptrdiff_t firstFormatVotes(const std::vector<std::size_t>& ranks, std::size_t first, std::size_t later) {
+    if (first == 0 || later + 1 >= ranks.size()) {
         return 0;
     }
-    const std::string_view key = keyOf(first);
-    const std::string_view before = keyOf(first - 1);
-    const std::string_view after = keyOf(later + 1);
+    const std::size_t key = ranks[first];
+    const std::size_t before = ranks[first - 1];
+    const std::size_t after = ranks[later + 1];
     std::ptrdiff_t votes = 0;
     const auto vote = [&](std::size_t index) {
-        const std::string_view between = keyOf(index);
+        const std::size_t between = ranks[index];
         if (before < between && between < after) {
             votes += between < key ? 1 : key < between ? -1 : 0;
         }
@@ -437,6 +571,15 @@ std::size_t salvageFirstFormat(const std::string& bytes, SGUserDefaultStore::Ent
     for (std::size_t index = 0; index < reads.size(); ++index) {
         copies[std::string_view(bytes).substr(reads[index].key, reads[index].keyLength)].push_back(index);
     }
+    // Each read's key by its place in key order: the keys' bytes are compared once, here.
+    std::vector<std::size_t> ranks(reads.size());
+    std::size_t rank = 0;
+    for (const auto& entry : copies) {
+        for (std::size_t index : entry.second) {
+            ranks[index] = rank;
+        }
+        ++rank;
+    }
     // The single changed bytes that make the checksum whole, worked out once, for the first key read
     // twice that the keys between do not settle.
     bool changesFound = false;
@@ -444,7 +587,7 @@ std::size_t salvageFirstFormat(const std::string& bytes, SGUserDefaultStore::Ent
     // Which of two copies is real: the keys between decide; where they do not, the one copy whose key
     // one changed byte makes the checksum whole is the damaged one; else npos.
     const auto realCopy = [&](std::size_t first, std::size_t later) {
-        const std::ptrdiff_t votes = firstFormatVotes(bytes, reads, first, later);
+        const std::ptrdiff_t votes = firstFormatVotes(ranks, first, later);
         if (votes != 0) {
             return votes > 0 ? later : first;
         }
@@ -461,17 +604,17 @@ std::size_t salvageFirstFormat(const std::string& bytes, SGUserDefaultStore::Ent
         return inFirst == inLater ? std::string::npos : inFirst ? later : first;
     };
     for (const auto& [key, at] : copies) {
+        // At most one copy is real against every other (two would each have to win the pair of them).
+        // In the order of the file, the copy that loses a pair, or both where nothing decides, is never
+        // it: the one copy left is then tried against every other.
         std::size_t taken = std::string::npos;
         for (std::size_t candidate : at) {
-            bool real = true;
-            for (std::size_t other : at) {
-                if (real && other != candidate) {
-                    real = realCopy(std::min(candidate, other), std::max(candidate, other)) == candidate;
-                }
-            }
-            if (real) {
-                taken = candidate;
-                break;
+            taken = taken == std::string::npos ? candidate : realCopy(taken, candidate);
+        }
+        for (std::size_t other : at) {
+            if (taken != std::string::npos && other != taken &&
+                realCopy(std::min(taken, other), std::max(taken, other)) != taken) {
+                taken = std::string::npos;
             }
         }
         if (taken != std::string::npos && reads[taken].span != std::string::npos) {

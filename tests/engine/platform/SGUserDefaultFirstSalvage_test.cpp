@@ -1,14 +1,21 @@
 // The first format's salvage of a key read twice (damage turned one key into another), of one
 // flipped bit and of a length reaching over a neighbour: a copy is taken only where the keys around
-// the pair or the checksum single it out, and a reading that damage explains as well is refused.
+// the pair or the checksum single it out, and a reading that damage explains as well is refused. Files
+// made to be costly (thousands of copies of a key, of first lines reading one long value, of values
+// reaching the trailer) read what those rules say.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
+#include "engine/platform/SGUserDefaultFirstSalvage.h"
 #include "engine/platform/SGUserDefaultStore.h"
 #include "tests/support/LoadedDamagedStore.h"
 #include "tests/support/SameUserDefaultEntries.h"
@@ -47,6 +54,37 @@ SGUserDefaultStore::Entries numberedEntries(int count) {
     }
     store.setString("QV_Version", "1");
     return store.entries();
+}
+
+// A first-format entry: "<kind> <key bytes> <value bytes>\n", the key, the value and "\n".
+std::string firstFormatEntry(char kind, const std::string& key, const std::string& value) {
+    return std::string(1, kind) + ' ' + std::to_string(key.size()) + ' ' + std::to_string(value.size()) + '\n' + key +
+           value + '\n';
+}
+
+// The first format's header, the entries' bytes and a trailer of count entries whose checksum holds, or
+// with two of its hex digits changed (spoiled: the bytes then read as damaged, not as a damaged trailer).
+std::string firstFormatStore(const std::string& entries, std::size_t count, bool spoiled) {
+    const std::string bytes = "KXUserDefaults 1\n" + entries;
+    const uLong sum =
+        crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size()));
+    char trailer[64];
+    std::snprintf(trailer, sizeof trailer, "end %zu %08lx\n", count,
+                  static_cast<unsigned long>(spoiled ? sum ^ 0x11000000u : sum));
+    return bytes + trailer;
+}
+
+// What the first format's salvage reads of the bytes.
+struct FirstSalvage {
+    SGUserDefaultStore::Entries entries;
+    std::vector<std::string> undecided;
+};
+
+FirstSalvage salvageFirst(const std::string& bytes) {
+    FirstSalvage read;
+    bool exact = false;
+    sg::userdefaults::salvageFirstFormat(bytes, read.entries, exact, &read.undecided);
+    return read;
 }
 
 const PlacedEntry& placeOf(const std::vector<PlacedEntry>& placed, const std::string& key) {
@@ -266,6 +304,177 @@ TEST(SGUserDefaultFirstSalvage, ALengthGrownOverABrokenNeighbourReadsNoKey) {
         SGUserDefaultStore::salvage(bytes, salvaged);
         EXPECT_EQ(salvaged.count(c.misread), 0u);
         EXPECT_EQ(kxtest::salvageFault(entries, placed, bytes, {length + c.digit, neighbour + c.broken}), "");
+    }
+}
+
+// Thousands of copies of one key, each pair settled as the keys around it say: with a key below it
+// between every two copies, the later is real every time and the last copy is kept; with nothing
+// between, nothing decides and neither is; and where the copy left after each pair in turn loses to an
+// earlier one (the keys between K0 and K2 above the key outvote those below it, though each
+// neighbouring pair's keys say later), none is. Every other entry reads as written.
+TEST(SGUserDefaultFirstSalvage, ManyCopiesOfOneKeyAreSettledAsEachPairIs) {
+    const std::size_t copies = 3000;
+    std::string chain;
+    std::string plain = firstFormatEntry('i', "a", "1");
+    for (std::size_t n = 0; n < copies; ++n) {
+        char below[32];
+        std::snprintf(below, sizeof below, "KXP_Item_count_%05zu", n);
+        chain += firstFormatEntry('i', below, std::to_string(n));
+        chain += firstFormatEntry('i', "KXP_Item_count_z", std::to_string(n));
+        plain += firstFormatEntry('i', "m", std::to_string(n));
+    }
+    chain += firstFormatEntry('i', "KXP_Item_count_y", "7");
+    plain += firstFormatEntry('i', "z", "2");
+    std::string crossed;
+    for (const char* key : {"b", "m", "n", "o", "p", "c", "m", "e", "m", "z"}) {
+        crossed += firstFormatEntry('s', key, key + std::to_string(crossed.size()));
+    }
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* key;
+        std::size_t others;
+        const char* value;
+    } cases[] = {
+        {"a key below it between every two copies", firstFormatStore(chain, 2 * copies + 1, false), "KXP_Item_count_z",
+         copies + 1, "2999"},
+        {"nothing between", firstFormatStore(plain, copies + 2, false), "m", 2, nullptr},
+        {"each copy left loses to an earlier one", firstFormatStore(crossed, 10, false), "m", 7, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FirstSalvage read = salvageFirst(c.bytes);
+        if (c.value) {
+            ASSERT_EQ(read.entries.count(c.key), 1u);
+            EXPECT_EQ(read.entries.at(c.key).integer, std::stoll(c.value));
+            EXPECT_TRUE(read.undecided.empty());
+        } else {
+            EXPECT_EQ(read.entries.count(c.key), 0u);
+            EXPECT_EQ(read.undecided, std::vector<std::string>{c.key});
+        }
+        EXPECT_EQ(read.entries.size() - read.entries.count(c.key), c.others);
+    }
+    const SGUserDefaultStore::Entries chained = salvageFirst(cases[0].bytes).entries;
+    for (std::size_t n = 0; n < copies; n += 997) {
+        char below[32];
+        std::snprintf(below, sizeof below, "KXP_Item_count_%05zu", n);
+        ASSERT_EQ(chained.count(below), 1u) << below;
+        EXPECT_EQ(chained.at(below).integer, static_cast<std::int64_t>(n));
+    }
+}
+
+// Thousands of first lines "i <key bytes> <value bytes>\n", one after another, whose keys reach over
+// the lines after them to where one integer value of 200,000 bytes starts: every one reads that value
+// (its keys hold line ends, so none is kept). The value's own entry is read as written where its text
+// is an integer (leading zeros, a sign), and not at all where it is not; the entry after it reads too.
+TEST(SGUserDefaultFirstSalvage, IntegerValuesOfManyFirstLinesSharingOneRunOfZerosReadAsTheirText) {
+    const std::string zeros(200000, '0');
+    const struct {
+        std::string value;
+        bool reads;
+        std::int64_t integer;
+    } cases[] = {
+        {zeros + "42", true, 42},
+        {zeros, true, 0},
+        {"-" + zeros, true, 0},
+        {"-" + zeros + "9223372036854775808", true, INT64_MIN},
+        {zeros + "9223372036854775808", false, 0},
+        {zeros + "7x", false, 0},
+        {zeros + "-1", false, 0},
+    };
+    const std::size_t lines = 3000;
+    const std::size_t slot = 24;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value.substr(c.value.size() - 20));
+        const std::string entry = firstFormatEntry('i', "k", c.value);
+        // Each line fills a slot of its own; its key runs over the slots after it and the entry's first
+        // line and key, to the entry's value.
+        std::string block(lines * slot, '#');
+        const std::size_t value = block.size() + entry.find('\n') + 2;
+        for (std::size_t n = 0; n < lines; ++n) {
+            std::string line;
+            for (std::size_t digits = 1; line.empty() && digits <= 8; ++digits) {
+                const std::size_t key = n * slot + 2 + digits + 1 + std::to_string(c.value.size()).size() + 1;
+                const std::string length = std::to_string(value - key);
+                if (length.size() == digits) {
+                    line = "i " + length + ' ' + std::to_string(c.value.size()) + '\n';
+                }
+            }
+            block.replace(n * slot, line.size(), line);
+        }
+        const std::string bytes = firstFormatStore(block + entry + firstFormatEntry('b', "z", "1"), 2, true);
+        const FirstSalvage read = salvageFirst(bytes);
+        EXPECT_EQ(read.entries.size(), c.reads ? 2u : 1u);
+        EXPECT_EQ(read.entries.count("z"), 1u);
+        ASSERT_EQ(read.entries.count("k"), c.reads ? 1u : 0u);
+        if (c.reads) {
+            EXPECT_EQ(read.entries.at("k").integer, c.integer);
+        }
+    }
+}
+
+// An entry whose value holds a line end, alone between the header and a spoiled trailer: "s 1 19", whose
+// value "aaaaaaaaaaa\n" and seven more bytes would end at that line end with its length's 9 made 1.
+// Where the bytes after it (and its own line end) read as an entry or a first line with one changed
+// byte of that line, wherever it lies, that changed digit explains the value as well: it is lost;
+// where two bytes would have to change, it reads as written.
+TEST(SGUserDefaultFirstSalvage, AValueHoldingALineEndIsLostWhereOneChangedByteExplainsItsEnd) {
+    const struct {
+        const char* after;
+        bool kept;
+    } cases[] = {
+        {"x 0 1\n1", false},  // the kind
+        {"bx0 1\n1", false},  // the kind's space
+        {"b 0x1\n1", false},  // the space between the lengths
+        {"b 0 1x1", false},   // the line end
+        {"b 0 x\n1", false},  // a length digit that is no digit
+        {"b 0 5\n1", false},  // a length digit that reads another length
+        {"b 011\nx", false},  // the space between the lengths a digit
+        {"b 0 5x1", false},   // a first line alone, a length digit that is no digit
+        {"x 0 5\n1", true},
+        {"xx0 1\n1", true},
+        {"x 011\n1", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.after);
+        const std::string value = std::string("aaaaaaaaaaa\n") + c.after;
+        ASSERT_EQ(value.size(), 19u);
+        const FirstSalvage read = salvageFirst(firstFormatStore(firstFormatEntry('s', "k", value), 1, true));
+        ASSERT_EQ(read.entries.count("k"), c.kept ? 1u : 0u);
+        if (c.kept) {
+            EXPECT_EQ(read.entries.at("k").text, value);
+        }
+    }
+}
+
+// Thousands of entries "s 0 <length>\n" whose values hold line ends and reach the trailer, each
+// joined to the whole entry before it and to the trailer, so that the lengths of each are tried
+// digit by digit: the whole entries between them read as written, and none of them.
+TEST(SGUserDefaultFirstSalvage, ManyValuesReachingTheTrailerOverWholeEntriesAreNotTaken) {
+    const std::size_t count = 4000;
+    std::vector<std::string> pieces;
+    std::size_t after = 0;
+    for (std::size_t n = count; n-- > 0;) {
+        char key[32];
+        std::snprintf(key, sizeof key, "KXP_Item_count_%05zu", n);
+        const std::string whole = firstFormatEntry('i', key, std::to_string(n * 7919 % 100000));
+        after += whole.size();
+        const std::string line = "s 0 " + std::to_string(after - 1) + '\n';
+        after += line.size();
+        pieces.push_back(line + whole);
+    }
+    std::string entries;
+    for (std::size_t n = pieces.size(); n-- > 0;) {
+        entries += pieces[n];
+    }
+    const FirstSalvage read = salvageFirst(firstFormatStore(entries, 2 * count, true));
+    EXPECT_EQ(read.entries.size(), count);
+    EXPECT_EQ(read.entries.count(""), 0u);
+    for (std::size_t n = 0; n < count; n += 333) {
+        char key[32];
+        std::snprintf(key, sizeof key, "KXP_Item_count_%05zu", n);
+        ASSERT_EQ(read.entries.count(key), 1u) << key;
+        EXPECT_EQ(read.entries.at(key).integer, static_cast<std::int64_t>(n * 7919 % 100000));
     }
 }
 
