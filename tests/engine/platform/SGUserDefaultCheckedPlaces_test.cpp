@@ -10,25 +10,16 @@
 #include "engine/platform/SGUserDefaultCheckedSalvage.h"
 #include "engine/platform/SGUserDefaultStore.h"
 #include "tests/support/SameUserDefaultEntries.h"
+#include "tests/support/UserDefaultValues.h"
 
 using sg::SGUserDefaultStore;
+
+using kxtest::integerValue;
+using kxtest::stringValue;
 
 namespace {
 
 using Entries = SGUserDefaultStore::Entries;
-
-SGUserDefaultStore::Value integerValue(std::int64_t integer) {
-    SGUserDefaultStore::Value value;
-    value.kind = SGUserDefaultStore::Kind::Integer;
-    value.integer = integer;
-    return value;
-}
-
-SGUserDefaultStore::Value stringValue(const std::string& text) {
-    SGUserDefaultStore::Value value;
-    value.text = text;
-    return value;
-}
 
 // Entries A..D and Y, Z around a string value under M: lines made by line(n) for n from lines down to 1.
 Entries storeAround(int lines, std::string (*line)(int n, std::size_t after)) {

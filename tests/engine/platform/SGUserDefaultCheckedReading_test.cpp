@@ -18,33 +18,19 @@
 #include "tests/support/NumberedUserDefaultEntries.h"
 #include "tests/support/SameUserDefaultEntries.h"
 #include "tests/support/UserDefaultSalvageCheck.h"
+#include "tests/support/UserDefaultValues.h"
 
 using sg::SGUserDefaultStore;
 using sg::userdefaults::CheckedReadEntry;
 using sg::userdefaults::CheckedReading;
 
+using kxtest::entryText;
+using kxtest::integerValue;
+using kxtest::stringValue;
+
 namespace {
 
 using Entries = SGUserDefaultStore::Entries;
-
-SGUserDefaultStore::Value integerValue(std::int64_t integer) {
-    SGUserDefaultStore::Value value;
-    value.kind = SGUserDefaultStore::Kind::Integer;
-    value.integer = integer;
-    return value;
-}
-
-SGUserDefaultStore::Value stringValue(const std::string& text) {
-    SGUserDefaultStore::Value value;
-    value.text = text;
-    return value;
-}
-
-// The bytes of one entry as a save writes it.
-std::string entryText(const std::string& key, const SGUserDefaultStore::Value& value) {
-    const std::string store = SGUserDefaultStore::serialize({{key, value}});
-    return store.substr(17, store.rfind("end ") - 17);
-}
 
 // The rule as first written: each copy of a key compared with every other until one is preferred to
 // all, and the keys read between two copies scanned one by one.

@@ -20,31 +20,17 @@
 #include "tests/support/LoadedDamagedStore.h"
 #include "tests/support/SameUserDefaultEntries.h"
 #include "tests/support/UserDefaultSalvageCheck.h"
+#include "tests/support/UserDefaultValues.h"
 
 using sg::SGUserDefaultStore;
+
+using kxtest::entryText;
+using kxtest::integerValue;
+using kxtest::stringValue;
 
 namespace {
 
 using Entries = SGUserDefaultStore::Entries;
-
-SGUserDefaultStore::Value integerValue(std::int64_t integer) {
-    SGUserDefaultStore::Value value;
-    value.kind = SGUserDefaultStore::Kind::Integer;
-    value.integer = integer;
-    return value;
-}
-
-SGUserDefaultStore::Value stringValue(const std::string& text) {
-    SGUserDefaultStore::Value value;
-    value.text = text;
-    return value;
-}
-
-// The bytes of one entry as a save writes it.
-std::string entryText(const std::string& key, const SGUserDefaultStore::Value& value) {
-    const std::string store = SGUserDefaultStore::serialize({{key, value}});
-    return store.substr(17, store.rfind("end ") - 17);
-}
 
 // A store of the entry texts in the order given, between the header and a whole trailer.
 std::string storeOf(const std::vector<std::string>& texts) {
