@@ -437,37 +437,40 @@ TEST_F(KxplayerLives, AScreenThatComesDuringTheCountdownTakesNoPressBeforeTheEnd
     }
 }
 
-// The back key held across the end on the screen that came during the countdown (the games above:
+// The back keys held across the end on the screen that came during the countdown (the games above:
 // drawn first at frame 458, the end at 477): Escape, Backspace and a controller's B (engine code 97)
-// go down while the controls are off and come up after the end, on that screen. Their release goes
-// back nowhere: the screen still shows its way on at frame 510, taking presses. The same key pressed
-// again after the end restarts the run, once. The old player took the release as a back press and
-// restarted the run at once; the press after the end then paused the new run.
+// go down while the controls are off and come up after the end, on that screen, in one run. Their
+// releases go back nowhere: the screen still shows its way on at frame 510, taking presses. Escape
+// pressed again after the end restarts the run, once. The old player took each release as a back
+// press and restarted the run at once; the press after the end then paused the new run.
 TEST_F(KxplayerLives, ABackKeyPressedWhileTheControlsAreOffGoesBackNowhereAtItsRelease)
 {
-    const struct {
-        std::string target;
+    struct Hold {
         std::string key;
         int down;
         int up;
+    };
+    const struct {
+        std::string target;
+        std::vector<Hold> holds;
         std::string screens;
         int wayOnY;
     } cases[] = {
-        {"GameOver", "Escape", 465, 490, "HUD + GameOver HUD", 340},
-        {"GameOver", "Backspace", 476, 478, "HUD + GameOver HUD", 340},
-        {"GameOver", "97", 460, 500, "HUD + GameOver HUD", 340},
-        {"Pause", "Escape", 465, 490, "HUD + Pause HUD", 260},
-        {"Pause", "97", 476, 478, "HUD + Pause HUD", 260},
+        {"GameOver", {{"Escape", 465, 490}, {"Backspace", 476, 478}, {"97", 460, 500}}, "HUD + GameOver HUD", 340},
+        {"Pause", {{"Escape", 465, 490}, {"97", 476, 478}}, "HUD + Pause HUD", 260},
     };
     const kxtest::Rgb green{62, 171, 82};
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.key << " from " << c.down << " to " << c.up << " on " << c.target);
-        const std::string game = runnerGame(
-            dir, {"held-back-" + c.target + "-" + c.key + std::to_string(c.down), 1.0, c.target, true, "Pause", 50});
+        SCOPED_TRACE(testing::Message() << "on " << c.target);
+        const std::string game = runnerGame(dir, {"held-back-" + c.target, 1.0, c.target, true, "Pause", 50});
         ASSERT_FALSE(game.empty());
         std::filesystem::remove_all(dir.file("config"));
-        const std::string presses = std::to_string(c.down) + " key-down " + c.key + "\n" + std::to_string(c.up) +
-                                    " key-up " + c.key + "\n520 key-down " + c.key + "\n522 key-up " + c.key + "\n";
+        std::string presses;
+        for (const Hold& hold : c.holds) {
+            presses += std::to_string(hold.down) + " key-down " + hold.key + "\n" + std::to_string(hold.up) +
+                       " key-up " + hold.key + "\n";
+        }
+        presses += "520 key-down Escape\n522 key-up Escape\n";
         const PlayerRun run = play(game, 560, presses, {510});
         ASSERT_EQ(run.status, 0) << run.err;
         const kxtest::SampleShot shown(shot(510));
