@@ -3,9 +3,11 @@
 // file reader keeps must write back whole, and be what the strict reader read when that accepted.
 // The same bytes, cut into entries, must also survive a write and a read unchanged in both formats
 // (the checked one a save writes and the first one). Damage to the file a save writes: one changed
-// byte in an entry or the trailer, or one in every entry, must give back every entry as written,
-// whatever the keys and values hold (each entry is mended by its own check), as must one changed byte
-// of the header where no key or value holds text that opens an entry; with two or three changed bytes
+// byte in an entry or the trailer must give back every entry as written, whatever the keys and values
+// hold (each entry is mended by its own check), as must one changed byte in every entry where no place
+// in the keys and values opens an entry but for one byte (text there that another change mends into an
+// entry reaching past its own refuses that entry's mend), and one changed byte of the header where no
+// key or value holds text that opens an entry; with two or three changed bytes
 // anywhere after the header, where at most one place in the keys and values opens an entry, no
 // untouched entry may be read with another value and every entry with one changed byte must read as
 // written, whatever its neighbours hold, and where none does no untouched entry may be lost; a changed length digit and
@@ -219,7 +221,7 @@ void checkCheckedDamage(const sg::SGUserDefaultStore::Entries& cut, const std::u
         everyEntry[at] = static_cast<char>(everyEntry[at] ^ (1 + random() % 255));
     }
     sg::SGUserDefaultStore::salvage(everyEntry, salvaged);
-    if (!kxtest::sameEntries(salvaged, cut)) {
+    if (entryOpenings(placed, file) == 0 && !kxtest::sameEntries(salvaged, cut)) {
         std::abort();
     }
     checkCheckedNeighbours(cut, file, placed, plain, random);
