@@ -30,6 +30,7 @@
 #include "description/models/KXModelGeneralSettings.h"
 #include "engine/base/SGDictionary.h"
 #include "engine/base/SGString.h"
+#include "engine/platform/SGUserDefaultFormat.h"
 #include "engine/platform/SGUserDefaultStore.h"
 #include "player/progress/KXLockStates.h"
 #include "player/progress/KXPScoreStore.h"
@@ -482,6 +483,40 @@ TEST_F(KxplayerStoreDamage, OneChangedByteInEveryEntryOfThePlayersStoreReadsEver
     for (const auto& entry : after.entries()) {
         EXPECT_EQ(saved.entries().count(entry.first), 1u) << "a key read out of damage: " << entry.first;
     }
+}
+
+// The player's store with a string value of 20,000 lines shaped as integer entries' first lines, each
+// claiming a length that ends its would-be entry where the store's last entry ends, and one flipped
+// bit in the value's last line: every line is a place the reading must try, each over most of the
+// file. The next start reads every entry as written, the value's own mended by its check.
+TEST_F(KxplayerStoreDamage, AValueOfLinesClaimingLongLengthsAroundAFlippedBitReadsAsWritten) {
+    const std::string game = writeGame();
+    const PlayerRun run = play(game, "", 400);
+    ASSERT_EQ(run.status, 0) << run.err;
+    sg::SGUserDefaultStore::Entries entries = progress().entries();
+    ASSERT_FALSE(entries.empty());
+    // The bytes of the entries after the value's own, and its line end, up to the trailer.
+    const std::string others = sg::SGUserDefaultStore::serialize(entries);
+    const std::size_t after = others.rfind("end ") - sg::userdefaults::kHeaderLength + 1;
+    std::string value;
+    for (int line = 0; line < 20000; ++line) {
+        value = "i 2 " + std::to_string(value.size() + after - 3) + " 0000abcd\n" + value;
+    }
+    const std::string key = "A_Notes";
+    entries[key].text = value;
+    std::string bytes = sg::SGUserDefaultStore::serialize(entries);
+    bytes[bytes.find(value) + value.size() - 3] ^= 0x04;
+    dir.write("config/kxplayer/UserDefaults.store", bytes);
+
+    const PlayerRun again = play(game, "", 400);
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(again.out.find(" is damaged ("), std::string::npos) << again.out;
+    EXPECT_NE(again.out.find("; starting with the " + std::to_string(entries.size()) + " whole entries it holds\n"),
+              std::string::npos)
+        << again.out.substr(0, 4000);
+    const sg::SGUserDefaultStore read = progress();
+    ASSERT_EQ(read.entries().count(key), 1u);
+    EXPECT_EQ(read.entries().at(key).text, value);
 }
 
 } // namespace
