@@ -269,7 +269,6 @@ public:
 CheckedPlaces::CheckedPlaces(const std::string& file)
     : m_bytes(file),
       m_lastLine(lastLineStart(file)),
-      m_spans(file.data(), file.size()),
       m_known(file.size() + 1, 0),
       m_summaries(std::make_unique<Summaries>(file.size())) {}
 
@@ -343,7 +342,10 @@ std::uint32_t CheckedPlaces::entrySum(const char* line, std::size_t checkAt, std
     if (bodyTo - bodyFrom <= kShortBody) {
         return SGCrc32::add(head, m_bytes.data() + bodyFrom, bodyTo - bodyFrom);
     }
-    return SGCrc32::combine(head, m_spans.sum(bodyFrom, bodyTo), bodyTo - bodyFrom);
+    if (!m_spans) {
+        m_spans = std::make_unique<SGCrc32Spans>(m_bytes.data(), m_bytes.size());
+    }
+    return SGCrc32::combine(head, m_spans->sum(bodyFrom, bodyTo), bodyTo - bodyFrom);
 }
 
 // The changes that make the entry at at whole under its first line as it reads (read): its kind, a
@@ -532,52 +534,60 @@ bool CheckedPlaces::mendOnOwnCheck(std::size_t at, Mend& mend) const {
     }
     if ((m_known[at] & kOwnMendKnown) == 0) {
         m_known[at] |= kOwnMendKnown;
-        const char* data = m_bytes.data() + at;
-        const std::size_t room = m_bytes.size() - at;
-        Changes changes;
-        CheckedLine read;
-        if (readCheckedLine(data, std::min(room, kLongestCheckedLine), read) == nullptr) {
-            changesUnderReadLine(at, read, changes);
-        } else {
-            changesInBrokenLine(at, changes);
+        Mend found;
+        if (findOwnMend(at, found)) {
+            Found& place = m_found[at];
+            place.mends = true;
+            place.ownMend = found;
         }
-        if (changes.count != 1) {
-            return false;
-        }
-        const Changes::Change change = changes.found[0];
-        char line[kLongestCheckedLine];
-        const std::size_t head = std::min(room, kLongestCheckedLine);
-        std::memcpy(line, data, head);
-        if (change.at < head) {
-            line[change.at] = change.byte;
-        }
-        std::size_t length = 0;
-        if (readCheckedLine(line, head, read) != nullptr || !entryLength(read, room, length)) {
-            return false;
-        }
-        const std::size_t changedAt = at + change.at;
-        const char last = change.at + 1 == length ? change.byte : data[length - 1];
-        if (last != '\n' ||
-            !valueFits(read.kind, at + read.length + read.keyLength, read.valueLength, changedAt, change.byte)) {
-            return false;
-        }
-        std::uint32_t sum = entrySum(line, read.checkAt, at + read.length, at + length);
-        if (change.at >= read.length) {
-            const auto bits = static_cast<std::uint8_t>(m_bytes[changedAt] ^ change.byte);
-            sum ^= SGCrc32::byteChange(bits, at + length - 1 - changedAt);
-        }
-        if (sum != read.check) {
-            return false;
-        }
-        Found& found = m_found[at];
-        found.mends = true;
-        found.ownMend = Mend{changedAt, change.byte, at + length};
     }
     const auto found = m_found.find(at);
     if (found == m_found.end() || !found->second.mends) {
         return false;
     }
     mend = found->second.ownMend;
+    return true;
+}
+
+bool CheckedPlaces::findOwnMend(std::size_t at, Mend& mend) const {
+    const char* data = m_bytes.data() + at;
+    const std::size_t room = m_bytes.size() - at;
+    Changes changes;
+    CheckedLine read;
+    if (readCheckedLine(data, std::min(room, kLongestCheckedLine), read) == nullptr) {
+        changesUnderReadLine(at, read, changes);
+    } else {
+        changesInBrokenLine(at, changes);
+    }
+    if (changes.count != 1) {
+        return false;
+    }
+    const Changes::Change change = changes.found[0];
+    char line[kLongestCheckedLine];
+    const std::size_t head = std::min(room, kLongestCheckedLine);
+    std::memcpy(line, data, head);
+    if (change.at < head) {
+        line[change.at] = change.byte;
+    }
+    std::size_t length = 0;
+    if (readCheckedLine(line, head, read) != nullptr || !entryLength(read, room, length)) {
+        return false;
+    }
+    const std::size_t changedAt = at + change.at;
+    const char last = change.at + 1 == length ? change.byte : data[length - 1];
+    if (last != '\n' ||
+        !valueFits(read.kind, at + read.length + read.keyLength, read.valueLength, changedAt, change.byte)) {
+        return false;
+    }
+    std::uint32_t sum = entrySum(line, read.checkAt, at + read.length, at + length);
+    if (change.at >= read.length) {
+        const auto bits = static_cast<std::uint8_t>(m_bytes[changedAt] ^ change.byte);
+        sum ^= SGCrc32::byteChange(bits, at + length - 1 - changedAt);
+    }
+    if (sum != read.check) {
+        return false;
+    }
+    mend = Mend{changedAt, change.byte, at + length};
     return true;
 }
 
@@ -625,8 +635,13 @@ bool CheckedPlaces::reachedPast(std::size_t at, std::size_t last, const Mend& me
 }
 
 bool CheckedPlaces::mend(std::size_t at, CheckedReadEntry* entry, std::size_t& end) const {
+    // The walk asks once for each place it stands on, and asks nothing before it afterwards: what it
+    // finds there is kept only where another question found it first.
     Mend found;
-    if (!mendOnOwnCheck(at, found) || found.end > m_lastLine || reachedPast(at, found.at, found)) {
+    const bool own = entry != nullptr && (m_known[at] & kOwnMendKnown) == 0
+                         ? at <= m_bytes.size() && m_bytes.size() - at >= kShortestCheckedEntry && findOwnMend(at, found)
+                         : mendOnOwnCheck(at, found);
+    if (!own || found.end > m_lastLine || reachedPast(at, found.at, found)) {
         return false;
     }
     if (entry) {

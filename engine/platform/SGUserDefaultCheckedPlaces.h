@@ -99,7 +99,10 @@ private:
     // The entry whose check holds at at, into its end.
     bool wholeAt(std::size_t at, std::size_t& end) const;
     // The mend on the entry's own check at at into mend; false when no single change or more than one.
+    // Kept for the place once found.
     bool mendOnOwnCheck(std::size_t at, Mend& mend) const;
+    // The same worked out, not kept (at leaves room for the shortest entry).
+    bool findOwnMend(std::size_t at, Mend& mend) const;
     // Whether an entry that starts after at and at most at last holds or is mended by a change other
     // than the one given, and ends after end.
     bool reachedPast(std::size_t at, std::size_t last, const Mend& mend) const;
@@ -120,7 +123,8 @@ private:
 
     const std::string& m_bytes;
     const std::size_t m_lastLine;
-    SGCrc32Spans m_spans;
+    // The running sums, made at the first long span summed.
+    mutable std::unique_ptr<SGCrc32Spans> m_spans;
     // Per place: what is known there (flags below); what was found, for places where anything was.
     mutable std::vector<std::uint8_t> m_known;
     mutable std::unordered_map<std::size_t, Found> m_found;
