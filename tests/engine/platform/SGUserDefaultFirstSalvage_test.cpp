@@ -455,7 +455,7 @@ TEST(SGUserDefaultFirstSalvage, ManyValuesReachingTheTrailerOverWholeEntriesAreN
     std::vector<std::string> pieces;
     std::size_t after = 0;
     for (std::size_t n = count; n-- > 0;) {
-        char key[32];
+        char key[48];
         std::snprintf(key, sizeof key, "KXP_Item_count_%05zu", n);
         const std::string whole = firstFormatEntry('i', key, std::to_string(n * 7919 % 100000));
         after += whole.size();
