@@ -50,7 +50,6 @@ inline std::uint32_t lowFirst32(const char* data) {
            static_cast<std::uint32_t>(byte[2]) << 16 | static_cast<std::uint32_t>(byte[3]) << 24;
 }
 
-
 #if defined(__x86_64__)
 // The carry-less product of a and b in one instruction, on processors that have it.
 __attribute__((target("pclmul"))) std::uint64_t carrylessByInstruction(std::uint32_t a, std::uint32_t b) {
@@ -307,9 +306,9 @@ std::uint32_t SGCrc32::oneByteEarlier(std::uint32_t change) {
     return crcTables().slice[0][change & 0xff] ^ (change >> 8);
 }
 
+// A change is a sum from a zero start: moved after bytes earlier as a sum is moved past zero bytes.
 std::uint32_t SGCrc32::byteChange(std::uint8_t bits, std::uint64_t after) {
-    const CrcField& field = crcField();
-    return reversedBits(field.multiply(reversedBits(lastByteChange(bits)), field.power(8 * CrcField::reduced(after))));
+    return combine(lastByteChange(bits), 0, after);
 }
 
 std::uint32_t SGCrc32::combine(std::uint32_t first, std::uint32_t second, std::uint64_t length) {
