@@ -18,10 +18,6 @@ constexpr std::size_t kShortestCheckedEntry = 16;
 
 // Places per block of the summaries; a range of places up to twice as many is looked at one by one.
 constexpr std::size_t kPlacesPerBlock = 64;
-// An integer value up to this length is read as it is; a longer one through the runs of digits.
-constexpr std::size_t kShortValue = 64;
-// The most digits an integer without leading zeros can have.
-constexpr std::size_t kIntegerDigits = 19;
 // A body up to this length is summed from its bytes, cheaper than from the running sums.
 constexpr std::size_t kShortBody = 192;
 
@@ -269,6 +265,7 @@ public:
 CheckedPlaces::CheckedPlaces(const std::string& file)
     : m_bytes(file),
       m_lastLine(lastLineStart(file)),
+      m_integers(file),
       m_known(file.size() + 1, 0),
       m_summaries(std::make_unique<Summaries>(file.size())) {}
 
@@ -276,64 +273,11 @@ CheckedPlaces::~CheckedPlaces() = default;
 
 bool CheckedPlaces::valueFits(char kind, std::size_t from, std::size_t length, std::size_t changedAt,
                               char changedByte) const {
-    const auto byteAt = [&](std::size_t place) { return place == changedAt ? changedByte : m_bytes[place]; };
     if (kind == 'b') {
-        return length == 1 && (byteAt(from) == '0' || byteAt(from) == '1');
+        const char byte = length != 1 ? 0 : from == changedAt ? changedByte : m_bytes[from];
+        return byte == '0' || byte == '1';
     }
-    if (kind != 'i') {
-        return true;
-    }
-    char text[kShortValue];
-    if (length <= kShortValue) {
-        for (std::size_t n = 0; n < length; ++n) {
-            text[n] = byteAt(from + n);
-        }
-        return valueFault(kind, text, length) == nullptr;
-    }
-    if (m_nextNonDigit.empty()) {
-        if (m_bytes.size() >= UINT32_MAX) {
-            std::string copy = m_bytes.substr(from, length);
-            if (changedAt >= from && changedAt < from + length) {
-                copy[changedAt - from] = changedByte;
-            }
-            return valueFault(kind, copy.data(), length) == nullptr;
-        }
-        m_nextNonDigit.resize(m_bytes.size() + 1);
-        m_nextNonZero.resize(m_bytes.size() + 1);
-        m_nextNonDigit[m_bytes.size()] = m_nextNonZero[m_bytes.size()] = static_cast<std::uint32_t>(m_bytes.size());
-        for (std::size_t place = m_bytes.size(); place-- > 0;) {
-            const char byte = m_bytes[place];
-            m_nextNonDigit[place] = byte >= '0' && byte <= '9' ? m_nextNonDigit[place + 1] : static_cast<std::uint32_t>(place);
-            m_nextNonZero[place] = byte == '0' ? m_nextNonZero[place + 1] : static_cast<std::uint32_t>(place);
-        }
-    }
-    // A sign, then digits only; past the leading zeros at most as many digits as a number can have.
-    const bool negative = byteAt(from) == '-';
-    const std::size_t start = from + (negative ? 1 : 0);
-    const std::size_t end = from + length;
-    const bool changed = changedAt >= start && changedAt < end;
-    if (changed ? !(changedByte >= '0' && changedByte <= '9') || m_nextNonDigit[start] < changedAt ||
-                      m_nextNonDigit[changedAt + 1] < end
-                : m_nextNonDigit[start] < end) {
-        return false;
-    }
-    std::size_t first = m_nextNonZero[start];
-    if (changed && first >= changedAt) {
-        first = changedByte != '0' ? changedAt : m_nextNonZero[changedAt + 1];
-    }
-    first = std::min(first, end);
-    if (end - first > kIntegerDigits) {
-        return false;
-    }
-    std::size_t count = 0;
-    if (negative) {
-        text[count++] = '-';
-    }
-    text[count++] = '0';
-    for (std::size_t place = first; place < end; ++place) {
-        text[count++] = byteAt(place);
-    }
-    return valueFault(kind, text, count) == nullptr;
+    return kind != 'i' || m_integers.holds(from, length, changedAt, changedByte);
 }
 
 std::uint32_t CheckedPlaces::entrySum(const char* line, std::size_t checkAt, std::size_t bodyFrom,

@@ -10,6 +10,7 @@
 #include "engine/platform/SGCrc32Spans.h"
 #include "engine/platform/SGUserDefaultCheckedReading.h"
 #include "engine/platform/SGUserDefaultFormat.h"
+#include "engine/platform/SGUserDefaultIntegerValues.h"
 
 namespace sg {
 namespace userdefaults {
@@ -123,15 +124,13 @@ private:
 
     const std::string& m_bytes;
     const std::size_t m_lastLine;
+    // Integer values, read past their leading zeros.
+    mutable IntegerValues m_integers;
     // The running sums, made at the first long span summed.
     mutable std::unique_ptr<SGCrc32Spans> m_spans;
     // Per place: what is known there (flags below); what was found, for places where anything was.
     mutable std::vector<std::uint8_t> m_known;
     mutable std::unordered_map<std::size_t, Found> m_found;
-    // For integer values longer than a number can be: per place the next byte that is not a digit, and
-    // the next that is not '0' (made when first needed).
-    mutable std::vector<std::uint32_t> m_nextNonDigit;
-    mutable std::vector<std::uint32_t> m_nextNonZero;
     std::unique_ptr<Summaries> m_summaries;
 };
 

@@ -11,6 +11,7 @@
 
 #include "engine/platform/SGCrc32.h"
 #include "engine/platform/SGUserDefaultFormat.h"
+#include "engine/platform/SGUserDefaultIntegerValues.h"
 
 namespace sg {
 namespace userdefaults {
@@ -119,66 +120,9 @@ bool spansBeforeDamagedTrailer(const std::string& bytes, std::vector<Span>& span
     return false;
 }
 
-// Where a run of '0' bytes ends: a short one is read, a long one looked up in a table of every
-// place's run end, made on first need. The values of many entries read at every place may share one
-// long run of zeros, which is then read once.
-class FirstFormatZeroRuns {
-public:
-    explicit FirstFormatZeroRuns(const std::string& bytes) : m_bytes(bytes) {}
-
-    // The first place from at on, before limit, that holds no '0' (limit when none).
-    std::size_t end(std::size_t at, std::size_t limit) {
-        const std::size_t shortRun = 32;
-        std::size_t place = at;
-        while (place < limit && place - at < shortRun && m_bytes[place] == '0') {
-            ++place;
-        }
-        if (place == limit || m_bytes[place] != '0') {
-            return place;
-        }
-        if (m_ends.empty()) {
-            m_ends.resize(m_bytes.size() + 1, m_bytes.size());
-            for (std::size_t k = m_bytes.size(); k-- > 0;) {
-                m_ends[k] = m_bytes[k] == '0' ? m_ends[k + 1] : k;
-            }
-        }
-        return std::min(m_ends[at], limit);
-    }
-
-private:
-    const std::string& m_bytes;
-    std::vector<std::size_t> m_ends;
-};
-
-// True when the length bytes at from hold a whole signed 64-bit decimal number, as valueFault reads
-// one; its leading zeros (which add nothing) are stepped over in one step.
-bool firstFormatHoldsInteger(const std::string& bytes, FirstFormatZeroRuns& zeros, std::size_t from,
-                             std::size_t length) {
-    const bool negative = length > 0 && bytes[from] == '-';
-    const std::size_t digits = from + (negative ? 1 : 0);
-    const std::size_t end = from + length;
-    if (digits >= end) {
-        return false;
-    }
-    const std::uint64_t limit =
-        negative ? static_cast<std::uint64_t>(INT64_MAX) + 1 : static_cast<std::uint64_t>(INT64_MAX);
-    std::uint64_t value = 0;
-    for (std::size_t at = zeros.end(digits, end); at < end; ++at) {
-        if (bytes[at] < '0' || bytes[at] > '9') {
-            return false;
-        }
-        const std::uint64_t digit = static_cast<std::uint64_t>(bytes[at] - '0');
-        if (value > (limit - digit) / 10) {
-            return false;
-        }
-        value = value * 10 + digit;
-    }
-    return true;
-}
-
 // True when an entry reads whole at at, as readSpan reads it (into span), its value not read: the
 // reading tried at every place costs that place's first line, never the length of its value.
-bool firstFormatReadsWholeAt(const std::string& bytes, std::size_t at, FirstFormatZeroRuns& zeros, Span& span) {
+bool firstFormatReadsWholeAt(const std::string& bytes, std::size_t at, IntegerValues& integers, Span& span) {
     if (bytes.size() - at < 2 || !isKind(bytes[at]) || bytes[at + 1] != ' ') {
         return false;
     }
@@ -194,7 +138,7 @@ bool firstFormatReadsWholeAt(const std::string& bytes, std::size_t at, FirstForm
         return false;
     }
     const std::size_t value = cursor + keyLength;
-    if (bytes[at] == 'i' ? !firstFormatHoldsInteger(bytes, zeros, value, valueLength)
+    if (bytes[at] == 'i' ? !integers.holds(value, valueLength)
                          : valueFault(bytes[at], bytes.data() + value, valueLength) != nullptr) {
         return false;
     }
@@ -374,11 +318,11 @@ bool firstFormatReachesOverABrokenNeighbour(const std::string& bytes, const Span
 // firstFormatReachesOverABrokenNeighbour); one whose key holds a line end never (it is read out of
 // damage or other entries' bytes).
 std::vector<Span> likeliestSpans(const std::string& bytes) {
-    FirstFormatZeroRuns zeros(bytes);
+    IntegerValues integers(bytes);
     std::vector<Span> readable;
     for (std::size_t at = kHeaderLength; at < bytes.size(); ++at) {
         Span span;
-        if (firstFormatReadsWholeAt(bytes, at, zeros, span)) {
+        if (firstFormatReadsWholeAt(bytes, at, integers, span)) {
             readable.push_back(span);
         }
     }
