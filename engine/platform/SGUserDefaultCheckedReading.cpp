@@ -3,6 +3,8 @@
 #include <map>
 #include <utility>
 
+#include "engine/platform/SGUserDefaultWinningCopy.h"
+
 namespace sg {
 namespace userdefaults {
 
@@ -66,24 +68,11 @@ std::size_t CheckedReading::keep(SGUserDefaultStore::Entries& out, std::vector<s
 }
 
 std::size_t CheckedReading::keptCopy(const std::vector<std::size_t>& places) const {
-    // Only a copy that beats every other can be kept, so one pass leaves the only one that might: a
-    // copy that beats the candidate replaces it, a tie drops both (the next copy becomes candidate).
     const std::size_t none = read.size();
-    std::size_t candidate = none;
-    for (const std::size_t copy : places) {
-        if (candidate == none) {
-            candidate = copy;
-            continue;
-        }
-        const int prefer = against(copy, candidate);
-        candidate = prefer > 0 ? copy : prefer == 0 ? none : candidate;
-    }
-    for (const std::size_t other : places) {
-        if (candidate != none && other != candidate && against(candidate, other) <= 0) {
-            return none;
-        }
-    }
-    return candidate;
+    return copyBeatingEveryOther(places, none, [this, none](std::size_t earlier, std::size_t later) {
+        const int prefer = preferred(earlier, later);
+        return prefer > 0 ? earlier : prefer < 0 ? later : none;
+    });
 }
 
 int CheckedReading::preferred(std::size_t earlier, std::size_t later) const {
@@ -123,10 +112,6 @@ int CheckedReading::preferred(std::size_t earlier, std::size_t later) const {
         return a.entry.mended ? -1 : 1;
     }
     return 0;
-}
-
-int CheckedReading::against(std::size_t copy, std::size_t other) const {
-    return copy < other ? preferred(copy, other) : -preferred(other, copy);
 }
 
 int CheckedReading::keyOrder(std::size_t earlier, std::size_t later) const {

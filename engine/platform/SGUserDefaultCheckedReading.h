@@ -53,8 +53,6 @@ private:
     std::size_t keptCopy(const std::vector<std::size_t>& places) const;
     // Of the copies of one key read at earlier and later: 1 keeps the earlier, -1 the later, 0 neither.
     int preferred(std::size_t earlier, std::size_t later) const;
-    // preferred seen from the copy read at copy against the one read at other, in either order.
-    int against(std::size_t copy, std::size_t other) const;
     // What the keys read between two copies of one key say: a save writes the keys in strictly
     // increasing order, so a key below it after the earlier copy says that copy is not where a save
     // wrote it (-1), and one above it before the later copy the same of the later (1); 0 when they

@@ -12,6 +12,7 @@
 #include "engine/platform/SGCrc32.h"
 #include "engine/platform/SGUserDefaultFormat.h"
 #include "engine/platform/SGUserDefaultIntegerValues.h"
+#include "engine/platform/SGUserDefaultWinningCopy.h"
 
 namespace sg {
 namespace userdefaults {
@@ -548,19 +549,7 @@ std::size_t salvageFirstFormat(const std::string& bytes, SGUserDefaultStore::Ent
         return inFirst == inLater ? std::string::npos : inFirst ? later : first;
     };
     for (const auto& [key, at] : copies) {
-        // At most one copy is real against every other (two would each have to win the pair of them).
-        // In the order of the file, the copy that loses a pair, or both where nothing decides, is never
-        // it: the one copy left is then tried against every other.
-        std::size_t taken = std::string::npos;
-        for (std::size_t candidate : at) {
-            taken = taken == std::string::npos ? candidate : realCopy(taken, candidate);
-        }
-        for (std::size_t other : at) {
-            if (taken != std::string::npos && other != taken &&
-                realCopy(std::min(taken, other), std::max(taken, other)) != taken) {
-                taken = std::string::npos;
-            }
-        }
+        const std::size_t taken = copyBeatingEveryOther(at, std::string::npos, realCopy);
         if (taken != std::string::npos && reads[taken].span != std::string::npos) {
             SGUserDefaultStore::Value value;
             Span read;
