@@ -473,9 +473,6 @@ void CheckedPlaces::changesInBrokenLine(std::size_t at, Changes& changes) const 
 // read: the line as changed, its lengths, its last line end, its value and its check (the body's sum
 // with the change's own added).
 bool CheckedPlaces::mendOnOwnCheck(std::size_t at, Mend& mend) const {
-    if (at > m_bytes.size() || m_bytes.size() - at < kShortestCheckedEntry) {
-        return false;
-    }
     if ((m_known[at] & kOwnMendKnown) == 0) {
         m_known[at] |= kOwnMendKnown;
         Mend found;
@@ -494,6 +491,9 @@ bool CheckedPlaces::mendOnOwnCheck(std::size_t at, Mend& mend) const {
 }
 
 bool CheckedPlaces::findOwnMend(std::size_t at, Mend& mend) const {
+    if (at > m_bytes.size() || m_bytes.size() - at < kShortestCheckedEntry) {
+        return false;
+    }
     const char* data = m_bytes.data() + at;
     const std::size_t room = m_bytes.size() - at;
     Changes changes;
@@ -582,9 +582,8 @@ bool CheckedPlaces::mend(std::size_t at, CheckedReadEntry* entry, std::size_t& e
     // The walk asks once for each place it stands on, and asks nothing before it afterwards: what it
     // finds there is kept only where another question found it first.
     Mend found;
-    const bool own = entry != nullptr && (m_known[at] & kOwnMendKnown) == 0
-                         ? at <= m_bytes.size() && m_bytes.size() - at >= kShortestCheckedEntry && findOwnMend(at, found)
-                         : mendOnOwnCheck(at, found);
+    const bool own = entry != nullptr && (m_known[at] & kOwnMendKnown) == 0 ? findOwnMend(at, found)
+                                                                             : mendOnOwnCheck(at, found);
     if (!own || found.end > m_lastLine || reachedPast(at, found.at, found)) {
         return false;
     }

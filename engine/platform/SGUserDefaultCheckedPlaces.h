@@ -95,14 +95,12 @@ private:
     // Summaries of places by blocks, kept lazily (defined with the places' code).
     class Summaries;
 
-    // Whole and ownMend known at the place.
-    const Found* wholeAndOwnMend(std::size_t at) const;
     // The entry whose check holds at at, into its end.
     bool wholeAt(std::size_t at, std::size_t& end) const;
     // The mend on the entry's own check at at into mend; false when no single change or more than one.
     // Kept for the place once found.
     bool mendOnOwnCheck(std::size_t at, Mend& mend) const;
-    // The same worked out, not kept (at leaves room for the shortest entry).
+    // The same worked out, not kept.
     bool findOwnMend(std::size_t at, Mend& mend) const;
     // Whether an entry that starts after at and at most at last holds or is mended by a change other
     // than the one given, and ends after end.
@@ -128,7 +126,7 @@ private:
     mutable IntegerValues m_integers;
     // The running sums, made at the first long span summed.
     mutable std::unique_ptr<SGCrc32Spans> m_spans;
-    // Per place: what is known there (flags below); what was found, for places where anything was.
+    // Per place: what is known there (flags in the code); what was found, for places where anything was.
     mutable std::vector<std::uint8_t> m_known;
     mutable std::unordered_map<std::size_t, Found> m_found;
     std::unique_ptr<Summaries> m_summaries;
