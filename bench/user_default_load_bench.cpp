@@ -328,26 +328,23 @@ void salvageDamaged(benchmark::State& state, const DamagedStore& store) {
     state.counters["kb"] = static_cast<double>(store.damaged.size()) / 1024.0;
 }
 
-// Each size's store is built once per process.
-void BM_SalvageMendOverEntryLines(benchmark::State& state) {
-    static std::map<std::size_t, DamagedStore> stores;
-    const std::size_t lines = static_cast<std::size_t>(state.range(0));
-    auto found = stores.find(lines);
+// The store of a shape at a size, built once per process.
+const DamagedStore& builtStore(DamagedStore (*build)(std::size_t), std::size_t lines) {
+    static std::map<std::pair<DamagedStore (*)(std::size_t), std::size_t>, DamagedStore> stores;
+    auto found = stores.find({build, lines});
     if (found == stores.end()) {
-        found = stores.emplace(lines, mendOverEntryLines(lines)).first;
+        found = stores.emplace(std::make_pair(build, lines), build(lines)).first;
     }
-    salvageDamaged(state, found->second);
+    return found->second;
+}
+
+void BM_SalvageMendOverEntryLines(benchmark::State& state) {
+    salvageDamaged(state, builtStore(mendOverEntryLines, static_cast<std::size_t>(state.range(0))));
 }
 BENCHMARK(BM_SalvageMendOverEntryLines)->Arg(7500)->Arg(15000)->Arg(30000)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 void BM_SalvageStepOverEntryLines(benchmark::State& state) {
-    static std::map<std::size_t, DamagedStore> stores;
-    const std::size_t lines = static_cast<std::size_t>(state.range(0));
-    auto found = stores.find(lines);
-    if (found == stores.end()) {
-        found = stores.emplace(lines, stepOverEntryLines(lines)).first;
-    }
-    salvageDamaged(state, found->second);
+    salvageDamaged(state, builtStore(stepOverEntryLines, static_cast<std::size_t>(state.range(0))));
 }
 BENCHMARK(BM_SalvageStepOverEntryLines)->Arg(800)->Arg(1600)->Arg(3200)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
