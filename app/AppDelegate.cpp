@@ -2,7 +2,7 @@
 
 #include "engine/director/SGApplication.h"
 #include "engine/director/SGDirector.h"
-#include "engine/platform/SGUserDefault.h"
+#include "engine/store/SGUserDefault.h"
 
 namespace kx {
 

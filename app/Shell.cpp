@@ -34,7 +34,7 @@
 #include "engine/input/AccelerometerDispatcher.h"
 #include "engine/platform/SGFileUtilsPosix.h"
 #include "engine/platform/SGPNGWriter.h"
-#include "engine/platform/SGUserDefault.h"
+#include "engine/store/SGUserDefault.h"
 #include "engine/platform/sdl/SGSDLGLContext.h"
 #include "player/services/KXServices.h"
 #include "player/progress/KXPSettingsKeys.h"

@@ -35,7 +35,7 @@
 
 #include "bench/BenchFolder.h"
 #include "bench/ThreadClock.h"
-#include "engine/platform/SGUserDefaultStore.h"
+#include "engine/store/SGUserDefaultStore.h"
 #include "tests/support/UserDefaultsFormatOne.h"
 
 namespace {

@@ -26,7 +26,7 @@
 #include "description/models/resources/KXModelFont.h"
 #include "description/models/screens/KXModelScreen.h"
 #include "description/store/KXArchiveSettings.h"
-#include "engine/platform/SGUserDefaultStore.h"
+#include "engine/store/SGUserDefaultStore.h"
 #include "fuzz/FuzzModelKeys.h"
 #include "tests/engine/PVRFileBuilder.h"
 #include "tests/support/UserDefaultsFormatOne.h"

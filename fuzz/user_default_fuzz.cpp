@@ -29,8 +29,8 @@
 #include <vector>
 #include <unistd.h>
 
-#include "engine/platform/SGUserDefaultFormat.h"
-#include "engine/platform/SGUserDefaultStore.h"
+#include "engine/store/SGUserDefaultFormat.h"
+#include "engine/store/SGUserDefaultStore.h"
 #include "tests/support/SameUserDefaultEntries.h"
 #include "tests/support/UserDefaultSalvageCheck.h"
 #include "tests/support/UserDefaultsFormatOne.h"

@@ -17,7 +17,7 @@
 #include "description/store/KXModelController.h"
 #include "description/store/PlayerLog.h"
 #include "engine/director/SGDirector.h"
-#include "engine/platform/SGUserDefault.h"
+#include "engine/store/SGUserDefault.h"
 #include "engine/scheduling/SGScheduler.h"
 #include "player/progress/KXLockStates.h"
 #include "player/progress/KXPCheckpointStore.h"

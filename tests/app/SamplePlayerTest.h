@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/platform/SGUserDefaultStore.h"
+#include "engine/store/SGUserDefaultStore.h"
 #include "tests/app/PlayerRun.h"
 #include "tests/support/TempDir.h"
 

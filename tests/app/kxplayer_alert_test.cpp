@@ -18,7 +18,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/platform/SGUserDefaultStore.h"
+#include "engine/store/SGUserDefaultStore.h"
 #include "tests/app/PlayerRun.h"
 #include "tests/app/SamplePlayerTest.h"
 #include "tests/app/PlayerScreenshot.h"

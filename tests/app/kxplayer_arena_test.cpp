@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/platform/SGDecodedImage.h"
-#include "engine/platform/SGUserDefaultStore.h"
+#include "engine/store/SGUserDefaultStore.h"
 #include "engine/platform/image/SGPNGImageDecoder.h"
 #include "tests/app/PlayerRun.h"
 #include "tests/app/PlayerScreenshot.h"

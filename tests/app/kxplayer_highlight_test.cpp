@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/platform/SGUserDefaultStore.h"
+#include "engine/store/SGUserDefaultStore.h"
 #include "player/progress/KXPScoreStore.h"
 #include "tests/app/PlayerRun.h"
 #include "tests/app/PlayerScreenshot.h"

@@ -26,7 +26,7 @@
 #include <gtest/gtest.h>
 
 #include "description/store/KXModel.h"
-#include "engine/platform/SGUserDefaultStore.h"
+#include "engine/store/SGUserDefaultStore.h"
 #include "tests/app/PlayerProcess.h"
 #include "tests/app/PlayerRun.h"
 #include "tests/support/TempDir.h"

@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "description/store/KXModel.h"
-#include "engine/platform/SGUserDefaultStore.h"
+#include "engine/store/SGUserDefaultStore.h"
 #include "player/progress/KXLockStates.h"
 #include "tests/app/PlayerRun.h"
 #include "tests/app/PlayerScreenshot.h"

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/platform/SGUserDefaultStore.h"
+#include "engine/store/SGUserDefaultStore.h"
 #include "player/progress/KXLockStates.h"
 #include "player/progress/KXPScoreStore.h"
 #include "tests/app/PlayerRun.h"

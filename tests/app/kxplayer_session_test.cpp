@@ -20,7 +20,7 @@
 
 #include "description/store/KXArchiveSettings.h"
 #include "engine/platform/SGDecodedImage.h"
-#include "engine/platform/SGUserDefaultStore.h"
+#include "engine/store/SGUserDefaultStore.h"
 #include "engine/platform/image/SGPNGImageDecoder.h"
 #include "tests/app/PlayerRun.h"
 #include "tests/app/SamplePlayerTest.h"

@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "description/store/KXModel.h"
-#include "engine/platform/SGUserDefaultStore.h"
+#include "engine/store/SGUserDefaultStore.h"
 #include "player/progress/KXPScoreStore.h"
 #include "tests/app/SampleVariant.h"
 #include "tests/app/PlayerRun.h"

@@ -14,7 +14,7 @@
 
 #include "description/store/KXModel.h"
 #include "engine/platform/SGDecodedImage.h"
-#include "engine/platform/SGUserDefaultStore.h"
+#include "engine/store/SGUserDefaultStore.h"
 #include "engine/platform/image/SGPNGImageDecoder.h"
 #include "tests/app/PlayerRun.h"
 #include "tests/app/SamplePlayerTest.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/platform/SGUserDefaultStore.h"
+#include "engine/store/SGUserDefaultStore.h"
 #include "tests/support/StdoutCapture.h"
 #include "tests/support/TempDir.h"
 

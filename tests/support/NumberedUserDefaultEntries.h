@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "engine/platform/SGUserDefaultStore.h"
+#include "engine/store/SGUserDefaultStore.h"
 
 namespace kxtest {
 

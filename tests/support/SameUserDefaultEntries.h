@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/platform/SGUserDefaultStore.h"
+#include "engine/store/SGUserDefaultStore.h"
 
 namespace kxtest {
 

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/platform/SGUserDefaultFormat.h"
-#include "engine/platform/SGUserDefaultStore.h"
+#include "engine/store/SGUserDefaultFormat.h"
+#include "engine/store/SGUserDefaultStore.h"
 #include "tests/support/SameUserDefaultEntries.h"
 
 namespace kxtest {

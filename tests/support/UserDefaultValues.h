@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/platform/SGUserDefaultStore.h"
+#include "engine/store/SGUserDefaultStore.h"
 
 namespace kxtest {
 

@@ -5,7 +5,7 @@
 
 #include <zlib.h>
 
-#include "engine/platform/SGUserDefaultStore.h"
+#include "engine/store/SGUserDefaultStore.h"
 
 namespace kxtest {
 

@@ -10,8 +10,8 @@
 
 #include "engine/base/SGDictionary.h"
 #include "engine/platform/SGFileUtils.h"
-#include "engine/platform/SGUserDefault.h"
-#include "engine/platform/SGUserDefaultStore.h"
+#include "engine/store/SGUserDefault.h"
+#include "engine/store/SGUserDefaultStore.h"
 #include "tests/support/TempDir.h"
 
 using sg::SGFileUtils;

@@ -13,7 +13,7 @@
 #include "engine/base/SGPoolManager.h"
 #include "engine/director/SGDirector.h"
 #include "engine/nodes/SGScene.h"
-#include "engine/platform/SGUserDefault.h"
+#include "engine/store/SGUserDefault.h"
 #include "player/gameplay/KXPGameplaySettings.h"
 #include "player/objects/KXPInputActionCode.h"
 #include "player/objects/KXPInputController.h"

@@ -26,7 +26,7 @@
 #include "engine/menus/SGPressRecord.h"
 #include "engine/nodes/SGScene.h"
 #include "engine/platform/SGGLContext.h"
-#include "engine/platform/SGUserDefault.h"
+#include "engine/store/SGUserDefault.h"
 #include "engine/scheduling/SGScheduler.h"
 #include "player/gameplay/KXPGameplaySettings.h"
 #include "player/objects/KXComponentHealth.h"

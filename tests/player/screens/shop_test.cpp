@@ -32,7 +32,7 @@
 #include "engine/menus/SGMenuItemSprite.h"
 #include "engine/nodes/SGNode.h"
 #include "engine/nodes/SGScene.h"
-#include "engine/platform/SGUserDefault.h"
+#include "engine/store/SGUserDefault.h"
 #include "player/objects/KXPInputActionCode.h"
 #include "player/objects/KXPInputController.h"
 #include "player/objects/KXPInterfaceValues.h"

@@ -26,7 +26,7 @@
 #include "engine/menus/SGMenuItemSprite.h"
 #include "engine/menus/SGPressRecord.h"
 #include "engine/nodes/SGScene.h"
-#include "engine/platform/SGUserDefault.h"
+#include "engine/store/SGUserDefault.h"
 #include "player/objects/KXPAnimationObject.h"
 #include "player/objects/KXPInputActionCode.h"
 #include "player/objects/KXPInputController.h"

@@ -1,4 +1,4 @@
-#include "engine/platform/SGUserDefaultFirstSalvage.h"
+#include "engine/store/SGUserDefaultFirstSalvage.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -9,10 +9,10 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/platform/SGCrc32.h"
-#include "engine/platform/SGUserDefaultFormat.h"
-#include "engine/platform/SGUserDefaultIntegerValues.h"
-#include "engine/platform/SGUserDefaultWinningCopy.h"
+#include "engine/store/SGCrc32.h"
+#include "engine/store/SGUserDefaultFormat.h"
+#include "engine/store/SGUserDefaultIntegerValues.h"
+#include "engine/store/SGUserDefaultWinningCopy.h"
 
 namespace sg {
 namespace userdefaults {

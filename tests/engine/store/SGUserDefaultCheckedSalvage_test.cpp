@@ -15,7 +15,7 @@
 
 #include <zlib.h>
 
-#include "engine/platform/SGUserDefaultStore.h"
+#include "engine/store/SGUserDefaultStore.h"
 #include "tests/support/NumberedUserDefaultEntries.h"
 #include "tests/support/LoadedDamagedStore.h"
 #include "tests/support/SameUserDefaultEntries.h"

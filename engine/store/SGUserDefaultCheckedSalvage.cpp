@@ -1,10 +1,10 @@
-#include "engine/platform/SGUserDefaultCheckedSalvage.h"
+#include "engine/store/SGUserDefaultCheckedSalvage.h"
 
 #include <algorithm>
 
-#include "engine/platform/SGUserDefaultCheckedPlaces.h"
-#include "engine/platform/SGUserDefaultCheckedReading.h"
-#include "engine/platform/SGUserDefaultFormat.h"
+#include "engine/store/SGUserDefaultCheckedPlaces.h"
+#include "engine/store/SGUserDefaultCheckedReading.h"
+#include "engine/store/SGUserDefaultFormat.h"
 
 namespace sg {
 namespace userdefaults {

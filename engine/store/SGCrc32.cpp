@@ -1,4 +1,4 @@
-#include "engine/platform/SGCrc32.h"
+#include "engine/store/SGCrc32.h"
 
 #include <algorithm>
 #include <array>

@@ -6,8 +6,8 @@
 #include <random>
 #include <string>
 
-#include "engine/platform/SGUserDefaultFormat.h"
-#include "engine/platform/SGUserDefaultIntegerValues.h"
+#include "engine/store/SGUserDefaultFormat.h"
+#include "engine/store/SGUserDefaultIntegerValues.h"
 
 using sg::userdefaults::IntegerValues;
 

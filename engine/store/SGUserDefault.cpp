@@ -1,4 +1,4 @@
-#include "engine/platform/SGUserDefault.h"
+#include "engine/store/SGUserDefault.h"
 
 #include <unistd.h>
 
@@ -12,7 +12,7 @@
 #include "engine/platform/AtomicFileWrite.h"
 #include "engine/platform/SGFileUtils.h"
 #include "engine/platform/SGSystemPaths.h"
-#include "engine/platform/SGUserDefaultStore.h"
+#include "engine/store/SGUserDefaultStore.h"
 #include "engine/base/SGLog.h"
 
 namespace sg {

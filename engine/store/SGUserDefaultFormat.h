@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/platform/SGUserDefaultStore.h"
+#include "engine/store/SGUserDefaultStore.h"
 
 namespace sg {
 namespace userdefaults {

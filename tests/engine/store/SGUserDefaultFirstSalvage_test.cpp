@@ -15,8 +15,8 @@
 
 #include <zlib.h>
 
-#include "engine/platform/SGUserDefaultFirstSalvage.h"
-#include "engine/platform/SGUserDefaultStore.h"
+#include "engine/store/SGUserDefaultFirstSalvage.h"
+#include "engine/store/SGUserDefaultStore.h"
 #include "tests/support/LoadedDamagedStore.h"
 #include "tests/support/SameUserDefaultEntries.h"
 #include "tests/support/UserDefaultSalvageCheck.h"

@@ -1,4 +1,4 @@
-#include "engine/platform/SGUserDefaultStore.h"
+#include "engine/store/SGUserDefaultStore.h"
 
 #include <algorithm>
 #include <cctype>
@@ -16,9 +16,9 @@
 
 #include "engine/platform/AtomicFileWrite.h"
 #include "engine/platform/SGSystemPaths.h"
-#include "engine/platform/SGUserDefaultCheckedSalvage.h"
-#include "engine/platform/SGUserDefaultFirstSalvage.h"
-#include "engine/platform/SGUserDefaultFormat.h"
+#include "engine/store/SGUserDefaultCheckedSalvage.h"
+#include "engine/store/SGUserDefaultFirstSalvage.h"
+#include "engine/store/SGUserDefaultFormat.h"
 #include "engine/base/SGLog.h"
 
 namespace sg {

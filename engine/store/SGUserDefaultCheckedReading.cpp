@@ -1,9 +1,9 @@
-#include "engine/platform/SGUserDefaultCheckedReading.h"
+#include "engine/store/SGUserDefaultCheckedReading.h"
 
 #include <map>
 #include <utility>
 
-#include "engine/platform/SGUserDefaultWinningCopy.h"
+#include "engine/store/SGUserDefaultWinningCopy.h"
 
 namespace sg {
 namespace userdefaults {

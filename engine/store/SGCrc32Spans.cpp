@@ -1,6 +1,6 @@
-#include "engine/platform/SGCrc32Spans.h"
+#include "engine/store/SGCrc32Spans.h"
 
-#include "engine/platform/SGCrc32.h"
+#include "engine/store/SGCrc32.h"
 
 namespace sg {
 

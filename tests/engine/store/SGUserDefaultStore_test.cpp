@@ -18,7 +18,7 @@
 
 #include <zlib.h>
 
-#include "engine/platform/SGUserDefaultStore.h"
+#include "engine/store/SGUserDefaultStore.h"
 #include "tests/support/NumberedUserDefaultEntries.h"
 #include "tests/support/SameUserDefaultEntries.h"
 #include "tests/support/StdoutCapture.h"

@@ -1,8 +1,8 @@
-#include "engine/platform/SGUserDefaultIntegerValues.h"
+#include "engine/store/SGUserDefaultIntegerValues.h"
 
 #include <algorithm>
 
-#include "engine/platform/SGUserDefaultFormat.h"
+#include "engine/store/SGUserDefaultFormat.h"
 
 namespace sg {
 namespace userdefaults {

@@ -7,10 +7,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/platform/SGCrc32Spans.h"
-#include "engine/platform/SGUserDefaultCheckedReading.h"
-#include "engine/platform/SGUserDefaultFormat.h"
-#include "engine/platform/SGUserDefaultIntegerValues.h"
+#include "engine/store/SGCrc32Spans.h"
+#include "engine/store/SGUserDefaultCheckedReading.h"
+#include "engine/store/SGUserDefaultFormat.h"
+#include "engine/store/SGUserDefaultIntegerValues.h"
 
 namespace sg {
 namespace userdefaults {

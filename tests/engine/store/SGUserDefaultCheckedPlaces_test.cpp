@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "engine/platform/SGUserDefaultCheckedSalvage.h"
-#include "engine/platform/SGUserDefaultStore.h"
+#include "engine/store/SGUserDefaultCheckedSalvage.h"
+#include "engine/store/SGUserDefaultStore.h"
 #include "tests/support/SameUserDefaultEntries.h"
 #include "tests/support/UserDefaultValues.h"
 

@@ -15,8 +15,8 @@
 
 #include <tinyxml2.h>
 
-#include "engine/platform/SGUserDefault.h"
-#include "engine/platform/SGUserDefaultStore.h"
+#include "engine/store/SGUserDefault.h"
+#include "engine/store/SGUserDefaultStore.h"
 #include "tests/support/StdoutCapture.h"
 #include "tests/support/TempDir.h"
 

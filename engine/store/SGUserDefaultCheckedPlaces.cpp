@@ -1,9 +1,9 @@
-#include "engine/platform/SGUserDefaultCheckedPlaces.h"
+#include "engine/store/SGUserDefaultCheckedPlaces.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "engine/platform/SGCrc32.h"
+#include "engine/store/SGCrc32.h"
 
 namespace sg {
 namespace userdefaults {

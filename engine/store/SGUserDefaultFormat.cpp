@@ -1,10 +1,10 @@
-#include "engine/platform/SGUserDefaultFormat.h"
+#include "engine/store/SGUserDefaultFormat.h"
 
 #include <climits>
 #include <cstdio>
 #include <tuple>
 
-#include "engine/platform/SGCrc32.h"
+#include "engine/store/SGCrc32.h"
 
 namespace sg {
 namespace userdefaults {

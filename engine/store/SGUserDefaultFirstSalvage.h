@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/SGUserDefaultStore.h"
+#include "engine/store/SGUserDefaultStore.h"
 
 namespace sg {
 namespace userdefaults {

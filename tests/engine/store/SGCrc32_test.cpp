@@ -8,7 +8,7 @@
 
 #include <zlib.h>
 
-#include "engine/platform/SGCrc32.h"
+#include "engine/store/SGCrc32.h"
 
 using sg::SGCrc32;
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/SGUserDefaultCheckedReading.h"
-#include "engine/platform/SGUserDefaultCheckedSalvage.h"
-#include "engine/platform/SGUserDefaultStore.h"
+#include "engine/store/SGUserDefaultCheckedReading.h"
+#include "engine/store/SGUserDefaultCheckedSalvage.h"
+#include "engine/store/SGUserDefaultStore.h"
 #include "tests/support/NumberedUserDefaultEntries.h"
 #include "tests/support/SameUserDefaultEntries.h"
 #include "tests/support/UserDefaultSalvageCheck.h"
