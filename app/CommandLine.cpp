@@ -59,25 +59,57 @@ CommandLine failure(const std::string& text) {
     return result;
 }
 
+const CommandLine::Option* find(const std::string& argument) {
+    for (const CommandLine::Option& option : CommandLine::options()) {
+        if (argument == option.name) {
+            return &option;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
+const std::vector<CommandLine::Option>& CommandLine::options() {
+    static const std::vector<Option> table = {
+        {"--headless", "", {"draw offscreen, without a window"}},
+        {"--frames", "N", {"exit with status 0 after N drawn frames"}},
+        {"--screenshot", "N:FILE.png",
+         {"write drawn frame N (counted from 1) to FILE.png;", "may be given more than once"}},
+        {"--input", "FILE",
+         {"play the touches, keys, application-state changes and alert",
+          "answers listed in FILE at their frames (see README.md,", "\"Running kxplayer\")"}},
+        {"--size", "WxH",
+         {"open the view W x H pixels wide and high (headless: draw at",
+          "that size) instead of the game's own size"}},
+        {"--help", "", {"print this help and exit"}},
+        {"--version", "", {"print the version and exit"}},
+    };
+    return table;
+}
+
+bool CommandLine::takesValue(const std::string& argument) {
+    const Option* option = find(argument);
+    return option != nullptr && !option->value.empty();
+}
+
 std::string CommandLine::usage() {
-    return "Usage: kxplayer [options] [GAME_DIR]\n"
-           "Plays the game in GAME_DIR, the folder that holds data/ (the archive data/data.pkg\n"
-           "or the loose data files); the current folder when none is given.\n"
-           "\n"
-           "Options:\n"
-           "  --headless              draw offscreen, without a window\n"
-           "  --frames N              exit with status 0 after N drawn frames\n"
-           "  --screenshot N:FILE.png write drawn frame N (counted from 1) to FILE.png;\n"
-           "                          may be given more than once\n"
-           "  --input FILE            play the touches, keys, application-state changes and alert\n"
-           "                          answers listed in FILE at their frames (see README.md,\n"
-           "                          \"Running kxplayer\")\n"
-           "  --size WxH              open the view W x H pixels wide and high (headless: draw at\n"
-           "                          that size) instead of the game's own size\n"
-           "  --help                  print this help and exit\n"
-           "  --version               print the version and exit\n";
+    // Each option's column is padded to at least two spaces before its text, so that a script can
+    // tell the value an option takes (one space after the name) from the text beside it.
+    constexpr std::size_t kColumn = 27;
+    std::string text = "Usage: kxplayer [options] [GAME_DIR]\n"
+                       "Plays the game in GAME_DIR, the folder that holds data/ (the archive data/data.pkg\n"
+                       "or the loose data files); the current folder when none is given.\n"
+                       "\n"
+                       "Options:\n";
+    for (const Option& option : options()) {
+        std::string head = "  " + option.name + (option.value.empty() ? "" : " " + option.value);
+        head.append(head.size() + 2 > kColumn ? 2 : kColumn - head.size(), ' ');
+        for (std::size_t line = 0; line < option.text.size(); ++line) {
+            text += (line == 0 ? head : std::string(kColumn, ' ')) + option.text[line] + "\n";
+        }
+    }
+    return text;
 }
 
 CommandLine CommandLine::parse(int argc, const char* const* argv) {
@@ -89,10 +121,11 @@ CommandLine CommandLine::parse(int argc, const char* const* argv) {
 
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i] ? argv[i] : "";
-        const bool takesValue =
-            argument == "--frames" || argument == "--screenshot" || argument == "--input" ||
-            argument == "--size";
-        if (takesValue && i + 1 >= argc) {
+        const bool isOption = !argument.empty() && argument[0] == '-';
+        if (isOption && find(argument) == nullptr) {
+            return failure("unknown option '" + argument + "' (see --help)");
+        }
+        if (takesValue(argument) && i + 1 >= argc) {
             return failure(argument + " needs a value (see --help)");
         }
 
@@ -149,8 +182,8 @@ CommandLine CommandLine::parse(int argc, const char* const* argv) {
                                std::to_string(kMaxSide) + ", not '" + value + "'");
             }
             sizeGiven = true;
-        } else if (!argument.empty() && argument[0] == '-') {
-            return failure("unknown option '" + argument + "' (see --help)");
+        } else if (isOption) {
+            return failure("option '" + argument + "' is listed but not read");
         } else {
             if (gameDirGiven) {
                 return failure("unexpected argument '" + argument + "': the game folder is already '" +

@@ -18,7 +18,19 @@ public:
 
     // Parses argv[1] .. argv[argc - 1]. A game folder that does not exist (or is no folder) fails.
     static CommandLine parse(int argc, const char* const* argv);
-    // The text --help prints, several lines ending with a newline.
+    // One option of the command line: its name, the value it takes (empty for none) and its lines
+    // of help text.
+    struct Option {
+        std::string name;
+        std::string value;
+        std::vector<std::string> text;
+    };
+    // Every option, in the order --help lists them: the one list that parse and usage read.
+    static const std::vector<Option>& options();
+    // Whether the option named by argument takes the argument after it as its value.
+    static bool takesValue(const std::string& argument);
+    // The text --help prints, several lines ending with a newline: an option that takes a value is
+    // listed as "  --name VALUE" followed by two spaces or more, one without as "  --name" and the same.
     static std::string usage();
 
     Action action = Action::Run;

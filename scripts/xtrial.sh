@@ -21,16 +21,13 @@ if [ ${#need[@]} -gt 0 ]; then
 fi
 bash "$root/scripts/setup.sh"
 KX_BUILD_TARGETS="kxplayer sample_game" bash "$root/scripts/build.sh"
-build="${KX_BUILD_DIR:-$root/build}"
+source "$root/scripts/player-args.sh"
+build="$(kx_build_dir "$root")"
 if [ ! -e "/tmp/.X11-unix/X${display#:}" ]; then
   Xvfb "$display" -screen 0 1600x1000x24 >/dev/null 2>&1 &
   sleep 1
   DISPLAY="$display" openbox >/dev/null 2>&1 &
   sleep 1
 fi
-has_game=0
-for a in "$@"; do [ -d "$a" ] && has_game=1; done
-game=()
-[ "$has_game" = 1 ] || game=("$build/games/sample")
-cd "$build"
-DISPLAY="$display" SDL_VIDEODRIVER=x11 exec "$build/app/kxplayer" "$@" "${game[@]}"
+kx_player_args "$build/app/kxplayer" "$build/games/sample" "$@"
+DISPLAY="$display" SDL_VIDEODRIVER=x11 exec "$build/app/kxplayer" "${kx_args[@]}"

@@ -63,6 +63,22 @@ TEST(CommandLine, HelpAndVersionWinOverWhatFollows) {
     }
 }
 
+// Every option that --help lists is read by the parser, and it takes a value exactly when --help
+// shows one.
+TEST(CommandLine, EveryListedOptionIsRead) {
+    kxtest::TempDir dir;
+    for (const CommandLine::Option& option : CommandLine::options()) {
+        SCOPED_TRACE(option.name);
+        const CommandLine read = parse({option.name, "x", dir.path()});
+        EXPECT_EQ(read.error.find("unknown option"), std::string::npos) << read.error;
+        EXPECT_EQ(read.error.find("not read"), std::string::npos) << read.error;
+        EXPECT_EQ(CommandLine::takesValue(option.name), !option.value.empty());
+        if (!option.value.empty()) {
+            EXPECT_EQ(parse({option.name}).error, option.name + " needs a value (see --help)");
+        }
+    }
+}
+
 struct ErrorCase {
     std::vector<std::string> arguments;
     const char* errorPart;
