@@ -447,6 +447,95 @@ TEST(SGUserDefaultFirstSalvage, AValueHoldingALineEndIsLostWhereOneChangedByteEx
     }
 }
 
+// A note holding a line end between a score and a coin count, the store of the first format.
+SGUserDefaultStore::Entries noteBetweenIntegers() {
+    SGUserDefaultStore store("unused");
+    store.setInteger("KXP_A_score", 1500);
+    store.setString("KXP_B_note", "line1\nline2");
+    store.setInteger("KXP_C_coins", 420);
+    return store.entries();
+}
+
+// The note beside a neighbour damaged by one changed byte (its first line, key, value or line end) is
+// joined to the header or the trailer through that neighbour, whose own lengths end exactly where the
+// note starts or where the trailer does: it is kept, every untouched entry as written. Two changed
+// bytes in the neighbour's first line no longer end it there as written, and the note is lost.
+TEST(SGUserDefaultFirstSalvage, ANoteHoldingALineEndBesideOneDamagedEntryIsKept) {
+    const SGUserDefaultStore::Entries entries = noteBetweenIntegers();
+    const std::vector<PlacedEntry> placed = kxtest::placedEntries(entries, &serializeFormatOne);
+    const std::string whole = serializeFormatOne(entries);
+    const struct {
+        const char* what;
+        const char* text;
+        std::vector<std::pair<std::size_t, char>> changes;
+        bool kept;
+    } cases[] = {
+        {"the score's kind", "i 11 4\nKXP_A", {{0, 'x'}}, true},
+        {"the coins' kind", "i 11 3\nKXP_C", {{0, 'x'}}, true},
+        {"the score's key length", "i 11 4\nKXP_A", {{3, '7'}}, true},
+        {"the score's first line end", "i 11 4\nKXP_A", {{6, ' '}}, true},
+        {"the score's value", "1500\ns 10", {{2, 'x'}}, true},
+        {"the score's line end", "1500\ns 10", {{4, '#'}}, true},
+        {"the coins' value length", "i 11 3\nKXP_C", {{5, '2'}}, true},
+        {"the coins' line end", "420\nend", {{3, 'x'}}, true},
+        {"the score's kind and key length", "i 11 4\nKXP_A", {{0, 'x'}, {3, '7'}}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t at = whole.find(c.text);
+        ASSERT_NE(at, std::string::npos);
+        std::string bytes = whole;
+        std::vector<std::size_t> changed;
+        for (const auto& [offset, becomes] : c.changes) {
+            bytes[at + offset] = becomes;
+            changed.push_back(at + offset);
+        }
+        if (c.kept) {
+            EXPECT_EQ(kxtest::salvageFault(entries, placed, bytes, changed), "");
+        } else {
+            EXPECT_EQ(salvageFirst(bytes).entries.count("KXP_B_note"), 0u);
+            EXPECT_EQ(changedUndamaged(entries, placed, bytes, changed), "");
+        }
+    }
+}
+
+// The entries' store of the first format with each byte in turn made every other value: no change
+// gives a fault of salvageFault (the first one found is shown).
+void expectEverySingleChangedByteKeepsTheUntouchedEntries(const SGUserDefaultStore::Entries& entries) {
+    const std::vector<PlacedEntry> placed = kxtest::placedEntries(entries, &serializeFormatOne);
+    const std::string whole = serializeFormatOne(entries);
+    int faults = 0;
+    std::string first;
+    for (std::size_t at = 0; at < whole.size(); ++at) {
+        std::string bytes = whole;
+        for (int becomes = 0; becomes < 256; ++becomes) {
+            bytes[at] = static_cast<char>(becomes);
+            if (bytes[at] == whole[at]) {
+                continue;
+            }
+            const std::string fault = kxtest::salvageFault(entries, placed, bytes, {at});
+            if (!fault.empty() && ++faults == 1) {
+                first = "byte " + std::to_string(at) + " made " + std::to_string(becomes) + ": " + fault;
+            }
+        }
+    }
+    EXPECT_EQ(faults, 0) << first;
+}
+
+// Every single changed byte of the note's store, and of one whose empty key's value is an entry's
+// text ending at that key's own line end, each byte made every other value: no untouched entry is lost
+// or read with another value, and no key is read that is not an entry's own (or the damaged entry's
+// key with its changed byte). The empty key's first line with its kind changed ends where the text
+// starts, but only as a first line alone: its value is not read as an entry.
+TEST(SGUserDefaultFirstSalvage, EverySingleChangedByteKeepsEveryUntouchedEntry) {
+    SGUserDefaultStore text("unused");
+    text.setString("", "s 1 2\nk\n\n");
+    text.setInteger("KXP_C_coins", 420);
+    for (const SGUserDefaultStore::Entries& entries : {noteBetweenIntegers(), text.entries()}) {
+        expectEverySingleChangedByteKeepsTheUntouchedEntries(entries);
+    }
+}
+
 // Thousands of entries "s 0 <length>\n" whose values hold line ends and reach the trailer, each
 // joined to the whole entry before it and to the trailer, so that the lengths of each are tried
 // digit by digit: the whole entries between them read as written, and none of them.
