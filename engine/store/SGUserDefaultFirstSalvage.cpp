@@ -155,12 +155,12 @@ bool holdsLineEnd(const std::string& bytes, std::size_t at, std::size_t length) 
 }
 
 // True when bytes[from, to) read, with at most one byte of their first line changed, as an entry's
-// first line "<kind> <key bytes> <value bytes>\n" alone (where lineAlone) or as a whole entry (that
-// line, then key and value bytes and one more byte, to the last byte) whose key ends at keyEnd or
-// before (npos: anywhere). A few tens of steps, whatever
-// the bytes: the places that hold no digit say which lines and spaces can fit with one misfit, and
-// each number is taken from running sums rather than read digit by digit.
-bool firstFormatReadsWithOneChange(const std::string& bytes, std::size_t from, std::size_t to, bool lineAlone,
+// first line "<kind> <key bytes> <value bytes>\n" alone or as a whole entry (that line, then key and
+// value bytes and one more byte, to the last byte) whose key ends at keyEnd or before (npos:
+// anywhere). A few tens of steps, whatever the bytes: the places that hold no digit say which lines
+// and spaces can fit with one misfit, and each number is taken from running sums rather than read
+// digit by digit.
+bool firstFormatReadsWithOneChange(const std::string& bytes, std::size_t from, std::size_t to,
                                    std::size_t keyEnd = std::string::npos) {
     const std::size_t length = to - from;
     // The longest first line worth trying: a kind, two 18-digit lengths, two spaces and a line end.
@@ -245,10 +245,7 @@ bool firstFormatReadsWithOneChange(const std::string& bytes, std::size_t from, s
                 misfit = odd[0] == space ? odd[1] : odd[0];
             }
             if (line == length) {
-                if (lineAlone) {
-                    return true;
-                }
-                continue;
+                return true;
             }
             // The two lengths, a digit that does not fit read as 0.
             const std::uint64_t key = number(2, space);
@@ -297,7 +294,7 @@ std::size_t firstFormatChangesToEndAt(const std::string& bytes, std::size_t from
         (keyEnd == std::string::npos || (keyEnd >= cursor && keyLength <= keyEnd - cursor))) {
         return lineEnd;
     }
-    return lineEnd == 0 && firstFormatReadsWithOneChange(bytes, from, to, false, keyEnd) ? 1 : 2;
+    return lineEnd == 0 && firstFormatReadsWithOneChange(bytes, from, to, keyEnd) ? 1 : 2;
 }
 
 // True when the entry read whole at span, whose value holds a line end, ends at one of those line
@@ -328,7 +325,7 @@ bool firstFormatReachesOverABrokenNeighbour(const std::string& bytes, const Span
                 const std::uint64_t changed = lengths[which] - was * place + other * place;
                 const std::uint64_t end = span.key + changed + lengths[1 - which] + 1;
                 if (changed <= bytes.size() && end < span.end && bytes[end - 1] == '\n' &&
-                    firstFormatReadsWithOneChange(bytes, static_cast<std::size_t>(end), span.end, true)) {
+                    firstFormatReadsWithOneChange(bytes, static_cast<std::size_t>(end), span.end)) {
                     return true;
                 }
             }
@@ -379,9 +376,9 @@ std::vector<Span> likeliestSpans(const std::string& bytes) {
     };
     // Joined through a damaged neighbour: the bytes from the last end of an entry read whole before it
     // (or the header) to its start, or from its end to the next start of one (or the trailer), read
-    // as one entry with one changed byte (see firstFormatReadsAsADamagedEntry). The damage then lies
-    // in that neighbour, whose own lengths end exactly where this entry starts or where the next one
-    // does.
+    // as one entry with at most one changed byte of its first line or last line end (see
+    // firstFormatChangesToEndAt). The damage then lies in that neighbour, whose own lengths end
+    // exactly where this entry starts or where the next one or the trailer does.
     std::uint32_t stored = 0;
     const std::size_t trailer = findTrailer(bytes, stored);
     auto joinsLeftPastDamage = [&bytes, &ends](const Span& span) {
