@@ -343,7 +343,8 @@ bool firstFormatReachesOverABrokenNeighbour(const std::string& bytes, const Span
 // away) ends where the next entry's first line ends: it is never plain, and loses to the whole
 // entries it overlaps. An entry whose value holds line ends is taken only where it joins its
 // neighbours (it starts at the header or where another one ends, and ends at the trailer, the file's
-// end or where another one starts), and not where a damaged length digit explains it as well (see
+// end or where another one starts), directly or through one damaged entry whose own lengths end there,
+// and not where a damaged length digit explains it as well (see
 // firstFormatReachesOverABrokenNeighbour); one whose key holds a line end never (it is read out of
 // damage or other entries' bytes).
 std::vector<Span> likeliestSpans(const std::string& bytes) {

@@ -1,6 +1,7 @@
 // The first format's salvage of a key read twice (damage turned one key into another), of one
-// flipped bit and of a length reaching over a neighbour: a copy is taken only where the keys around
-// the pair or the checksum single it out, and a reading that damage explains as well is refused. Files
+// flipped bit, of a length reaching over a neighbour and of a value holding a line end beside a
+// damaged entry: a copy is taken only where the keys around the pair or the checksum single it out,
+// and a reading that damage explains as well is refused. Files
 // made to be costly (thousands of copies of a key, of first lines reading one long value, of values
 // reaching the trailer) read what those rules say.
 #include <gtest/gtest.h>
