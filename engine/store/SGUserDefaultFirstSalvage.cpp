@@ -385,13 +385,16 @@ std::vector<Span> likeliestSpans(const std::string& bytes) {
     auto joinsLeftPastDamage = [&bytes, &ends](const Span& span) {
         const auto after = std::lower_bound(ends.begin(), ends.end(), span.start);
         const std::size_t from = after == ends.begin() ? kHeaderLength : *(after - 1);
+        const std::size_t changes = firstFormatChangesToEndAt(bytes, from, span.start);
+        if (changes > 1) {
+            return false;
+        }
         // Not where as few changes would end the neighbour where this entry ends, as a string whose
         // key ends before this entry starts (no key holds a line end): its value would then hold this
         // entry's text.
-        const std::size_t changes = firstFormatChangesToEndAt(bytes, from, span.start);
         const std::size_t holding = firstFormatChangesToEndAt(bytes, from, span.end, span.start) +
                                     (isKind(bytes[from]) && bytes[from] != 's' ? 1 : 0);
-        return changes <= 1 && holding > changes;
+        return holding > changes;
     };
     auto joinsRightPastDamage = [&bytes, &readable, trailer](const Span& span) {
         const auto next = std::upper_bound(readable.begin(), readable.end(), span.end,
