@@ -156,10 +156,12 @@ bool holdsLineEnd(const std::string& bytes, std::size_t at, std::size_t length) 
 
 // True when bytes[from, to) read, with at most one byte of their first line changed, as an entry's
 // first line "<kind> <key bytes> <value bytes>\n" alone or as a whole entry (that line, then key and
-// value bytes and "\n", to the last byte). A few tens of steps, whatever the bytes: the places that
-// hold no digit say which lines and spaces can fit with one misfit, and each number is taken from
-// running sums rather than read digit by digit.
-bool firstFormatReadsWithOneChange(const std::string& bytes, std::size_t from, std::size_t to) {
+// value bytes and one more byte, to the last byte) whose key ends at keyEnd or before (npos:
+// anywhere). A few tens of steps, whatever the bytes: the places that hold no digit say which lines
+// and spaces can fit with one misfit, and each number is taken from running sums rather than read
+// digit by digit.
+bool firstFormatReadsWithOneChange(const std::string& bytes, std::size_t from, std::size_t to,
+                                   std::size_t keyEnd = std::string::npos) {
     const std::size_t length = to - from;
     // The longest first line worth trying: a kind, two 18-digit lengths, two spaces and a line end.
     const std::size_t mostDigits = 18;
@@ -246,10 +248,15 @@ bool firstFormatReadsWithOneChange(const std::string& bytes, std::size_t from, s
                 return true;
             }
             // The two lengths, a digit that does not fit read as 0.
-            const std::uint64_t sum = number(2, space) + number(space + 1, line - 1);
+            const std::uint64_t key = number(2, space);
+            const std::uint64_t sum = key + number(space + 1, line - 1);
             const std::uint64_t wanted = length - line - 1;
+            if (keyEnd < from + line) {
+                continue;
+            }
+            const std::uint64_t keyRoom = keyEnd == std::string::npos ? wanted : keyEnd - from - line;
             const bool digitMisfit = misfit != std::string::npos && misfit > 1 && misfit != space && misfit != line - 1;
-            if (!digitMisfit && sum == wanted) {
+            if (!digitMisfit && sum == wanted && key <= keyRoom) {
                 return true;
             }
             // One digit changed: the one that does not fit, else any.
@@ -258,15 +265,36 @@ bool firstFormatReadsWithOneChange(const std::string& bytes, std::size_t from, s
                     continue;
                 }
                 const std::uint64_t value = tens[(place < space ? space : line - 1) - 1 - place];
-                const std::uint64_t without =
-                    sum - (place == misfit ? 0 : value * static_cast<std::uint64_t>(at[place] - '0'));
-                if (wanted >= without && (wanted - without) % value == 0 && (wanted - without) / value < 10) {
+                const std::uint64_t old = place == misfit ? 0 : value * static_cast<std::uint64_t>(at[place] - '0');
+                const std::uint64_t without = sum - old;
+                if (wanted >= without && (wanted - without) % value == 0 && (wanted - without) / value < 10 &&
+                    (place > space ? key : key - old + (wanted - without)) <= keyRoom) {
                     return true;
                 }
             }
         }
     }
     return false;
+}
+
+// The fewest changed bytes of its first line and last line end (0, 1, or 2 for more) with which
+// bytes[from, to) read as one entry ending exactly at to, its key and value bytes as they are
+// (whether they suit its kind or not), its key ending at keyEnd or before (npos: anywhere).
+std::size_t firstFormatChangesToEndAt(const std::string& bytes, std::size_t from, std::size_t to,
+                                      std::size_t keyEnd = std::string::npos) {
+    if (to - from < 7) {
+        return 2;
+    }
+    std::size_t cursor = from + 2;
+    std::uint64_t keyLength = 0;
+    std::uint64_t valueLength = 0;
+    const std::size_t lineEnd = bytes[to - 1] == '\n' ? 0 : 1;
+    if (isKind(bytes[from]) && bytes[from + 1] == ' ' && readNumber(bytes.data(), to, cursor, ' ', to, keyLength) &&
+        readNumber(bytes.data(), to, cursor, '\n', to, valueLength) && keyLength + valueLength + 1 == to - cursor &&
+        (keyEnd == std::string::npos || (keyEnd >= cursor && keyLength <= keyEnd - cursor))) {
+        return lineEnd;
+    }
+    return lineEnd == 0 && firstFormatReadsWithOneChange(bytes, from, to, keyEnd) ? 1 : 2;
 }
 
 // True when the entry read whole at span, whose value holds a line end, ends at one of those line
@@ -315,7 +343,8 @@ bool firstFormatReachesOverABrokenNeighbour(const std::string& bytes, const Span
 // away) ends where the next entry's first line ends: it is never plain, and loses to the whole
 // entries it overlaps. An entry whose value holds line ends is taken only where it joins its
 // neighbours (it starts at the header or where another one ends, and ends at the trailer, the file's
-// end or where another one starts), and not where a damaged length digit explains it as well (see
+// end or where another one starts), directly or through one damaged entry whose own lengths end there,
+// and not where a damaged length digit explains it as well (see
 // firstFormatReachesOverABrokenNeighbour); one whose key holds a line end never (it is read out of
 // damage or other entries' bytes).
 std::vector<Span> likeliestSpans(const std::string& bytes) {
@@ -346,6 +375,34 @@ std::vector<Span> likeliestSpans(const std::string& bytes) {
     auto joinsRight = [&bytes, &startsAt](const Span& span) {
         return span.end == bytes.size() || bytes.compare(span.end, 4, "end ") == 0 || startsAt(span.end);
     };
+    // Joined through a damaged neighbour: the bytes from the last end of an entry read whole before it
+    // (or the header) to its start, or from its end to the next start of one (or the trailer), read
+    // as one entry with at most one changed byte of its first line or last line end (see
+    // firstFormatChangesToEndAt). The damage then lies in that neighbour, whose own lengths end
+    // exactly where this entry starts or where the next one or the trailer does.
+    std::uint32_t stored = 0;
+    const std::size_t trailer = findTrailer(bytes, stored);
+    auto joinsLeftPastDamage = [&bytes, &ends](const Span& span) {
+        const auto after = std::lower_bound(ends.begin(), ends.end(), span.start);
+        const std::size_t from = after == ends.begin() ? kHeaderLength : *(after - 1);
+        const std::size_t changes = firstFormatChangesToEndAt(bytes, from, span.start);
+        if (changes > 1) {
+            return false;
+        }
+        // Not where as few changes would end the neighbour where this entry ends, as a string whose
+        // key ends before this entry starts (no key holds a line end): its value would then hold this
+        // entry's text.
+        const std::size_t holding = firstFormatChangesToEndAt(bytes, from, span.end, span.start) +
+                                    (isKind(bytes[from]) && bytes[from] != 's' ? 1 : 0);
+        return holding > changes;
+    };
+    auto joinsRightPastDamage = [&bytes, &readable, trailer](const Span& span) {
+        const auto next = std::upper_bound(readable.begin(), readable.end(), span.end,
+                                           [](std::size_t end, const Span& other) { return end < other.start; });
+        return (next != readable.end() && firstFormatChangesToEndAt(bytes, span.end, next->start) <= 1) ||
+               (trailer != std::string::npos && trailer > span.end &&
+                firstFormatChangesToEndAt(bytes, span.end, trailer) <= 1);
+    };
     // The first-line ends of the entries joined to something (another entry, the header or the
     // trailer) on either side; a lone one is most likely text inside other bytes that looks like one.
     std::vector<std::size_t> joinedFirstLineEnds;
@@ -365,7 +422,8 @@ std::vector<Span> likeliestSpans(const std::string& bytes) {
         const bool lineEndFree = !holdsLineEnd(bytes, value, span.end - 1 - value);
         const bool left = joinsLeft(span);
         const bool right = joinsRight(span);
-        if (lineEndFree || (left && right && !firstFormatReachesOverABrokenNeighbour(bytes, span))) {
+        if (lineEndFree || ((left || joinsLeftPastDamage(span)) && (right || joinsRightPastDamage(span)) &&
+                            !firstFormatReachesOverABrokenNeighbour(bytes, span))) {
             // An entry joined on its left is not undone by a lone one whose first line its own key
             // and value read as.
             const std::vector<std::size_t>& against = left ? joinedFirstLineEnds : firstLineEnds;

@@ -1,6 +1,7 @@
 // The first format's salvage of a key read twice (damage turned one key into another), of one
-// flipped bit and of a length reaching over a neighbour: a copy is taken only where the keys around
-// the pair or the checksum single it out, and a reading that damage explains as well is refused. Files
+// flipped bit, of a length reaching over a neighbour and of a value holding a line end beside a
+// damaged entry: a copy is taken only where the keys around the pair or the checksum single it out,
+// and a reading that damage explains as well is refused. Files
 // made to be costly (thousands of copies of a key, of first lines reading one long value, of values
 // reaching the trailer) read what those rules say.
 #include <gtest/gtest.h>
@@ -444,6 +445,103 @@ TEST(SGUserDefaultFirstSalvage, AValueHoldingALineEndIsLostWhereOneChangedByteEx
         if (c.kept) {
             EXPECT_EQ(read.entries.at("k").text, value);
         }
+    }
+}
+
+// A note holding a line end between a score and a coin count, and a life count after them where
+// lives.
+SGUserDefaultStore::Entries noteBetweenIntegers(bool lives) {
+    SGUserDefaultStore store("unused");
+    store.setInteger("KXP_A_score", 1500);
+    store.setString("KXP_B_note", "line1\nline2");
+    store.setInteger("KXP_C_coins", 420);
+    if (lives) {
+        store.setInteger("KXP_D_lives", 3);
+    }
+    return store.entries();
+}
+
+// The note beside a neighbour damaged by one changed byte (its first line, key, value or line end) is
+// joined to the header, the next entry or the trailer through that neighbour, whose own lengths end
+// exactly where the note starts or where the next entry or the trailer does: it is kept, every
+// untouched entry as written. It is not kept where two changed bytes of the neighbour's first line
+// would end it there, nor where as few changes would end a string neighbour where the note ends: an
+// empty key's value that is an entry's text, its length 10 made "1\n", reads as "s 0 0\n\n" before
+// that text with one changed digit, and as "s 0 10\n", whose value holds it, with one changed byte.
+TEST(SGUserDefaultFirstSalvage, ANoteHoldingALineEndBesideOneDamagedEntryIsKept) {
+    SGUserDefaultStore text("unused");
+    text.setString("", "s 1 3\nka\nb");
+    text.setInteger("KXP_C_coins", 420);
+    const SGUserDefaultStore::Entries stores[] = {noteBetweenIntegers(false), noteBetweenIntegers(true),
+                                                  text.entries()};
+    const struct {
+        const char* what;
+        std::size_t store;
+        const char* text;
+        std::vector<std::pair<std::size_t, char>> changes;
+        const char* note;
+        bool kept;
+    } cases[] = {
+        {"the score's kind", 0, "i 11 4\nKXP_A", {{0, 'x'}}, "KXP_B_note", true},
+        {"the coins' kind", 0, "i 11 3\nKXP_C", {{0, 'x'}}, "KXP_B_note", true},
+        {"the coins' kind, lives after them", 1, "i 11 3\nKXP_C", {{0, 'x'}}, "KXP_B_note", true},
+        {"the coins' value length, lives after them", 1, "i 11 3\nKXP_C", {{5, '2'}}, "KXP_B_note", true},
+        {"the score's key length", 0, "i 11 4\nKXP_A", {{3, '7'}}, "KXP_B_note", true},
+        {"the score's key length made 41", 0, "i 11 4\nKXP_A", {{2, '4'}}, "KXP_B_note", true},
+        {"the score's first line end", 0, "i 11 4\nKXP_A", {{6, ' '}}, "KXP_B_note", true},
+        {"the score's value", 0, "1500\ns 10", {{2, 'x'}}, "KXP_B_note", true},
+        {"the score's line end", 0, "1500\ns 10", {{4, '#'}}, "KXP_B_note", true},
+        {"the coins' line end", 0, "420\nend", {{3, 'x'}}, "KXP_B_note", true},
+        {"the score's key length and line end", 0, "i 11 4\nKXP_A", {{3, '7'}, {22, '#'}}, "KXP_B_note", false},
+        {"the empty key's value length", 2, "s 0 10\n", {{5, '\n'}}, "k", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SGUserDefaultStore::Entries& entries = stores[c.store];
+        const std::vector<PlacedEntry> placed = kxtest::placedEntries(entries, &serializeFormatOne);
+        const std::string whole = serializeFormatOne(entries);
+        const std::size_t at = whole.find(c.text);
+        ASSERT_NE(at, std::string::npos);
+        std::string bytes = whole;
+        std::vector<std::size_t> changed;
+        for (const auto& [offset, becomes] : c.changes) {
+            bytes[at + offset] = becomes;
+            changed.push_back(at + offset);
+        }
+        if (c.kept) {
+            EXPECT_EQ(kxtest::salvageFault(entries, placed, bytes, changed), "");
+        } else {
+            EXPECT_EQ(salvageFirst(bytes).entries.count(c.note), 0u);
+            EXPECT_EQ(changedUndamaged(entries, placed, bytes, changed), "");
+        }
+    }
+}
+
+// Every single changed byte of the note's store, with and without the lives after it, each byte made
+// every other value: no untouched entry is lost or read with another value, and no key is read that
+// is not an entry's own (or the damaged entry's key with its changed byte).
+TEST(SGUserDefaultFirstSalvage, EverySingleChangedByteKeepsEveryUntouchedEntry) {
+    for (const bool lives : {false, true}) {
+        SCOPED_TRACE(lives ? "lives after the coins" : "the note's store");
+        const SGUserDefaultStore::Entries entries = noteBetweenIntegers(lives);
+        const std::vector<PlacedEntry> placed = kxtest::placedEntries(entries, &serializeFormatOne);
+        const std::string whole = serializeFormatOne(entries);
+        int faults = 0;
+        std::string first;
+        for (std::size_t at = 0; at < whole.size(); ++at) {
+            std::string bytes = whole;
+            for (int becomes = 0; becomes < 256; ++becomes) {
+                bytes[at] = static_cast<char>(becomes);
+                if (bytes[at] == whole[at]) {
+                    continue;
+                }
+                const std::string fault = kxtest::salvageFault(entries, placed, bytes, {at});
+                if (!fault.empty() && ++faults == 1) {
+                    first = "byte " + std::to_string(at) + " made " + std::to_string(becomes) + ": " + fault;
+                }
+            }
+        }
+        EXPECT_EQ(faults, 0) << first;
     }
 }
 
