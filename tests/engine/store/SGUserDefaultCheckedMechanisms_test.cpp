@@ -6,11 +6,12 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/store/SGUserDefaultCheckedSalvage.h"
 #include "engine/store/SGUserDefaultFormat.h"
 #include "engine/store/SGUserDefaultStore.h"
-#include "tests/support/SameUserDefaultEntries.h"
 #include "tests/support/UserDefaultValues.h"
 
 using sg::SGUserDefaultStore;
@@ -34,8 +35,8 @@ public:
         m_entries["Z"] = integerValue(26);
     }
 
-    // The first line of a string entry of key length 2 at offset in E's value, ending after the line
-    // end farther into F's value; its check is a placeholder.
+    // The first line of the text of a string entry with a 2-byte key: its value length and its check
+    // are placeholders that endInF and check fill in.
     static std::string line() { return "s 2 0000 00000000\n"; }
 
     // Makes the text at offset in E's value an entry that ends at the line end intoF bytes into F's
@@ -86,6 +87,7 @@ private:
     Entries m_entries;
 };
 
+// The keys a salvage of the bytes reads, in order, each followed by a space.
 std::string readKeys(const std::string& bytes) {
     Entries read;
     sg::userdefaults::salvageChecked(bytes, read);
@@ -99,8 +101,9 @@ std::string readKeys(const std::string& bytes) {
 } // namespace
 
 // E's value holds, before its changed byte, two texts of entries reaching past E's end: the farther
-// is mended by E's own change (its text covers that byte), the nearer by another change. The nearer
-// refuses E's mend, as a step over is refused: E and F are lost, and the farther text is read.
+// is mended by E's own change (its text covers that byte), the nearer by another change of that byte.
+// The nearer refuses E's mend (and its step), the farther refuses the nearer's mend, and the walk's
+// search reads the farther: E and F are lost, and the farther text is read.
 TEST(SGUserDefaultCheckedMechanisms, AMendReachingPastIsSeenBehindAFartherOneOfTheSameChange) {
     std::string value = std::string(20, 'a') + TextInsideAValue::line() + "k2" + std::string(20, 'b') +
                         TextInsideAValue::line() + "k1" + std::string(60, 'c');
