@@ -321,8 +321,12 @@ std::uint32_t SGCrc32::combine(std::uint32_t first, std::uint32_t second, std::u
 // the difference back one following byte at a time (undoing oneByteEarlier): where it is then a last
 // byte's change, that byte explains it.
 std::vector<std::pair<std::size_t, std::uint8_t>> SGCrc32::singleByteChanges(std::uint32_t difference,
-                                                                              std::size_t length) {
+                                                                              std::size_t length,
+                                                                              std::size_t* walked) {
     std::vector<std::pair<std::size_t, std::uint8_t>> found;
+    if (walked) {
+        *walked = 0;
+    }
     if (difference != 0 && length > kWalkedBack && length < CrcField::kOrder) {
         // The difference's logarithm over 8 (8 * 2^29 is 1 modulo the group order).
         const std::uint64_t eighth = CrcField::reduced(crcField().logarithm(reversedBits(difference)) << 29);
@@ -342,13 +346,17 @@ std::vector<std::pair<std::size_t, std::uint8_t>> SGCrc32::singleByteChanges(std
         return found;
     }
     const CrcTables& tables = crcTables();
-    for (std::size_t after = 0; difference != 0 && after < length; ++after) {
+    std::size_t after = 0;
+    for (; difference != 0 && after < length; ++after) {
         const std::uint8_t index = tables.indexOfTop[difference >> 24];
         const std::uint32_t entry = tables.slice[0][index];
         if (entry == difference) {
             found.emplace_back(length - 1 - after, index);
         }
         difference = ((difference ^ entry) << 8) | index;
+    }
+    if (walked) {
+        *walked = after;
     }
     return found;
 }

@@ -31,9 +31,11 @@ public:
     // Every single changed byte (position and the bits changed) among length bytes whose change is
     // difference, from the last position back; none when difference is 0. Short runs are walked back a
     // byte at a time; longer ones are solved at once (a discrete logarithm in CRC-32's field, whose
-    // polynomial is primitive), so the time does not grow with length.
+    // polynomial is primitive), so the time does not grow with length. walked (when not null): how many
+    // bytes were walked back, the work that grows with length.
     static std::vector<std::pair<std::size_t, std::uint8_t>> singleByteChanges(std::uint32_t difference,
-                                                                               std::size_t length);
+                                                                               std::size_t length,
+                                                                               std::size_t* walked = nullptr);
 };
 
 } // namespace sg

@@ -71,6 +71,38 @@ std::size_t checkedLineFailure(const char* data, std::size_t size) {
     return data[at] == '\n' ? at + 1 : at;
 }
 
+// The lengths between a first line's kind and its check hold digits and one space. By the bytes there
+// that are neither (strays) and the spaces, the cases one change can still read as two lengths, each
+// with the single change it allows; every other case needs two changes or more.
+struct LengthsCase {
+    std::size_t strays;
+    std::size_t spaces;
+    int changes;
+};
+constexpr LengthsCase kLengthsCases[] = {
+    // Two lengths as they stand: a change elsewhere, or one digit for another.
+    {0, 1, 0},
+    // One run of digits: a digit put back as the space between the lengths.
+    {0, 0, 1},
+    // Three runs of digits: a space put back as a digit, joining two of them.
+    {0, 2, 1},
+    // A stray and no space: the stray put back as the space.
+    {1, 0, 1},
+    // A stray beside the space: the stray put back as a digit.
+    {1, 1, 1},
+};
+
+// The changes the lengths need by their case: 2 standing for two or more (a stray and two spaces, two
+// strays, three spaces or more).
+int lengthsChanges(std::size_t strays, std::size_t spaces) {
+    for (const LengthsCase& lengths : kLengthsCases) {
+        if (lengths.strays == strays && lengths.spaces == spaces) {
+            return lengths.changes;
+        }
+    }
+    return 2;
+}
+
 // True when the three bytes at at open a checked first line, "<kind> <digit>", but for at most misses
 // of them: an entry with one changed byte opens with at most one wrong.
 bool opensCheckedLine(const std::string& bytes, std::size_t at, int misses) {
@@ -433,16 +465,14 @@ void CheckedPlaces::changesInBrokenLine(std::size_t at, Changes& changes) const 
         for (const char* digit = lineEnd - 8; digit < lineEnd && wrong < 2; ++digit) {
             wrong += isLowerHexDigit(*digit) ? 0 : 1;
         }
-        // The lengths between: digits and one space; a byte that is neither, or a space too few or too
-        // many, is one more change, except that one byte put right as a space or a digit mends both.
-        std::size_t others = 0;
+        // The lengths between: digits and one space (see kLengthsCases).
+        std::size_t strays = 0;
         std::size_t spaces = 0;
-        for (const char* byte = line + 2; byte < lineEnd - 9 && others < 2; ++byte) {
-            others += *byte == ' ' || (*byte >= '0' && *byte <= '9') ? 0 : 1;
+        for (const char* byte = line + 2; byte < lineEnd - 9 && strays < 2; ++byte) {
+            strays += *byte == ' ' || (*byte >= '0' && *byte <= '9') ? 0 : 1;
             spaces += *byte == ' ' ? 1 : 0;
         }
-        const int lengthsWrong = others > 1 || spaces > 2 ? 2 : others == 1 ? (spaces <= 1 ? 1 : 2) : spaces == 1 ? 0 : 1;
-        return wrong + lengthsWrong < 2;
+        return wrong + lengthsChanges(strays, spaces) < 2;
     };
     const bool fitsBefore = endFits(fails);
     const bool fitsAt = line[fails] == '\n' ? endFits(fails + 1) : fitsBefore;

@@ -127,3 +127,18 @@ TEST(SGCrc32, LongRunsGiveTheSameSingleChangesAsAWalkOverEveryByte) {
     }
     EXPECT_TRUE(SGCrc32::singleByteChanges(0, 100000).empty());
 }
+
+// A long run's single changes are solved at once, none of its bytes walked back, from a few kilobytes
+// to a megabyte: the changed byte is found wherever it lies.
+TEST(SGCrc32, LongRunsAreSolvedWithoutWalkingTheirBytes) {
+    for (const std::size_t length : {std::size_t{4096}, std::size_t{1} << 20}) {
+        for (const std::uint64_t after : {std::uint64_t{0}, std::uint64_t{length / 3}, std::uint64_t{length - 1}}) {
+            std::size_t walked = length;
+            const auto found = SGCrc32::singleByteChanges(SGCrc32::byteChange(0x5a, after), length, &walked);
+            EXPECT_NE(std::find(found.begin(), found.end(), std::make_pair(length - 1 - after, std::uint8_t{0x5a})),
+                      found.end())
+                << length << " " << after;
+            EXPECT_EQ(walked, 0u) << length << " " << after;
+        }
+    }
+}
