@@ -557,6 +557,8 @@ void KXPInputController::keyUp(int keyCode)
         return; // replaced by a newer controller that hears the keys
     }
     playerLog("[KXPInputController] key UP clicked");
+    // The key router let this release act (heard here, enabled, on the screen it went down on): it
+    // acts as it comes. A caller that gives it while the controls are off is not heard.
     if (!m_enabled) {
         return;
     }
@@ -572,9 +574,6 @@ void KXPInputController::keyUp(int keyCode)
     case KXPScreenKeyPadDown:
     case KXPScreenKeyPadLeft:
     case KXPScreenKeyPadRight: {
-        if (!shared()->isEnabled()) {
-            return;
-        }
         KXPInputKeyTarget* screen = currentKeyTarget();
         if (!screen) {
             return;
@@ -588,9 +587,6 @@ void KXPInputController::keyUp(int keyCode)
     case KXPScreenKeyGamepadA:
     case KXPScreenKeyGamepadX:
     case KXPScreenKeyGamepadY: {
-        if (!shared()->isEnabled()) {
-            return;
-        }
         KXPInputKeyTarget* screen = currentKeyTarget();
         if (!screen) {
             return;
