@@ -12,15 +12,14 @@ class SGNode;
 // Who holds each press: every key, controller button, finger, key highlight and animated press that
 // went down, with the screen it acted on, who heard it (a key's listener) and the menu items it
 // pressed. An item is selected when its first holder arrives and unselected when its last holder
-// leaves. The record never activates: it
-// hands each release the items that release acts on, and the caller activates them. One press of an
-// item acts once: however many holders hold it together, only the release of the last of them acts
-// on it (the highlight's hold and a resting finger's aside: they only point, and neither act nor keep
-// others from acting). A press stays recorded until its own holder ends it (the highlight's and an
-// animated press also end with their item); a screen or an item that goes only takes its items away.
-// Items and screens are not retained while recorded: a destroyed item is forgotten (SGMenuItem's
-// destructor) and a screen that goes marks its presses gone. One record per process (shared); main
-// thread only.
+// leaves. The record never activates: it hands each release the items that release acts on, and the
+// caller activates them. One press of an item acts once: however many holders hold it together,
+// only the release of the last of them acts on it (the highlight's hold and a resting finger's
+// aside: they only point, and neither act nor keep others from acting). A press stays recorded
+// until its own holder ends it (the highlight's and an animated press also end with their item); a
+// screen or an item that goes only takes its items away. Items and screens are not retained while
+// recorded: a destroyed item is forgotten (SGMenuItem's destructor) and a screen that goes marks
+// its presses gone. One record per process (shared); main thread only.
 class SGPressRecord {
 public:
     // HighlightKey: one press key's hold of the highlighted button (Return, Space, a controller's A),

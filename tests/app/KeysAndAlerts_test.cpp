@@ -292,17 +292,32 @@ public:
 
 RouterScreen* g_routerScreen = nullptr;
 
+// The router's keys meet the screen as the current key target, in front as `menu`; no controller is
+// left current after.
+class RoutedKeys : public ::testing::Test {
+protected:
+    RoutedKeys() {
+        g_routerScreen = &screen;
+        KXPInputController::setKeyTargetHook([]() -> KXPInputKeyTarget* { return g_routerScreen; });
+        screen.front = &menu;
+    }
+    ~RoutedKeys() override {
+        KXPInputController::purge();
+        KXPInputController::setKeyTargetHook(nullptr);
+        g_routerScreen = nullptr;
+    }
+
+    Log log;
+    RouterScreen screen{&log};
+    sg::SGNode menu;
+};
+
 // Each key's release acts only on the screen its press went down on and only on what that press
 // held: a bound key (R) and an unbound one (Up) over the paths between their down and up.
-TEST(KeyRouter, AReleaseActsOnlyWhereItsPressWentDown) {
+TEST_F(RoutedKeys, AReleaseActsOnlyWhereItsPressWentDown) {
     const kx::KeyCodes r{46, 82};
     const kx::KeyCodes up{19, 0x1000013};
     const sg::SGPressRecord::Holder highlight{sg::SGPressRecord::Source::Highlight, 1};
-    Log log;
-    RouterScreen screen(&log);
-    g_routerScreen = &screen;
-    KXPInputController::setKeyTargetHook([]() -> KXPInputKeyTarget* { return g_routerScreen; });
-    sg::SGNode menu;
     sg::SGNode shop;
     enum class Between { Nothing, OtherScreen, HighlightPasses, ScreenGoes };
     const struct {
@@ -353,22 +368,13 @@ TEST(KeyRouter, AReleaseActsOnlyWhereItsPressWentDown) {
     log.clear();
     kx::KeyRouter::keyUp(up);
     EXPECT_TRUE(log.empty());
-    KXPInputController::purge();
-    KXPInputController::setKeyTargetHook(nullptr);
-    g_routerScreen = nullptr;
 }
 
 // Return and Space (both the pad's centre) hold the highlighted button each as its own: the last
 // one up acts, once; and a key's hold ends with the key even where its release reaches no screen.
-TEST(KeyRouter, EachPressKeyHoldsTheHighlightAsItsOwnUntilItEnds) {
+TEST_F(RoutedKeys, EachPressKeyHoldsTheHighlightAsItsOwnUntilItEnds) {
     const kx::KeyCodes enter{23, 0x1000004};
     const kx::KeyCodes space{23, 32};
-    Log log;
-    RouterScreen screen(&log);
-    g_routerScreen = &screen;
-    KXPInputController::setKeyTargetHook([]() -> KXPInputKeyTarget* { return g_routerScreen; });
-    sg::SGNode menu;
-    screen.front = &menu;
     enum class Step { EnterDown, EnterUp, SpaceDown, SpaceUp, EnterCancel, Disable };
     const struct {
         const char* name;
@@ -409,9 +415,6 @@ TEST(KeyRouter, EachPressKeyHoldsTheHighlightAsItsOwnUntilItEnds) {
         EXPECT_EQ(held, item.expected);
         EXPECT_EQ(sg::SGPressRecord::shared().holderCount(screen.button), 0u);
     }
-    KXPInputController::purge();
-    KXPInputController::setKeyTargetHook(nullptr);
-    g_routerScreen = nullptr;
 }
 
 // Every key and controller button acts at its release only where the current controller heard its
@@ -421,13 +424,7 @@ TEST(KeyRouter, EachPressKeyHoldsTheHighlightAsItsOwnUntilItEnds) {
 // Each row runs with a key and a second one that acts alike; what each step acts is written
 // between slashes. A release while the controls are off, or after another controller took over,
 // only lets go; the controls going off and on again between the down and up keep the press.
-TEST(KeyRouter, AReleaseActsOnlyWhereItsPressWasHeard) {
-    Log log;
-    RouterScreen screen(&log);
-    g_routerScreen = &screen;
-    KXPInputController::setKeyTargetHook([]() -> KXPInputKeyTarget* { return g_routerScreen; });
-    sg::SGNode menu;
-    screen.front = &menu;
+TEST_F(RoutedKeys, AReleaseActsOnlyWhereItsPressWasHeard) {
     const struct {
         const char* name;
         kx::KeyCodes first;
@@ -495,8 +492,6 @@ TEST(KeyRouter, AReleaseActsOnlyWhereItsPressWasHeard) {
             }
         }
     }
-    KXPInputController::setKeyTargetHook(nullptr);
-    g_routerScreen = nullptr;
 }
 
 } // namespace
