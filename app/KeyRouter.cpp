@@ -40,6 +40,11 @@ void KeyRouter::keyDown(const KeyCodes& codes, const Interrupted& interrupted) {
     }
     KXPInputController* controller = KXPInputController::shared();
     record.press(key, KXPInputController::keyScreen());
+    // Nobody hears a key that goes down while the controls are off: its release will act nowhere.
+    if (!controller->isEnabled()) {
+        return;
+    }
+    record.hear(key, controller->serial());
     if (codes.binding != KeyCodes::kNone && controller->keyButtonDown(codes.binding, key)) {
         return;
     }
@@ -53,7 +58,8 @@ void KeyRouter::keyUp(const KeyCodes& codes, const Interrupted& interrupted) {
     // keeps it); it acts only on those it was the last holder of.
     const sg::SGPressRecord::Holder key = holderOf(codes);
     const sg::SGPressRecord::Released press = sg::SGPressRecord::shared().release(key);
-    if (!press.pressed) {
+    // A press nobody heard holds nothing: its release does nothing at all.
+    if (press.heardBy == 0) {
         return;
     }
     actOnRelease(codes, press, interrupted);
@@ -63,7 +69,7 @@ void KeyRouter::keyUp(const KeyCodes& codes, const Interrupted& interrupted) {
 void KeyRouter::keyCancel(const KeyCodes& codes) {
     const sg::SGPressRecord::Holder key = holderOf(codes);
     const sg::SGPressRecord::Released press = sg::SGPressRecord::shared().release(key);
-    if (press.pressed && !press.pressedItems && codes.engine != KeyCodes::kNone) {
+    if (press.heardBy != 0 && !press.pressedItems && codes.engine != KeyCodes::kNone) {
         const KXPInputController::DeliveredKey delivered(key);
         KXPInputController::shared()->keyCancelled(codes.engine);
     }
@@ -72,10 +78,14 @@ void KeyRouter::keyCancel(const KeyCodes& codes) {
 
 void KeyRouter::actOnRelease(const KeyCodes& codes, const sg::SGPressRecord::Released& press,
                              const Interrupted& interrupted) {
+    // The one place where a release is let act: the controller that heard its press, still current
+    // and taking keys, with the screen it went down on still in front. Nothing after this decides it
+    // again; any other release only lets go of what the key holds.
     KXPInputController* controller = KXPInputController::shared();
-    const bool sameScreen = !press.screenGone && press.screen == KXPInputController::keyScreen();
+    const bool acts = press.heardBy == controller->serial() && controller->isEnabled() && !press.screenGone &&
+                      press.screen == KXPInputController::keyScreen();
     if (press.pressedItems) {
-        if (sameScreen) {
+        if (acts) {
             controller->keyButtonUp(press.items);
         }
         return;
@@ -83,8 +93,7 @@ void KeyRouter::actOnRelease(const KeyCodes& codes, const sg::SGPressRecord::Rel
     if (codes.engine == KeyCodes::kNone) {
         return;
     }
-    // A release that may not act still lets go of what the key holds.
-    if (!sameScreen || isInterrupted(interrupted)) {
+    if (!acts || isInterrupted(interrupted)) {
         // As the key's own: it lets go of its own holds only.
         const KXPInputController::DeliveredKey delivered(holderOf(codes));
         controller->keyCancelled(codes.engine);

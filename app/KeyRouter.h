@@ -15,9 +15,12 @@ namespace kx {
 // controller when the dispatcher does not hold it (a game scene's own). One key, one action: the
 // binding code comes first, and a key that went down on a button of the screen in front is that
 // button's alone, so neither its press nor its release reaches the engine code's pad, highlight or
-// back handling. A release acts only on the screen its press went down on: on another screen, or
-// once that screen went, or without a recorded press, it only lets go of what the press holds (a
-// pad direction) and activates nothing. A button that other holders (a finger, another key) still
+// back handling. Whether a release acts is decided here, once, before any screen or controller
+// sees it: a press is heard when the current controller takes keys as it goes down (the record
+// keeps who heard it), and its release acts only for that controller, still current and taking
+// keys, on the screen the press went down on. Any other heard release only lets go of what the
+// press holds (a pad direction) and activates, moves, presses and goes back nowhere; an unheard one
+// does nothing at all. A button that other holders (a finger, another key) still
 // hold acts at the last one's release, not at this one's. A press key holds the highlighted button
 // as its own hold, which ends with the key however its release goes. Between the two parts of one key,
 // `interrupted` is asked whether something took the keys (a panel that opened): the engine part is
@@ -38,8 +41,8 @@ public:
     static KeyCodes codesOf(const sg::SGPressRecord::Holder& holder);
 
 private:
-    // What a release does once its press is out of the record: the buttons it held activated, or its
-    // engine code delivered up, or, where it may not act, let go.
+    // What a heard release does once its press is out of the record: the buttons it held activated,
+    // or its engine code delivered up, or, where it may not act, let go.
     static void actOnRelease(const KeyCodes& codes, const sg::SGPressRecord::Released& press,
                              const Interrupted& interrupted);
     // The key's own hold of the highlighted button, if any is left, lets go without acting.

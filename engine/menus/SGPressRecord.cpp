@@ -22,7 +22,7 @@ bool isInside(SGNode* node, SGNode* ancestor) {
 
 SGPressRecord::Released::Released(Released&& other) noexcept
     : pressed(other.pressed), screen(other.screen), screenGone(other.screenGone), pressedItems(other.pressedItems),
-      items(std::move(other.items)) {
+      heardBy(other.heardBy), items(std::move(other.items)) {
     other.items.clear();
 }
 
@@ -35,6 +35,7 @@ SGPressRecord::Released& SGPressRecord::Released::operator=(Released&& other) no
         screen = other.screen;
         screenGone = other.screenGone;
         pressedItems = other.pressedItems;
+        heardBy = other.heardBy;
         items = std::move(other.items);
         other.items.clear();
     }
@@ -74,7 +75,7 @@ const SGPressRecord::Press* SGPressRecord::find(const Holder& holder) const {
 void SGPressRecord::press(const Holder& holder, SGNode* screen, SGMenuItem* item) {
     Press* press = find(holder);
     if (press == nullptr) {
-        m_presses.push_back(Press{holder, screen, false, false, {}});
+        m_presses.push_back(Press{holder, screen, false, false, 0, {}});
         press = &m_presses.back();
     }
     if (item == nullptr ||
@@ -99,6 +100,12 @@ void SGPressRecord::press(const Holder& holder, SGNode* screen, SGMenuItem* item
     item->release();
 }
 
+void SGPressRecord::hear(const Holder& holder, std::uint64_t listener) {
+    if (Press* press = find(holder)) {
+        press->heardBy = listener;
+    }
+}
+
 SGPressRecord::Released SGPressRecord::release(const Holder& holder) {
     Released released;
     const auto found = std::find_if(m_presses.begin(), m_presses.end(),
@@ -110,6 +117,7 @@ SGPressRecord::Released SGPressRecord::release(const Holder& holder) {
     released.screen = found->screen;
     released.screenGone = found->screenGone;
     released.pressedItems = found->pressedItems;
+    released.heardBy = found->heardBy;
     const bool acting = acts(found->holder.source);
     const std::vector<SGMenuItem*> held = std::move(found->items);
     m_presses.erase(found);

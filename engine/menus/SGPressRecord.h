@@ -10,16 +10,16 @@ class SGMenuItem;
 class SGNode;
 
 // Who holds each press: every key, controller button, finger, key highlight and animated press that
-// went down, with the screen it acted on and the menu items it pressed. An item is selected when its
-// first holder arrives and unselected when its last holder leaves. The record never activates: it
-// hands each release the items that release acts on, and the caller activates them. One press of an
-// item acts once: however many holders hold it together, only the release of the last of them acts
-// on it (the highlight's hold and a resting finger's aside: they only point, and neither act nor keep
-// others from acting). A press stays recorded until its own holder ends it (the highlight's and an
-// animated press also end with their item); a screen or an item that goes only takes its items away.
-// Items and screens are not retained while recorded: a destroyed item is forgotten (SGMenuItem's
-// destructor) and a screen that goes marks its presses gone. One record per process (shared); main
-// thread only.
+// went down, with the screen it acted on, who heard it (a key's listener) and the menu items it
+// pressed. An item is selected when its first holder arrives and unselected when its last holder
+// leaves. The record never activates: it hands each release the items that release acts on, and the
+// caller activates them. One press of an item acts once: however many holders hold it together,
+// only the release of the last of them acts on it (the highlight's hold and a resting finger's
+// aside: they only point, and neither act nor keep others from acting). A press stays recorded
+// until its own holder ends it (the highlight's and an animated press also end with their item); a
+// screen or an item that goes only takes its items away. Items and screens are not retained while
+// recorded: a destroyed item is forgotten (SGMenuItem's destructor) and a screen that goes marks
+// its presses gone. One record per process (shared); main thread only.
 class SGPressRecord {
 public:
     // HighlightKey: one press key's hold of the highlighted button (Return, Space, a controller's A),
@@ -55,6 +55,8 @@ public:
         bool screenGone = false;
         // The press went down on items (some may have let go since).
         bool pressedItems = false;
+        // Who heard the press as it went down (hear); 0 when nobody did.
+        std::uint64_t heardBy = 0;
         // The items this release acts on: those the press still held and was the last holder of.
         // An item another key, finger or animated press still holds is not among them: that
         // holder's release acts on it.
@@ -67,6 +69,10 @@ public:
     // an item given is pressed by the holder too, and selected when it is the item's first holder;
     // told pressStarted when the holder is the first of its holders whose release will act on it.
     void press(const Holder& holder, SGNode* screen, SGMenuItem* item = nullptr);
+    // The listener (a number of the caller's, never 0) heard the holder's recorded press as it went
+    // down: its release may act for that listener alone. A press nobody heard acts nowhere at its
+    // release. Nothing for a holder not recorded.
+    void hear(const Holder& holder, std::uint64_t listener);
     // Takes the holder's press out: the items it was the last holder of are unselected; nothing is
     // activated. A highlight's or a resting finger's release acts on nothing. An empty result for a holder that held
     // nothing.
@@ -94,6 +100,7 @@ private:
         SGNode* screen = nullptr;
         bool screenGone = false;
         bool pressedItems = false;
+        std::uint64_t heardBy = 0;
         std::vector<SGMenuItem*> items;
     };
 

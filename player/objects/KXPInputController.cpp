@@ -540,12 +540,6 @@ void KXPInputController::keyDown(int keyCode)
     if (!m_enabled) {
         return;
     }
-    if (isBackKey(keyCode)) {
-        const sg::SGPressRecord::Holder key = deliveredKey(keyCode);
-        if (std::find(m_heardBackPresses.begin(), m_heardBackPresses.end(), key) == m_heardBackPresses.end()) {
-            m_heardBackPresses.push_back(key);
-        }
-    }
     if (KXPInputKeyTarget* screen = currentKeyTarget()) {
         screen->keyDown(keyCode);
     }
@@ -559,12 +553,12 @@ void KXPInputController::keyDown(int keyCode)
 
 void KXPInputController::keyUp(int keyCode)
 {
-    // Taken out whoever hears the up, enabled or not: the next press starts anew.
-    const bool backHeard = isBackKey(keyCode) && takeBackPress(deliveredKey(keyCode));
     if (this != g_current) {
         return; // replaced by a newer controller that hears the keys
     }
     playerLog("[KXPInputController] key UP clicked");
+    // The key router let this release act (heard here, enabled, on the screen it went down on): it
+    // acts as it comes. A caller that gives it while the controls are off is not heard.
     if (!m_enabled) {
         return;
     }
@@ -574,18 +568,12 @@ void KXPInputController::keyUp(int keyCode)
     switch (keyCode) {
     case KXPScreenKeyBack:
     case KXPScreenKeyGamepadB:
-        // A back press that went down unheard (the controls off, another controller) goes nowhere.
-        if (backHeard) {
-            keyBackClicked();
-        }
+        keyBackClicked();
         return;
     case KXPScreenKeyPadUp:
     case KXPScreenKeyPadDown:
     case KXPScreenKeyPadLeft:
     case KXPScreenKeyPadRight: {
-        if (!shared()->isEnabled()) {
-            return;
-        }
         KXPInputKeyTarget* screen = currentKeyTarget();
         if (!screen) {
             return;
@@ -599,9 +587,6 @@ void KXPInputController::keyUp(int keyCode)
     case KXPScreenKeyGamepadA:
     case KXPScreenKeyGamepadX:
     case KXPScreenKeyGamepadY: {
-        if (!shared()->isEnabled()) {
-            return;
-        }
         KXPInputKeyTarget* screen = currentKeyTarget();
         if (!screen) {
             return;
@@ -636,30 +621,12 @@ void KXPInputController::keyButtonUp(const std::vector<sg::SGMenuItem*>& buttons
 
 void KXPInputController::keyCancelled(int keyCode)
 {
-    if (isBackKey(keyCode)) {
-        takeBackPress(deliveredKey(keyCode));
-    }
     if (this != g_current) {
         return;
     }
     if (KXPInputKeyTarget* screen = currentKeyTarget(); screen != nullptr && keyCode >= 0) {
         screen->cancelKey(keyCode);
     }
-}
-
-bool KXPInputController::isBackKey(int keyCode)
-{
-    return keyCode == KXPScreenKeyBack || keyCode == KXPScreenKeyGamepadB;
-}
-
-bool KXPInputController::takeBackPress(const sg::SGPressRecord::Holder& key)
-{
-    const auto found = std::find(m_heardBackPresses.begin(), m_heardBackPresses.end(), key);
-    if (found == m_heardBackPresses.end()) {
-        return false;
-    }
-    m_heardBackPresses.erase(found);
-    return true;
 }
 
 bool KXPInputController::pressesHighlight(int keyCode)

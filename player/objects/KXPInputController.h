@@ -212,11 +212,10 @@ public:
     // disabled; otherwise passed to the current screen,
     // the back key (4, 97), the pad directions (19-22) and the pad's press keys (23, 96, 99, 100)
     // mapped on key up. A press key's down holds the highlighted button as that key's own hold
-    // (the key being delivered, see DeliveredKey), which its up presses. A back key acts at its up
-    // only when this controller heard its down (current and enabled then), each key apart: one that
-    // went down while the controls were off, or to another controller, goes back nowhere. Its up
-    // or cancel ends that record whoever hears it, enabled or not; the controls going off between
-    // the two leaves it, as a press key's hold of the highlighted button and a finger stay.
+    // (the key being delivered, see DeliveredKey), which its up presses. An up acts as it comes:
+    // the key router delivers one only where its press was heard (this controller current and
+    // enabled at the down, current and enabled again at the up, the screen in front the same) and
+    // cancels any other.
     void keyBackClicked() override;
     void keyDown(int keyCode) override;
     void keyUp(int keyCode) override;
@@ -299,10 +298,6 @@ private:
     // pressedCodes from the holders.
     void syncPressedCodes();
     void notify(int code, sg::SGObject* sender, bool useFilter, int filterId);
-    // The back key's codes: Escape and Backspace (4), a controller's B (97).
-    static bool isBackKey(int keyCode);
-    // Takes the key's heard back press out; answers whether there was one.
-    bool takeBackPress(const sg::SGPressRecord::Holder& key);
     void recordControlAction(sg::SGObject* sender, int code);
     void clearControlActions();
 
@@ -319,8 +314,6 @@ private:
     // store has dropped counts as none).
     std::weak_ptr<KXModelComponentHealth> m_formerHealth;
     sg::SGPoint m_lastTrackedPoint;
-    // The back keys whose down this controller heard, until their up or cancel.
-    std::vector<sg::SGPressRecord::Holder> m_heardBackPresses;
     bool m_enabled = true;
     std::uint64_t m_serial = 0;
     bool m_keypadRegistered = false;

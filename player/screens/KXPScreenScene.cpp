@@ -1068,8 +1068,10 @@ void KXPScreenScene::keyDown(int keyCode)
     if (m_interfaceScreen != nullptr && g_navigation != nullptr) {
         g_navigation->interfaceKeyDown(m_interfaceScreen, keyCode);
     }
+    // A paused run hears no key: the screen in front of it takes the key alone, and the release,
+    // before or after the resume, finds no hold of the run's to end.
     const int code = padActionOf(keyCode);
-    if (code != 0) {
+    if (code != 0 && !m_paused) {
         m_inputController->pressAction(code, nullptr, keyHolder(keyCode));
     }
 }

@@ -129,6 +129,8 @@ public:
     // Object updates and removal, game speed, distance, level generation, background, magnet.
     virtual void postPhysicsStep(float dt);
     virtual void resume();
+    // The pad action of the key held down by it, unless the run is paused: then the interface screen
+    // in front takes the key alone.
     void keyDown(int keyCode) override;
     // Lets go of the pad action the key holds down, without the key-up's highlight, press or back.
     void keyCancelled(int keyCode) override;

@@ -248,15 +248,15 @@ private:
     Log* m_log;
 };
 
-// The screen in front as the router's keys meet it: R (binding 82) presses its one button; what
-// else reaches it is logged.
+// The screen in front as the router's keys meet it: R and S (bindings 82, 83) press its one button;
+// what else reaches it is logged.
 class RouterScreen : public KXPInputKeyTarget {
 public:
     explicit RouterScreen(Log* log) : log(log), button(new LoggedItem(log)) {}
     ~RouterScreen() override { button->release(); }
     sg::SGNode* frontScreen() override { return front; }
     bool pressKeyButtons(int bindingCode, const sg::SGPressRecord::Holder& key) override {
-        if (bindingCode != 82) {
+        if (bindingCode != 82 && bindingCode != 83) {
             return false;
         }
         sg::SGPressRecord::shared().press(key, front, button);
@@ -265,6 +265,7 @@ public:
     void activateKeyButtons(const std::vector<sg::SGMenuItem*>& buttons) override {
         log->push_back("activated " + std::to_string(buttons.size()));
     }
+    void keyBackClicked() override { log->push_back("back"); }
     void keyDown(int code) override { log->push_back("down " + std::to_string(code)); }
     void keyUp(int code) override { log->push_back("up " + std::to_string(code)); }
     void moveHighlight(int direction) override { log->push_back("highlight " + std::to_string(direction)); }
@@ -291,17 +292,32 @@ public:
 
 RouterScreen* g_routerScreen = nullptr;
 
+// The router's keys meet the screen as the current key target, in front as `menu`; no controller is
+// left current after.
+class RoutedKeys : public ::testing::Test {
+protected:
+    RoutedKeys() {
+        g_routerScreen = &screen;
+        KXPInputController::setKeyTargetHook([]() -> KXPInputKeyTarget* { return g_routerScreen; });
+        screen.front = &menu;
+    }
+    ~RoutedKeys() override {
+        KXPInputController::purge();
+        KXPInputController::setKeyTargetHook(nullptr);
+        g_routerScreen = nullptr;
+    }
+
+    Log log;
+    RouterScreen screen{&log};
+    sg::SGNode menu;
+};
+
 // Each key's release acts only on the screen its press went down on and only on what that press
 // held: a bound key (R) and an unbound one (Up) over the paths between their down and up.
-TEST(KeyRouter, AReleaseActsOnlyWhereItsPressWentDown) {
+TEST_F(RoutedKeys, AReleaseActsOnlyWhereItsPressWentDown) {
     const kx::KeyCodes r{46, 82};
     const kx::KeyCodes up{19, 0x1000013};
     const sg::SGPressRecord::Holder highlight{sg::SGPressRecord::Source::Highlight, 1};
-    Log log;
-    RouterScreen screen(&log);
-    g_routerScreen = &screen;
-    KXPInputController::setKeyTargetHook([]() -> KXPInputKeyTarget* { return g_routerScreen; });
-    sg::SGNode menu;
     sg::SGNode shop;
     enum class Between { Nothing, OtherScreen, HighlightPasses, ScreenGoes };
     const struct {
@@ -352,22 +368,13 @@ TEST(KeyRouter, AReleaseActsOnlyWhereItsPressWentDown) {
     log.clear();
     kx::KeyRouter::keyUp(up);
     EXPECT_TRUE(log.empty());
-    KXPInputController::purge();
-    KXPInputController::setKeyTargetHook(nullptr);
-    g_routerScreen = nullptr;
 }
 
 // Return and Space (both the pad's centre) hold the highlighted button each as its own: the last
 // one up acts, once; and a key's hold ends with the key even where its release reaches no screen.
-TEST(KeyRouter, EachPressKeyHoldsTheHighlightAsItsOwnUntilItEnds) {
+TEST_F(RoutedKeys, EachPressKeyHoldsTheHighlightAsItsOwnUntilItEnds) {
     const kx::KeyCodes enter{23, 0x1000004};
     const kx::KeyCodes space{23, 32};
-    Log log;
-    RouterScreen screen(&log);
-    g_routerScreen = &screen;
-    KXPInputController::setKeyTargetHook([]() -> KXPInputKeyTarget* { return g_routerScreen; });
-    sg::SGNode menu;
-    screen.front = &menu;
     enum class Step { EnterDown, EnterUp, SpaceDown, SpaceUp, EnterCancel, Disable };
     const struct {
         const char* name;
@@ -379,7 +386,7 @@ TEST(KeyRouter, EachPressKeyHoldsTheHighlightAsItsOwnUntilItEnds) {
         {"Space up first", {Step::EnterDown, Step::SpaceDown, Step::SpaceUp, Step::EnterUp},
          {"pressed", "acts 0", "released", "acts 1"}},
         {"released while the controller is disabled", {Step::EnterDown, Step::Disable, Step::EnterUp},
-         {"pressed", "released"}},
+         {"pressed", "let go 23", "released"}},
         {"cancelled", {Step::EnterDown, Step::EnterCancel}, {"pressed", "let go 23", "released"}},
     };
     for (const auto& item : cases) {
@@ -408,9 +415,83 @@ TEST(KeyRouter, EachPressKeyHoldsTheHighlightAsItsOwnUntilItEnds) {
         EXPECT_EQ(held, item.expected);
         EXPECT_EQ(sg::SGPressRecord::shared().holderCount(screen.button), 0u);
     }
-    KXPInputController::purge();
-    KXPInputController::setKeyTargetHook(nullptr);
-    g_routerScreen = nullptr;
+}
+
+// Every key and controller button acts at its release only where the current controller heard its
+// press (current and taking keys as it went down), and takes nothing else: the back keys (Escape and
+// Backspace share 4, a controller's B is 97), an arrow and the d-pad, the press keys on the
+// highlighted button (Return and Space share 23, a controller's A and X) and keys bound to a button.
+// Each row runs with a key and a second one that acts alike; what each step acts is written
+// between slashes. A release while the controls are off, or after another controller took over,
+// only lets go; the controls going off and on again between the down and up keep the press.
+TEST_F(RoutedKeys, AReleaseActsOnlyWhereItsPressWasHeard) {
+    const struct {
+        const char* name;
+        kx::KeyCodes first;
+        kx::KeyCodes second;
+        std::string acts;
+    } keys[] = {
+        {"Escape, Backspace", {4, 0x1000000}, {4, 0x1000003}, "back"},
+        {"B, Escape", {97, 97}, {4, 0x1000000}, "back"},
+        {"Right, the d-pad's right", {22, 0x1000014}, {22, 22}, "highlight 15"},
+        {"Return, Space", {23, 0x1000004}, {23, 32}, "acts 1"},
+        {"A, X", {96, 96}, {99, 99}, "acts 1"},
+        {"R, S bound", {46, 82}, {47, 83}, "activated 1"},
+    };
+    enum Op { Down, Up, Cancel, Disable, Enable, Replace };
+    struct Step {
+        Op op;
+        bool second = false;
+    };
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+        const char* acted;
+    } cases[] = {
+        {"heard", {{Down}, {Up}}, "/acts/"},
+        {"never pressed", {{Up}}, "/"},
+        {"released twice", {{Down}, {Up}, {Up}}, "/acts//"},
+        {"pressed while disabled", {{Disable}, {Down}, {Enable}, {Up}}, "////"},
+        {"released while disabled", {{Down}, {Disable}, {Up}, {Enable}, {Up}}, "/////"},
+        {"released while disabled, pressed again", {{Down}, {Disable}, {Up}, {Enable}, {Down}, {Up}}, "/////acts/"},
+        {"disabled in between", {{Down}, {Disable}, {Enable}, {Up}}, "///acts/"},
+        {"cancelled", {{Down}, {Cancel}, {Up}}, "///"},
+        {"the controller replaced", {{Down}, {Replace}, {Up}, {Down}, {Up}}, "////acts/"},
+        {"pressed to a replaced controller", {{Replace}, {Down}, {Up}}, "//acts/"},
+        {"one key unheard, the other heard",
+         {{Down}, {Disable}, {Down, true}, {Enable}, {Up, true}, {Up}}, "/////acts/"},
+        {"each key its own press", {{Down}, {Down, true}, {Cancel, true}, {Up, true}, {Up}}, "////acts/"},
+    };
+    for (const auto& key : keys) {
+        for (const auto& item : cases) {
+            SCOPED_TRACE(std::string(key.name) + ", " + item.name);
+            std::vector<KXPInputController*> made{new KXPInputController()};
+            std::string acted;
+            for (const Step& step : item.steps) {
+                log.clear();
+                const kx::KeyCodes& codes = step.second ? key.second : key.first;
+                switch (step.op) {
+                case Down: kx::KeyRouter::keyDown(codes); break;
+                case Up: kx::KeyRouter::keyUp(codes); break;
+                case Cancel: kx::KeyRouter::keyCancel(codes); break;
+                case Disable: KXPInputController::current()->setEnabled(false); break;
+                case Enable: KXPInputController::current()->setEnabled(true); break;
+                case Replace: made.push_back(new KXPInputController()); break;
+                }
+                for (const std::string& line : log) {
+                    acted += line == key.acts ? "acts" : "";
+                }
+                acted += "/";
+            }
+            EXPECT_EQ(acted, item.acted);
+            EXPECT_EQ(sg::SGPressRecord::shared().holderCount(screen.button), 0u);
+            KXPInputController::purge();
+            made.pop_back();
+            for (KXPInputController* each : made) {
+                each->release();
+            }
+        }
+    }
 }
 
 } // namespace

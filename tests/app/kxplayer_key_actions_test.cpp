@@ -67,31 +67,43 @@ protected:
     // highest the runner's top came in them (the smallest y; 640 when it never shows).
     int highestRunnerTop(const std::string& name, const std::string& script, const std::string& game, int from,
                          int to, int step = 2) {
-        dir.write(name + ".txt", script);
-        std::vector<std::string> arguments = {"--headless", "--frames", std::to_string(to + 1), "--input",
-                                              dir.file(name + ".txt")};
+        std::vector<int> frames;
         for (int frame = from; frame <= to; frame += step) {
+            frames.push_back(frame);
+        }
+        const std::vector<int> tops = runnerTops(name, script, game, frames);
+        return tops.empty() ? 640 : *std::min_element(tops.begin(), tops.end());
+    }
+
+    // Plays the script with screenshots of the frames given and answers the runner's top in each
+    // (640 where it does not show).
+    std::vector<int> runnerTops(const std::string& name, const std::string& script, const std::string& game,
+                                const std::vector<int>& frames) {
+        dir.write(name + ".txt", script);
+        std::vector<std::string> arguments = {"--headless", "--frames", std::to_string(frames.back() + 1), "--input",
+                                              dir.file(name + ".txt")};
+        for (const int frame : frames) {
             arguments.push_back("--screenshot");
             arguments.push_back(std::to_string(frame) + ":" + dir.file(name + std::to_string(frame) + ".png"));
         }
         arguments.push_back(game);
         const PlayerRun run = runPlayer(dir, dir.path(), arguments);
         EXPECT_EQ(run.status, 0) << name << ": " << run.err;
-        int top = 640;
-        for (int frame = from; frame <= to; frame += step) {
+        std::vector<int> tops;
+        for (const int frame : frames) {
+            int top = 640;
             const Screenshot shot(dir.file(name + std::to_string(frame) + ".png"));
             if (!shot.ok()) {
                 ADD_FAILURE() << name << ": no screenshot of frame " << frame;
-                continue;
             }
-            for (int y = 0; y < top; ++y) {
+            for (int y = 0; shot.ok() && y < top; ++y) {
                 if (shot.count(0, y, static_cast<int>(shot.width()) / 2, y + 1, kRunner, 10) > 0) {
                     top = y;
-                    break;
                 }
             }
+            tops.push_back(top);
         }
-        return top;
+        return tops;
     }
 };
 
@@ -193,6 +205,46 @@ TEST_F(KxplayerKeyActions, WithTheFeatherSpaceJumpsTwiceAsTheJumpButtonDoes) {
     const int buttonTop = highestRunnerTop("gallery-button", button, game, 440, 540, 4);
     ASSERT_LT(buttonTop, 640) << "the runner shows in the Gallery";
     EXPECT_NEAR(spaceTop, buttonTop, 2);
+}
+
+// In World1 (Play at frame 300) P pauses the run at 400 and Escape resumes it at 450. The pause
+// screen, where nothing is highlighted, takes the pad's press keys alone: Return, Space or a
+// controller's A tapped on it, or Return held across the resume, never jump the runner, neither at
+// the press nor after the resume; Return pressed again at 480 jumps as always. The runner's top is
+// compared with where it ran before the pause. The old player held the run's jump from the pause
+// screen, and the runner jumped as the run resumed.
+TEST_F(KxplayerKeyActions, APressOnThePauseScreenNeverReachesTheRunBehindIt) {
+    const std::string paused = "300 touch-begin 1 568 320\n302 touch-end 1 568 320\n400 key-down P\n401 key-up P\n";
+    const std::string resumed = "450 key-down Escape\n452 key-up Escape\n480 key-down Return\n482 key-up Return\n";
+    // Before the pause, after the resume, after the new press.
+    std::vector<int> frames;
+    for (const auto& span : {std::vector<int>{380, 396, 4}, {454, 478, 2}, {484, 520, 4}}) {
+        for (int frame = span[0]; frame <= span[1]; frame += span[2]) {
+            frames.push_back(frame);
+        }
+    }
+    const struct {
+        std::string key;
+        int up;
+    } cases[] = {{"Return", 421}, {"Space", 421}, {"96", 421}, {"Return", 470}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key + " up at " + std::to_string(c.up));
+        const std::string name = "paused-" + std::to_string(&c - cases);
+        const std::vector<int> tops =
+            runnerTops(name, paused + "420 key-down " + c.key + "\n" + std::to_string(c.up) + " key-up " + c.key + "\n" +
+                                 resumed,
+                       kxtest::sampleGameFolder(), frames);
+        int ground = 640;
+        int afterResume = 640;
+        int afterNewPress = 640;
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            int& top = frames[i] < 400 ? ground : frames[i] < 480 ? afterResume : afterNewPress;
+            top = std::min(top, tops[i]);
+        }
+        ASSERT_LT(ground, 640) << "the runner shows in World1";
+        EXPECT_GE(afterResume, ground - 3) << "no jump after the resume: " << testing::PrintToString(tops);
+        EXPECT_LT(afterNewPress, ground - 20) << "a new press jumps: " << testing::PrintToString(tops);
+    }
 }
 
 // A tap of a key: down on the frame, up on the next.

@@ -437,13 +437,18 @@ TEST_F(KxplayerLives, AScreenThatComesDuringTheCountdownTakesNoPressBeforeTheEnd
     }
 }
 
-// The back keys held across the end on the screen that came during the countdown (the games above:
-// drawn first at frame 458, the end at 477): Escape, Backspace and a controller's B (engine code 97)
-// go down while the controls are off and come up after the end, on that screen, in one run. Their
-// releases go back nowhere: the screen still shows its way on at frame 510, taking presses. Escape
-// pressed again after the end restarts the run, once. The old player took each release as a back
-// press and restarted the run at once; the press after the end then paused the new run.
-TEST_F(KxplayerLives, ABackKeyPressedWhileTheControlsAreOffGoesBackNowhereAtItsRelease)
+// Keys held across the end, in one run per screen they come up on: the screen that came during
+// the countdown in the games above (drawn first at frame 458, the end at 477), and the HUD alone in
+// the game whose HUD sells "Forever" and shows no game-over screen (the countdown from about frame
+// 416, the end about 478). The back keys (Escape, Backspace, a controller's B, engine code 97), an
+// arrow, Return and a controller's A go down while the controls are off and come up after the end.
+// Their releases act nowhere: nothing goes back (the screen still shows its way on at frame 510,
+// taking presses) and no highlight moves, so Return pressed after the end presses nothing: neither
+// Menu nor the purchase. Escape pressed again after the end restarts the run, once. The old player
+// took each back key's release as a back press and restarted the run at once, and each arrow's
+// release as a move: Right onto Menu, Up or Left onto the purchase, which the Return then opened
+// or bought.
+TEST_F(KxplayerLives, AKeyPressedWhileTheControlsAreOffActsNowhereAtItsRelease)
 {
     struct Hold {
         std::string key;
@@ -451,18 +456,26 @@ TEST_F(KxplayerLives, ABackKeyPressedWhileTheControlsAreOffGoesBackNowhereAtItsR
         int up;
     };
     const struct {
-        std::string target;
+        RunnerGame game;
         std::vector<Hold> holds;
         std::string screens;
+        // Where the screen's way on stands (a green button); 0 for the HUD, which shows none.
         int wayOnY;
     } cases[] = {
-        {"GameOver", {{"Escape", 465, 490}, {"Backspace", 476, 478}, {"97", 460, 500}}, "HUD + GameOver HUD", 340},
-        {"Pause", {{"Escape", 465, 490}, {"97", 476, 478}}, "HUD + Pause HUD", 260},
+        {{"held-GameOver", 1.0, "GameOver", true, "Pause", 50},
+         {{"Escape", 465, 490}, {"Backspace", 476, 478}, {"97", 460, 500}, {"Right", 466, 491}, {"Return", 467, 492},
+          {"96", 468, 493}},
+         "HUD + GameOver HUD", 340},
+        {{"held-Pause", 1.0, "Pause", true, "Pause", 50},
+         {{"Escape", 465, 490}, {"97", 476, 478}, {"Up", 466, 491}},
+         "HUD + Pause HUD", 260},
+        {{"held-HUD", 1.0, "", false, "HUD"}, {{"Left", 440, 490}}, "HUD + HUD", 0},
     };
     const kxtest::Rgb green{62, 171, 82};
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "on " << c.target);
-        const std::string game = runnerGame(dir, {"held-back-" + c.target, 1.0, c.target, true, "Pause", 50});
+        SCOPED_TRACE(testing::Message() << c.game.name);
+        std::string shieldId;
+        const std::string game = runnerGame(dir, c.game, &shieldId);
         ASSERT_FALSE(game.empty());
         std::filesystem::remove_all(dir.file("config"));
         std::string presses;
@@ -470,18 +483,26 @@ TEST_F(KxplayerLives, ABackKeyPressedWhileTheControlsAreOffGoesBackNowhereAtItsR
             presses += std::to_string(hold.down) + " key-down " + hold.key + "\n" + std::to_string(hold.up) +
                        " key-up " + hold.key + "\n";
         }
-        presses += "520 key-down Escape\n522 key-up Escape\n";
+        presses += "505 key-down Return\n507 key-up Return\n520 key-down Escape\n522 key-up Escape\n";
         const PlayerRun run = play(game, 560, presses, {510});
         ASSERT_EQ(run.status, 0) << run.err;
-        const kxtest::SampleShot shown(shot(510));
-        ASSERT_TRUE(shown.ok());
-        EXPECT_TRUE(kxtest::near(shown.at(568, c.wayOnY), green, 6)) << "the screen's way on still shows";
+        if (c.wayOnY != 0) {
+            const kxtest::SampleShot shown(shot(510));
+            ASSERT_TRUE(shown.ok());
+            EXPECT_TRUE(kxtest::near(shown.at(568, c.wayOnY), green, 6)) << "the screen's way on still shows";
+        }
         const std::string played = run.out.substr(0, run.out.rfind("UIApplicationWillResignActiveNotification"));
         EXPECT_EQ(screensAndDeaths(played), c.screens) << run.out;
+        EXPECT_EQ(played.find("hlight button:"), std::string::npos) << "an arrow moved the highlight\n" << run.out;
         const std::size_t back = played.find("key Back CLCIKED");
         ASSERT_NE(back, std::string::npos) << "the press after the end went back";
         EXPECT_EQ(kxtest::countOf(played, "key Back CLCIKED"), 1u);
         EXPECT_NE(played.find("character created", back), std::string::npos) << "the run started again";
+        const sg::SGUserDefaultStore store = progress();
+        for (int i = 0; i < 8; ++i) {
+            const std::string item = text(store, "KXP_Inventory_" + std::to_string(i));
+            EXPECT_TRUE(item.rfind(shieldId + ":", 0) != 0 || item == shieldId + ":0") << "bought: " << item;
+        }
     }
 }
 

@@ -447,7 +447,8 @@ protected:
         bool bound = false;
         bool onHighlight = false;
         // The pad action it holds in a run (0: none), and whether the controller counts it as a
-        // holder: it went down while the controls were on, and the world has not restarted since.
+        // holder: it went down while the controls were on and the run was not paused, and the world
+        // has not restarted since.
         int padAction = 0;
         bool holdsAction = false;
     };
@@ -703,7 +704,8 @@ protected:
             }
             if (world.run && !key.bound) {
                 key.padAction = kKeys[index].padAction;
-                key.holdsAction = key.padAction != 0 && world.game->inputController()->isEnabled();
+                key.holdsAction =
+                    key.padAction != 0 && world.game->inputController()->isEnabled() && !world.game->isPaused();
             }
         }
         g_event = Event{Event::KeyDown, {}, codes};
@@ -1380,7 +1382,7 @@ TEST_F(PressInterleavings, RandomSequencesFollowEveryHolder) {
     int failed = 0;
     std::size_t activations = 0;
     constexpr int kSequences = 3000;
-    constexpr int kRuns = 1000;
+    constexpr int kRuns = 1200;
     for (int sequence = 0; sequence < kSequences + kRuns; ++sequence) {
         const bool run = sequence >= kSequences;
         std::vector<Step> steps;

@@ -505,6 +505,37 @@ TEST(PressRecord, AScreenOrAnItemThatGoesReleasesItsPresses) {
     }
 }
 
+// Who heard a press stays with it until its release, whatever the press holds meanwhile or
+// wherever its screen went: a press nobody heard, or a holder hearing before it was recorded, comes
+// out unheard.
+TEST(PressRecord, APressKeepsWhoHeardItUntilItsRelease) {
+    using Holder = sg::SGPressRecord::Holder;
+    using Source = sg::SGPressRecord::Source;
+    sg::SGPressRecord& record = sg::SGPressRecord::shared();
+    const Holder heard{Source::Key, 71};
+    const Holder unheard{Source::Key, 72};
+    const Holder early{Source::Key, 73};
+    MenuTouchFixture f(true);
+    record.hear(early, 5);
+    for (const Holder& holder : {heard, unheard, early}) {
+        record.press(holder, f.parent);
+    }
+    record.hear(heard, 7);
+    record.press(heard, nullptr, f.a);
+    record.screenGone(f.parent);
+    const struct {
+        Holder holder;
+        std::uint64_t heardBy;
+    } cases[] = {{heard, 7}, {unheard, 0}, {early, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.holder.id);
+        const sg::SGPressRecord::Released released = record.release(c.holder);
+        EXPECT_TRUE(released.pressed);
+        EXPECT_EQ(released.heardBy, c.heardBy);
+        EXPECT_EQ(record.release(c.holder).heardBy, 0u) << "released once";
+    }
+}
+
 TEST(MenuItem, ActivationNeedsEnabledTargetAndCallback) {
     Log log;
     auto* item = new LogItem("A", &log);

@@ -368,7 +368,7 @@ TEST_F(InputControllerTest, KeysReachTheCurrentScreen)
         {50, {"up 50"}},
     };
     for (const auto& item : cases) {
-        // The back key acts only after a press the controller heard.
+        // A back key goes down first, as it would.
         if (item.key == 4 || item.key == 97) {
             controller->keyDown(item.key);
         }
@@ -436,89 +436,6 @@ TEST_F(InputControllerTest, KeysReachTheCurrentScreen)
     KXPInputController::purge();
     controller->release();
     controller = nullptr;
-    g_screen = nullptr;
-}
-
-// The back key (Escape and Backspace share 4, a controller's B is 97) goes back at its up only where
-// the current controller heard its down: each key apart (the key being delivered; 0 delivers none, so
-// the code stands for itself), once per press. Ups and cancels reach every controller made, as the
-// keypad dispatcher would. The controls going off between a heard down and its up keep the press.
-TEST_F(InputControllerTest, TheBackKeyActsOnlyAfterAPressTheCurrentControllerHeard)
-{
-    KXPInputController::purge();
-    controller = nullptr;
-    RecordingScreen screen;
-    g_screen = &screen;
-    KXPInputController::setKeyTargetHook([]() -> KXPInputKeyTarget* { return g_screen; });
-    enum Op { Down, Up, Cancel, Disable, Enable, Replace };
-    struct Step {
-        Op op;
-        std::int64_t key = 0;
-    };
-    constexpr std::int64_t escape = 1;
-    constexpr std::int64_t backspace = 2;
-    // What each step sends back, a step ending with "/".
-    const struct {
-        const char* name;
-        std::vector<Step> steps;
-        const char* heard;
-    } cases[] = {
-        {"heard", {{Down}, {Up}}, "/back/"},
-        {"never pressed", {{Up}}, "/"},
-        {"released twice", {{Down}, {Up}, {Up}}, "/back//"},
-        {"pressed while disabled", {{Disable}, {Down}, {Enable}, {Up}}, "////"},
-        {"released while disabled", {{Down}, {Disable}, {Up}, {Enable}, {Up}}, "/////"},
-        {"released while disabled, pressed again", {{Down}, {Disable}, {Up}, {Enable}, {Down}, {Up}}, "/////back/"},
-        {"disabled in between", {{Down}, {Disable}, {Enable}, {Up}}, "///back/"},
-        {"cancelled", {{Down}, {Cancel}, {Up}}, "///"},
-        {"the controller replaced", {{Down}, {Replace}, {Up}, {Down}, {Up}}, "////back/"},
-        {"pressed to a replaced controller", {{Replace}, {Down}, {Up}}, "//back/"},
-        {"one key unheard, the other heard",
-         {{Down, escape}, {Disable}, {Down, backspace}, {Enable}, {Up, backspace}, {Up, escape}}, "/////back/"},
-        {"each key its own press", {{Down, escape}, {Down, backspace}, {Cancel, backspace}, {Up, backspace},
-                                    {Up, escape}}, "////back/"},
-    };
-    for (const int code : {4, 97}) {
-        for (const auto& item : cases) {
-            SCOPED_TRACE(std::string(item.name) + ", code " + std::to_string(code));
-            std::vector<KXPInputController*> made{new KXPInputController()};
-            std::string heard;
-            for (const Step& step : item.steps) {
-                screen.calls.clear();
-                std::unique_ptr<KXPInputController::DeliveredKey> delivered;
-                if (step.key != 0) {
-                    delivered = std::make_unique<KXPInputController::DeliveredKey>(
-                        sg::SGPressRecord::Holder{sg::SGPressRecord::Source::Key, step.key});
-                }
-                switch (step.op) {
-                case Down: KXPInputController::current()->keyDown(code); break;
-                case Up:
-                    for (KXPInputController* each : made) {
-                        each->keyUp(code);
-                    }
-                    break;
-                case Cancel:
-                    for (KXPInputController* each : made) {
-                        each->keyCancelled(code);
-                    }
-                    break;
-                case Disable: KXPInputController::current()->setEnabled(false); break;
-                case Enable: KXPInputController::current()->setEnabled(true); break;
-                case Replace: made.push_back(new KXPInputController()); break;
-                }
-                for (const std::string& call : screen.calls) {
-                    heard += call == "back" ? "back" : "";
-                }
-                heard += "/";
-            }
-            EXPECT_EQ(heard, item.heard);
-            KXPInputController::purge();
-            made.pop_back();
-            for (KXPInputController* each : made) {
-                each->release();
-            }
-        }
-    }
     g_screen = nullptr;
 }
 
