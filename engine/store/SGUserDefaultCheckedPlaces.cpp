@@ -166,24 +166,6 @@ struct ChainReach {
     void merge(const ChainReach& other) { reach = std::max(reach, other.reach); }
 };
 
-// Of some places: the furthest place a chain of entries whose checks hold reaches from one of them,
-// with the end of that chain's first entry (the furthest such end where chains reach as far), and the
-// furthest from another place (so whether two chains reach a place is known).
-struct WholeChains {
-    std::size_t reach = 0;
-    std::size_t firstEnd = 0;
-    std::size_t next = 0;
-    void merge(const WholeChains& other) {
-        if (other.reach > reach || (other.reach == reach && other.firstEnd > firstEnd)) {
-            next = std::max(reach, other.next);
-            reach = other.reach;
-            firstEnd = other.firstEnd;
-        } else {
-            next = std::max(next, other.reach);
-        }
-    }
-};
-
 // Summaries of the places of a file by blocks, each block summed once every place in it is known (its
 // own summary from a leaf call), and a tree over the blocks for the summary of any run of them. A
 // range's summary costs its two partial blocks' places, the blocks not summed yet, and the tree's depth.
@@ -272,14 +254,14 @@ private:
 using placesummaries::ChainReach;
 using placesummaries::MendReach;
 using placesummaries::PlaceBlocks;
-using placesummaries::WholeChains;
 
 class CheckedPlaces::Summaries {
 public:
     explicit Summaries(std::size_t places) : mends(places), chains(places), wholeChains(places) {}
     PlaceBlocks<MendReach> mends;
     PlaceBlocks<ChainReach> chains;
-    PlaceBlocks<WholeChains> wholeChains;
+    // Of chains of entries whose checks hold only.
+    PlaceBlocks<ChainReach> wholeChains;
 };
 
 CheckedPlaces::CheckedPlaces(const std::string& file)
@@ -634,22 +616,19 @@ std::size_t CheckedPlaces::wholeReachFrom(std::size_t at) const {
 }
 
 // A chance change that makes a damaged entry's check hold (odds of about its length x 255 / 2^32)
-// would take the whole entries its damaged lengths reach over: they then form a chain reaching its end.
+// can lie in a whole entry its damaged lengths reach over: a chain of them then passes the change and
+// reaches the end. Where the change is the damage, no entry holding it holds, so no chain passes it;
+// text inside the value after the change stops nothing.
 bool CheckedPlaces::chainedOver(std::size_t at, const Mend& mend) const {
-    const auto leaf = [this](std::size_t place) {
-        WholeChains own;
+    const ChainReach chains = m_summaries->wholeChains.range(at + 1, mend.at + 1, [this](std::size_t place) {
+        ChainReach own;
         std::size_t end = 0;
         if (opensCheckedLine(m_bytes, place, 0) && wholeAt(place, end)) {
             own.reach = wholeReachFrom(place);
-            own.firstEnd = end;
         }
         return own;
-    };
-    if (m_summaries->wholeChains.range(at + 1, mend.at + 1, leaf).reach >= mend.end) {
-        return true;
-    }
-    const WholeChains after = m_summaries->wholeChains.range(mend.at + 1, mend.end, leaf);
-    return after.next >= mend.end || (after.reach >= mend.end && after.firstEnd != mend.end);
+    });
+    return chains.reach >= mend.end;
 }
 
 bool CheckedPlaces::mend(std::size_t at, CheckedReadEntry* entry, std::size_t& end) const {

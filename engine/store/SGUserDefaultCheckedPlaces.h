@@ -119,9 +119,8 @@ private:
     std::size_t reachFrom(std::size_t at) const;
     // Where the chain of entries whose checks hold from at stops (at when none holds there).
     std::size_t wholeReachFrom(std::size_t at) const;
-    // Whether a chain of entries whose checks hold, starting inside the entry at at as the mend reads
-    // it, reaches its end or beyond; but for one entry starting after the change and ending exactly at
-    // that end (the text of an entry closing its value), as the only such chain after the change.
+    // Whether a chain of entries whose checks hold, starting inside the entry at at (as the mend reads
+    // it) at or before the change, reaches its end or beyond.
     bool chainedOver(std::size_t at, const Mend& mend) const;
     // Whether the length bytes from from hold a value of the kind, with the byte at changedAt (when
     // inside them) read as changedByte.

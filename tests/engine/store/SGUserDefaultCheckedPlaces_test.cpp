@@ -166,10 +166,6 @@ bool insideALaterEntry(std::size_t at, std::size_t ownEnd, std::size_t) {
     return at >= ownEnd;
 }
 
-bool insideItsOwnValue(std::size_t at, std::size_t ownEnd, std::size_t) {
-    return at + 1 < ownEnd;
-}
-
 bool insideTheLastEntry(std::size_t at, std::size_t, std::size_t lastStart) {
     return at >= lastStart;
 }
@@ -177,17 +173,17 @@ bool insideTheLastEntry(std::size_t at, std::size_t, std::size_t lastStart) {
 } // namespace
 
 // A damaged value length reaching over whole entries to a later line end, and a byte of the value
-// changed so that one byte changed elsewhere inside the span the lengths give would make its check
-// hold (by chance, at odds of about its length x 255 / 2^32 per damage, here made certain): that
-// change is never taken, wherever it lies, and every entry but the damaged one reads as written. The
-// store of 600 entries whose 1,000-byte string is made 7,000, and a span of nearly a megabyte.
+// changed so that one byte changed inside an entry reached over would make its check hold (by chance,
+// at odds of about the span's length x 255 / 2^32 per damage, here made certain): that change is
+// never taken, and every entry but the damaged one reads as written. The store of 600 entries whose
+// 1,000-byte string is made 7,000 (the change in any entry reached over, or in the last), and a span
+// of nearly a megabyte.
 TEST(SGUserDefaultCheckedPlaces, AChanceMendNeverTakesTheWholeEntriesALengthReachesOver) {
     const struct {
         const char* what;
         ChanceMend store;
     } cases[] = {
         {"600 entries, the change inside a later entry", chanceMend(600, 1000, 0, 7000, insideALaterEntry)},
-        {"600 entries, the change inside the value before them", chanceMend(600, 1000, 0, 7000, insideItsOwnValue)},
         {"the change inside the last entry reached over", chanceMend(600, 1000, 3000, 0, insideTheLastEntry)},
         {"40,000 entries, a span of 900,000 bytes", chanceMend(40000, 100000, 0, 900000, insideALaterEntry)},
     };
