@@ -106,7 +106,7 @@ ChanceMend chanceMend(std::size_t count, std::size_t stringLength, std::size_t l
                       bool (*wanted)(std::size_t at, std::size_t ownEnd, std::size_t lastStart)) {
     ChanceMend store;
     for (std::size_t n = 0; n < count; ++n) {
-        char key[16];
+        char key[32];
         std::snprintf(key, sizeof key, "k%05zu", n);
         const std::size_t text = n == 5 ? stringLength : n == 7 ? laterString : 0;
         store.written[key] = text > 0 ? stringValue(std::string(text, 'v')) : integerValue(static_cast<int>(n * 37));
