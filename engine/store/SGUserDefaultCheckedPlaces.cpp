@@ -166,6 +166,17 @@ struct ChainReach {
     void merge(const ChainReach& other) { reach = std::max(reach, other.reach); }
 };
 
+// Of some places: the furthest place a chain of entries whose checks hold reaches from one of them,
+// and the furthest end of such an entry starting at one.
+struct WholeReach {
+    std::size_t chain = 0;
+    std::size_t end = 0;
+    void merge(const WholeReach& other) {
+        chain = std::max(chain, other.chain);
+        end = std::max(end, other.end);
+    }
+};
+
 // Summaries of the places of a file by blocks, each block summed once every place in it is known (its
 // own summary from a leaf call), and a tree over the blocks for the summary of any run of them. A
 // range's summary costs its two partial blocks' places, the blocks not summed yet, and the tree's depth.
@@ -254,14 +265,14 @@ private:
 using placesummaries::ChainReach;
 using placesummaries::MendReach;
 using placesummaries::PlaceBlocks;
+using placesummaries::WholeReach;
 
 class CheckedPlaces::Summaries {
 public:
     explicit Summaries(std::size_t places) : mends(places), chains(places), wholeChains(places) {}
     PlaceBlocks<MendReach> mends;
     PlaceBlocks<ChainReach> chains;
-    // Of chains of entries whose checks hold only.
-    PlaceBlocks<ChainReach> wholeChains;
+    PlaceBlocks<WholeReach> wholeChains;
 };
 
 CheckedPlaces::CheckedPlaces(const std::string& file)
@@ -618,17 +629,17 @@ std::size_t CheckedPlaces::wholeReachFrom(std::size_t at) const {
 // A chance change that makes a damaged entry's check hold (odds of about its length x 255 / 2^32)
 // can lie in a whole entry its damaged lengths reach over: a chain of them then passes the change and
 // reaches the end. Where the change is the damage, no entry holding it holds, so no chain passes it;
-// text inside the value after the change stops nothing.
+// text inside the value after the change stops nothing, unless its check holds over bytes past the end.
 bool CheckedPlaces::chainedOver(std::size_t at, const Mend& mend) const {
-    const ChainReach chains = m_summaries->wholeChains.range(at + 1, mend.at + 1, [this](std::size_t place) {
-        ChainReach own;
-        std::size_t end = 0;
-        if (opensCheckedLine(m_bytes, place, 0) && wholeAt(place, end)) {
-            own.reach = wholeReachFrom(place);
+    const auto leaf = [this](std::size_t place) {
+        WholeReach own;
+        if (opensCheckedLine(m_bytes, place, 0) && wholeAt(place, own.end)) {
+            own.chain = wholeReachFrom(place);
         }
         return own;
-    });
-    return chains.reach >= mend.end;
+    };
+    return m_summaries->wholeChains.range(at + 1, mend.at + 1, leaf).chain >= mend.end ||
+           m_summaries->wholeChains.range(mend.at + 1, mend.end, leaf).end > mend.end;
 }
 
 bool CheckedPlaces::mend(std::size_t at, CheckedReadEntry* entry, std::size_t& end) const {

@@ -120,7 +120,8 @@ private:
     // Where the chain of entries whose checks hold from at stops (at when none holds there).
     std::size_t wholeReachFrom(std::size_t at) const;
     // Whether a chain of entries whose checks hold, starting inside the entry at at (as the mend reads
-    // it) at or before the change, reaches its end or beyond.
+    // it) at or before the change, reaches its end or beyond, or such an entry starting after the
+    // change ends past its end.
     bool chainedOver(std::size_t at, const Mend& mend) const;
     // Whether the length bytes from from hold a value of the kind, with the byte at changedAt (when
     // inside them) read as changedByte.
