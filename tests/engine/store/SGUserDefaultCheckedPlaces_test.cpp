@@ -93,7 +93,8 @@ namespace {
 
 // A store of integer entries k00000, k00001, ... but k00005, a string of stringLength bytes (and k00007
 // one of laterString bytes, where not 0), whose value length is made to reach over the entries after it
-// (to the first line end from longerLength on, or to k00007's end where longerLength is 0), and one
+// (to the first line end from longerLength on, the end of an entry's first line where intoAnEntry,
+// or to k00007's end where longerLength is 0), and one
 // byte of its value changed, chosen so that the only single-byte change that makes k00005's check hold
 // under those lengths lies where wanted says (given its file position, where k00005 ends and where the
 // last entry reached over starts): a chance mend made certain.
@@ -103,7 +104,7 @@ struct ChanceMend {
 };
 
 ChanceMend chanceMend(std::size_t count, std::size_t stringLength, std::size_t laterString, std::size_t longerLength,
-                      bool (*wanted)(std::size_t at, std::size_t ownEnd, std::size_t lastStart)) {
+                      bool (*wanted)(std::size_t at, std::size_t ownEnd, std::size_t lastStart), bool intoAnEntry = false) {
     ChanceMend store;
     for (std::size_t n = 0; n < count; ++n) {
         char key[32];
@@ -116,7 +117,7 @@ ChanceMend chanceMend(std::size_t count, std::size_t stringLength, std::size_t l
     const kxtest::PlacedEntry& own = placed[5];
     const std::size_t value = own.key + 6;
     std::size_t length = longerLength > 0 ? longerLength : placed[7].end - 1 - value;
-    while (bytes[value + length] != '\n') {
+    while (bytes[value + length] != '\n' || (intoAnEntry && bytes[value + length + 1] != 'k')) {
         ++length;
     }
     const std::size_t end = value + length + 1;
@@ -166,6 +167,10 @@ bool insideALaterEntry(std::size_t at, std::size_t ownEnd, std::size_t) {
     return at >= ownEnd;
 }
 
+bool insideItsOwnValue(std::size_t at, std::size_t ownEnd, std::size_t) {
+    return at + 1 < ownEnd;
+}
+
 bool insideTheLastEntry(std::size_t at, std::size_t, std::size_t lastStart) {
     return at >= lastStart;
 }
@@ -175,9 +180,10 @@ bool insideTheLastEntry(std::size_t at, std::size_t, std::size_t lastStart) {
 // A damaged value length reaching over whole entries to a later line end, and a byte of the value
 // changed so that one byte changed inside an entry reached over would make its check hold (by chance,
 // at odds of about the span's length x 255 / 2^32 per damage, here made certain): that change is
-// never taken, and every entry but the damaged one reads as written. The store of 600 entries whose
-// 1,000-byte string is made 7,000 (the change in any entry reached over, or in the last), and a span
-// of nearly a megabyte.
+// never taken, nor one inside its own value where the lengths end inside an entry whose check holds,
+// and every entry but the damaged one reads as written. The store of 600 entries whose 1,000-byte
+// string is made 7,000 (the change in any entry reached over, or in the last), and a span of nearly a
+// megabyte.
 TEST(SGUserDefaultCheckedPlaces, AChanceMendNeverTakesTheWholeEntriesALengthReachesOver) {
     const struct {
         const char* what;
@@ -185,6 +191,8 @@ TEST(SGUserDefaultCheckedPlaces, AChanceMendNeverTakesTheWholeEntriesALengthReac
     } cases[] = {
         {"600 entries, the change inside a later entry", chanceMend(600, 1000, 0, 7000, insideALaterEntry)},
         {"the change inside the last entry reached over", chanceMend(600, 1000, 3000, 0, insideTheLastEntry)},
+        {"the change inside its own value, the lengths ending inside an entry",
+         chanceMend(600, 1000, 0, 7000, insideItsOwnValue, true)},
         {"40,000 entries, a span of 900,000 bytes", chanceMend(40000, 100000, 0, 900000, insideALaterEntry)},
     };
     for (const auto& c : cases) {
