@@ -17,6 +17,11 @@
 // lines) beside a value of 101,000 line ends (both in proportion to the lines), each <n> reaching into
 // the line ends, with two changed bytes in the first value: its entry is stepped over by its lengths
 // and lost (about 165 KB at 3,200 lines).
+// BM_SalvageEntriesBesideLinesIntoLineEnds: a string value of units, each the text of a small entry
+// "P<n>" = n and a line "s 1 <n> 0badc0de" whose lengths end inside the next value, all line ends
+// (half the store), with the value's first line changed from "s 1" to "x 7": its entry is lost, a
+// search finds the first entry of its text, and the walk then stands on every such line in turn, each
+// claiming a span of half the store; the argument is the count of units (about 0.5 MB at 6,000).
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -206,6 +211,8 @@ BENCHMARK(BM_SalvageEveryEntryDamaged)->Unit(benchmark::kMillisecond)->MinTime(2
 struct DamagedStore {
     SGUserDefaultStore::Entries entries;
     std::string lost;
+    // Entries read out of the lost value's text besides the store's own (their keys never written).
+    std::size_t fromText = 0;
     std::string whole;
     std::string damaged;
 };
@@ -215,7 +222,7 @@ bool sameValue(const SGUserDefaultStore::Value& a, const SGUserDefaultStore::Val
 }
 
 bool readsAsItShould(const SGUserDefaultStore::Entries& read, const DamagedStore& store) {
-    if (read.size() != store.entries.size() - (store.lost.empty() ? 0 : 1)) {
+    if (read.size() != store.entries.size() - (store.lost.empty() ? 0 : 1) + store.fromText) {
         return false;
     }
     for (const auto& [key, value] : store.entries) {
@@ -291,6 +298,50 @@ DamagedStore stepOverEntryLines(std::size_t lines) {
     return store;
 }
 
+// Shape three: units of an entry's text and a line "s 1 <n> 0badc0de" reaching the middle of the next
+// value, all line ends; the value's kind and key length changed.
+DamagedStore entriesBesideLinesIntoLineEnds(std::size_t units) {
+    const std::string key = "KXP_Notes";
+    DamagedStore store;
+    store.entries = progressEntries(7);
+    const std::string blankKey = key + "_blank";
+    const std::size_t blank = units * 42;
+    // From the end of the value to the next value's first byte: a line end, that entry's first line
+    // (at most 1 + 1 + 2 + 1 + 20 + 1 + 9 bytes) and its key; then half of that value.
+    const std::size_t toMiddle = 1 + 35 + blankKey.size() + blank / 2;
+    // Built from the last unit back: each line's <n> is the bytes after it to the middle, less the key
+    // and the line end.
+    std::vector<std::string> text;
+    std::size_t after = 0;
+    for (std::size_t n = 0; n < units; ++n) {
+        const std::size_t number = units - 1 - n;
+        const std::string line = "s 1 " + std::to_string(after + toMiddle - 2) + " 0badc0de\n";
+        SGUserDefaultStore::Value small;
+        small.kind = SGUserDefaultStore::Kind::Integer;
+        small.integer = static_cast<std::int64_t>(number);
+        const std::string entry = SGUserDefaultStore::serialize({{"P" + std::to_string(number), small}});
+        text.push_back(entry.substr(17, entry.rfind("end ") - 17) + line);
+        after += text.back().size();
+    }
+    std::string& value = store.entries[key].text;
+    for (auto unit = text.rbegin(); unit != text.rend(); ++unit) {
+        value += *unit;
+    }
+    store.entries[blankKey].text.assign(blank, '\n');
+    store.lost = key;
+    store.fromText = units;
+    store.whole = SGUserDefaultStore::serialize(store.entries);
+    const std::size_t at = valueStart(store.whole, key, value);
+    const std::size_t line = store.whole.rfind('\n', at - key.size() - 2) + 1;
+    if (store.whole.compare(line, 4, "s 9 ") != 0) {
+        std::exit(1);
+    }
+    store.damaged = store.whole;
+    store.damaged[line] = 'x';
+    store.damaged[line + 2] = '7';
+    return store;
+}
+
 void salvageDamaged(benchmark::State& state, const DamagedStore& store) {
     using Clock = ThreadClock;
     Clock::duration salvageTime{};
@@ -347,5 +398,16 @@ void BM_SalvageStepOverEntryLines(benchmark::State& state) {
     salvageDamaged(state, builtStore(stepOverEntryLines, static_cast<std::size_t>(state.range(0))));
 }
 BENCHMARK(BM_SalvageStepOverEntryLines)->Arg(800)->Arg(1600)->Arg(3200)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
+void BM_SalvageEntriesBesideLinesIntoLineEnds(benchmark::State& state) {
+    salvageDamaged(state, builtStore(entriesBesideLinesIntoLineEnds, static_cast<std::size_t>(state.range(0))));
+}
+BENCHMARK(BM_SalvageEntriesBesideLinesIntoLineEnds)
+    ->Arg(6000)
+    ->Arg(12000)
+    ->Arg(24000)
+    ->Arg(48000)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5);
 
 } // namespace

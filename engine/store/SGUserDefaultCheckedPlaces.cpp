@@ -22,7 +22,7 @@ constexpr std::size_t kPlacesPerBlock = 64;
 constexpr std::size_t kShortBody = 192;
 
 // What is known at a place.
-enum : std::uint8_t { kWholeKnown = 1, kOwnMendKnown = 2, kReadKnown = 4, kReachKnown = 8 };
+enum : std::uint8_t { kWholeKnown = 1, kOwnMendKnown = 2, kReadKnown = 4, kReachKnown = 8, kWholeReachKnown = 16 };
 
 bool isLowerHexDigit(char byte) {
     return (byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'f');
@@ -198,6 +198,17 @@ struct ChainReach {
     void merge(const ChainReach& other) { reach = std::max(reach, other.reach); }
 };
 
+// Of some places: the furthest place a chain of entries whose checks hold reaches from one of them,
+// and the furthest end of such an entry starting at one.
+struct WholeReach {
+    std::size_t chain = 0;
+    std::size_t end = 0;
+    void merge(const WholeReach& other) {
+        chain = std::max(chain, other.chain);
+        end = std::max(end, other.end);
+    }
+};
+
 // Summaries of the places of a file by blocks, each block summed once every place in it is known (its
 // own summary from a leaf call), and a tree over the blocks for the summary of any run of them. A
 // range's summary costs its two partial blocks' places, the blocks not summed yet, and the tree's depth.
@@ -286,12 +297,14 @@ private:
 using placesummaries::ChainReach;
 using placesummaries::MendReach;
 using placesummaries::PlaceBlocks;
+using placesummaries::WholeReach;
 
 class CheckedPlaces::Summaries {
 public:
-    explicit Summaries(std::size_t places) : mends(places), chains(places) {}
+    explicit Summaries(std::size_t places) : mends(places), chains(places), wholeChains(places) {}
     PlaceBlocks<MendReach> mends;
     PlaceBlocks<ChainReach> chains;
+    PlaceBlocks<WholeReach> wholeChains;
 };
 
 CheckedPlaces::CheckedPlaces(const std::string& file)
@@ -565,20 +578,32 @@ bool CheckedPlaces::findOwnMend(std::size_t at, Mend& mend) const {
     return true;
 }
 
+bool CheckedPlaces::findWhole(std::size_t at, std::size_t& end) const {
+    if (at + 1 >= m_bytes.size() || !isKind(m_bytes[at]) || m_bytes[at + 1] != ' ') {
+        return false;
+    }
+    const char* data = m_bytes.data() + at;
+    const std::size_t room = m_bytes.size() - at;
+    CheckedLine line;
+    std::size_t length = 0;
+    if (readCheckedLine(data, room, line) == nullptr && entryLength(line, room, length) && data[length - 1] == '\n' &&
+        valueFits(line.kind, at + line.length + line.keyLength, line.valueLength) &&
+        entrySum(data, line.checkAt, at + line.length, at + length) == line.check) {
+        end = at + length;
+        return true;
+    }
+    return false;
+}
+
 bool CheckedPlaces::wholeAt(std::size_t at, std::size_t& end) const {
     if (at + 1 >= m_bytes.size() || !isKind(m_bytes[at]) || m_bytes[at + 1] != ' ') {
         return false;
     }
     if ((m_known[at] & kWholeKnown) == 0) {
         m_known[at] |= kWholeKnown;
-        const char* data = m_bytes.data() + at;
-        const std::size_t room = m_bytes.size() - at;
-        CheckedLine line;
-        std::size_t length = 0;
-        if (readCheckedLine(data, room, line) == nullptr && entryLength(line, room, length) &&
-            data[length - 1] == '\n' && valueFits(line.kind, at + line.length + line.keyLength, line.valueLength) &&
-            entrySum(data, line.checkAt, at + line.length, at + length) == line.check) {
-            m_found[at].whole = at + length;
+        std::size_t found = 0;
+        if (findWhole(at, found)) {
+            m_found[at].whole = found;
         }
     }
     const auto found = m_found.find(at);
@@ -608,26 +633,87 @@ bool CheckedPlaces::reachedPast(std::size_t at, std::size_t last, const Mend& me
     return reach.whole > mend.end || reach.furthestMendBut(mend.at, mend.byte) > mend.end;
 }
 
+std::size_t CheckedPlaces::wholeReachFrom(std::size_t at) const {
+    std::vector<std::size_t> chain;
+    std::size_t stop = at;
+    for (std::size_t place = at;;) {
+        if ((m_known[place] & kWholeReachKnown) != 0) {
+            stop = m_found.at(place).wholeReach;
+            break;
+        }
+        std::size_t end = 0;
+        if (!wholeAt(place, end)) {
+            stop = place;
+            break;
+        }
+        chain.push_back(place);
+        place = end;
+    }
+    for (const std::size_t place : chain) {
+        m_found[place].wholeReach = stop;
+        m_known[place] |= kWholeReachKnown;
+    }
+    return stop;
+}
+
+// A chance change that makes a damaged entry's check hold (odds of about its length x 255 / 2^32)
+// can lie in a whole entry its damaged lengths reach over: a chain of them then passes the change and
+// reaches the end. Where the change is the damage, no entry holding it holds, so no chain passes it;
+// text inside the value after the change stops nothing, unless its check holds over bytes past the end.
+bool CheckedPlaces::chainedOver(std::size_t at, const Mend& mend) const {
+    const auto leaf = [this](std::size_t place) {
+        WholeReach own;
+        if (opensCheckedLine(m_bytes, place, 0) && wholeAt(place, own.end)) {
+            own.chain = wholeReachFrom(place);
+        }
+        return own;
+    };
+    return m_summaries->wholeChains.range(at + 1, mend.at + 1, leaf).chain >= mend.end ||
+           m_summaries->wholeChains.range(mend.at + 1, mend.end, leaf).end > mend.end;
+}
+
 bool CheckedPlaces::mend(std::size_t at, CheckedReadEntry* entry, std::size_t& end) const {
     // The walk asks once for each place it stands on, and asks nothing before it afterwards: what it
     // finds there is kept only where another question found it first.
     Mend found;
     const bool own = entry != nullptr && (m_known[at] & kOwnMendKnown) == 0 ? findOwnMend(at, found)
                                                                              : mendOnOwnCheck(at, found);
-    if (!own || found.end > m_lastLine || reachedPast(at, found.at, found)) {
+    if (!own || found.end > m_lastLine || reachedPast(at, found.at, found) || chainedOver(at, found)) {
         return false;
     }
     if (entry) {
-        std::string mended = m_bytes.substr(at, found.end - at);
-        mended[found.at - at] = found.byte;
-        Span span;
-        if (readCheckedSpan(mended, 0, span, &entry->value) != nullptr || span.end != mended.size()) {
-            return false;
-        }
-        entry->key = mended.substr(span.key, span.keyLength);
+        readEntry(at, &found, *entry);
         entry->mended = true;
     }
     end = found.end;
+    return true;
+}
+
+void CheckedPlaces::readEntry(std::size_t at, const Mend* change, CheckedReadEntry& entry) const {
+    const std::size_t room = m_bytes.size() - at;
+    char line[kLongestCheckedLine];
+    const std::size_t head = std::min(room, kLongestCheckedLine);
+    std::memcpy(line, m_bytes.data() + at, head);
+    if (change && change->at - at < head) {
+        line[change->at - at] = change->byte;
+    }
+    CheckedLine read;
+    readCheckedLine(line, head, read);
+    const std::size_t key = at + read.length;
+    std::string body = m_bytes.substr(key, read.keyLength + read.valueLength);
+    if (change && change->at >= key && change->at - key < body.size()) {
+        body[change->at - key] = change->byte;
+    }
+    entry.key = body.substr(0, read.keyLength);
+    entry.value = valueOf(read.kind, body.data() + read.keyLength, read.valueLength);
+}
+
+bool CheckedPlaces::whole(std::size_t at, CheckedReadEntry& entry, std::size_t& end) const {
+    // A place the walk stands on was asked about before only where a question over a range found it.
+    if (!((m_known[at] & kWholeKnown) != 0 ? wholeAt(at, end) : findWhole(at, end))) {
+        return false;
+    }
+    readEntry(at, nullptr, entry);
     return true;
 }
 

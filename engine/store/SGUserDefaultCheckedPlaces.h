@@ -36,6 +36,10 @@ public:
     // before every entry).
     bool mend(std::size_t at, CheckedReadEntry* entry, std::size_t& end) const;
 
+    // The entry at at whose check holds, into entry and its end into end; its check comes from the
+    // running sums, as every other.
+    bool whole(std::size_t at, CheckedReadEntry& entry, std::size_t& end) const;
+
     // True when an entry whose check holds or that is mended starts at at (its end into end).
     bool readsAt(std::size_t at, std::size_t& end) const;
 
@@ -73,6 +77,8 @@ private:
         std::size_t readEnd = 0;
         // Where the chain of entries read from there, each starting where the one before ends, stops.
         std::size_t reach = 0;
+        // Where the chain of entries whose checks hold from there stops.
+        std::size_t wholeReach = 0;
     };
     // The single-byte changes found that make one entry whole: at most two are kept, as two already say
     // that its check does not single one out.
@@ -95,8 +101,12 @@ private:
     // Summaries of places by blocks, kept lazily (defined with the places' code).
     class Summaries;
 
-    // The entry whose check holds at at, into its end.
+    // The entry whose check holds at at, into its end; kept for the place once found.
     bool wholeAt(std::size_t at, std::size_t& end) const;
+    // The same worked out, not kept.
+    bool findWhole(std::size_t at, std::size_t& end) const;
+    // The key and value of the entry at at that reads whole, with the change (when not null) put back.
+    void readEntry(std::size_t at, const Mend* change, CheckedReadEntry& entry) const;
     // The mend on the entry's own check at at into mend; false when no single change or more than one.
     // Kept for the place once found.
     bool mendOnOwnCheck(std::size_t at, Mend& mend) const;
@@ -107,6 +117,12 @@ private:
     bool reachedPast(std::size_t at, std::size_t last, const Mend& mend) const;
     // Where the chain of entries read from at stops (at reads).
     std::size_t reachFrom(std::size_t at) const;
+    // Where the chain of entries whose checks hold from at stops (at when none holds there).
+    std::size_t wholeReachFrom(std::size_t at) const;
+    // Whether a chain of entries whose checks hold, starting inside the entry at at (as the mend reads
+    // it) at or before the change, reaches its end or beyond, or such an entry starting after the
+    // change ends past its end.
+    bool chainedOver(std::size_t at, const Mend& mend) const;
     // Whether the length bytes from from hold a value of the kind, with the byte at changedAt (when
     // inside them) read as changedByte.
     bool valueFits(char kind, std::size_t from, std::size_t length, std::size_t changedAt = SIZE_MAX,

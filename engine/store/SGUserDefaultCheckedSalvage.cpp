@@ -25,16 +25,9 @@ std::size_t salvageChecked(const std::string& bytes, SGUserDefaultStore::Entries
     std::size_t insideEnd = 0;
     std::size_t at = kHeaderLength;
     while (at < bytes.size() && !trailerAt(bytes, at)) {
-        Span span;
         CheckedReadEntry entry;
-        if (readCheckedSpan(bytes, at, span, &entry.value) == nullptr) {
-            entry.key = bytes.substr(span.key, span.keyLength);
-            reading.add(std::move(entry), at < insideEnd);
-            at = span.end;
-            continue;
-        }
         std::size_t end = 0;
-        if (places.mend(at, &entry, end)) {
+        if (places.whole(at, entry, end) || places.mend(at, &entry, end)) {
             reading.add(std::move(entry), at < insideEnd);
             at = end;
             continue;

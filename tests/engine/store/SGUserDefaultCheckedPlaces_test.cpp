@@ -5,11 +5,17 @@
 // entry reads as the walk's rules say.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
+#include <zlib.h>
+
+#include "engine/store/SGCrc32.h"
 #include "engine/store/SGUserDefaultCheckedSalvage.h"
 #include "engine/store/SGUserDefaultStore.h"
 #include "tests/support/SameUserDefaultEntries.h"
+#include "tests/support/UserDefaultSalvageCheck.h"
 #include "tests/support/UserDefaultValues.h"
 
 using sg::SGUserDefaultStore;
@@ -81,4 +87,118 @@ TEST(SGUserDefaultCheckedPlaces, AValueOfLinesLeadingIntoLineEndsCostsOnlyItsOwn
     Entries expected = written;
     expected.erase("M");
     EXPECT_TRUE(kxtest::sameEntries(read, expected));
+}
+
+namespace {
+
+// A store of integer entries k00000, k00001, ... but k00005, a string of stringLength bytes (and k00007
+// one of laterString bytes, where not 0), whose value length is made to reach over the entries after it
+// (to the first line end from longerLength on, the end of an entry's first line where intoAnEntry,
+// or to k00007's end where longerLength is 0), and one
+// byte of its value changed, chosen so that the only single-byte change that makes k00005's check hold
+// under those lengths lies where wanted says (given its file position, where k00005 ends and where the
+// last entry reached over starts): a chance mend made certain.
+struct ChanceMend {
+    Entries written;
+    std::string bytes;
+};
+
+ChanceMend chanceMend(std::size_t count, std::size_t stringLength, std::size_t laterString, std::size_t longerLength,
+                      bool (*wanted)(std::size_t at, std::size_t ownEnd, std::size_t lastStart), bool intoAnEntry = false) {
+    ChanceMend store;
+    for (std::size_t n = 0; n < count; ++n) {
+        char key[32];
+        std::snprintf(key, sizeof key, "k%05zu", n);
+        const std::size_t text = n == 5 ? stringLength : n == 7 ? laterString : 0;
+        store.written[key] = text > 0 ? stringValue(std::string(text, 'v')) : integerValue(static_cast<int>(n * 37));
+    }
+    const std::vector<kxtest::PlacedEntry> placed = kxtest::placedEntries(store.written);
+    std::string bytes = SGUserDefaultStore::serialize(store.written);
+    const kxtest::PlacedEntry& own = placed[5];
+    const std::size_t value = own.key + 6;
+    std::size_t length = longerLength > 0 ? longerLength : placed[7].end - 1 - value;
+    while (bytes[value + length] != '\n' || (intoAnEntry && bytes[value + length + 1] != 'k')) {
+        ++length;
+    }
+    const std::size_t end = value + length + 1;
+    std::size_t last = 6;
+    while (placed[last].end < end) {
+        ++last;
+    }
+    const std::string before = std::to_string(stringLength);
+    const std::string after = std::to_string(length);
+    EXPECT_EQ(before.size(), after.size());
+    EXPECT_EQ(bytes.compare(own.start, 5 + before.size(), "s 6 " + before + " "), 0);
+    bytes.replace(own.start + 4, after.size(), after);
+    // The check's difference under the longer lengths: the line up to its check, a line end, the body.
+    const std::size_t checkAt = own.key - 10;
+    std::string covered = bytes.substr(own.start, checkAt - own.start) + "\n" + bytes.substr(own.key, 6 + length + 1);
+    const std::uint32_t stored = static_cast<std::uint32_t>(std::stoul(bytes.substr(checkAt + 1, 8), nullptr, 16));
+    const std::uint32_t base = static_cast<std::uint32_t>(
+        crc32(0L, reinterpret_cast<const Bytef*>(covered.data()), static_cast<uInt>(covered.size()))) ^ stored;
+    const std::size_t body = checkAt - own.start + 1;
+    for (std::size_t at = value; at < own.end - 1; ++at) {
+        for (unsigned bits = 1; bits < 256; ++bits) {
+            if ((bytes[at] ^ static_cast<char>(bits)) == '\n') {
+                continue;
+            }
+            const std::size_t inCovered = body + (at - own.key);
+            const auto solutions =
+                sg::SGCrc32::singleByteChanges(base ^ sg::SGCrc32::byteChange(static_cast<std::uint8_t>(bits),
+                                                                               covered.size() - 1 - inCovered),
+                                               covered.size());
+            if (solutions.size() != 1 || solutions[0].first < body) {
+                continue;
+            }
+            const std::size_t mendAt = own.key + (solutions[0].first - body);
+            if (mendAt != at && mendAt + 1 < end && wanted(mendAt, own.end, placed[last].start)) {
+                bytes[at] = static_cast<char>(bytes[at] ^ static_cast<char>(bits));
+                store.bytes = bytes;
+                store.written.erase("k00005");
+                return store;
+            }
+        }
+    }
+    ADD_FAILURE() << "no changed byte gives such a mend";
+    return store;
+}
+
+bool insideALaterEntry(std::size_t at, std::size_t ownEnd, std::size_t) {
+    return at >= ownEnd;
+}
+
+bool insideItsOwnValue(std::size_t at, std::size_t ownEnd, std::size_t) {
+    return at + 1 < ownEnd;
+}
+
+bool insideTheLastEntry(std::size_t at, std::size_t, std::size_t lastStart) {
+    return at >= lastStart;
+}
+
+} // namespace
+
+// A damaged value length reaching over whole entries to a later line end, and a byte of the value
+// changed so that one byte changed inside an entry reached over would make its check hold (by chance,
+// at odds of about the span's length x 255 / 2^32 per damage, here made certain): that change is
+// never taken, nor one inside its own value where the lengths end inside an entry whose check holds,
+// and every entry but the damaged one reads as written. The store of 600 entries whose 1,000-byte
+// string is made 7,000 (the change in any entry reached over, or in the last), and a span of nearly a
+// megabyte.
+TEST(SGUserDefaultCheckedPlaces, AChanceMendNeverTakesTheWholeEntriesALengthReachesOver) {
+    const struct {
+        const char* what;
+        ChanceMend store;
+    } cases[] = {
+        {"600 entries, the change inside a later entry", chanceMend(600, 1000, 0, 7000, insideALaterEntry)},
+        {"the change inside the last entry reached over", chanceMend(600, 1000, 3000, 0, insideTheLastEntry)},
+        {"the change inside its own value, the lengths ending inside an entry",
+         chanceMend(600, 1000, 0, 7000, insideItsOwnValue, true)},
+        {"40,000 entries, a span of 900,000 bytes", chanceMend(40000, 100000, 0, 900000, insideALaterEntry)},
+    };
+    for (const auto& c : cases) {
+        Entries read;
+        sg::userdefaults::salvageChecked(c.store.bytes, read);
+        EXPECT_TRUE(kxtest::sameEntries(read, c.store.written)) << c.what << ": " << read.size() << " of "
+                                                                << c.store.written.size() << " read";
+    }
 }

@@ -402,6 +402,20 @@ DamagedStore copyEndingAValue() {
     return store;
 }
 
+// A's value ends with the text of one entry, or of two one after the other, less the last one's line
+// end (A's own ends it), and one byte of A's value before that text changed: A's own check mends it,
+// though the text reads as whole entries up to A's end.
+DamagedStore copiesEndingAValueChangedOnce(bool two) {
+    DamagedStore store;
+    std::string copy = (two ? entryText("Bb", stringValue("")) : "") + entryText("B", integerValue(999999));
+    copy.pop_back();
+    store.written = {{"A", stringValue("names;" + copy)}, {"B", integerValue(420)}, {"C", integerValue(7)}};
+    const std::vector<kxtest::PlacedEntry> placed = kxtest::placedEntries(store.written);
+    store.bytes = changed(SGUserDefaultStore::serialize(store.written), placed[0].key + 1 + 2, 'M');
+    store.read = store.written;
+    return store;
+}
+
 // The same value with ten bytes before the copy (B = 9999, twenty bytes less its line end): A's value
 // length 30 made 10 leads to the copy, and a byte of A's value changed.
 DamagedStore lengthLandingOnACopy() {
@@ -475,6 +489,8 @@ TEST(SGUserDefaultCheckedSalvage, StepsSearchesMendsAndCopiesTakeOnlyWhatHolds) 
         {"text of a new key before a whole entry, its line end missing", insertedBeforeAWholeEntry("Bz")},
         {"text of that entry's own key before it, its line end missing", insertedBeforeAWholeEntry("C")},
         {"a copy ending the value of an entry changed twice", copyEndingAValue()},
+        {"a copy ending the value of an entry changed once", copiesEndingAValueChangedOnce(false)},
+        {"two copies ending the value of an entry changed once", copiesEndingAValueChangedOnce(true)},
         {"a changed length digit leading to a copy inside the value", lengthLandingOnACopy()},
         {"a check digit changed before a last line changed twice", lastLineChangedTwice()},
         {"a changed byte of text in a value that another byte would mend", valueTextMendedOtherwise()},
