@@ -23,32 +23,37 @@ namespace {
 
 using Entries = SGUserDefaultStore::Entries;
 
-// A store of A, then E whose value holds the text of entries, then F whose value is line ends for
-// those texts to end in, then Z. The texts are written with placeholder checks; check() puts in the
-// check each must have.
+// A store of A, then E whose value holds the text of entries, then F (and G, when asked for) whose
+// value is line ends for those texts to end in, then Z. The texts are written with placeholder
+// checks; check() puts in the check each must have.
 class TextInsideAValue {
 public:
-    explicit TextInsideAValue(std::string value) {
+    explicit TextInsideAValue(std::string value, bool withG = false) {
         m_entries["A"] = integerValue(1);
         m_entries["E"] = stringValue(std::move(value));
         m_entries["F"] = stringValue(std::string(3000, '\n'));
+        if (withG) {
+            m_entries["G"] = stringValue(std::string(3000, '\n'));
+        }
         m_entries["Z"] = integerValue(26);
     }
 
     // The first line of the text of a string entry with a 2-byte key: its value length and its check
-    // are placeholders that endInF and check fill in.
+    // are placeholders that endIn and check fill in.
     static std::string line() { return "s 2 0000 00000000\n"; }
 
-    // Makes the text at offset in E's value an entry that ends at the line end intoF bytes into F's
-    // value (its value length of four digits).
-    void endInF(std::size_t offset, std::size_t intoF) {
+    // Makes the text at offset in E's value an entry that ends at the line end into bytes into the
+    // value of the line-end entry named (3000: its own last line end, where it ends), its value
+    // length of four digits.
+    void endIn(std::size_t offset, const std::string& key, std::size_t into) {
         const std::string bytes = SGUserDefaultStore::serialize(m_entries);
         const std::size_t at = valueStart() + offset;
-        const std::size_t end = bytes.find(std::string(3000, '\n')) + intoF + 1;
+        const std::size_t end = bytes.find("\n" + key + "\n") + 2 + into + 1;
         char length[8];
         std::snprintf(length, sizeof length, "%04zu", end - at - line().size() - 2 - 1);
         m_entries["E"].text.replace(offset + 4, 4, length);
     }
+    void endInF(std::size_t offset, std::size_t intoF) { endIn(offset, "F", intoF); }
 
     // Puts in the check of the text at offset in E's value: its sum over the store's bytes with the
     // byte at each other offset in E's value given (bytes put in only for the sum).
@@ -112,31 +117,34 @@ TEST(SGUserDefaultCheckedMechanisms, AMendReachingPastIsSeenBehindAFartherOneOfT
     const std::size_t changed = value.size() - 30;
     TextInsideAValue store(value);
     store.endInF(nearer, 1000);
-    store.endInF(farther, 2000);
+    // The farther ends where F ends: no whole entry after E's change reaches past it.
+    store.endInF(farther, 3000);
     store.check(farther);
     store.check(nearer, {{changed, 'w'}});
     EXPECT_EQ(readKeys(store.damaged(changed, 'r')), "A Z k1 ");
 }
 
-// A text of an entry inside E's value, mended by a change far after E's own changed byte, and a whole
-// one starting just after that byte and reaching past the mended one's end, so that its mend is
-// refused: the question over E's mend summed blocks of places up to that byte, and the next question,
-// over the mended text's, finds the whole one whichever block the text starts in. E and F are lost;
-// the whole text is read.
+// A text of an entry inside E's value, kq, mended by a change far after E's own changed byte and
+// ending where F ends, and another, kx, starting just after E's changed byte, mended by a change of
+// its own and reaching into G, past kq's end, so that kq's mend is refused: the question over E's
+// mend summed blocks of places up to that byte, and the next question, over kq's, finds kx whichever
+// block kq starts in. Nothing but the mends' summaries refuses kq (no whole entry reaches past its
+// end); kx's mend is refused as G, whole, ends past it. E and both texts are lost.
 TEST(SGUserDefaultCheckedMechanisms, BlocksSummedForOneQuestionLeaveNoneOutOfTheNext) {
     for (std::size_t shift = 0; shift <= 192; shift += 32) {
         std::string value = std::string(1200, 'c');
         const std::size_t mended = 100 + shift;
         const std::size_t changed = 700;
-        const std::size_t whole = changed + 1;
+        const std::size_t reaching = changed + 1;
         const std::size_t mendedChange = 1000;
+        const std::size_t reachingChange = 1100;
         value.replace(mended, TextInsideAValue::line().size() + 2, TextInsideAValue::line() + "kq");
-        value.replace(whole, TextInsideAValue::line().size() + 2, TextInsideAValue::line() + "kx");
-        TextInsideAValue store(value);
-        store.endInF(mended, 1000);
-        store.endInF(whole, 2000);
-        store.check(whole);
+        value.replace(reaching, TextInsideAValue::line().size() + 2, TextInsideAValue::line() + "kx");
+        TextInsideAValue store(value, true);
+        store.endIn(mended, "F", 3000);
+        store.endIn(reaching, "G", 1000);
+        store.check(reaching, {{reachingChange, 'w'}});
         store.check(mended, {{changed, 'r'}, {mendedChange, 'w'}});
-        EXPECT_EQ(readKeys(store.damaged(changed, 'r')), "A Z kx ") << shift;
+        EXPECT_EQ(readKeys(store.damaged(changed, 'r')), "A F G Z ") << shift;
     }
 }
