@@ -10,16 +10,15 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="${KX_BUILD_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 werror=OFF
 ci=()
-default_build="$root/build"
 if [ "${CI:-}" = "true" ]; then
   werror=ON
-  default_build="$root/build-ci"
   # CI needs line tables for stack traces, not full debug information: about a quarter less compile
   # time; the tests' and benchmarks' own code is compiled without optimisation, about a third less
   # for those files.
   ci=(-DKX_LINE_TABLES_ONLY=ON -DKX_QUICK_TESTS=ON)
 fi
-build="${KX_BUILD_DIR:-$default_build}"
+source "$root/scripts/build-dir.sh"
+build="$(kx_build_dir "$root")"
 generator=()
 if [ ! -f "$build/CMakeCache.txt" ] && command -v ninja >/dev/null 2>&1; then
   generator=(-G Ninja)

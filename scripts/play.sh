@@ -4,6 +4,7 @@
 # go to kxplayer; without a game folder among them it plays the sample game that the build writes.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+source "$root/scripts/build-dir.sh"
 source "$root/scripts/player-args.sh"
 build="$(kx_build_dir "$root")"
 bash "$root/scripts/setup.sh"

@@ -1,18 +1,4 @@
-# Sourced by play.sh and xtrial.sh: the build folder they run kxplayer from and the arguments they
-# hand to it.
-
-# kx_build_dir ROOT prints the build folder that scripts/build.sh builds into: $KX_BUILD_DIR, else
-# ROOT/build-ci when CI=true, else ROOT/build.
-kx_build_dir() {
-  if [ -n "${KX_BUILD_DIR:-}" ]; then
-    echo "$KX_BUILD_DIR"
-  elif [ "${CI:-}" = "true" ]; then
-    echo "$1/build-ci"
-  else
-    echo "$1/build"
-  fi
-}
-
+# Sourced by play.sh and xtrial.sh: the arguments they hand to kxplayer.
 # kx_player_args PLAYER SAMPLE_DIR ARGS... sets the array kx_args to ARGS, with SAMPLE_DIR added
 # when no game folder is among them. Which options take a value is read from PLAYER's own --help
 # (an option listed as "  --name VALUE" followed by two spaces), the list its command line parses

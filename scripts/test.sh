@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, runs the fuzz targets briefly, then every test through ctest.
-# The build folder is build/, or build-ci/ when CI=true (see build.sh); $KX_BUILD_DIR replaces it.
+# The build folder is build/, or build-ci/ when CI=true; $KX_BUILD_DIR replaces it (build-dir.sh).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
@@ -8,9 +8,6 @@ export ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}"
 bash "$root/scripts/setup.sh"
 bash "$root/scripts/build.sh"
 bash "$root/scripts/fuzz.sh"
-default_build="$root/build"
-if [ "${CI:-}" = "true" ]; then
-  default_build="$root/build-ci"
-fi
-cd "${KX_BUILD_DIR:-$default_build}"
+source "$root/scripts/build-dir.sh"
+cd "$(kx_build_dir "$root")"
 ctest --output-on-failure --no-label-summary -j "$(nproc 2>/dev/null || echo 2)" --timeout 300

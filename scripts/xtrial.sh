@@ -21,6 +21,7 @@ if [ ${#need[@]} -gt 0 ]; then
 fi
 bash "$root/scripts/setup.sh"
 KX_BUILD_TARGETS="kxplayer sample_game" bash "$root/scripts/build.sh"
+source "$root/scripts/build-dir.sh"
 source "$root/scripts/player-args.sh"
 build="$(kx_build_dir "$root")"
 if [ ! -e "/tmp/.X11-unix/X${display#:}" ]; then
