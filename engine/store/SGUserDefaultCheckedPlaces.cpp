@@ -699,13 +699,18 @@ void CheckedPlaces::readEntry(std::size_t at, const Mend* change, CheckedReadEnt
     }
     CheckedLine read;
     readCheckedLine(line, head, read);
+    // The key and value are read where they stand; copied only where the change lies in them.
     const std::size_t key = at + read.length;
-    std::string body = m_bytes.substr(key, read.keyLength + read.valueLength);
-    if (change && change->at >= key && change->at - key < body.size()) {
-        body[change->at - key] = change->byte;
+    const std::size_t bodyLength = read.keyLength + read.valueLength;
+    const char* body = m_bytes.data() + key;
+    std::string mended;
+    if (change && change->at >= key && change->at - key < bodyLength) {
+        mended.assign(body, bodyLength);
+        mended[change->at - key] = change->byte;
+        body = mended.data();
     }
-    entry.key = body.substr(0, read.keyLength);
-    entry.value = valueOf(read.kind, body.data() + read.keyLength, read.valueLength);
+    entry.key.assign(body, read.keyLength);
+    entry.value = valueOf(read.kind, body + read.keyLength, read.valueLength);
 }
 
 bool CheckedPlaces::whole(std::size_t at, CheckedReadEntry& entry, std::size_t& end) const {
