@@ -102,6 +102,17 @@ int Shell::run(const CommandLine& options) {
         printError("cannot enter game folder '" + options.gameDir + "': " + std::strerror(errno));
         return 2;
     }
+    // A window needs a display: SDL falls back to a driver that shows nothing without one, and a
+    // run nobody can see is refused unless the user asked for it.
+    if (!options.headless) {
+        const std::string driver = sg::SGSDLGLContext::fallbackWithoutDisplay();
+        if (!driver.empty()) {
+            printError("no display found (SDL's video fell back to its \"" + driver +
+                       "\" driver, which shows nothing): set DISPLAY to play in a window, or pass "
+                       "--headless to play without one");
+            return 2;
+        }
+    }
     shellLog("[kxplayer] game folder " + gameDir);
     sg::SGFileUtilsPosix::setResourceRoot(gameDir);
 

@@ -45,7 +45,8 @@ public:
     // Runs the player as the options say: reads the input file, enters the game folder, starts the
     // shell and drives frames. Errors print one line "kxplayer: ..." to stderr. Returns the exit
     // status: 0 done (frame limit, window closed or the game's exit button), 1 a failure while
-    // running, 2 an unusable input file, screenshot folder or game folder at start-up.
+    // running, 2 an unusable input file, screenshot folder or game folder at start-up, or a window
+    // with no display to show it (SDL fell back to a driver that shows nothing, unasked).
     static int run(const CommandLine& options);
 
     explicit Shell(bool headless);

@@ -166,6 +166,48 @@ TEST(Kxplayer, ErrorsPrintOneLineToStderrAndExitNonZero) {
     }
 }
 
+// With no display (none named, no X or Wayland server reachable, as over ssh) SDL falls back to a
+// driver that shows nothing: a window run stops before the game loads or any progress is written,
+// while a headless run, or one whose SDL_VIDEODRIVER asked for that driver, plays.
+TEST(Kxplayer, AWindowWithoutADisplayIsRefusedUnlessHeadlessOrTheDriverWasAsked) {
+    kxtest::TempDir dir;
+    std::filesystem::create_directories(dir.file("game/data"));
+    startupDescription().writeArchive(dir.file("game/data/data.pkg"));
+    dir.write("run/keep.txt", "");
+    // No display of the machine the tests run on is reachable: not X, not Wayland's default socket
+    // in the usual runtime folder.
+    const std::vector<std::string> noDisplay = {"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY",
+                                                "-u", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR=" + dir.file("run"),
+                                                "XDG_CONFIG_HOME=" + dir.file("config")};
+    const std::vector<std::string> arguments = {"--frames", "2", dir.file("game")};
+
+    const PlayerRun window = runPlayer(dir, dir.path(), arguments, std::chrono::seconds(120), "", noDisplay);
+    EXPECT_EQ(window.status, 2);
+    EXPECT_TRUE(isOneLine(window.err)) << window.err;
+    EXPECT_EQ(window.err.rfind("kxplayer: no display found", 0), 0u) << window.err;
+    EXPECT_NE(window.err.find("--headless"), std::string::npos) << window.err;
+    EXPECT_NE(window.err.find("DISPLAY"), std::string::npos) << window.err;
+    EXPECT_EQ(window.out.find("load data"), std::string::npos) << window.out;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("config")));
+
+    std::vector<std::string> headless = arguments;
+    headless.insert(headless.begin(), "--headless");
+    std::vector<std::string> asked = noDisplay;
+    asked.push_back("SDL_VIDEODRIVER=offscreen");
+    const struct {
+        const char* name;
+        std::vector<std::string> launcher;
+        std::vector<std::string> arguments;
+    } plays[] = {{"--headless", noDisplay, headless}, {"SDL_VIDEODRIVER=offscreen", asked, arguments}};
+    for (const auto& run : plays) {
+        SCOPED_TRACE(run.name);
+        const PlayerRun played = runPlayer(dir, dir.path(), run.arguments, std::chrono::seconds(120), "", run.launcher);
+        EXPECT_EQ(played.status, 0) << played.err;
+        EXPECT_EQ(played.err, "");
+        EXPECT_NE(played.out.find("load data"), std::string::npos) << played.out;
+    }
+}
+
 TEST(Kxplayer, StartUpLoadReadsTheLoadingScreenModelsFromTheArchiveOrLooseFiles) {
     for (const bool archive : {true, false}) {
         SCOPED_TRACE(archive ? "archive" : "loose files");

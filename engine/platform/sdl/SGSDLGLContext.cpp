@@ -45,6 +45,21 @@ void SGSDLGLContext::fitSize(int& width, int& height, int areaWidth, int areaHei
     height = std::max(1, static_cast<int>(std::lround(height * scale)));
 }
 
+bool SGSDLGLContext::showsNothing(const std::string& driver) {
+    return driver == "offscreen" || driver == "dummy" || driver == "evdev";
+}
+
+std::string SGSDLGLContext::fallbackWithoutDisplay() {
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if ((asked != nullptr && asked[0] != '\0') || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        return std::string();
+    }
+    const char* current = SDL_GetCurrentVideoDriver();
+    const std::string driver = current != nullptr ? current : "";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return showsNothing(driver) ? driver : std::string();
+}
+
 std::unique_ptr<SGSDLGLContext> SGSDLGLContext::create(int width, int height, bool headless,
                                                        const char* title) {
     return create(width, height, headless, title, WindowOptions());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "engine/platform/SGFrameFence.h"
 #include "engine/platform/SGGLContext.h"
@@ -31,6 +32,15 @@ public:
     // A fixed-size window that opens windowed.
     static std::unique_ptr<SGSDLGLContext> create(int width, int height, bool headless,
                                                   const char* title);
+
+    // Whether SDL's video driver of that name shows nothing on any screen: "offscreen", "dummy"
+    // and "evdev" (no picture, only the console's input).
+    static bool showsNothing(const std::string& driver);
+    // For a window: starts SDL's video as create() does without headless and names the driver SDL
+    // settled on when it shows nothing and the environment's SDL_VIDEODRIVER asked for no driver
+    // (SDL fell back to it: no display was found). Empty otherwise, also when the video cannot start
+    // at all (create() reports that). Leaves the video as it found it.
+    static std::string fallbackWithoutDisplay();
 
     // The largest size of width:height that fits in a usable area of areaWidth x areaHeight,
     // never larger than width x height itself; at least 1 x 1.
