@@ -5,7 +5,11 @@
 # whole tree: build/ for the everyday one, build-ci/ for CI=true (warnings as errors, line tables
 # only, quick test code); $KX_BUILD_DIR replaces either.
 # A new build folder uses Ninja when it is installed; an existing one keeps the generator it has.
+# The configure step runs only for a new folder or when its options differ from the last ones
+# (kept in the folder's "kx-configure-options"); `cmake --build` configures again by itself when a
+# CMakeLists.txt changes or a source file is added. Everything it prints goes to standard error.
 set -euo pipefail
+exec >&2
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="${KX_BUILD_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 werror=OFF
@@ -19,11 +23,19 @@ if [ "${CI:-}" = "true" ]; then
 fi
 source "$root/scripts/build-dir.sh"
 build="$(kx_build_dir "$root")"
-generator=()
-if [ ! -f "$build/CMakeCache.txt" ] && command -v ninja >/dev/null 2>&1; then
-  generator=(-G Ninja)
+options=(-DKX_WERROR="$werror" "${ci[@]}" "$@")
+stamp="$build/kx-configure-options"
+wanted="$(printf '%s\n' "$root" "${options[@]}")"
+if [ ! -f "$build/CMakeCache.txt" ] || [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$wanted" ]; then
+  generator=()
+  if [ ! -f "$build/CMakeCache.txt" ] && command -v ninja >/dev/null 2>&1; then
+    generator=(-G Ninja)
+  fi
+  # A configure step that fails leaves no record, so the next run tries again.
+  rm -f "$stamp"
+  cmake -S "$root" -B "$build" "${generator[@]}" "${options[@]}" >/dev/null
+  printf '%s\n' "$wanted" >"$stamp"
 fi
-cmake -S "$root" -B "$build" "${generator[@]}" -DKX_WERROR="$werror" "${ci[@]}" "$@" >/dev/null
 targets=()
 for target in ${KX_BUILD_TARGETS:-}; do
   targets+=(--target "$target")

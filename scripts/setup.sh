@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project builds and tests with, when they are missing.
-# Works as root or through sudo; non-interactive.
+# Works as root or through sudo; non-interactive. Everything it prints goes to standard error, so
+# that the standard output of a script that runs it first (play.sh) is the player's alone.
 set -euo pipefail
+exec >&2
 
 PACKAGES=(
   cmake g++ make ninja-build pkg-config git ccache
@@ -15,9 +17,13 @@ PACKAGES=(
   locales
 )
 
+# One question to dpkg about every package (each call reads its whole database): the names it
+# reports installed, once each; a package it does not know is left out of its answer.
+installed=" $(dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null |
+  sed -n 's/^\([^ ]*\) install ok installed$/\1/p' | tr '\n' ' ' || true) "
 missing=()
 for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+  if [[ "$installed" != *" $p "* ]]; then
     missing+=("$p")
   fi
 done
