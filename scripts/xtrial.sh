@@ -5,30 +5,71 @@
 # (default 77) with the window manager, and runs the player there with the given arguments.
 # Drive it from another shell: DISPLAY=:77 xdotool search --name kxplayer key Return
 # A picture of the player's window: its own --screenshot N:FILE.png option, as headless.
+# When the player exits (or this script is stopped by SIGTERM, SIGINT or SIGHUP, which end the
+# player first), it stops the Xvfb and openbox it started; a display already running under that
+# number is used and left running. The exit status is the player's. What the installs and the build
+# print goes to standard error: standard output is the player's alone.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 display=":${KX_XDISPLAY:-77}"
-need=()
-for p in xvfb openbox xdotool; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need+=("$p")
-done
-if [ ${#need[@]} -gt 0 ]; then
-  SUDO=""
-  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -qq
-  $SUDO apt-get install -y -qq --no-install-recommends "${need[@]}"
-fi
-bash "$root/scripts/setup.sh"
-KX_BUILD_TARGETS="kxplayer sample_game" bash "$root/scripts/build.sh"
+{
+  need=()
+  installed=" $(dpkg-query -W -f='${Package} ${Status}\n' xvfb openbox xdotool 2>/dev/null |
+    sed -n 's/^\([^ ]*\) install ok installed$/\1/p' | tr '\n' ' ' || true) "
+  for p in xvfb openbox xdotool; do
+    [[ "$installed" == *" $p "* ]] || need+=("$p")
+  done
+  if [ ${#need[@]} -gt 0 ]; then
+    SUDO=""
+    [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+    export DEBIAN_FRONTEND=noninteractive
+    $SUDO apt-get update -qq
+    $SUDO apt-get install -y -qq --no-install-recommends "${need[@]}"
+  fi
+  bash "$root/scripts/setup.sh"
+  KX_BUILD_TARGETS="kxplayer sample_game" bash "$root/scripts/build.sh"
+} >&2
 source "$root/scripts/build-dir.sh"
 source "$root/scripts/player-args.sh"
 build="$(kx_build_dir "$root")"
-if [ ! -e "/tmp/.X11-unix/X${display#:}" ]; then
+kx_player_args "$build/app/kxplayer" "$build/games/sample" "$@"
+
+# What this script started, in order; stopped last first when it exits, however it exits.
+started=()
+stop_started() {
+  local i
+  for ((i = ${#started[@]} - 1; i >= 0; i--)); do
+    kill "${started[i]}" 2>/dev/null || true
+    wait "${started[i]}" 2>/dev/null || true
+  done
+}
+trap stop_started EXIT
+socket="/tmp/.X11-unix/X${display#:}"
+if [ ! -e "$socket" ]; then
   Xvfb "$display" -screen 0 1600x1000x24 >/dev/null 2>&1 &
-  sleep 1
+  started+=($!)
+  # The display is up once its socket is there (at most 10 s).
+  for _ in $(seq 100); do
+    [ -e "$socket" ] && break
+    if ! kill -0 "${started[0]}" 2>/dev/null; then
+      echo "xtrial: Xvfb could not start display $display" >&2
+      exit 1
+    fi
+    sleep 0.1
+  done
   DISPLAY="$display" openbox >/dev/null 2>&1 &
+  started+=($!)
   sleep 1
 fi
-kx_player_args "$build/app/kxplayer" "$build/games/sample" "$@"
-DISPLAY="$display" SDL_VIDEODRIVER=x11 exec "$build/app/kxplayer" "${kx_args[@]}"
+
+DISPLAY="$display" SDL_VIDEODRIVER=x11 "$build/app/kxplayer" "${kx_args[@]}" &
+player=$!
+# A stop asked of this script ends the player its own orderly way (saving the progress) first.
+trap 'kill -TERM "$player" 2>/dev/null || true' TERM INT HUP
+status=0
+while :; do
+  if wait "$player"; then status=0; else status=$?; fi
+  # A wait cut short by a signal returns while the player still runs.
+  kill -0 "$player" 2>/dev/null || break
+done
+exit "$status"

@@ -1,5 +1,15 @@
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -91,6 +101,162 @@ TEST(PlayerArgs, TheSampleIsPlayedAtTheGivenSizeWithRelativePathsFromTheStartFol
     ASSERT_TRUE(decoder.decode(reinterpret_cast<const std::uint8_t*>(png.data()), png.size(), image));
     EXPECT_EQ(image.width, 320u);
     EXPECT_EQ(image.height, 200u);
+}
+
+// The scripts around a stand-in build: cmake, dpkg-query, apt-get and sudo on the PATH only log what
+// they are asked (dpkg-query knows every package installed but the one named missing), and the
+// build folder holds the real player and sample game, so the scripts' own steps run in seconds.
+class ScriptBench {
+public:
+    explicit ScriptBench(const std::string& missing = std::string()) : m_missing(missing) {
+        tool("cmake", "echo \"cmake $*\" >> \"$KX_FAKE_LOG\"\n"
+                      "if [ \"$1\" = --build ]; then echo 'ninja: no work to do.'\n"
+                      "else echo '-- Configuring done'; : > \"$KX_BUILD_DIR/CMakeCache.txt\"; fi\n");
+        tool("dpkg-query", "shift 2\nfor p; do [ \"$p\" = \"$KX_FAKE_MISSING\" ] || echo \"$p install ok installed\"; done\n");
+        tool("apt-get", "echo \"apt-get $*\" >> \"$KX_FAKE_LOG\"\necho 'Setting up packages'\n");
+        tool("sudo", "exec \"$@\"\n");
+        std::filesystem::create_directories(m_dir.file("build/app"));
+        std::filesystem::create_directories(m_dir.file("build/games"));
+        std::filesystem::create_symlink(KXPLAYER_PATH, m_dir.file("build/app/kxplayer"));
+        std::filesystem::create_symlink(KX_GAMES_DIR "/sample", m_dir.file("build/games/sample"));
+        m_dir.write("log.txt", "");
+    }
+
+    const TempDir& dir() const { return m_dir; }
+    // A program of the stand-in tools' folder, first on the PATH.
+    void tool(const std::string& name, const std::string& body) {
+        const std::string path = m_dir.write("bin/" + name, "#!/bin/sh\n" + body);
+        ::chmod(path.c_str(), 0755);
+    }
+    std::string log() const { return kxtest::readWholeFile(m_dir.file("log.txt")); }
+
+    // Runs scripts/NAME with the arguments (and the extra environment) in the bench's folder.
+    PlayerRun run(const std::string& name, const std::vector<std::string>& arguments,
+                  const std::vector<std::string>& environment = {}) const {
+        const char* path = std::getenv("PATH");
+        std::vector<std::string> launcher = {"/usr/bin/env",
+                                             "PATH=" + m_dir.file("bin") + ":" + (path != nullptr ? path : "/usr/bin:/bin"),
+                                             "KX_BUILD_DIR=" + m_dir.file("build"),
+                                             "KX_FAKE_LOG=" + m_dir.file("log.txt"),
+                                             "KX_FAKE_MISSING=" + m_missing};
+        launcher.insert(launcher.end(), environment.begin(), environment.end());
+        // The player's path the runner adds goes unused: the scripts find it in the build folder.
+        launcher.insert(launcher.end(), {"/bin/bash", "-c", "shift; exec bash \"$0\" \"$@\"",
+                                         KX_SOURCE_DIR "/scripts/" + name});
+        TempDir output;
+        return kxtest::runPlayer(output, m_dir.path(), arguments, std::chrono::seconds(120), std::string(), launcher);
+    }
+
+private:
+    TempDir m_dir;
+    std::string m_missing;
+};
+
+// play.sh installs what is missing, configures only a new build folder or changed options, and
+// keeps everything but the player's own output on standard error.
+TEST(PlayScript, StandardOutputIsThePlayersAloneAndOnlyNewOptionsConfigureAgain) {
+    ScriptBench bench("ccache");
+    TempDir dir;
+    const PlayerRun player = kxtest::runPlayer(dir, dir.path(), {"--version"});
+    ASSERT_EQ(player.status, 0);
+
+    const PlayerRun first = bench.run("play.sh", {"--version"});
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(first.out, player.out);
+    EXPECT_NE(first.err.find("ninja: no work to do."), std::string::npos) << first.err;
+    EXPECT_NE(first.err.find("Setting up packages"), std::string::npos) << first.err;
+    EXPECT_NE(bench.log().find("apt-get install -y -qq --no-install-recommends ccache\n"), std::string::npos)
+        << bench.log();
+    EXPECT_EQ(kxtest::countOf(bench.log(), "cmake -S"), 1u) << bench.log();
+
+    const PlayerRun second = bench.run("play.sh", {"--version"});
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(second.out, player.out);
+    EXPECT_EQ(kxtest::countOf(bench.log(), "cmake -S"), 1u) << bench.log();
+    EXPECT_EQ(kxtest::countOf(bench.log(), "cmake --build"), 2u) << bench.log();
+
+    // Another option configures again; so does going back to the first ones.
+    ASSERT_EQ(bench.run("build.sh", {"-DKX_PCH=OFF"}).status, 0);
+    EXPECT_NE(bench.log().find("-DKX_PCH=OFF"), std::string::npos) << bench.log();
+    ASSERT_EQ(bench.run("play.sh", {"--version"}).status, 0);
+    EXPECT_EQ(kxtest::countOf(bench.log(), "cmake -S"), 3u) << bench.log();
+}
+
+// A path of the PATH's program, or empty.
+std::string onPath(const std::string& name) {
+    std::istringstream folders(std::getenv("PATH") != nullptr ? std::getenv("PATH") : "");
+    for (std::string folder; std::getline(folders, folder, ':');) {
+        const std::string path = folder + "/" + name;
+        if (!folder.empty() && ::access(path.c_str(), X_OK) == 0) {
+            return path;
+        }
+    }
+    return std::string();
+}
+
+bool alive(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
+
+// An X display number nothing uses yet.
+int freeDisplay(int from) {
+    for (int n = from;; ++n) {
+        if (!std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) &&
+            !std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock")) {
+            return n;
+        }
+    }
+}
+
+// xtrial.sh stops the Xvfb and window manager it started once the player exits, and leaves a display
+// it found running alone.
+TEST(XTrialScript, StopsTheDisplayItStartedAndLeavesAnotherRunning) {
+    const std::string xvfb = onPath("Xvfb");
+    const std::string openbox = onPath("openbox");
+    if (xvfb.empty() || openbox.empty()) {
+        GTEST_SKIP() << "Xvfb and openbox are not installed (scripts/xtrial.sh installs them)";
+    }
+    ScriptBench bench;
+    // Each start of either through the PATH leaves its process id in the log.
+    bench.tool("Xvfb", "echo \"started $$\" >> \"$KX_FAKE_LOG\"\nexec " + xvfb + " \"$@\"\n");
+    bench.tool("openbox", "echo \"started $$\" >> \"$KX_FAKE_LOG\"\nexec " + openbox + " \"$@\"\n");
+    const int own = freeDisplay(200 + static_cast<int>(::getpid() % 600));
+
+    const PlayerRun trial = bench.run("xtrial.sh", {"--frames", "3"}, {"KX_XDISPLAY=" + std::to_string(own)});
+    ASSERT_EQ(trial.status, 0) << trial.err;
+    EXPECT_NE(trial.out.find("[kxplayer] starting"), std::string::npos) << trial.out;
+    std::vector<pid_t> started;
+    std::istringstream log(bench.log());
+    for (std::string word; log >> word;) {
+        if (word == "started" && log >> word) {
+            started.push_back(static_cast<pid_t>(std::stol(word)));
+        }
+    }
+    ASSERT_EQ(started.size(), 2u) << bench.log();
+    for (const pid_t pid : started) {
+        EXPECT_FALSE(alive(pid)) << pid;
+    }
+    EXPECT_FALSE(std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(own)));
+
+    // A display that runs already is played on and left running.
+    const int other = freeDisplay(own + 1);
+    const std::string name = ":" + std::to_string(other);
+    const pid_t server = ::fork();
+    if (server == 0) {
+        ::execl(xvfb.c_str(), xvfb.c_str(), name.c_str(), "-screen", "0", "800x600x24", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ASSERT_GT(server, 0);
+    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(other);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!std::filesystem::exists(socket) && ::waitpid(server, nullptr, WNOHANG) == 0 &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const PlayerRun onOther = bench.run("xtrial.sh", {"--frames", "3"}, {"KX_XDISPLAY=" + std::to_string(other)});
+    EXPECT_EQ(onOther.status, 0) << onOther.err;
+    EXPECT_EQ(kxtest::countOf(bench.log(), "started"), 2u) << bench.log();
+    EXPECT_EQ(::waitpid(server, nullptr, WNOHANG), 0);
+    ::kill(server, SIGTERM);
+    ::waitpid(server, nullptr, 0);
 }
 
 } // namespace
