@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the project builds and tests with, when they are missing.
+# Installs the Debian packages the project builds and tests with, when they are missing, and the
+# packages named as arguments (a script's own tools, such as xtrial.sh's X server).
 # Works as root or through sudo; non-interactive. Everything it prints goes to standard error, so
 # that the standard output of a script that runs it first (play.sh) is the player's alone.
 set -euo pipefail
@@ -15,6 +16,7 @@ PACKAGES=(
   libopenal-dev libsndfile1-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-wqy-microhei
   locales
+  "$@"
 )
 
 # One question to dpkg about every package (each call reads its whole database): the names it

@@ -13,20 +13,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 display=":${KX_XDISPLAY:-77}"
 {
-  need=()
-  installed=" $(dpkg-query -W -f='${Package} ${Status}\n' xvfb openbox xdotool 2>/dev/null |
-    sed -n 's/^\([^ ]*\) install ok installed$/\1/p' | tr '\n' ' ' || true) "
-  for p in xvfb openbox xdotool; do
-    [[ "$installed" == *" $p "* ]] || need+=("$p")
-  done
-  if [ ${#need[@]} -gt 0 ]; then
-    SUDO=""
-    [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-    export DEBIAN_FRONTEND=noninteractive
-    $SUDO apt-get update -qq
-    $SUDO apt-get install -y -qq --no-install-recommends "${need[@]}"
-  fi
-  bash "$root/scripts/setup.sh"
+  bash "$root/scripts/setup.sh" xvfb openbox xdotool
   KX_BUILD_TARGETS="kxplayer sample_game" bash "$root/scripts/build.sh"
 } >&2
 source "$root/scripts/build-dir.sh"
