@@ -381,11 +381,16 @@ void KXPScreenScene::releaseWorld()
 
 void KXPScreenScene::setPaused(bool pause)
 {
-    m_pauseRequest = pause;
-    if (m_paused == pause) {
+    m_paused = pause;
+    settleObjectsPause();
+}
+
+void KXPScreenScene::settleObjectsPause()
+{
+    if (m_objectsPaused == m_paused) {
         return;
     }
-    m_paused = pause;
+    m_objectsPaused = m_paused;
     if (m_paused) {
         pauseObjectsAndSounds(true);
     } else {
@@ -408,6 +413,9 @@ void KXPScreenScene::update(float dt)
 {
     KXPScreen::update(dt);
 
+    // A switch's pause or resume since the last frame reaches the objects and sounds first: what
+    // waits below for the world to run finds them running.
+    settleObjectsPause();
     // A request whose interface screen is gone (a pause, a trip to the background, another screen)
     // or waits for something else now runs once the world runs again. Neither it nor a restart
     // takes the world out of its pause screen, and a world another scene is about to replace runs
@@ -420,9 +428,6 @@ void KXPScreenScene::update(float dt)
         const int operation = m_pendingRestart;
         m_pendingRestart = 0;
         applyRestart(operation);
-    }
-    if (m_pauseRequest != m_paused) {
-        setPaused(m_pauseRequest);
     }
     if (m_gameOver && m_camera != nullptr) {
         if (sg::SGArray* children = m_camera->getChildren()) {
@@ -762,20 +767,13 @@ void KXPScreenScene::pauseGame(sg::SGObject* sender)
     if (g_navigation == nullptr || !g_navigation->openUiConnection(port)) {
         return;
     }
-    if (!m_paused) {
-        m_paused = m_pauseRequest = true;
-        pauseObjectsAndSounds(true);
-    }
+    setPaused(true);
     rebuildInterface();
 }
 
 void KXPScreenScene::resume()
 {
-    if (m_paused) {
-        m_paused = m_pauseRequest = false;
-        showAds();
-        pauseObjectsAndSounds(false);
-    }
+    setPaused(false);
     setButtonsVisible(true);
     resetNodeAnimations();
     playScreenMusic();
@@ -798,7 +796,7 @@ void KXPScreenScene::rebuildInterface()
     // so that it comes in front of the world as the world will run under it.
     const bool resumes = m_paused && m_playInterfaceNames.count(name) != 0;
     if (resumes) {
-        m_paused = m_pauseRequest = false;
+        m_paused = false;
     }
     const bool made = !name.empty() && addInterfaceScreen(name);
     // After the end, a screen that takes the place of one watching for the end shows the end (the
@@ -808,8 +806,7 @@ void KXPScreenScene::rebuildInterface()
         m_endInterfaceIndex = g_navigation->currentInterfaceIndex();
     }
     if (resumes) {
-        showAds();
-        pauseObjectsAndSounds(false);
+        settleObjectsPause();
     } else if (!m_paused) {
         m_playInterfaceNames.insert(name);
     }

@@ -206,11 +206,14 @@ public:
     // end or a new play gives the controls back, while the world runs or is about to (under a pause
     // the countdown stands still, and the screen in front is the player's way back to it). Every
     // screen that comes in front is held by this before it enters, draws or takes input.
-    bool countdownHoldsInterface() const { return m_countdownHold && !m_pauseRequest; }
-    void setPauseRequest(bool pause) { m_pauseRequest = pause; }
-    // paused := pauseRequest := pause, pausing or resuming the objects and sounds at once.
+    bool countdownHoldsInterface() const { return m_countdownHold && !m_paused; }
+    // A screen switch's pause or resume: the run is paused (or not) from here on for every reader,
+    // keys included; the game objects and channel-1 sounds follow at the next frame's start, so a
+    // pause undone within the frame neither pauses them nor shows ads.
+    void setPauseRequest(bool pause) { m_paused = pause; }
+    // Pauses or resumes the run and at once the game objects and channel-1 sounds (showAds on
+    // resuming them).
     void setPaused(bool pause);
-    bool pauseRequest() const { return m_pauseRequest; }
     void shake(float strength);
     void flash(float duration);
     void setMagnetActive(bool active) { m_magnetActive = active; }
@@ -256,6 +259,9 @@ protected:
     // Pauses or resumes the animation objects of the subtree, children first.
     static void setObjectsPaused(sg::SGNode* node, bool pause);
     void pauseObjectsAndSounds(bool pause);
+    // Pauses or resumes the game objects and channel-1 sounds when they stand otherwise than the run
+    // (showAds on resuming them); nothing when they already match.
+    void settleObjectsPause();
     // Adds the interface screen for the name as the child at z 10000; false when none was made.
     bool addInterfaceScreen(const std::string& name);
     void buildBackgroundLayers();
@@ -299,6 +305,7 @@ protected:
     float m_nextSectionAt = 0.0f;
     float m_generationHorizon = 0.0f;
     KXPScreen* m_interfaceScreen = nullptr;
+    // The run's one pause state, settled when a pause or resume is asked, whoever asks.
     bool m_paused = false;
     bool m_gameOver = false;
     bool m_magnetActive = false;
@@ -307,7 +314,9 @@ protected:
     // The world's request waiting for the interface screen's close (runAfterInterfaceClose); empty
     // when none.
     std::function<void()> m_interfaceCloseRequest;
-    bool m_pauseRequest = false;
+    // Whether the game objects and channel-1 sounds stand paused: what was last done to them, brought
+    // to m_paused by setPaused and at every frame's start; read by nothing else.
+    bool m_objectsPaused = false;
     float m_speedSlowdown = 0.0f;
     float m_gameOverDelay = 0.0f;
     // Set at the death countdown's first step; cleared only where the run's end or a new play gives

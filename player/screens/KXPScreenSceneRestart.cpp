@@ -156,11 +156,7 @@ void KXPScreenScene::resetToPlayInterface()
         return;
     }
     m_playInterfaceNames.clear();
-    if (m_paused) {
-        m_paused = m_pauseRequest = false;
-        showAds();
-        pauseObjectsAndSounds(false);
-    }
+    setPaused(false);
     rebuildInterface();
 }
 
@@ -288,7 +284,8 @@ void KXPScreenScene::resetScene()
     KXSound::stopAll(kKXSoundChannelGame, false);
     // A pause asked for before the reset (the game-over screen's switch, say) must not outlive it:
     // whichever button restarts the world, the rebuilt world runs.
-    m_paused = m_pauseRequest = false;
+    // The field's objects are new and the game's sounds stopped: nothing stands paused.
+    m_paused = m_objectsPaused = false;
     // A restart or switch still to come was asked for by the play this reset replaces.
     m_pendingRestart = 0;
     m_interfaceCloseRequest = nullptr;

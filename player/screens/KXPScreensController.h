@@ -59,7 +59,7 @@ public:
         std::function<void(KXPScreen* scene, bool death)> endGame;       // KXPScreenScene::endGame
         std::function<void(KXPScreen* scene, bool pause)> setPauseRequest; // KXPScreenScene::setPauseRequest
         std::function<bool(KXPScreen* scene)> isPaused;                  // KXPScreenScene's paused flag
-        // paused := pauseRequest := pause, and the scene pauses or resumes (its update's third step).
+        // The scene pauses or resumes, its game objects and sounds with it, at once.
         std::function<void(KXPScreen* scene, bool pause)> setPaused;
     };
 

@@ -420,7 +420,7 @@ TEST_F(RoutedKeys, EachPressKeyHoldsTheHighlightAsItsOwnUntilItEnds) {
 // Every key and controller button acts at its release only where the current controller heard its
 // press (current and taking keys as it went down), and takes nothing else: the back keys (Escape and
 // Backspace share 4, a controller's B is 97), an arrow and the d-pad, the press keys on the
-// highlighted button (Return and Space share 23, a controller's A and X) and keys bound to a button.
+// highlighted button (Return and Space share 23, a controller's A, X and Y) and keys bound to a button.
 // Each row runs with a key and a second one that acts alike; what each step acts is written
 // between slashes. A release while the controls are off, or after another controller took over,
 // only lets go; the controls going off and on again between the down and up keep the press.
@@ -436,6 +436,8 @@ TEST_F(RoutedKeys, AReleaseActsOnlyWhereItsPressWasHeard) {
         {"Right, the d-pad's right", {22, 0x1000014}, {22, 22}, "highlight 15"},
         {"Return, Space", {23, 0x1000004}, {23, 32}, "acts 1"},
         {"A, X", {96, 96}, {99, 99}, "acts 1"},
+        {"X, Y", {99, 99}, {100, 100}, "acts 1"},
+        {"Y, A", {100, 100}, {96, 96}, "acts 1"},
         {"R, S bound", {46, 82}, {47, 83}, "activated 1"},
     };
     enum Op { Down, Up, Cancel, Disable, Enable, Replace };

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "tests/app/PlayerRun.h"
 #include "tests/app/PlayerScreenshot.h"
 #include "tests/app/SamplePlayerTest.h"
+#include "tests/app/SampleVariant.h"
 #include "tools/archive_writer/lib/ArchiveWriter.h"
 #include "tools/sample_game/lib/SampleBuilder.h"
 #include "tools/sample_game/lib/SampleGame.h"
@@ -250,6 +252,184 @@ TEST_F(KxplayerKeyActions, APressOnThePauseScreenNeverReachesTheRunBehindIt) {
 // A tap of a key: down on the frame, up on the next.
 std::string tap(int frame, const std::string& key) {
     return std::to_string(frame) + " key-down " + key + "\n" + std::to_string(frame + 1) + " key-up " + key + "\n";
+}
+
+// The sample whose heads-up display pauses the run by itself, World1 standing still (game speed 0:
+// its runner stands on the start section's floor, where a jump or a move shows alone). The display's
+// event observer "Pause" leads after 2 s, through the display's "Pause" port, to the pause screen
+// with "Pause Current World" on; the pause screen's observer "Go" leads after 1.5 s to the screen Go,
+// a bare screen over the run, with "Pause Current World" off: the world runs again. Both screens close
+// with an animation. A folder below dir; empty when the sample lacks a part.
+std::string gameWithPausingObservers(kxtest::TempDir& dir) {
+    return kxtest::writeSampleVariant(dir.file("observed"), [](std::vector<std::shared_ptr<KXModel>>& models) {
+        const std::shared_ptr<KXModel> world = kxtest::findSampleModel(models, "KXModelScreenScene", "World1");
+        const std::shared_ptr<KXModel> hud = kxtest::findSampleModel(models, "KXModelScreen", "HUD");
+        const std::shared_ptr<KXModel> pause = kxtest::findSampleModel(models, "KXModelScreen", "Pause");
+        const std::shared_ptr<KXModel> pauseNode = kxtest::findSampleModel(models, "KXNodeUI", "Pause");
+        if (!world || !hud || !pause || !pauseNode) {
+            return false;
+        }
+        kxsample::Builder::set(world, "Game Speed Min", 0.0);
+        kxsample::Builder::set(world, "Game Speed Max", 0.0);
+        // A screen that closes with an animation switches from its close's timer, after the frame's
+        // world update.
+        kxsample::Builder::set(hud, "Close Animation Frames", "6");
+        kxsample::Builder::set(pause, "Close Animation Frames", "6");
+        kxsample::Builder b;
+        const std::shared_ptr<KXModel> pausing = b.place(hud, "KXModelObjectEventObserver", "Pause", 0, 0);
+        kxsample::Builder::set(pausing, "Event Type", "kTimeout");
+        kxsample::Builder::set(pausing, "Time", 2000.0);
+        kxsample::Builder::set(pausing, "Pause Current World", "1");
+        const std::shared_ptr<KXModel> going = b.place(pause, "KXModelObjectEventObserver", "Go", 0, 0);
+        kxsample::Builder::set(going, "Event Type", "kTimeout");
+        kxsample::Builder::set(going, "Time", 1500.0);
+        kxsample::Builder::set(going, "Pause Current World", "0");
+        const std::shared_ptr<KXModel> go = b.make("KXModelScreen", "Go");
+        kxsample::Builder::set(go, "Key", "Go");
+        const std::shared_ptr<KXModel> goNode = b.make("KXNodeUI", "Go");
+        kxsample::Builder::child(goNode, go);
+        kxsample::Builder::port(pauseNode, "Go", goNode);
+        models.insert(models.end(), {pausing, going, go, goNode});
+        return true;
+    });
+}
+
+// The frame on whose update the line was first logged, in a run that taps Z (which acts on nothing)
+// on every frame from `first` on: the player logs each key's press, and the frame's events come
+// before its update. 0 when the line is missing or the presses are not one line each.
+int frameOfLine(const std::string& out, const std::string& line, int first, int taps) {
+    const std::size_t at = out.find(line);
+    if (at == std::string::npos || countOf(out, "key Down clicked") != static_cast<std::size_t>(taps)) {
+        return 0;
+    }
+    return first - 1 + static_cast<int>(countOf(out.substr(0, at), "key Down clicked"));
+}
+
+// An event observer with "Pause Current World" pauses the run at once. Its pause screen first shows
+// at frame F (its switch runs on F's update); the keys of frame F still met the heads-up display
+// over the running world, those of F + 1 on meet the pause screen. Every key of the run held from
+// F + 1, F + 2 or F + 3 (Space, Return, the pad's centre, a controller's A, X and Y; the Up and Left
+// arrows and the pad's up and left) across the resume by Escape neither jumps nor moves the runner;
+// Return pressed after the resume jumps. The other way, the Go screen's switch unpauses the run at
+// frame G, and Space on G + 1, the first key over the resumed run, jumps. F and G are read from a
+// run's log; the screenshots of the runs with keys show that the screens change there. The old
+// player applied a switch's pause to the run at the world's next update, which for a switch at the
+// end of a close animation came a frame late: the keys of F + 1 jumped the runner at the resume,
+// and those of G + 1 were lost.
+TEST_F(KxplayerKeyActions, ARunPausedByAnObserverHearsNoKeyFromTheFirstFrameOfItsPauseScreen) {
+    const std::string game = gameWithPausingObservers(dir);
+    ASSERT_FALSE(game.empty());
+    const std::string play = "300 touch-begin 1 568 320\n302 touch-end 1 568 320\n";
+    const kxtest::Rgb backGreen{60, 170, 80};
+
+    constexpr int kFirstTap = 330;
+    constexpr int kLastTap = 640;
+    std::string taps = play;
+    for (int frame = kFirstTap; frame <= kLastTap; ++frame) {
+        taps += std::to_string(frame) + " key-down Z\n" + std::to_string(frame) + " key-up Z\n";
+    }
+    dir.write("watch.txt", taps);
+    const PlayerRun watch = runPlayer(dir, dir.path(), {"--headless", "--frames", std::to_string(kLastTap + 1),
+                                                        "--input", dir.file("watch.txt"), game});
+    ASSERT_EQ(watch.status, 0) << watch.err;
+    const int taken = kLastTap - kFirstTap + 1;
+    const int pauseAt = frameOfLine(watch.out, "Screen On Enter: Pause", kFirstTap, taken);
+    const int goAt = frameOfLine(watch.out, "Screen On Enter: Go", kFirstTap, taken);
+    ASSERT_GT(pauseAt, kFirstTap) << watch.out;
+    ASSERT_GT(goAt, pauseAt + 30) << watch.out;
+
+    // Plays the script with screenshots of the frames; the runner's box in each (its colour in the
+    // left half) and whether the pause screen's Back button shows.
+    struct Shot {
+        kxtest::Box runner;
+        bool pauseScreen = false;
+    };
+    auto playWithShots = [&](const std::string& name, const std::string& script, const std::vector<int>& frames) {
+        dir.write(name + ".txt", play + script);
+        std::vector<std::string> arguments = {"--headless", "--frames", std::to_string(frames.back() + 1), "--input",
+                                              dir.file(name + ".txt")};
+        for (const int frame : frames) {
+            arguments.insert(arguments.end(), {"--screenshot", std::to_string(frame) + ":" +
+                                                                   dir.file(name + std::to_string(frame) + ".png")});
+        }
+        arguments.push_back(game);
+        const PlayerRun run = runPlayer(dir, dir.path(), arguments);
+        EXPECT_EQ(run.status, 0) << name << ": " << run.err;
+        std::map<int, Shot> shots;
+        for (const int frame : frames) {
+            const Screenshot shot(dir.file(name + std::to_string(frame) + ".png"));
+            EXPECT_TRUE(shot.ok()) << name << ": no screenshot of frame " << frame;
+            if (shot.ok()) {
+                shots[frame] = {kxtest::boxOf(shot, kRunner, 0, 0, 568, 640, 10),
+                                shot.count(518, 240, 618, 280, backGreen) > 1000};
+            }
+        }
+        return shots;
+    };
+    auto span = [](int from, int to, int step) {
+        std::vector<int> frames;
+        for (int frame = from; frame <= to; frame += step) {
+            frames.push_back(frame);
+        }
+        return frames;
+    };
+
+    // The pause screen's first frames, and the resume.
+    const int f = pauseAt;
+    const int resume = f + 10;
+    std::string held;
+    for (const char* key : {"Space", "Return", "23", "96", "99", "100"}) {
+        held += std::to_string(f + 1) + " key-down " + key + "\n";
+    }
+    for (const char* key : {"Up", "Left"}) {
+        held += std::to_string(f + 2) + " key-down " + key + "\n";
+    }
+    for (const char* key : {"19", "21"}) {
+        held += std::to_string(f + 3) + " key-down " + key + "\n";
+    }
+    held += tap(resume, "Escape");
+    for (const char* key : {"Space", "Return", "23", "96", "99", "100", "Up", "Left", "19", "21"}) {
+        held += std::to_string(resume + 4) + " key-up " + key + "\n";
+    }
+    held += std::to_string(resume + 32) + " key-down Return\n" + std::to_string(resume + 42) + " key-up Return\n";
+    std::vector<int> frames = {f - 6, f - 1, f};
+    for (const std::vector<int>& more : {span(resume + 2, resume + 30, 4), span(resume + 34, resume + 62, 4)}) {
+        frames.insert(frames.end(), more.begin(), more.end());
+    }
+    std::map<int, Shot> shots = playWithShots("paused", held, frames);
+    ASSERT_EQ(shots.size(), frames.size());
+    EXPECT_FALSE(shots[f - 1].pauseScreen);
+    EXPECT_TRUE(shots[f].pauseScreen) << "the pause screen shows first at frame " << f;
+    const kxtest::Box before = shots[f - 6].runner;
+    ASSERT_FALSE(before.empty()) << "the runner shows in World1";
+    int highestAfterNewPress = 640;
+    for (const int frame : frames) {
+        const kxtest::Box& runner = shots[frame].runner;
+        if (frame > resume + 32) {
+            highestAfterNewPress = std::min(highestAfterNewPress, runner.empty() ? 640 : runner.y0);
+        } else if (frame > resume) {
+            EXPECT_FALSE(shots[frame].pauseScreen) << frame;
+            EXPECT_NEAR(runner.y0, before.y0, 3) << "no jump at frame " << frame;
+            EXPECT_NEAR(runner.x0, before.x0, 3) << "no move at frame " << frame;
+        }
+    }
+    EXPECT_LT(highestAfterNewPress, before.y0 - 20) << "a new press after the resume jumps";
+
+    // The run unpaused by the Go screen's switch hears the key of the next frame.
+    const int g = goAt;
+    frames = {f - 6, g - 1, g};
+    const std::vector<int> after = span(g + 2, g + 30, 4);
+    frames.insert(frames.end(), after.begin(), after.end());
+    shots = playWithShots(
+        "resumed", std::to_string(g + 1) + " key-down Space\n" + std::to_string(g + 11) + " key-up Space\n", frames);
+    ASSERT_EQ(shots.size(), frames.size());
+    EXPECT_TRUE(shots[g - 1].pauseScreen);
+    EXPECT_FALSE(shots[g].pauseScreen) << "the Go screen shows first at frame " << g;
+    int highest = 640;
+    for (const int frame : after) {
+        highest = std::min(highest, shots[frame].runner.empty() ? 640 : shots[frame].runner.y0);
+    }
+    EXPECT_LT(highest, shots[f - 6].runner.y0 - 20) << "Space on the first frame over the resumed run jumps";
 }
 
 // A key's release acts only where its press went down, and only on what that press held: R's release

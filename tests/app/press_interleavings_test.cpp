@@ -5,10 +5,11 @@
 // go and come back; alerts that take the keys and touches; buttons and parents that hide or grey out.
 // Two small screens of real buttons sit on the director's stage, keys go through the key router,
 // touches through the touch dispatcher. A second world is a run: the sample game's first world, whose
-// heads-up display holds a jump, a shot and a left control, paused and resumed, where the keys and the
-// controller's buttons hold the pad's actions beside the controls; its runner dies (the controls off
-// until the world restarts), the world restarts with the runner or another character, and the game
-// ends when the lives are spent, to start again by the back key.
+// heads-up display holds a jump, a shot and a left control, paused (by its pause button or by a
+// screen switch) and resumed, where the keys and the controller's buttons hold the pad's actions
+// beside the controls; its runner dies (the controls off until the world restarts), the world
+// restarts with the runner or another character, and the game ends when the lives are spent, to
+// start again by the back key.
 //
 // Each holder is followed on its own, after every step: a finger's hold lives only while the finger
 // is down on the button under it, on the screen it began on; a key's only while the key is down; a
@@ -224,7 +225,7 @@ enum class Op {
     SwitchScreen, // the screen in front goes; the other one comes
     Alert,        // an alert opens: held keys and touches are cancelled
     Frame,        // a frame of the screen in front (the highlight leaves what hid)
-    Pause,        // in a run: the pause button's action
+    Pause,        // in a run: the pause button's action (a 0), or a screen switch that pauses (a 1)
     Resume,       // in a run: Escape tapped (back from the pause screen; a restart after the end)
     Run,          // in a run: a few frames of the world (a death's countdown, a restart)
     Die,          // in a run: the runner dies
@@ -299,6 +300,8 @@ std::string describe(const std::vector<Step>& steps) {
         } else if (step.op == Op::TouchEnd || step.op == Op::TouchCancel || step.op == Op::Arrow ||
                    step.op == Op::HideButton || step.op == Op::GreyButton) {
             out << " " << step.a;
+        } else if (step.op == Op::Pause && step.a == 1) {
+            out << " by a switch";
         }
         out << "; ";
     }
@@ -704,8 +707,9 @@ protected:
             }
             if (world.run && !key.bound) {
                 key.padAction = kKeys[index].padAction;
-                key.holdsAction =
-                    key.padAction != 0 && world.game->inputController()->isEnabled() && !world.game->isPaused();
+                // The run is paused exactly while its pause screen shows, above the heads-up display.
+                const bool paused = world.navigation.stack.size() > 1;
+                key.holdsAction = key.padAction != 0 && world.game->inputController()->isEnabled() && !paused;
             }
         }
         g_event = Event{Event::KeyDown, {}, codes};
@@ -830,8 +834,17 @@ protected:
             if (world.run) {
                 // The interface in front is rebuilt: a new screen.
                 const std::size_t depth = world.navigation.stack.size();
-                if (step.op == Op::Pause) {
+                if (step.op == Op::Pause && step.a == 0) {
                     world.game->pauseGame(nullptr);
+                } else if (step.op == Op::Pause) {
+                    // As an interface screen switches with "Pause Current World": the pause asked
+                    // for, then the pause screen built in front; over the heads-up display of a
+                    // run still going, as the pause button.
+                    if (depth == 1 && !world.game->isGameOver()) {
+                        world.navigation.openUiConnection("Pause");
+                        world.game->setPauseRequest(true);
+                        world.game->rebuildInterface();
+                    }
                 } else {
                     tap(kEscape);
                 }
@@ -1344,6 +1357,10 @@ public:
             step = {Op::HideParent};
         } else if (pick < 91) {
             step = {run ? (below(2) == 0 ? Op::Pause : Op::Resume) : Op::SwitchScreen};
+            // Every other pause comes by a screen switch (an event observer's, a screen jump's).
+            if (step.op == Op::Pause) {
+                step.a = m_pauses++ % 2;
+            }
         } else if (pick < 95) {
             step = {Op::Alert};
         } else {
@@ -1355,6 +1372,7 @@ public:
 private:
     std::mt19937 m_random;
     int m_length = 0;
+    int m_pauses = 0;
     std::vector<Step> m_queue;
 };
 

@@ -761,7 +761,6 @@ TEST_F(ScreenSceneTest, PauseScreenOverThePlayInterfaceAndBackResumes)
     // Back again: the stack steps back to the play interface, which resumes the game.
     scene->keyBackClicked();
     EXPECT_FALSE(scene->isPaused());
-    EXPECT_FALSE(scene->pauseRequest());
     ASSERT_NE(scene->interfaceScreen(), nullptr);
     EXPECT_EQ(scene->interfaceScreen()->model()->key(), "HUD");
 
@@ -772,6 +771,42 @@ TEST_F(ScreenSceneTest, PauseScreenOverThePlayInterfaceAndBackResumes)
     frames(3);
     EXPECT_EQ(navigation.controlsDisabled, 3);
     EXPECT_FALSE(scene->isGameOver());
+}
+
+// A screen switch that pauses the run (as an event observer or a screen jump with "Pause Current
+// World" makes it) pauses it at once, before any frame: a pad key on the screen it brings moves
+// nothing, and that screen is no play interface. One that unpauses lets the next key move the runner
+// at once, and its screen is a play interface.
+TEST_F(ScreenSceneTest, AScreenSwitchPausesOrResumesTheRunAtOnce)
+{
+    StackNavigation navigation;
+    KXPScreenScene::setNavigation(&navigation);
+    KXPScreenScene* scene = present();
+    ASSERT_NE(scene, nullptr);
+    KXPInputController* input = scene->inputController();
+    // As the interface screen switches: the stack's new top, the pause wish, the screen rebuilt.
+    auto switchTo = [&](const std::string& name, bool pause) {
+        navigation.stack.push_back(name);
+        scene->setPauseRequest(pause);
+        scene->rebuildInterface();
+    };
+
+    switchTo("Pause", true);
+    EXPECT_TRUE(scene->isPaused());
+    EXPECT_FALSE(scene->isPlayInterface("Pause"));
+    scene->keyDown(22);
+    EXPECT_FLOAT_EQ(input->moveDirection().x, 0.0f) << "the pause screen takes the key alone";
+    scene->keyUp(22);
+    frames(2);
+    EXPECT_TRUE(scene->isPaused());
+
+    switchTo("Menu", false);
+    EXPECT_FALSE(scene->isPaused());
+    EXPECT_TRUE(scene->isPlayInterface("Menu"));
+    scene->keyDown(22);
+    EXPECT_FLOAT_EQ(input->moveDirection().x, 1.0f) << "the run hears the key";
+    scene->keyUp(22);
+    EXPECT_FLOAT_EQ(input->moveDirection().x, 0.0f);
 }
 
 } // namespace
