@@ -1,9 +1,9 @@
 // The first format's salvage of a key read twice (damage turned one key into another), of one
-// flipped bit, of a length reaching over a neighbour and of a value holding a line end beside a
-// damaged entry: a copy is taken only where the keys around the pair or the checksum single it out,
-// and a reading that damage explains as well is refused. Files
-// made to be costly (thousands of copies of a key, of first lines reading one long value, of values
-// reaching the trailer) read what those rules say.
+// flipped bit, of a length reaching over a neighbour and of a value holding a line end beside damaged
+// entries or a damaged last line: a copy is taken only where the keys around the pair or the checksum
+// single it out, and a reading that damage explains as well is refused. Files made to be costly
+// (thousands of copies of a key, of first lines reading one long value, of values reaching the
+// trailer) read what those rules say.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -574,6 +574,100 @@ TEST(SGUserDefaultFirstSalvage, ManyValuesReachingTheTrailerOverWholeEntriesAreN
         ASSERT_EQ(read.entries.count(key), 1u) << key;
         EXPECT_EQ(read.entries.at(key).integer, static_cast<std::int64_t>(n * 7919 % 100000));
     }
+}
+
+// A store of the entries given as key, then value: a value of digits an integer, "true"/"false" a
+// bool, anything else a string.
+SGUserDefaultStore::Entries storeOf(const std::vector<std::pair<std::string, std::string>>& entries) {
+    SGUserDefaultStore store("unused");
+    for (const auto& [key, value] : entries) {
+        if (value == "true" || value == "false") {
+            store.setBool(key, value == "true");
+        } else if (!value.empty() && value.find_first_not_of("0123456789") == std::string::npos) {
+            store.setInteger(key, std::stoll(value));
+        } else {
+            store.setString(key, value);
+        }
+    }
+    return store.entries();
+}
+
+// A byte changed where text of the store's bytes starts (found from the end for the last line's "\nend ").
+struct TextChange {
+    const char* text;
+    std::size_t offset;
+    char becomes;
+};
+
+// Notes beside damage that also reaches their neighbour's value or the last line: each untouched entry
+// is kept as written, and no key is read out of untouched bytes. The last line is found by its shape,
+// whatever its checksum holds; a neighbour whose changed length reads it whole short of the note, to
+// a line end of its own value, is read from its start; a length with a leading zero is one change
+// from the lengths as written; and a damaged length reaching over the last line to the file's end
+// joins nothing there.
+TEST(SGUserDefaultFirstSalvage, ANoteBesideDamageInANeighboursValueOrTheLastLineIsKept) {
+    const SGUserDefaultStore::Entries lineEnds = storeOf({{"KXP_A", "1234"}, {"KXP_B", "x\ny"}, {"KXP_C", "p\nq"}});
+    const SGUserDefaultStore::Entries lastInteger = storeOf({{"KXP_A", "1"}, {"KXP_B", "x\ny"}, {"KXP_C", "1234"}});
+    const SGUserDefaultStore::Entries shortRead = storeOf({{"KXP_A", "1"}, {"KXP_B", "hh\nq"}, {"KXP_C", "p\nq"}});
+    const SGUserDefaultStore::Entries twoDigits =
+        storeOf({{"KXP_A_note", "63203"}, {"KXP_B_note", "qq\nzzzzz\nqq"}, {"KXP_C", "ooooo\nee"}});
+    const SGUserDefaultStore::Entries overTheEnd =
+        storeOf({{"KXP_A", "iiiiiiiiiiiii"}, {"KXP_B", "y\ngg"}, {"KXP_C_note", "false"}});
+    struct Case {
+        std::string what;
+        const SGUserDefaultStore::Entries* entries;
+        std::vector<TextChange> changes;
+    };
+    std::vector<Case> cases = {
+        {"A's value, the last line's first space", &lineEnds, {{"1234", 1, '9'}, {"\nend ", 4, '$'}}},
+        {"A's value, the last line's second space", &lineEnds, {{"1234", 1, '9'}, {"\nend ", 6, '$'}}},
+        {"B's value length read short, to its own line end", &shortRead, {{"s 5 4\nKXP_B", 4, '2'}}},
+        {"B's key length given a leading zero, a checksum digit", &twoDigits,
+         {{"s 10 11\nKXP_B", 2, '0'}, {"\nend ", 8, 'z'}}},
+        {"A's value length reaching the file's end, C's key length", &overTheEnd,
+         {{"s 5 13\n", 4, '6'}, {"b 10 1\n", 2, '5'}}},
+    };
+    for (std::size_t digit = 0; digit < 8; ++digit) {
+        cases.push_back({"C's value, checksum digit " + std::to_string(digit), &lastInteger,
+                         {{"1234", 2, 'x'}, {"\nend ", 7 + digit, 't'}}});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<PlacedEntry> placed = kxtest::placedEntries(*c.entries, &serializeFormatOne);
+        std::string bytes = serializeFormatOne(*c.entries);
+        std::vector<std::size_t> changed;
+        for (const TextChange& change : c.changes) {
+            const std::string text = change.text;
+            const std::size_t at = text == "\nend " ? bytes.rfind(text) : bytes.find(text);
+            ASSERT_NE(at, std::string::npos);
+            ASSERT_NE(bytes[at + change.offset], change.becomes);
+            bytes[at + change.offset] = change.becomes;
+            changed.push_back(at + change.offset);
+        }
+        EXPECT_EQ(kxtest::salvageFault(*c.entries, placed, bytes, changed), "");
+    }
+}
+
+// Another entry's key made a note's by one changed byte while two changed bytes of the first line
+// before the note keep it from being taken: the note still counts as a copy of its key where it
+// stands, so the damaged copy is not read unopposed and gives the note's key no other value. Nothing
+// tells the copies apart: neither is kept.
+TEST(SGUserDefaultFirstSalvage, ADamagedCopyOfANotesKeyIsNotReadAloneWhereTheNoteIsNotTaken) {
+    const SGUserDefaultStore::Entries entries =
+        storeOf({{"KXP_A", "uu\nhhhhhh\ncccc"}, {"KXP_B", "aaa\nee"}, {"KXP_C", "75190424"},
+                 {"KXP_D_note", "99767864"}, {"KXP_E", "aa\neeee"}});
+    std::string bytes = serializeFormatOne(entries);
+    const std::size_t key = bytes.find("KXP_Baaa");
+    const std::size_t line = bytes.find("i 10 8\nKXP_D");
+    ASSERT_NE(key, std::string::npos);
+    ASSERT_NE(line, std::string::npos);
+    bytes[key + 4] = 'E';
+    bytes[line + 2] = 'R';
+    bytes[line + 6] = 'i';
+    const FirstSalvage read = salvageFirst(bytes);
+    EXPECT_EQ(read.entries.count("KXP_E"), 0u) << read.entries.at("KXP_E").text;
+    EXPECT_EQ(read.undecided, std::vector<std::string>{"KXP_E"});
+    EXPECT_EQ(read.entries.count("KXP_A") + read.entries.count("KXP_C"), 2u);
 }
 
 } // namespace
