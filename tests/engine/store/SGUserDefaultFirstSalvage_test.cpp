@@ -1,11 +1,12 @@
 // The first format's salvage of a key read twice (damage turned one key into another), of one
 // flipped bit, of a length reaching over a neighbour and of a value holding a line end beside damaged
 // entries or a damaged last line: a copy is taken only where the keys around the pair or the checksum
-// single it out, and a reading that damage explains as well is refused. Files made to be costly
-// (thousands of copies of a key, of first lines reading one long value, of values reaching the
-// trailer) read what those rules say.
+// single it out, and a reading that damage explains as well is refused. Random damage of small stores
+// keeps what the document promises. Files made to be costly (thousands of copies of a key, of first
+// lines reading one long value, of values reaching the trailer) read what those rules say.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include <zlib.h>
 
 #include "engine/store/SGUserDefaultFirstSalvage.h"
+#include "engine/store/SGUserDefaultFormat.h"
 #include "engine/store/SGUserDefaultStore.h"
 #include "tests/support/LoadedDamagedStore.h"
 #include "tests/support/SameUserDefaultEntries.h"
@@ -668,6 +670,160 @@ TEST(SGUserDefaultFirstSalvage, ADamagedCopyOfANotesKeyIsNotReadAloneWhereTheNot
     EXPECT_EQ(read.entries.count("KXP_E"), 0u) << read.entries.at("KXP_E").text;
     EXPECT_EQ(read.undecided, std::vector<std::string>{"KXP_E"});
     EXPECT_EQ(read.entries.count("KXP_A") + read.entries.count("KXP_C"), 2u);
+}
+
+// A small store of three to five entries, at least one a note: keys "KXP_" and a letter, some with
+// "_note" or "_count_total" after it (lengths of one and two digits), integers of up to 8 digits,
+// bools, words of one letter repeated, and notes of two or three such words on lines of their own
+// (no text shaped like an entry's first line).
+SGUserDefaultStore::Entries smallStoreWithNotes(std::mt19937& random) {
+    const char* const suffixes[] = {"", "", "_note", "_count_total"};
+    const auto word = [&random](unsigned most) { return std::string(1 + random() % most, static_cast<char>('a' + random() % 26)); };
+    for (;;) {
+        SGUserDefaultStore store("unused");
+        bool note = false;
+        const unsigned count = 3 + random() % 3;
+        for (unsigned n = 0; n < count; ++n) {
+            const std::string key = std::string("KXP_") + static_cast<char>('A' + n) + suffixes[random() % 4];
+            switch (random() % 4) {
+            case 0:
+                store.setInteger(key, static_cast<std::int64_t>(random() % (random() % 2 == 0 ? 100000 : 100000000)));
+                break;
+            case 1:
+                store.setBool(key, random() % 2 == 0);
+                break;
+            case 2: {
+                std::string value = word(6);
+                for (unsigned lines = 1 + random() % 2; lines > 0; --lines) {
+                    value += '\n' + word(6);
+                }
+                store.setString(key, value);
+                note = true;
+                break;
+            }
+            default:
+                store.setString(key, word(14));
+            }
+        }
+        if (note) {
+            return store.entries();
+        }
+    }
+}
+
+// What the salvage of a small store with two or three changed bytes anywhere got wrong against the
+// promise, empty when nothing: a key read that is no entry's own and starts in no damaged entry's
+// bytes, or holds a line end; an untouched entry read with another value; an untouched entry lost, but where
+// a changed byte made another entry's key its key, or where it is a note and the damage on a side of
+// it lies in more than the one entry next to it, in two or more bytes of that entry's first line and
+// last line end, or in the last line's "end " and, besides, in another byte of it or in the space
+// before its checksum or its line end; or where the entry before it, with one byte of its first line
+// changed, reads as a string whose value holds the note (as a changed length of its reaching over the
+// note would).
+std::string brokenPromise(const SGUserDefaultStore::Entries& entries, const std::vector<PlacedEntry>& placed,
+                          const std::string& bytes, const std::vector<std::size_t>& changed) {
+    SGUserDefaultStore::Entries salvaged;
+    SGUserDefaultStore::salvage(bytes, salvaged);
+    const auto changesIn = [&changed](std::size_t from, std::size_t to) {
+        return static_cast<std::size_t>(std::count_if(changed.begin(), changed.end(),
+                                                      [&](std::size_t at) { return at >= from && at < to; }));
+    };
+    const auto untouched = [&](std::size_t index) { return changesIn(placed[index].start, placed[index].end) == 0; };
+    const auto lineChanges = [&](std::size_t index) {
+        return changesIn(placed[index].start, placed[index].key) + changesIn(placed[index].end - 1, placed[index].end);
+    };
+    const std::size_t last = bytes.size() - 15 - (std::to_string(entries.size()).size() - 1);
+    const bool lastLineHolds =
+        changesIn(last, last + 4) == 0 ||
+        (changesIn(last, last + 4) == 1 && changesIn(bytes.size() - 10, bytes.size() - 9) + changesIn(bytes.size() - 1, bytes.size()) == 0);
+    bool keyMadeAnother = false;
+    for (std::size_t at : changed) {
+        keyMadeAnother = keyMadeAnother || kxtest::changesKeyIntoAnother(entries, placed, bytes, at);
+    }
+    for (const auto& [key, value] : salvaged) {
+        bool damagedBytes = false;
+        for (std::size_t index = 0; index < placed.size(); ++index) {
+            damagedBytes = damagedBytes || (!untouched(index) && bytes.find(key, placed[index].start) < placed[index].end);
+        }
+        if (key.find('\n') != std::string::npos || (entries.count(key) == 0 && !damagedBytes)) {
+            return "a key read out of no damaged entry: " + key;
+        }
+    }
+    for (std::size_t index = 0; index < placed.size(); ++index) {
+        const PlacedEntry& entry = placed[index];
+        if (!untouched(index)) {
+            continue;
+        }
+        const auto kept = salvaged.find(entry.name);
+        if (kept != salvaged.end()) {
+            if (!kxtest::sameEntries({*kept}, {*entries.find(entry.name)})) {
+                return entry.name + " given another value";
+            }
+            continue;
+        }
+        if (keyMadeAnother) {
+            continue;
+        }
+        if (entries.at(entry.name).text.find('\n') == std::string::npos) {
+            return entry.name + " lost";
+        }
+        const bool left = index == 0 || untouched(index - 1) || (lineChanges(index - 1) <= 1 && (index == 1 || untouched(index - 2)));
+        const std::size_t after = placed.size() - 1 - index;
+        const bool right = after == 0 ? lastLineHolds
+                                      : untouched(index + 1) ||
+                                            (lineChanges(index + 1) <= 1 && (after == 1 ? lastLineHolds : untouched(index + 2)));
+        bool holding = false;
+        if (index > 0 && lineChanges(index - 1) == 1) {
+            const PlacedEntry& before = placed[index - 1];
+            std::string other = bytes;
+            for (std::size_t at = before.start; at < std::min(before.start + 40, entry.start) && !holding; ++at) {
+                for (int becomes = 0; becomes < 256 && !holding; ++becomes) {
+                    other[at] = static_cast<char>(becomes);
+                    sg::userdefaults::Span span;
+                    holding = other[before.start] == 's' &&
+                              sg::userdefaults::readSpan(other, before.start, span, nullptr) == nullptr &&
+                              span.end == entry.end && span.key + span.keyLength <= entry.start;
+                }
+                other[at] = bytes[at];
+            }
+        }
+        if (left && right && !holding) {
+            return entry.name + " lost beside damage it is kept through";
+        }
+    }
+    return "";
+}
+
+// Two or three bytes changed at random anywhere in 12,000 small stores with notes, each made another
+// byte, half of the time one the format uses ("0" to "9", a space, a line end, a kind, "e", "n", "d"):
+// what the salvage reads keeps the promise (see brokenPromise).
+TEST(SGUserDefaultFirstSalvage, RandomDamageOfSmallStoresWithNotesKeepsThePromise) {
+    std::mt19937 random(86);
+    const std::string formatBytes = "0123456789 \nbisend";
+    int faults = 0;
+    std::string first;
+    for (int sample = 0; sample < 12000; ++sample) {
+        const SGUserDefaultStore::Entries entries = smallStoreWithNotes(random);
+        const std::vector<PlacedEntry> placed = kxtest::placedEntries(entries, &serializeFormatOne);
+        const std::string whole = serializeFormatOne(entries);
+        std::string bytes = whole;
+        std::vector<std::size_t> changed;
+        for (unsigned count = 2 + random() % 2; changed.size() < count;) {
+            const std::size_t at = random() % whole.size();
+            if (std::find(changed.begin(), changed.end(), at) != changed.end()) {
+                continue;
+            }
+            do {
+                bytes[at] = random() % 2 == 0 ? static_cast<char>(random() % 256) : formatBytes[random() % formatBytes.size()];
+            } while (bytes[at] == whole[at]);
+            changed.push_back(at);
+        }
+        const std::string fault = brokenPromise(entries, placed, bytes, changed);
+        if (!fault.empty() && ++faults <= 3) {
+            first += "sample " + std::to_string(sample) + ": " + fault + "\n";
+        }
+    }
+    EXPECT_EQ(faults, 0) << first;
 }
 
 } // namespace
