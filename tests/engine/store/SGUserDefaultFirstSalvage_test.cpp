@@ -1,9 +1,10 @@
-// The first format's salvage of a key read twice (damage turned one key into another), of one
-// flipped bit, of a length reaching over a neighbour and of a value holding a line end beside damaged
-// entries or a damaged last line: a copy is taken only where the keys around the pair or the checksum
-// single it out, and a reading that damage explains as well is refused. Random damage of small stores
-// keeps what the document promises. Files made to be costly (thousands of copies of a key, of first
-// lines reading one long value, of values reaching the trailer) read what those rules say.
+// The first format's salvage of a key read twice (damage turned one key into another, or an entry's
+// text inside a value), of one flipped bit, of a length reaching over a neighbour and of a value
+// holding a line end beside damaged entries or a damaged last line: a copy is taken only where the keys
+// around the pair or the checksum single it out, and a reading that damage explains as well is
+// refused. Random damage of small stores keeps what the document promises. Files made to be costly
+// (thousands of copies of a key, of first lines reading one long value, of values reaching the
+// trailer) read what those rules say.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -824,6 +825,51 @@ TEST(SGUserDefaultFirstSalvage, RandomDamageOfSmallStoresWithNotesKeepsThePromis
         }
     }
     EXPECT_EQ(faults, 0) << first;
+}
+
+// A note whose value holds the text of two whole entries, one copying KXP_E with another value and
+// one of a key never written, then one changed byte, in the note's kind or in another entry far from
+// it: the text reads as whole entries and beats the note, which is lost. KXP_Z is read with the
+// text's value; KXP_E is read twice, and is lost where no key stands in order around the copies, or
+// read as written where the keys between them decide (never with the text's value).
+TEST(SGUserDefaultFirstSalvage, EntriesTextInsideANoteIsReadAsEntriesOnceTheStoreIsDamaged) {
+    const std::vector<std::pair<std::string, std::string>> written = {
+        {"KXP_A", "1"}, {"KXP_B_note", "saved:\ni 5 2\nKXP_E99\ni 5 2\nKXP_Z99\n"}, {"KXP_C", "42"},
+        {"KXP_D", "7"}, {"KXP_E", "5"}};
+    std::vector<std::pair<std::string, std::string>> withF = written;
+    withF.emplace_back("KXP_F", "6");
+    const SGUserDefaultStore::Entries stores[] = {storeOf(written), storeOf(withF)};
+    const struct {
+        const char* what;
+        std::size_t store;
+        TextChange change;
+        const char* keys;
+        std::vector<std::string> undecided;
+    } cases[] = {
+        {"the note's kind", 0, {"s 10 35", 0, 'x'}, "KXP_A KXP_C KXP_D KXP_Z", {"KXP_E"}},
+        {"D's value", 0, {"KXP_D7", 5, 'x'}, "KXP_A KXP_C KXP_Z", {"KXP_E"}},
+        {"D's value, KXP_F after KXP_E", 1, {"KXP_D7", 5, 'x'}, "KXP_A KXP_C KXP_E KXP_F KXP_Z", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SGUserDefaultStore::Entries& entries = stores[c.store];
+        std::string bytes = serializeFormatOne(entries);
+        const std::size_t at = bytes.find(c.change.text);
+        ASSERT_NE(at, std::string::npos);
+        bytes[at + c.change.offset] = c.change.becomes;
+        const FirstSalvage read = salvageFirst(bytes);
+        std::string keys;
+        for (const auto& [key, value] : read.entries) {
+            keys += (keys.empty() ? "" : " ") + key;
+            if (key == "KXP_Z") {
+                EXPECT_EQ(value.integer, 99);
+            } else {
+                EXPECT_TRUE(kxtest::sameEntries({{key, value}}, {*entries.find(key)})) << key;
+            }
+        }
+        EXPECT_EQ(keys, c.keys);
+        EXPECT_EQ(read.undecided, c.undecided);
+    }
 }
 
 } // namespace
