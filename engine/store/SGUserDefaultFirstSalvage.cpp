@@ -150,6 +150,39 @@ bool firstFormatReadsWholeAt(const std::string& bytes, std::size_t at, IntegerVa
     return true;
 }
 
+// Where the last line "end <entries> <checksum, 8 hex digits>\n" starts: the last place among the
+// file's last bytes that reads "end ", whatever follows (the file may end inside the line), else the
+// one place whose "end " has one byte changed, as far from the file's end as such a line is long, the
+// file ending with the space before the checksum and the line end as written; npos where none does
+// (or two places do).
+std::size_t firstFormatLastLineAt(const std::string& bytes) {
+    const std::size_t longest = 4 + 20 + 1 + 8 + 1;
+    const std::size_t shortest = 4 + 1 + 1 + 8 + 1;
+    const std::size_t from = bytes.size() > kHeaderLength + longest ? bytes.size() - longest : kHeaderLength;
+    for (std::size_t at = bytes.size(); at-- > from;) {
+        if (bytes.compare(at, 4, "end ") == 0) {
+            return at;
+        }
+    }
+    if (bytes.size() < from + shortest || bytes[bytes.size() - 10] != ' ' || bytes.back() != '\n') {
+        return std::string::npos;
+    }
+    std::size_t found = std::string::npos;
+    for (std::size_t at = from; at + shortest <= bytes.size(); ++at) {
+        std::size_t misfits = 0;
+        for (std::size_t k = 0; k < 4; ++k) {
+            misfits += bytes[at + k] == "end "[k] ? 0 : 1;
+        }
+        if (misfits == 1) {
+            if (found != std::string::npos) {
+                return std::string::npos;
+            }
+            found = at;
+        }
+    }
+    return found;
+}
+
 bool holdsLineEnd(const std::string& bytes, std::size_t at, std::size_t length) {
     return length > 0 && std::memchr(bytes.data() + at, '\n', length) != nullptr;
 }
@@ -244,6 +277,16 @@ bool firstFormatReadsWithOneChange(const std::string& bytes, std::size_t from, s
             } else if (inner > (spaceOdd ? 1u : 0u)) {
                 misfit = odd[0] == space ? odd[1] : odd[0];
             }
+            // A length of two digits or more is written without a leading zero: one there is a misfit.
+            const bool keyLeads = space - 2 > 1;
+            const bool valueLeads = line - 2 - space > 1;
+            const std::size_t zeros = (keyLeads && at[2] == '0' ? 1 : 0) + (valueLeads && at[space + 1] == '0' ? 1 : 0);
+            if (zeros > 0) {
+                if (misfit != std::string::npos || zeros > 1) {
+                    continue;
+                }
+                misfit = keyLeads && at[2] == '0' ? 2 : space + 1;
+            }
             if (line == length) {
                 return true;
             }
@@ -267,7 +310,9 @@ bool firstFormatReadsWithOneChange(const std::string& bytes, std::size_t from, s
                 const std::uint64_t value = tens[(place < space ? space : line - 1) - 1 - place];
                 const std::uint64_t old = place == misfit ? 0 : value * static_cast<std::uint64_t>(at[place] - '0');
                 const std::uint64_t without = sum - old;
+                const bool leading = (place == 2 && keyLeads) || (place == space + 1 && valueLeads);
                 if (wanted >= without && (wanted - without) % value == 0 && (wanted - without) / value < 10 &&
+                    (wanted > without || !leading) &&
                     (place > space ? key : key - old + (wanted - without)) <= keyRoom) {
                     return true;
                 }
@@ -346,8 +391,9 @@ bool firstFormatReachesOverABrokenNeighbour(const std::string& bytes, const Span
 // end or where another one starts), directly or through one damaged entry whose own lengths end there,
 // and not where a damaged length digit explains it as well (see
 // firstFormatReachesOverABrokenNeighbour); one whose key holds a line end never (it is read out of
-// damage or other entries' bytes).
-std::vector<Span> likeliestSpans(const std::string& bytes) {
+// damage or other entries' bytes). untaken: the entries read whole and joined on either side, whose key
+// holds no line end, that are not taken, in the order of the file.
+std::vector<Span> likeliestSpans(const std::string& bytes, std::vector<Span>& untaken) {
     IntegerValues integers(bytes);
     std::vector<Span> readable;
     for (std::size_t at = kHeaderLength; at < bytes.size(); ++at) {
@@ -369,25 +415,44 @@ std::vector<Span> likeliestSpans(const std::string& bytes) {
                                             [](const Span& span, std::size_t start) { return span.start < start; });
         return first != readable.end() && first->start == at;
     };
+    // Where the last line starts, even where it is damaged (see firstFormatLastLineAt).
+    const std::size_t lastLine = firstFormatLastLineAt(bytes);
     auto joinsLeft = [&ends](const Span& span) {
         return span.start == kHeaderLength || std::binary_search(ends.begin(), ends.end(), span.start);
     };
-    auto joinsRight = [&bytes, &startsAt](const Span& span) {
-        return span.end == bytes.size() || bytes.compare(span.end, 4, "end ") == 0 || startsAt(span.end);
+    auto joinsRight = [&bytes, &startsAt, lastLine](const Span& span) {
+        return span.end == (lastLine == std::string::npos ? bytes.size() : lastLine) || startsAt(span.end);
     };
     // Joined through a damaged neighbour: the bytes from the last end of an entry read whole before it
-    // (or the header) to its start, or from its end to the next start of one (or the trailer), read
+    // (or the header) to its start, or from its end to the next start of one (or the last line), read
     // as one entry with at most one changed byte of its first line or last line end (see
     // firstFormatChangesToEndAt). The damage then lies in that neighbour, whose own lengths end
-    // exactly where this entry starts or where the next one or the trailer does.
-    std::uint32_t stored = 0;
-    const std::size_t trailer = findTrailer(bytes, stored);
-    auto joinsLeftPastDamage = [&bytes, &ends](const Span& span) {
+    // exactly where this entry starts or where the next one or the last line does. Changed lengths
+    // may read that neighbour whole short of this entry, to a line end of its own value: where the
+    // bytes after that end read as no entry, they are read from where that reading starts, when it
+    // starts at the header or where an entry read whole ends (the furthest back, where several end
+    // there).
+    std::vector<std::pair<std::size_t, std::size_t>> joinedStarts;
+    for (const Span& span : readable) {
+        if (joinsLeft(span)) {
+            joinedStarts.emplace_back(span.end, span.start);
+        }
+    }
+    std::sort(joinedStarts.begin(), joinedStarts.end());
+    auto joinsLeftPastDamage = [&bytes, &ends, &joinedStarts](const Span& span) {
         const auto after = std::lower_bound(ends.begin(), ends.end(), span.start);
-        const std::size_t from = after == ends.begin() ? kHeaderLength : *(after - 1);
-        const std::size_t changes = firstFormatChangesToEndAt(bytes, from, span.start);
+        std::size_t from = after == ends.begin() ? kHeaderLength : *(after - 1);
+        std::size_t changes = firstFormatChangesToEndAt(bytes, from, span.start);
         if (changes > 1) {
-            return false;
+            const auto reading = std::lower_bound(joinedStarts.begin(), joinedStarts.end(), std::make_pair(from, std::size_t{0}));
+            if (reading == joinedStarts.end() || reading->first != from) {
+                return false;
+            }
+            from = reading->second;
+            changes = firstFormatChangesToEndAt(bytes, from, span.start);
+            if (changes > 1) {
+                return false;
+            }
         }
         // Not where as few changes would end the neighbour where this entry ends, as a string whose
         // key ends before this entry starts (no key holds a line end): its value would then hold this
@@ -396,12 +461,12 @@ std::vector<Span> likeliestSpans(const std::string& bytes) {
                                     (isKind(bytes[from]) && bytes[from] != 's' ? 1 : 0);
         return holding > changes;
     };
-    auto joinsRightPastDamage = [&bytes, &readable, trailer](const Span& span) {
+    auto joinsRightPastDamage = [&bytes, &readable, lastLine](const Span& span) {
         const auto next = std::upper_bound(readable.begin(), readable.end(), span.end,
                                            [](std::size_t end, const Span& other) { return end < other.start; });
         return (next != readable.end() && firstFormatChangesToEndAt(bytes, span.end, next->start) <= 1) ||
-               (trailer != std::string::npos && trailer > span.end &&
-                firstFormatChangesToEndAt(bytes, span.end, trailer) <= 1);
+               (lastLine != std::string::npos && lastLine > span.end &&
+                firstFormatChangesToEndAt(bytes, span.end, lastLine) <= 1);
     };
     // The first-line ends of the entries joined to something (another entry, the header or the
     // trailer) on either side; a lone one is most likely text inside other bytes that looks like one.
@@ -414,6 +479,7 @@ std::vector<Span> likeliestSpans(const std::string& bytes) {
     std::vector<Span> found;
     std::vector<bool> plain;
     std::vector<bool> joined;
+    std::vector<Span> joinedAnywhere;
     for (const Span& span : readable) {
         const std::size_t value = span.key + span.keyLength;
         if (holdsLineEnd(bytes, span.key, span.keyLength)) {
@@ -422,6 +488,9 @@ std::vector<Span> likeliestSpans(const std::string& bytes) {
         const bool lineEndFree = !holdsLineEnd(bytes, value, span.end - 1 - value);
         const bool left = joinsLeft(span);
         const bool right = joinsRight(span);
+        if (left || right) {
+            joinedAnywhere.push_back(span);
+        }
         if (lineEndFree || ((left || joinsLeftPastDamage(span)) && (right || joinsRightPastDamage(span)) &&
                             !firstFormatReachesOverABrokenNeighbour(bytes, span))) {
             // An entry joined on its left is not undone by a lone one whose first line its own key
@@ -462,6 +531,16 @@ std::vector<Span> likeliestSpans(const std::string& bytes) {
             ++i;
         }
     }
+    untaken.clear();
+    auto taken = chosen.begin();
+    for (const Span& span : joinedAnywhere) {
+        while (taken != chosen.end() && taken->start < span.start) {
+            ++taken;
+        }
+        if (taken == chosen.end() || taken->start != span.start) {
+            untaken.push_back(span);
+        }
+    }
     return chosen;
 }
 
@@ -477,13 +556,19 @@ struct FirstFormatKeyRead {
 // The keys read in the order of the file: those of the spans taken and, in the bytes between two of
 // them (or the header or the trailer), those of the entries that follow one another from where the
 // one before ends, whose first line reads and whose line end stands where its lengths put it,
-// whether their values read or not (a damaged length may read another key's prefix: not counted).
-std::vector<FirstFormatKeyRead> firstFormatKeysRead(const std::string& bytes, const std::vector<Span>& spans) {
+// whether their values read or not (a damaged length may read another key's prefix: not counted),
+// then those of the untaken entries (see likeliestSpans) that lie after those and before the next
+// span taken: an entry read whole and joined to something counts where it stands, though its value
+// is not taken (a damaged copy of its key is then not read unopposed).
+std::vector<FirstFormatKeyRead> firstFormatKeysRead(const std::string& bytes, const std::vector<Span>& spans,
+                                                    const std::vector<Span>& untaken) {
     std::vector<FirstFormatKeyRead> reads;
     std::size_t from = kHeaderLength;
+    auto other = untaken.begin();
     for (std::size_t index = 0; index <= spans.size(); ++index) {
         const std::size_t to = index < spans.size() ? spans[index].start : bytes.size();
-        for (std::size_t at = from; at < to;) {
+        std::size_t at = from;
+        while (at < to) {
             std::size_t cursor = at + 2;
             std::uint64_t keyLength = 0;
             std::uint64_t valueLength = 0;
@@ -498,6 +583,11 @@ std::vector<FirstFormatKeyRead> firstFormatKeysRead(const std::string& bytes, co
             }
             reads.push_back({cursor, keyLength, std::string::npos});
             at = cursor + keyLength + valueLength + 1;
+        }
+        for (; other != untaken.end() && other->start < to; ++other) {
+            if (other->start >= at && other->end <= to) {
+                reads.push_back({other->key, other->keyLength, std::string::npos});
+            }
         }
         if (index < spans.size()) {
             reads.push_back({spans[index].key, spans[index].keyLength, index});
@@ -558,18 +648,19 @@ std::size_t salvageFirstFormat(const std::string& bytes, SGUserDefaultStore::Ent
     // checksum singles out explains it (that bit then reads as it was written), else the likeliest
     // reading of what is there.
     std::vector<Span> spans;
+    std::vector<Span> untaken;
     exact = true;
     if (!spansBeforeDamagedTrailer(bytes, spans)) {
         if (readBeforeOneFlippedBit(bytes, out)) {
             return out.size();
         }
         exact = false;
-        spans = likeliestSpans(bytes);
+        spans = likeliestSpans(bytes, untaken);
     }
     // Every key read counts where it stands, whether its value reads or not; of a key read more than
     // once, a copy is taken where it is the real one against every other copy, and none where nothing
     // decides (the undamaged entry is then lost, never given another's value).
-    const std::vector<FirstFormatKeyRead> reads = firstFormatKeysRead(bytes, spans);
+    const std::vector<FirstFormatKeyRead> reads = firstFormatKeysRead(bytes, spans, untaken);
     std::map<std::string_view, std::vector<std::size_t>> copies;
     for (std::size_t index = 0; index < reads.size(); ++index) {
         copies[std::string_view(bytes).substr(reads[index].key, reads[index].keyLength)].push_back(index);

@@ -1,11 +1,13 @@
-// The first format's salvage of a key read twice (damage turned one key into another), of one
-// flipped bit, of a length reaching over a neighbour and of a value holding a line end beside a
-// damaged entry: a copy is taken only where the keys around the pair or the checksum single it out,
-// and a reading that damage explains as well is refused. Files
-// made to be costly (thousands of copies of a key, of first lines reading one long value, of values
-// reaching the trailer) read what those rules say.
+// The first format's salvage of a key read twice (damage turned one key into another, or an entry's
+// text inside a value), of one flipped bit, of a length reaching over a neighbour and of a value
+// holding a line end beside damaged entries or a damaged last line: a copy is taken only where the keys
+// around the pair or the checksum single it out, and a reading that damage explains as well is
+// refused. Random damage of small stores keeps what the document promises. Files made to be costly
+// (thousands of copies of a key, of first lines reading one long value, of values reaching the
+// trailer) read what those rules say.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -17,6 +19,7 @@
 #include <zlib.h>
 
 #include "engine/store/SGUserDefaultFirstSalvage.h"
+#include "engine/store/SGUserDefaultFormat.h"
 #include "engine/store/SGUserDefaultStore.h"
 #include "tests/support/LoadedDamagedStore.h"
 #include "tests/support/SameUserDefaultEntries.h"
@@ -573,6 +576,299 @@ TEST(SGUserDefaultFirstSalvage, ManyValuesReachingTheTrailerOverWholeEntriesAreN
         std::snprintf(key, sizeof key, "KXP_Item_count_%05zu", n);
         ASSERT_EQ(read.entries.count(key), 1u) << key;
         EXPECT_EQ(read.entries.at(key).integer, static_cast<std::int64_t>(n * 7919 % 100000));
+    }
+}
+
+// A store of the entries given as key, then value: a value of digits an integer, "true"/"false" a
+// bool, anything else a string.
+SGUserDefaultStore::Entries storeOf(const std::vector<std::pair<std::string, std::string>>& entries) {
+    SGUserDefaultStore store("unused");
+    for (const auto& [key, value] : entries) {
+        if (value == "true" || value == "false") {
+            store.setBool(key, value == "true");
+        } else if (!value.empty() && value.find_first_not_of("0123456789") == std::string::npos) {
+            store.setInteger(key, std::stoll(value));
+        } else {
+            store.setString(key, value);
+        }
+    }
+    return store.entries();
+}
+
+// A byte changed where text of the store's bytes starts (found from the end for the last line's "\nend ").
+struct TextChange {
+    const char* text;
+    std::size_t offset;
+    char becomes;
+};
+
+// Notes beside damage that also reaches their neighbour's value or the last line: each untouched entry
+// is kept as written, and no key is read out of untouched bytes. The last line is found by its shape,
+// whatever its checksum holds; a neighbour whose changed length reads it whole short of the note, to
+// a line end of its own value, is read from its start; a length with a leading zero is one change
+// from the lengths as written; and a damaged length reaching over the last line to the file's end
+// joins nothing there.
+TEST(SGUserDefaultFirstSalvage, ANoteBesideDamageInANeighboursValueOrTheLastLineIsKept) {
+    const SGUserDefaultStore::Entries lineEnds = storeOf({{"KXP_A", "1234"}, {"KXP_B", "x\ny"}, {"KXP_C", "p\nq"}});
+    const SGUserDefaultStore::Entries lastInteger = storeOf({{"KXP_A", "1"}, {"KXP_B", "x\ny"}, {"KXP_C", "1234"}});
+    const SGUserDefaultStore::Entries shortRead = storeOf({{"KXP_A", "1"}, {"KXP_B", "hh\nq"}, {"KXP_C", "p\nq"}});
+    const SGUserDefaultStore::Entries twoDigits =
+        storeOf({{"KXP_A_note", "63203"}, {"KXP_B_note", "qq\nzzzzz\nqq"}, {"KXP_C", "ooooo\nee"}});
+    const SGUserDefaultStore::Entries overTheEnd =
+        storeOf({{"KXP_A", "iiiiiiiiiiiii"}, {"KXP_B", "y\ngg"}, {"KXP_C_note", "false"}});
+    struct Case {
+        std::string what;
+        const SGUserDefaultStore::Entries* entries;
+        std::vector<TextChange> changes;
+    };
+    std::vector<Case> cases = {
+        {"A's value, the last line's first space", &lineEnds, {{"1234", 1, '9'}, {"\nend ", 4, '$'}}},
+        {"A's value, the last line's second space", &lineEnds, {{"1234", 1, '9'}, {"\nend ", 6, '$'}}},
+        {"B's value length read short, to its own line end", &shortRead, {{"s 5 4\nKXP_B", 4, '2'}}},
+        {"B's key length given a leading zero, a checksum digit", &twoDigits,
+         {{"s 10 11\nKXP_B", 2, '0'}, {"\nend ", 8, 'z'}}},
+        {"A's value length reaching the file's end, C's key length", &overTheEnd,
+         {{"s 5 13\n", 4, '6'}, {"b 10 1\n", 2, '5'}}},
+    };
+    for (std::size_t digit = 0; digit < 8; ++digit) {
+        cases.push_back({"C's value, checksum digit " + std::to_string(digit), &lastInteger,
+                         {{"1234", 2, 'x'}, {"\nend ", 7 + digit, 't'}}});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<PlacedEntry> placed = kxtest::placedEntries(*c.entries, &serializeFormatOne);
+        std::string bytes = serializeFormatOne(*c.entries);
+        std::vector<std::size_t> changed;
+        for (const TextChange& change : c.changes) {
+            const std::string text = change.text;
+            const std::size_t at = text == "\nend " ? bytes.rfind(text) : bytes.find(text);
+            ASSERT_NE(at, std::string::npos);
+            ASSERT_NE(bytes[at + change.offset], change.becomes);
+            bytes[at + change.offset] = change.becomes;
+            changed.push_back(at + change.offset);
+        }
+        EXPECT_EQ(kxtest::salvageFault(*c.entries, placed, bytes, changed), "");
+    }
+}
+
+// Another entry's key made a note's by one changed byte while two changed bytes of the first line
+// before the note keep it from being taken: the note still counts as a copy of its key where it
+// stands, so the damaged copy is not read unopposed and gives the note's key no other value. Nothing
+// tells the copies apart: neither is kept.
+TEST(SGUserDefaultFirstSalvage, ADamagedCopyOfANotesKeyIsNotReadAloneWhereTheNoteIsNotTaken) {
+    const SGUserDefaultStore::Entries entries =
+        storeOf({{"KXP_A", "uu\nhhhhhh\ncccc"}, {"KXP_B", "aaa\nee"}, {"KXP_C", "75190424"},
+                 {"KXP_D_note", "99767864"}, {"KXP_E", "aa\neeee"}});
+    std::string bytes = serializeFormatOne(entries);
+    const std::size_t key = bytes.find("KXP_Baaa");
+    const std::size_t line = bytes.find("i 10 8\nKXP_D");
+    ASSERT_NE(key, std::string::npos);
+    ASSERT_NE(line, std::string::npos);
+    bytes[key + 4] = 'E';
+    bytes[line + 2] = 'R';
+    bytes[line + 6] = 'i';
+    const FirstSalvage read = salvageFirst(bytes);
+    EXPECT_EQ(read.entries.count("KXP_E"), 0u) << read.entries.at("KXP_E").text;
+    EXPECT_EQ(read.undecided, std::vector<std::string>{"KXP_E"});
+    EXPECT_EQ(read.entries.count("KXP_A") + read.entries.count("KXP_C"), 2u);
+}
+
+// A small store of three to five entries, at least one a note: keys "KXP_" and a letter, some with
+// "_note" or "_count_total" after it (lengths of one and two digits), integers of up to 8 digits,
+// bools, words of one letter repeated, and notes of two or three such words on lines of their own
+// (no text shaped like an entry's first line).
+SGUserDefaultStore::Entries smallStoreWithNotes(std::mt19937& random) {
+    const char* const suffixes[] = {"", "", "_note", "_count_total"};
+    const auto word = [&random](unsigned most) { return std::string(1 + random() % most, static_cast<char>('a' + random() % 26)); };
+    for (;;) {
+        SGUserDefaultStore store("unused");
+        bool note = false;
+        const unsigned count = 3 + random() % 3;
+        for (unsigned n = 0; n < count; ++n) {
+            const std::string key = std::string("KXP_") + static_cast<char>('A' + n) + suffixes[random() % 4];
+            switch (random() % 4) {
+            case 0:
+                store.setInteger(key, static_cast<std::int64_t>(random() % (random() % 2 == 0 ? 100000 : 100000000)));
+                break;
+            case 1:
+                store.setBool(key, random() % 2 == 0);
+                break;
+            case 2: {
+                std::string value = word(6);
+                for (unsigned lines = 1 + random() % 2; lines > 0; --lines) {
+                    value += '\n' + word(6);
+                }
+                store.setString(key, value);
+                note = true;
+                break;
+            }
+            default:
+                store.setString(key, word(14));
+            }
+        }
+        if (note) {
+            return store.entries();
+        }
+    }
+}
+
+// What the salvage of a small store with two or three changed bytes anywhere got wrong against the
+// promise, empty when nothing: a key read that is no entry's own and starts in no damaged entry's
+// bytes, or holds a line end; an untouched entry read with another value; an untouched entry lost, but where
+// a changed byte made another entry's key its key, or where it is a note and the damage on a side of
+// it lies in more than the one entry next to it, in two or more bytes of that entry's first line and
+// last line end, or in the last line's "end " and, besides, in another byte of it or in the space
+// before its checksum or its line end; or where the entry before it, with one byte of its first line
+// changed, reads as a string whose value holds the note (as a changed length of its reaching over the
+// note would).
+std::string brokenPromise(const SGUserDefaultStore::Entries& entries, const std::vector<PlacedEntry>& placed,
+                          const std::string& bytes, const std::vector<std::size_t>& changed) {
+    SGUserDefaultStore::Entries salvaged;
+    SGUserDefaultStore::salvage(bytes, salvaged);
+    const auto changesIn = [&changed](std::size_t from, std::size_t to) {
+        return static_cast<std::size_t>(std::count_if(changed.begin(), changed.end(),
+                                                      [&](std::size_t at) { return at >= from && at < to; }));
+    };
+    const auto untouched = [&](std::size_t index) { return changesIn(placed[index].start, placed[index].end) == 0; };
+    const auto lineChanges = [&](std::size_t index) {
+        return changesIn(placed[index].start, placed[index].key) + changesIn(placed[index].end - 1, placed[index].end);
+    };
+    const std::size_t last = bytes.size() - 15 - (std::to_string(entries.size()).size() - 1);
+    const bool lastLineHolds =
+        changesIn(last, last + 4) == 0 ||
+        (changesIn(last, last + 4) == 1 && changesIn(bytes.size() - 10, bytes.size() - 9) + changesIn(bytes.size() - 1, bytes.size()) == 0);
+    bool keyMadeAnother = false;
+    for (std::size_t at : changed) {
+        keyMadeAnother = keyMadeAnother || kxtest::changesKeyIntoAnother(entries, placed, bytes, at);
+    }
+    for (const auto& [key, value] : salvaged) {
+        bool damagedBytes = false;
+        for (std::size_t index = 0; index < placed.size(); ++index) {
+            damagedBytes = damagedBytes || (!untouched(index) && bytes.find(key, placed[index].start) < placed[index].end);
+        }
+        if (key.find('\n') != std::string::npos || (entries.count(key) == 0 && !damagedBytes)) {
+            return "a key read out of no damaged entry: " + key;
+        }
+    }
+    for (std::size_t index = 0; index < placed.size(); ++index) {
+        const PlacedEntry& entry = placed[index];
+        if (!untouched(index)) {
+            continue;
+        }
+        const auto kept = salvaged.find(entry.name);
+        if (kept != salvaged.end()) {
+            if (!kxtest::sameEntries({*kept}, {*entries.find(entry.name)})) {
+                return entry.name + " given another value";
+            }
+            continue;
+        }
+        if (keyMadeAnother) {
+            continue;
+        }
+        if (entries.at(entry.name).text.find('\n') == std::string::npos) {
+            return entry.name + " lost";
+        }
+        const bool left = index == 0 || untouched(index - 1) || (lineChanges(index - 1) <= 1 && (index == 1 || untouched(index - 2)));
+        const std::size_t after = placed.size() - 1 - index;
+        const bool right = after == 0 ? lastLineHolds
+                                      : untouched(index + 1) ||
+                                            (lineChanges(index + 1) <= 1 && (after == 1 ? lastLineHolds : untouched(index + 2)));
+        bool holding = false;
+        if (index > 0 && lineChanges(index - 1) == 1) {
+            const PlacedEntry& before = placed[index - 1];
+            std::string other = bytes;
+            for (std::size_t at = before.start; at < std::min(before.start + 40, entry.start) && !holding; ++at) {
+                for (int becomes = 0; becomes < 256 && !holding; ++becomes) {
+                    other[at] = static_cast<char>(becomes);
+                    sg::userdefaults::Span span;
+                    holding = other[before.start] == 's' &&
+                              sg::userdefaults::readSpan(other, before.start, span, nullptr) == nullptr &&
+                              span.end == entry.end && span.key + span.keyLength <= entry.start;
+                }
+                other[at] = bytes[at];
+            }
+        }
+        if (left && right && !holding) {
+            return entry.name + " lost beside damage it is kept through";
+        }
+    }
+    return "";
+}
+
+// Two or three bytes changed at random anywhere in 12,000 small stores with notes, each made another
+// byte, half of the time one the format uses ("0" to "9", a space, a line end, a kind, "e", "n", "d"):
+// what the salvage reads keeps the promise (see brokenPromise).
+TEST(SGUserDefaultFirstSalvage, RandomDamageOfSmallStoresWithNotesKeepsThePromise) {
+    std::mt19937 random(86);
+    const std::string formatBytes = "0123456789 \nbisend";
+    int faults = 0;
+    std::string first;
+    for (int sample = 0; sample < 12000; ++sample) {
+        const SGUserDefaultStore::Entries entries = smallStoreWithNotes(random);
+        const std::vector<PlacedEntry> placed = kxtest::placedEntries(entries, &serializeFormatOne);
+        const std::string whole = serializeFormatOne(entries);
+        std::string bytes = whole;
+        std::vector<std::size_t> changed;
+        for (unsigned count = 2 + random() % 2; changed.size() < count;) {
+            const std::size_t at = random() % whole.size();
+            if (std::find(changed.begin(), changed.end(), at) != changed.end()) {
+                continue;
+            }
+            do {
+                bytes[at] = random() % 2 == 0 ? static_cast<char>(random() % 256) : formatBytes[random() % formatBytes.size()];
+            } while (bytes[at] == whole[at]);
+            changed.push_back(at);
+        }
+        const std::string fault = brokenPromise(entries, placed, bytes, changed);
+        if (!fault.empty() && ++faults <= 3) {
+            first += "sample " + std::to_string(sample) + ": " + fault + "\n";
+        }
+    }
+    EXPECT_EQ(faults, 0) << first;
+}
+
+// A note whose value holds the text of two whole entries, one copying KXP_E with another value and
+// one of a key never written, then one changed byte, in the note's kind or in another entry far from
+// it: the text reads as whole entries and beats the note, which is lost. KXP_Z is read with the
+// text's value; KXP_E is read twice, and is lost where no key stands in order around the copies, or
+// read as written where the keys between them decide (never with the text's value).
+TEST(SGUserDefaultFirstSalvage, EntriesTextInsideANoteIsReadAsEntriesOnceTheStoreIsDamaged) {
+    const std::vector<std::pair<std::string, std::string>> written = {
+        {"KXP_A", "1"}, {"KXP_B_note", "saved:\ni 5 2\nKXP_E99\ni 5 2\nKXP_Z99\n"}, {"KXP_C", "42"},
+        {"KXP_D", "7"}, {"KXP_E", "5"}};
+    std::vector<std::pair<std::string, std::string>> withF = written;
+    withF.emplace_back("KXP_F", "6");
+    const SGUserDefaultStore::Entries stores[] = {storeOf(written), storeOf(withF)};
+    const struct {
+        const char* what;
+        std::size_t store;
+        TextChange change;
+        const char* keys;
+        std::vector<std::string> undecided;
+    } cases[] = {
+        {"the note's kind", 0, {"s 10 35", 0, 'x'}, "KXP_A KXP_C KXP_D KXP_Z", {"KXP_E"}},
+        {"D's value", 0, {"KXP_D7", 5, 'x'}, "KXP_A KXP_C KXP_Z", {"KXP_E"}},
+        {"D's value, KXP_F after KXP_E", 1, {"KXP_D7", 5, 'x'}, "KXP_A KXP_C KXP_E KXP_F KXP_Z", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SGUserDefaultStore::Entries& entries = stores[c.store];
+        std::string bytes = serializeFormatOne(entries);
+        const std::size_t at = bytes.find(c.change.text);
+        ASSERT_NE(at, std::string::npos);
+        bytes[at + c.change.offset] = c.change.becomes;
+        const FirstSalvage read = salvageFirst(bytes);
+        std::string keys;
+        for (const auto& [key, value] : read.entries) {
+            keys += (keys.empty() ? "" : " ") + key;
+            if (key == "KXP_Z") {
+                EXPECT_EQ(value.integer, 99);
+            } else {
+                EXPECT_TRUE(kxtest::sameEntries({{key, value}}, {*entries.find(key)})) << key;
+            }
+        }
+        EXPECT_EQ(keys, c.keys);
+        EXPECT_EQ(read.undecided, c.undecided);
     }
 }
 
