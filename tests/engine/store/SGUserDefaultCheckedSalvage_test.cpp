@@ -15,6 +15,7 @@
 
 #include <zlib.h>
 
+#include "engine/store/SGUserDefaultFormat.h"
 #include "engine/store/SGUserDefaultStore.h"
 #include "tests/support/NumberedUserDefaultEntries.h"
 #include "tests/support/LoadedDamagedStore.h"
@@ -473,6 +474,45 @@ DamagedStore valueTextMadeWhole() {
     return store;
 }
 
+// What changed in the store below: a byte of M's value before k's text, or a digit of k's check written
+// wrong, put right (k's text made whole) or changed to another wrong one.
+enum class TextDamage { before, madeWhole, changedAgain };
+
+// M's value ends with the first line and key of an entry k, then the rest of M's value: k's value, which
+// runs on through M's line end and the whole of Z when runsOn (k's own last line end is Z's), else ends
+// with M's value (M's line end is k's). k's check holds over those bytes, but for one digit written
+// wrong where damage changes that digit; a byte of Z's value is changed too where zChanged. Either way
+// M's own check mends M, Z's mends Z, and no key k is read.
+DamagedStore textOfAnEntryInsideAValue(bool runsOn, TextDamage damage, bool zChanged = false) {
+    const std::string zText = entryText("Z", integerValue(26));
+    const std::string rest = ";more names";
+    const std::string body = "k" + rest + "\n" + (runsOn ? zText : "");
+    const std::string line = "s 1 " + std::to_string(body.size() - 2);
+    char check[16];
+    std::snprintf(check, sizeof check, " %08x\n",
+                  static_cast<unsigned>(sg::userdefaults::entryCheck(line.data(), line.size(), body.data(), body.size())));
+    std::string text = line + check + "k" + rest;
+    const std::size_t digit = line.size() + 1;
+    const char right = text[digit];
+    if (damage != TextDamage::before) {
+        text[digit] = right == '0' ? '1' : '0';
+    }
+    DamagedStore store;
+    store.written = {{"A", integerValue(5)}, {"M", stringValue("names;" + text)}, {"Z", integerValue(26)}};
+    const std::vector<kxtest::PlacedEntry> placed = kxtest::placedEntries(store.written);
+    const std::string bytes = SGUserDefaultStore::serialize(store.written);
+    EXPECT_EQ(bytes.compare(placed[2].start, zText.size(), zText), 0);
+    const std::size_t value = placed[1].key + 1;
+    store.bytes = damage == TextDamage::before      ? changed(bytes, value + 2, 'M')
+                  : damage == TextDamage::madeWhole ? changed(bytes, value + 6 + digit, right)
+                                                    : changed(bytes, value + 6 + digit, right == '2' ? '3' : '2');
+    if (zChanged) {
+        store.bytes = changed(store.bytes, placed[2].key + 1, '3');
+    }
+    store.read = store.written;
+    return store;
+}
+
 } // namespace
 
 // Stores of damage that a step, a search, a mend or two copies of a key once took wrongly: every
@@ -495,6 +535,16 @@ TEST(SGUserDefaultCheckedSalvage, StepsSearchesMendsAndCopiesTakeOnlyWhatHolds) 
         {"a check digit changed before a last line changed twice", lastLineChangedTwice()},
         {"a changed byte of text in a value that another byte would mend", valueTextMendedOtherwise()},
         {"a changed byte of text in a value that makes it whole", valueTextMadeWhole()},
+        {"text of an entry running on through the next one, a byte before it changed",
+         textOfAnEntryInsideAValue(true, TextDamage::before)},
+        {"text of an entry closing a value, made whole by the changed byte",
+         textOfAnEntryInsideAValue(false, TextDamage::madeWhole)},
+        {"text of an entry running on through the next one, made whole by the changed byte",
+         textOfAnEntryInsideAValue(true, TextDamage::madeWhole)},
+        {"text of an entry running on through the next one, its wrong check digit changed again",
+         textOfAnEntryInsideAValue(true, TextDamage::changedAgain)},
+        {"text of an entry running on through the next one, made whole by the changed byte but for one of the next",
+         textOfAnEntryInsideAValue(true, TextDamage::madeWhole, true)},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(misread(c.store.read, c.store.bytes), "") << c.what;
