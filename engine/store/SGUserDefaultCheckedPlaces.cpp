@@ -18,8 +18,6 @@ constexpr std::size_t kShortestCheckedEntry = 16;
 
 // Places per block of the summaries; a range of places up to twice as many is looked at one by one.
 constexpr std::size_t kPlacesPerBlock = 64;
-// A body up to this length is summed from its bytes, cheaper than from the running sums.
-constexpr std::size_t kShortBody = 192;
 
 // What is known at a place.
 enum : std::uint8_t {
@@ -341,7 +339,8 @@ bool CheckedPlaces::valueFits(char kind, std::size_t from, std::size_t length, s
 std::uint32_t CheckedPlaces::entrySum(const char* line, std::size_t checkAt, std::size_t bodyFrom,
                                       std::size_t bodyTo) const {
     const std::uint32_t head = SGCrc32::add(SGCrc32::add(0, line, checkAt), "\n", 1);
-    if (bodyTo - bodyFrom <= kShortBody) {
+    // A short body is summed from its bytes, and the running sums are made only for a long one.
+    if (bodyTo - bodyFrom <= SGCrc32Spans::kSummedDirectly) {
         return SGCrc32::add(head, m_bytes.data() + bodyFrom, bodyTo - bodyFrom);
     }
     if (!m_spans) {
