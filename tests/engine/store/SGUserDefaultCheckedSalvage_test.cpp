@@ -664,6 +664,63 @@ TEST(SGUserDefaultCheckedSalvage, InsertedBytesNeverChangeAnUntouchedEntry) {
     EXPECT_EQ(faults, 0) << firstFaults;
 }
 
+namespace {
+
+// Entries a0 to a9 with a line "s 1 <n> <check>" before a1, a3 and a5, each claiming a length that ends
+// where the next but one starts (the last one: where the last line starts); the first line's check is
+// made to hold under one change of the second line's last check digit.
+std::string linesBetweenEntries() {
+    std::vector<std::string> entries;
+    for (int n = 0; n < 10; ++n) {
+        entries.push_back(entryText("a" + std::to_string(n), integerValue(100 + n)));
+    }
+    // The entries after each line.
+    const std::string after[3] = {entries[1] + entries[2], entries[3] + entries[4],
+                                  entries[5] + entries[6] + entries[7] + entries[8] + entries[9]};
+    std::string lines[3];
+    lines[2] = "s 1 " + std::to_string(after[2].size() - 2) + " 0badc0de\n";
+    lines[1] = "s 1 " + std::to_string(after[1].size() + lines[2].size() + after[2].size() - 2) + " 0badc0de\n";
+    // The first one's body: the bytes after it up to the third, with the second's last check digit changed.
+    std::string body = after[0] + lines[1] + after[1];
+    body[after[0].size() + lines[1].size() - 2] = '0';
+    const std::string line = "s 1 " + std::to_string(body.size() - 2);
+    char check[16];
+    std::snprintf(check, sizeof check, " %08x\n",
+                  static_cast<unsigned>(sg::userdefaults::entryCheck(line.data(), line.size(), body.data(), body.size())));
+    lines[0] = line + check;
+    return storeOf({entries[0], lines[0], after[0], lines[1], after[1], lines[2], after[2]});
+}
+
+// The keys a salvage of the bytes reads, in order, each followed by a space.
+std::string keysRead(const std::string& bytes) {
+    Entries read;
+    SGUserDefaultStore::salvage(bytes, read);
+    std::string keys;
+    for (const auto& entry : read) {
+        keys += entry.first + " ";
+    }
+    return keys;
+}
+
+} // namespace
+
+// Text shaped like entries, written between a store's entries, is read as entries, with what that
+// costs: lines claiming lengths that end where a later one starts, one of them mended by a change
+// inside the next, read as one entry over the whole entries and the line between (lost; its key, a
+// byte of the first of them, never written); the whole text of an entry written after the real one,
+// whose value is the one read.
+TEST(SGUserDefaultCheckedSalvage, EntryTextWrittenBetweenEntriesIsReadAsEntries) {
+    EXPECT_EQ(keysRead(linesBetweenEntries()), "a0 a5 a6 a7 a8 a9 i ");
+    const Entries read = [] {
+        Entries entries;
+        SGUserDefaultStore::salvage(storeOf({entryText("A", integerValue(1)), entryText("N", stringValue("good")),
+                                             entryText("N", stringValue("evil")), entryText("O", integerValue(2))}),
+                                    entries);
+        return entries;
+    }();
+    EXPECT_TRUE(kxtest::sameEntries(read, {{"A", integerValue(1)}, {"N", stringValue("evil")}, {"O", integerValue(2)}}));
+}
+
 // Two copies of N, each alone in a run between entries that no mend, step or search passes (their
 // kinds and a value byte changed): nothing tells which is real, so neither is kept, a log line names
 // the key, and the other entries read as written.
