@@ -7,6 +7,7 @@
 // later copy of its own run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
 #include <random>
@@ -619,6 +620,96 @@ TEST(SGUserDefaultCheckedSalvage, ThreeChangedBytesKeepEveryEntryWithAtMostOne) 
             const std::string fault = sweepFault(written, placed, hits, bytes, "", copy);
             if (!fault.empty() && ++faults <= 5) {
                 firstFaults += "store " + std::to_string(store) + " round " + std::to_string(round) + ": " + fault + "\n";
+            }
+        }
+    }
+    EXPECT_EQ(faults, 0) << firstFaults;
+}
+
+namespace {
+
+// The shapes of the text of one entry k at the end of the lock states' value: closing it, or running on
+// over the entries after it; its check holding, or one digit of it written wrong.
+struct TextShape {
+    std::size_t runsOver;
+    bool oneOff;
+};
+
+// Twenty entries drawn with the seed, the lock states' value ending with k's text in the shape; into
+// placed their places, into wrongDigit the file position of k's check digit written wrong (0 when none)
+// and into rightDigit the digit it should be.
+Entries storeWithText(std::uint32_t seed, const TextShape& shape, std::vector<kxtest::PlacedEntry>& placed,
+                      std::size_t& wrongDigit, char& rightDigit) {
+    Entries written = twentyEntries(seed);
+    placed = kxtest::placedEntries(written);
+    const std::size_t host = static_cast<std::size_t>(
+        std::find_if(placed.begin(), placed.end(), [](const auto& entry) { return entry.name == "KXP_LockStates"; }) -
+        placed.begin());
+    const std::string whole = SGUserDefaultStore::serialize(written);
+    const std::size_t last = std::min(host + shape.runsOver, placed.size() - 1);
+    const std::string body = "k;more\n" + whole.substr(placed[host].end, placed[last].end - placed[host].end);
+    const std::string line = "s 1 " + std::to_string(body.size() - 2);
+    char check[16];
+    std::snprintf(check, sizeof check, " %08x\n",
+                  static_cast<unsigned>(sg::userdefaults::entryCheck(line.data(), line.size(), body.data(), body.size())));
+    std::string text = line + check + "k;more";
+    const std::size_t digit = line.size() + 1 + seed % 8;
+    rightDigit = text[digit];
+    if (shape.oneOff) {
+        text[digit] = rightDigit == '0' ? '1' : '0';
+    }
+    written["KXP_LockStates"] = stringValue("World Lock:0;" + text);
+    placed = kxtest::placedEntries(written);
+    wrongDigit = shape.oneOff ? placed[host].key + 14 + 13 + digit : 0;
+    return written;
+}
+
+} // namespace
+
+// 7,920 stores of twenty entries whose lock states' value ends with the text of one entry k, closing
+// it or running on over the one to three entries after it, its check holding or one digit from it,
+// with one changed byte in the lock states' entry (anywhere, or, for the text one digit from whole,
+// that digit put right or changed again) and one in another entry in half of them: every entry reads
+// as written, and k is never read.
+TEST(SGUserDefaultCheckedSalvage, TheTextOfOneEntryInsideAValueNeverStopsItsMend) {
+    const TextShape shapes[] = {{0, false}, {0, true}, {1, false}, {1, true}, {3, false}, {3, true}};
+    std::mt19937 random(80);
+    int faults = 0;
+    std::string firstFaults;
+    for (std::uint32_t store = 0; store < 40; ++store) {
+        for (const TextShape& shape : shapes) {
+            std::vector<kxtest::PlacedEntry> placed;
+            std::size_t wrongDigit = 0;
+            char rightDigit = 0;
+            const Entries written = storeWithText(store, shape, placed, wrongDigit, rightDigit);
+            const std::string whole = SGUserDefaultStore::serialize(written);
+            const auto host = std::find_if(placed.begin(), placed.end(),
+                                           [](const auto& entry) { return entry.name == "KXP_LockStates"; });
+            for (int round = 0; round < 33; ++round) {
+                std::string bytes = whole;
+                if (wrongDigit != 0 && round % 3 != 2) {
+                    bytes[wrongDigit] = round % 3 == 0 ? rightDigit : (rightDigit == '7' ? '8' : '7');
+                    if (bytes[wrongDigit] == whole[wrongDigit]) {
+                        bytes[wrongDigit] = '9';
+                    }
+                } else {
+                    const std::size_t at = std::uniform_int_distribution<std::size_t>(host->start, host->end - 1)(random);
+                    bytes[at] = static_cast<char>(bytes[at] ^ std::uniform_int_distribution<int>(1, 255)(random));
+                }
+                if (round % 2 == 1) {
+                    const kxtest::PlacedEntry* other = &*host;
+                    while (other == &*host) {
+                        other = &placed[std::uniform_int_distribution<std::size_t>(0, placed.size() - 1)(random)];
+                    }
+                    const std::size_t at = std::uniform_int_distribution<std::size_t>(other->start, other->end - 1)(random);
+                    bytes[at] = static_cast<char>(bytes[at] ^ std::uniform_int_distribution<int>(1, 255)(random));
+                }
+                const std::string fault = misread(written, bytes);
+                if (!fault.empty() && ++faults <= 5) {
+                    firstFaults += "store " + std::to_string(store) + " running over " + std::to_string(shape.runsOver) +
+                                   (shape.oneOff ? ", one digit off" : "") + " round " + std::to_string(round) + ": " +
+                                   fault + "\n";
+                }
             }
         }
     }
