@@ -31,9 +31,10 @@ public:
     // The entry at at mended by its own check (the only single-byte change, in its first line, key,
     // value or last line end, that makes it read whole with its check holding) into entry (when not
     // null) and its end into end, where the entry ends before the last line (the header lies before
-    // every entry), and no entry starting inside it that holds or that another change mends reaches
-    // past it further than the entries read from its end, and no chain of entries that hold passes the
-    // change to its end but that of text closing its value (see reachedPast and chainedOver).
+    // every entry), no entry starting inside it that holds, or at or before the change that another
+    // change mends, ends past it further than the entries read from its end, and no chain of entries
+    // that hold passes the change to its end but that of the entry ending furthest, at its end or past
+    // it: text closing its value or running on (see reachedPast and chainedOver).
     bool mend(std::size_t at, CheckedReadEntry* entry, std::size_t& end) const;
 
     // The entry at at whose check holds, into entry and its end into end; its check comes from the

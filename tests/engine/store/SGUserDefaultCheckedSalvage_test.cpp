@@ -1,10 +1,10 @@
 // The reading of a damaged store of the checked format, a walk from the header in which each entry
-// stands on its own: an entry whose check fails is mended by its own check whatever follows it (never
-// by a byte of a whole entry that reaches past it), else stepped over by its own lengths where nothing
-// whole or mended inside the step reaches its landing, else the next entry whole or mended is searched
-// for; bytes inside a value the walk mended or stepped over are never read as entries; of a key read
-// twice, text found after a search or a step never replaces an entry the walk read in order, nor the
-// later copy of its own run.
+// stands on its own: an entry whose check fails is mended by its own check whatever follows it (never by
+// a byte of a whole entry that reaches past it further than the entries read after it, but text the byte
+// made whole), else stepped over by its own lengths where nothing whole or mended inside the step
+// reaches its landing, else the next entry whole or mended is searched for; bytes inside a value the
+// walk mended or stepped over are never read as entries; of a key read twice, text found after a search
+// or a step never replaces an entry the walk read in order, nor the later copy of its own run.
 #include <gtest/gtest.h>
 
 #include <algorithm>
