@@ -22,6 +22,10 @@
 // (half the store), with the value's first line changed from "s 1" to "x 7": its entry is lost, a
 // search finds the first entry of its text, and the walk then stands on every such line in turn, each
 // claiming a span of half the store; the argument is the count of units (about 0.5 MB at 6,000).
+// BM_SalvageTextsRunningOnOverEntries: entries whose string values each end with the text of an entry
+// "k" running on over the three entries after its own (its check holding over their bytes), with one
+// changed byte in every fourth value before that text: each such entry is mended by its own check and
+// every entry reads as written; the argument is the count of entries (about 2.3 MB at 40,000).
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -40,6 +44,7 @@
 
 #include "bench/BenchFolder.h"
 #include "bench/ThreadClock.h"
+#include "engine/store/SGUserDefaultFormat.h"
 #include "engine/store/SGUserDefaultStore.h"
 #include "tests/support/UserDefaultsFormatOne.h"
 
@@ -342,6 +347,43 @@ DamagedStore entriesBesideLinesIntoLineEnds(std::size_t units) {
     return store;
 }
 
+// Shape four: values ending with the text of an entry running on over the next three entries; a byte
+// of every fourth value changed before that text.
+DamagedStore textsRunningOnOverEntries(std::size_t count) {
+    DamagedStore store;
+    std::vector<std::string> keys;
+    for (std::size_t n = 0; n < count; ++n) {
+        keys.push_back("KXP_Note_" + std::to_string(1000000 + n));
+    }
+    // Built from the last entry back: each text's body holds the entries after its own.
+    std::vector<std::string> entries(count);
+    for (std::size_t n = count; n-- > 0;) {
+        std::string body = "k;r\n";
+        for (std::size_t next = n + 1; next < count && next <= n + 3; ++next) {
+            body += entries[next];
+        }
+        const std::string line = "s 1 " + std::to_string(body.size() - 2);
+        char check[16];
+        std::snprintf(check, sizeof check, " %08x\n",
+                      static_cast<unsigned>(sg::userdefaults::entryCheck(line.data(), line.size(), body.data(), body.size())));
+        SGUserDefaultStore::Value& value = store.entries[keys[n]];
+        value.text = "names;" + line + check + "k;r";
+        const std::string alone = SGUserDefaultStore::serialize({{keys[n], value}});
+        entries[n] = alone.substr(17, alone.rfind("end ") - 17);
+    }
+    store.whole = SGUserDefaultStore::serialize(store.entries);
+    store.damaged = store.whole;
+    // The text of each entry is found inside the values before it too: its own place is counted.
+    std::size_t at = store.whole.find('\n') + 1;
+    for (std::size_t n = 0; n < count; ++n) {
+        if (n % 4 == 0) {
+            store.damaged[at + entries[n].find('\n') + 1 + keys[n].size() + 2] = 'M';
+        }
+        at += entries[n].size();
+    }
+    return store;
+}
+
 void salvageDamaged(benchmark::State& state, const DamagedStore& store) {
     using Clock = ThreadClock;
     Clock::duration salvageTime{};
@@ -407,6 +449,17 @@ BENCHMARK(BM_SalvageEntriesBesideLinesIntoLineEnds)
     ->Arg(12000)
     ->Arg(24000)
     ->Arg(48000)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5);
+
+void BM_SalvageTextsRunningOnOverEntries(benchmark::State& state) {
+    salvageDamaged(state, builtStore(textsRunningOnOverEntries, static_cast<std::size_t>(state.range(0))));
+}
+BENCHMARK(BM_SalvageTextsRunningOnOverEntries)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Arg(40000)
+    ->Arg(80000)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(0.5);
 

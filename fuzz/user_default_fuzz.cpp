@@ -6,18 +6,19 @@
 // byte in an entry or the trailer must give back every entry as written, whatever the keys and values
 // hold (each entry is mended by its own check), as must one changed byte in every entry where no place
 // in the keys and values opens an entry but for one byte (text there that another change mends into an
-// entry reaching past its own refuses that entry's mend), and one changed byte of the header where no
-// key or value holds text that opens an entry; with two or three changed bytes
-// anywhere after the header, where at most one place in the keys and values opens an entry, no
-// untouched entry may be read with another value and every entry with one changed byte must read as
-// written, whatever its neighbours hold, and where none does no untouched entry may be lost; a changed length digit and
-// another changed byte, or two or three changed bytes in entries of their own, must keep every
-// undamaged entry and read no key out of damage, where no key or value holds a line end either. In
-// the first format, one flipped bit within 11,450 bytes before the trailer must give back every entry
-// as written, unless one other checksum digit with another flipped bit reads the store whole as well
-// (the repair is then refused, and every other entry is kept where no key or value holds a line end
-// or text that opens an entry); one changed byte must keep every undamaged entry, and two or three in
-// entries of their own too (a key changed into another one left out).
+// entry reaching past its own and the entries after it refuses that entry's mend), and one changed
+// byte of the header where no key or value holds text that opens an entry; with two or three changed
+// bytes anywhere after the header, where at most one place in the keys and values opens an entry (and
+// random bytes never make it the text of an entry running on past its own with a check that holds),
+// no untouched entry may be read with another value and every entry with one changed byte must read
+// as written, whatever its neighbours hold, and where none does no untouched entry may be lost; a
+// changed length digit and another changed byte, or two or three changed bytes in entries of their
+// own, must keep every undamaged entry and read no key out of damage, where no key or value holds a
+// line end either. In the first format, one flipped bit within 11,450 bytes before the trailer must
+// give back every entry as written, unless one other checksum digit with another flipped bit reads
+// the store whole as well (the repair is then refused, and every other entry is kept where no key or
+// value holds a line end or text that opens an entry); one changed byte must keep every undamaged
+// entry, and two or three in entries of their own too (a key changed into another one left out).
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>

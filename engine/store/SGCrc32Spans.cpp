@@ -7,8 +7,6 @@ namespace sg {
 namespace {
 
 constexpr std::size_t kSpansStep = 16;
-// A span up to this length is summed from its bytes, cheaper than two prefixes and a combine.
-constexpr std::size_t kSummedDirectly = 192;
 
 } // namespace
 

@@ -12,6 +12,9 @@ namespace sg {
 // must outlive it and stay unchanged. Any thread once made.
 class SGCrc32Spans {
 public:
+    // A span up to this length is summed from its bytes, cheaper than two prefixes and a combine.
+    static constexpr std::size_t kSummedDirectly = 192;
+
     SGCrc32Spans(const char* data, std::size_t size);
 
     // The CRC-32 of the bytes from from up to to (from <= to <= size), in time of the order of the

@@ -18,11 +18,16 @@ constexpr std::size_t kShortestCheckedEntry = 16;
 
 // Places per block of the summaries; a range of places up to twice as many is looked at one by one.
 constexpr std::size_t kPlacesPerBlock = 64;
-// A body up to this length is summed from its bytes, cheaper than from the running sums.
-constexpr std::size_t kShortBody = 192;
 
 // What is known at a place.
-enum : std::uint8_t { kWholeKnown = 1, kOwnMendKnown = 2, kReadKnown = 4, kReachKnown = 8, kWholeReachKnown = 16 };
+enum : std::uint8_t {
+    kWholeKnown = 1,
+    kOwnMendKnown = 2,
+    kReadKnown = 4,
+    kReachKnown = 8,
+    kWholeReachKnown = 16,
+    kOwnReachKnown = 32
+};
 
 bool isLowerHexDigit(char byte) {
     return (byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'f');
@@ -148,9 +153,8 @@ std::size_t lastLineStart(const std::string& bytes) {
 // The summaries' own types, outside the file's unnamed namespace as the places' summaries hold them.
 namespace placesummaries {
 
-// Of some places: the furthest end of an entry whose check holds starting at one, and of the entries
-// mended on their own check starting at them the furthest end, and the furthest of those whose change
-// is another (so the furthest with any change but one given is known).
+// Of some places: of the entries mended on their own check starting at them the furthest end, and the
+// furthest of those whose change is another (so the furthest with any change but one given is known).
 struct MendReach {
     struct Top {
         std::size_t end = 0;
@@ -158,7 +162,6 @@ struct MendReach {
         char byte = 0;
         bool same(const Top& other) const { return at == other.at && byte == other.byte; }
     };
-    std::size_t whole = 0;
     Top first;
     Top second;
 
@@ -168,7 +171,6 @@ struct MendReach {
         merge(one);
     }
     void merge(const MendReach& other) {
-        whole = std::max(whole, other.whole);
         const Top candidates[4] = {first, second, other.first, other.second};
         Top best;
         for (const Top& top : candidates) {
@@ -198,14 +200,23 @@ struct ChainReach {
     void merge(const ChainReach& other) { reach = std::max(reach, other.reach); }
 };
 
-// Of some places: the furthest place a chain of entries whose checks hold reaches from one of them,
-// and the furthest end of such an entry starting at one.
+// Of some places: the furthest end of an entry whose check holds starting at one, where the chain of
+// such entries from there reaches (the same from every place whose entry ends there), and the furthest
+// place such a chain reaches from a place whose entry ends elsewhere.
 struct WholeReach {
-    std::size_t chain = 0;
     std::size_t end = 0;
+    std::size_t endChain = 0;
+    std::size_t otherChain = 0;
     void merge(const WholeReach& other) {
-        chain = std::max(chain, other.chain);
-        end = std::max(end, other.end);
+        if (other.end == end) {
+            otherChain = std::max(otherChain, other.otherChain);
+        } else if (other.end > end) {
+            otherChain = std::max({otherChain, endChain, other.otherChain});
+            end = other.end;
+            endChain = other.endChain;
+        } else {
+            otherChain = std::max({otherChain, other.endChain, other.otherChain});
+        }
     }
 };
 
@@ -328,7 +339,8 @@ bool CheckedPlaces::valueFits(char kind, std::size_t from, std::size_t length, s
 std::uint32_t CheckedPlaces::entrySum(const char* line, std::size_t checkAt, std::size_t bodyFrom,
                                       std::size_t bodyTo) const {
     const std::uint32_t head = SGCrc32::add(SGCrc32::add(0, line, checkAt), "\n", 1);
-    if (bodyTo - bodyFrom <= kShortBody) {
+    // A short body is summed from its bytes, and the running sums are made only for a long one.
+    if (bodyTo - bodyFrom <= SGCrc32Spans::kSummedDirectly) {
         return SGCrc32::add(head, m_bytes.data() + bodyFrom, bodyTo - bodyFrom);
     }
     if (!m_spans) {
@@ -617,20 +629,14 @@ bool CheckedPlaces::wholeAt(std::size_t at, std::size_t& end) const {
 bool CheckedPlaces::reachedPast(std::size_t at, std::size_t last, const Mend& mend) const {
     const MendReach reach = m_summaries->mends.range(at + 1, last + 1, [this](std::size_t place) {
         MendReach own;
-        std::size_t end = 0;
-        if (!opensCheckedLine(m_bytes, place, 0)) {
-            return own;
-        }
-        if (wholeAt(place, end)) {
-            own.whole = end;
-        }
         Mend other;
-        if (mendOnOwnCheck(place, other)) {
+        if (opensCheckedLine(m_bytes, place, 0) && mendOnOwnCheck(place, other)) {
             own.addMend(MendReach::Top{other.end, other.at, other.byte});
         }
         return own;
     });
-    return reach.whole > mend.end || reach.furthestMendBut(mend.at, mend.byte) > mend.end;
+    const std::size_t furthest = reach.furthestMendBut(mend.at, mend.byte);
+    return furthest > mend.end && furthest > ownReachFrom(mend.end);
 }
 
 std::size_t CheckedPlaces::wholeReachFrom(std::size_t at) const {
@@ -656,20 +662,55 @@ std::size_t CheckedPlaces::wholeReachFrom(std::size_t at) const {
     return stop;
 }
 
+std::size_t CheckedPlaces::ownReachFrom(std::size_t at) const {
+    std::vector<std::size_t> chain;
+    std::size_t stop = at;
+    for (std::size_t place = at;;) {
+        if ((m_known[place] & kOwnReachKnown) != 0) {
+            stop = m_found.at(place).ownReach;
+            break;
+        }
+        std::size_t end = 0;
+        Mend own;
+        if (!wholeAt(place, end)) {
+            end = mendOnOwnCheck(place, own) && own.end <= m_lastLine ? own.end : 0;
+        }
+        if (end == 0) {
+            stop = place;
+            break;
+        }
+        chain.push_back(place);
+        place = end;
+    }
+    for (const std::size_t place : chain) {
+        m_found[place].ownReach = stop;
+        m_known[place] |= kOwnReachKnown;
+    }
+    return stop;
+}
+
 // A chance change that makes a damaged entry's check hold (odds of about its length x 255 / 2^32)
 // can lie in a whole entry its damaged lengths reach over: a chain of them then passes the change and
-// reaches the end. Where the change is the damage, no entry holding it holds, so no chain passes it;
-// text inside the value after the change stops nothing, unless its check holds over bytes past the end.
+// reaches the end, its first entry ending before it; or its lengths end inside a whole entry, which
+// then ends past the end. Where the change is the damage, a whole entry holding it or starting after
+// it is text of the value: it ends at the end, or past it only over the entries the walk reads from
+// there on (whole, or mended on their own check).
 bool CheckedPlaces::chainedOver(std::size_t at, const Mend& mend) const {
     const auto leaf = [this](std::size_t place) {
         WholeReach own;
         if (opensCheckedLine(m_bytes, place, 0) && wholeAt(place, own.end)) {
-            own.chain = wholeReachFrom(place);
+            own.endChain = wholeReachFrom(place);
         }
         return own;
     };
-    return m_summaries->wholeChains.range(at + 1, mend.at + 1, leaf).chain >= mend.end ||
-           m_summaries->wholeChains.range(mend.at + 1, mend.end, leaf).end > mend.end;
+    const WholeReach before = m_summaries->wholeChains.range(at + 1, mend.at + 1, leaf);
+    const std::size_t furthest = std::max(before.end, m_summaries->wholeChains.range(mend.at + 1, mend.end, leaf).end);
+    if (furthest > mend.end && furthest > ownReachFrom(mend.end)) {
+        return true;
+    }
+    // The entry ending furthest, at the end or past it, holds the change: its chain is that text's.
+    const std::size_t chain = before.end >= mend.end ? before.otherChain : std::max(before.endChain, before.otherChain);
+    return chain >= mend.end;
 }
 
 bool CheckedPlaces::mend(std::size_t at, CheckedReadEntry* entry, std::size_t& end) const {

@@ -30,10 +30,11 @@ public:
 
     // The entry at at mended by its own check (the only single-byte change, in its first line, key,
     // value or last line end, that makes it read whole with its check holding) into entry (when not
-    // null) and its end into end, where the change lies in no entry that starts inside it and ends after
-    // it, whose check holds or that another change mends (text inside its value that reads as an
-    // entry, whole or mended, is its own), and the entry ends before the last line (the header lies
-    // before every entry).
+    // null) and its end into end, where the entry ends before the last line (the header lies before
+    // every entry), no entry starting inside it that holds, or at or before the change that another
+    // change mends, ends past it further than the entries read from its end, and no chain of entries
+    // that hold passes the change to its end but that of the entry ending furthest, at its end or past
+    // it: text closing its value or running on (see reachedPast and chainedOver).
     bool mend(std::size_t at, CheckedReadEntry* entry, std::size_t& end) const;
 
     // The entry at at whose check holds, into entry and its end into end; its check comes from the
@@ -79,6 +80,8 @@ private:
         std::size_t reach = 0;
         // Where the chain of entries whose checks hold from there stops.
         std::size_t wholeReach = 0;
+        // Where the chain of entries from there, each whole or mended on its own check, stops.
+        std::size_t ownReach = 0;
     };
     // The single-byte changes found that make one entry whole: at most two are kept, as two already say
     // that its check does not single one out.
@@ -112,16 +115,22 @@ private:
     bool mendOnOwnCheck(std::size_t at, Mend& mend) const;
     // The same worked out, not kept.
     bool findOwnMend(std::size_t at, Mend& mend) const;
-    // Whether an entry that starts after at and at most at last holds or is mended by a change other
-    // than the one given, and ends after end.
+    // Whether an entry that starts after at and at most at last is mended by a change other than the
+    // one given, and ends past both its end and where the chain of entries from its end, each whole or
+    // mended on its own check, stops.
     bool reachedPast(std::size_t at, std::size_t last, const Mend& mend) const;
     // Where the chain of entries read from at stops (at reads).
     std::size_t reachFrom(std::size_t at) const;
     // Where the chain of entries whose checks hold from at stops (at when none holds there).
     std::size_t wholeReachFrom(std::size_t at) const;
-    // Whether a chain of entries whose checks hold, starting inside the entry at at (as the mend reads
-    // it) at or before the change, reaches its end or beyond, or such an entry starting after the
-    // change ends past its end.
+    // Where the chain of entries from at, each whole or mended on its own check before the last line,
+    // stops (at when none reads so there).
+    std::size_t ownReachFrom(std::size_t at) const;
+    // Whether an entry whose check holds starts inside the entry at at (as the mend reads it) and ends
+    // past both its end and where the chain of entries from its end, each whole or mended on its own
+    // check, stops; or a chain of entries whose checks hold starts inside at or before the change and
+    // reaches its end or beyond, but for the chain of the entry starting there that ends furthest, where
+    // that one ends at the end or past it.
     bool chainedOver(std::size_t at, const Mend& mend) const;
     // Whether the length bytes from from hold a value of the kind, with the byte at changedAt (when
     // inside them) read as changedByte.

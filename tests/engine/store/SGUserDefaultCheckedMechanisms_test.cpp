@@ -23,18 +23,17 @@ namespace {
 
 using Entries = SGUserDefaultStore::Entries;
 
-// A store of A, then E whose value holds the text of entries, then F (and G, when asked for) whose
-// value is line ends for those texts to end in, then Z. The texts are written with placeholder
-// checks; check() puts in the check each must have.
+// A store of A, then E whose value holds the text of entries, then F whose value is line ends for
+// those texts to end in, then Z. The texts are written with placeholder
+// checks; check() puts in the check each must have. F has two changed bytes of its own after where the
+// texts end in it: the entries from E's end, whole or mended, then stop at F, and a text ending inside
+// F ends past them.
 class TextInsideAValue {
 public:
-    explicit TextInsideAValue(std::string value, bool withG = false) {
+    explicit TextInsideAValue(std::string value) {
         m_entries["A"] = integerValue(1);
         m_entries["E"] = stringValue(std::move(value));
         m_entries["F"] = stringValue(std::string(3000, '\n'));
-        if (withG) {
-            m_entries["G"] = stringValue(std::string(3000, '\n'));
-        }
         m_entries["Z"] = integerValue(26);
     }
 
@@ -42,18 +41,16 @@ public:
     // are placeholders that endIn and check fill in.
     static std::string line() { return "s 2 0000 00000000\n"; }
 
-    // Makes the text at offset in E's value an entry that ends at the line end into bytes into the
-    // value of the line-end entry named (3000: its own last line end, where it ends), its value
-    // length of four digits.
-    void endIn(std::size_t offset, const std::string& key, std::size_t into) {
+    // Makes the text at offset in E's value an entry that ends at the line end intoF bytes into F's
+    // value, its value length of four digits.
+    void endInF(std::size_t offset, std::size_t intoF) {
         const std::string bytes = SGUserDefaultStore::serialize(m_entries);
         const std::size_t at = valueStart() + offset;
-        const std::size_t end = bytes.find("\n" + key + "\n") + 2 + into + 1;
+        const std::size_t end = bytes.find("\nF\n") + 2 + intoF + 1;
         char length[8];
         std::snprintf(length, sizeof length, "%04zu", end - at - line().size() - 2 - 1);
         m_entries["E"].text.replace(offset + 4, 4, length);
     }
-    void endInF(std::size_t offset, std::size_t intoF) { endIn(offset, "F", intoF); }
 
     // Puts in the check of the text at offset in E's value: its sum over the store's bytes with the
     // byte at each other offset in E's value given (bytes put in only for the sum).
@@ -75,10 +72,14 @@ public:
         m_entries["E"].text.replace(offset + read.checkAt + 1, 8, text);
     }
 
-    // The store's bytes with the byte at offset in E's value changed to byte.
+    // The store's bytes with the byte at offset in E's value changed to byte, and two of F's from 2,500
+    // bytes into its value on.
     std::string damaged(std::size_t offset, char byte) const {
         std::string bytes = SGUserDefaultStore::serialize(m_entries);
         bytes[valueStart() + offset] = byte;
+        const std::size_t f = bytes.find("\nF\n") + 3;
+        bytes[f + 2500] = 'x';
+        bytes[f + 2600] = 'x';
         return bytes;
     }
 
@@ -108,7 +109,7 @@ std::string readKeys(const std::string& bytes) {
 // E's value holds, before its changed byte, two texts of entries reaching past E's end: the farther
 // is mended by E's own change (its text covers that byte), the nearer by another change of that byte.
 // The nearer refuses E's mend (and its step), the farther refuses the nearer's mend, and the walk's
-// search reads the farther: E and F are lost, and the farther text is read.
+// search reads the farther: E and F (inside it) are lost, and the farther text is read.
 TEST(SGUserDefaultCheckedMechanisms, AMendReachingPastIsSeenBehindAFartherOneOfTheSameChange) {
     std::string value = std::string(20, 'a') + TextInsideAValue::line() + "k2" + std::string(20, 'b') +
                         TextInsideAValue::line() + "k1" + std::string(60, 'c');
@@ -117,19 +118,19 @@ TEST(SGUserDefaultCheckedMechanisms, AMendReachingPastIsSeenBehindAFartherOneOfT
     const std::size_t changed = value.size() - 30;
     TextInsideAValue store(value);
     store.endInF(nearer, 1000);
-    // The farther ends where F ends: no whole entry after E's change reaches past it.
-    store.endInF(farther, 3000);
+    // The farther ends before F's changed bytes: no whole entry after E's change reaches past it.
+    store.endInF(farther, 2000);
     store.check(farther);
     store.check(nearer, {{changed, 'w'}});
     EXPECT_EQ(readKeys(store.damaged(changed, 'r')), "A Z k1 ");
 }
 
 // A text of an entry inside E's value, kq, mended by a change far after E's own changed byte and
-// ending where F ends, and another, kx, starting just after E's changed byte, mended by a change of
-// its own and reaching into G, past kq's end, so that kq's mend is refused: the question over E's
-// mend summed blocks of places up to that byte, and the next question, over kq's, finds kx whichever
-// block kq starts in. Nothing but the mends' summaries refuses kq (no whole entry reaches past its
-// end); kx's mend is refused as G, whole, ends past it. E and both texts are lost.
+// ending inside F, and another, kx, starting just after E's changed byte, mended by a change of its own
+// and ending further inside F, so that kq's mend is refused: the question over E's mend summed blocks
+// of places up to that byte, and the next question, over kq's, finds kx whichever block kq starts in.
+// Nothing but the mends' summaries refuses kq (F, changed twice, holds no entry that reads); kx is
+// read as the search finds it. E and F (inside kx) are lost.
 TEST(SGUserDefaultCheckedMechanisms, BlocksSummedForOneQuestionLeaveNoneOutOfTheNext) {
     for (std::size_t shift = 0; shift <= 192; shift += 32) {
         std::string value = std::string(1200, 'c');
@@ -140,11 +141,11 @@ TEST(SGUserDefaultCheckedMechanisms, BlocksSummedForOneQuestionLeaveNoneOutOfThe
         const std::size_t reachingChange = 1100;
         value.replace(mended, TextInsideAValue::line().size() + 2, TextInsideAValue::line() + "kq");
         value.replace(reaching, TextInsideAValue::line().size() + 2, TextInsideAValue::line() + "kx");
-        TextInsideAValue store(value, true);
-        store.endIn(mended, "F", 3000);
-        store.endIn(reaching, "G", 1000);
+        TextInsideAValue store(value);
+        store.endInF(mended, 1000);
+        store.endInF(reaching, 2000);
         store.check(reaching, {{reachingChange, 'w'}});
         store.check(mended, {{changed, 'r'}, {mendedChange, 'w'}});
-        EXPECT_EQ(readKeys(store.damaged(changed, 'r')), "A F G Z ") << shift;
+        EXPECT_EQ(readKeys(store.damaged(changed, 'r')), "A Z kx ") << shift;
     }
 }

@@ -91,32 +91,37 @@ TEST(SGUserDefaultCheckedPlaces, AValueOfLinesLeadingIntoLineEndsCostsOnlyItsOwn
 
 namespace {
 
-// A store of integer entries k00000, k00001, ... but k00005, a string of stringLength bytes (and k00007
-// one of laterString bytes, where not 0), whose value length is made to reach over the entries after it
-// (to the first line end from longerLength on, the end of an entry's first line where intoAnEntry,
-// or to k00007's end where longerLength is 0), and one
-// byte of its value changed, chosen so that the only single-byte change that makes k00005's check hold
-// under those lengths lies where wanted says (given its file position, where k00005 ends and where the
-// last entry reached over starts): a chance mend made certain.
+// A store of integer entries k00000, k00001, ... but k00005, a string of stringLength bytes (and the
+// entry laterAt one of laterString bytes, where not 0), whose value length is made to reach over the
+// entries after it (to the first line end from longerLength on, the end of an entry's first line where
+// intoAnEntry, or to the end of the entry laterAt where longerLength is 0), and one byte of its value
+// changed, chosen so that the only single-byte change that makes k00005's check hold under those
+// lengths lies where wanted says (given its file position, where k00005 ends and where the last entry
+// reached over starts): a chance mend made certain. Where changedToo is not 0, the first byte of that
+// entry's value is changed too, before the choice.
 struct ChanceMend {
     Entries written;
     std::string bytes;
 };
 
 ChanceMend chanceMend(std::size_t count, std::size_t stringLength, std::size_t laterString, std::size_t longerLength,
-                      bool (*wanted)(std::size_t at, std::size_t ownEnd, std::size_t lastStart), bool intoAnEntry = false) {
+                      bool (*wanted)(std::size_t at, std::size_t ownEnd, std::size_t lastStart), bool intoAnEntry = false,
+                      std::size_t laterAt = 7, std::size_t changedToo = 0) {
     ChanceMend store;
     for (std::size_t n = 0; n < count; ++n) {
         char key[32];
         std::snprintf(key, sizeof key, "k%05zu", n);
-        const std::size_t text = n == 5 ? stringLength : n == 7 ? laterString : 0;
+        const std::size_t text = n == 5 ? stringLength : n == laterAt ? laterString : 0;
         store.written[key] = text > 0 ? stringValue(std::string(text, 'v')) : integerValue(static_cast<int>(n * 37));
     }
     const std::vector<kxtest::PlacedEntry> placed = kxtest::placedEntries(store.written);
     std::string bytes = SGUserDefaultStore::serialize(store.written);
     const kxtest::PlacedEntry& own = placed[5];
     const std::size_t value = own.key + 6;
-    std::size_t length = longerLength > 0 ? longerLength : placed[7].end - 1 - value;
+    if (changedToo != 0) {
+        bytes[placed[changedToo].key + 6] = static_cast<char>(bytes[placed[changedToo].key + 6] ^ 0x01);
+    }
+    std::size_t length = longerLength > 0 ? longerLength : placed[laterAt].end - 1 - value;
     while (bytes[value + length] != '\n' || (intoAnEntry && bytes[value + length + 1] != 'k')) {
         ++length;
     }
@@ -151,10 +156,10 @@ ChanceMend chanceMend(std::size_t count, std::size_t stringLength, std::size_t l
                 continue;
             }
             const std::size_t mendAt = own.key + (solutions[0].first - body);
-            if (mendAt != at && mendAt + 1 < end && wanted(mendAt, own.end, placed[last].start)) {
+            if (mendAt != at && mendAt + 1 < end && (changedToo == 0 || mendAt != placed[changedToo].key + 6) &&
+                wanted(mendAt, own.end, placed[last].start)) {
                 bytes[at] = static_cast<char>(bytes[at] ^ static_cast<char>(bits));
                 store.bytes = bytes;
-                store.written.erase("k00005");
                 return store;
             }
         }
@@ -198,7 +203,43 @@ TEST(SGUserDefaultCheckedPlaces, AChanceMendNeverTakesTheWholeEntriesALengthReac
     for (const auto& c : cases) {
         Entries read;
         sg::userdefaults::salvageChecked(c.store.bytes, read);
-        EXPECT_TRUE(kxtest::sameEntries(read, c.store.written)) << c.what << ": " << read.size() << " of "
-                                                                << c.store.written.size() << " read";
+        Entries expected = c.store.written;
+        expected.erase("k00005");
+        EXPECT_TRUE(kxtest::sameEntries(read, expected)) << c.what << ": " << read.size() << " of "
+                                                         << expected.size() << " read";
+    }
+}
+
+// The chance mends the rules leave, made certain as above: a damaged value length reaching over the
+// entries after it to where one ends, and a chance change that makes its check hold inside its own
+// value, inside the one entry reached over that ends there, or inside an entry reached over that
+// another change damaged. The entry is mended with its value running on over those entries, and they
+// are lost: untouched ones, and one with one changed byte; every other entry reads as written. The
+// odds are those of the bytes holding the change, not of the span.
+TEST(SGUserDefaultCheckedPlaces, TheChanceMendsLeftTakeOnlyTheEntriesTheLengthsReachOver) {
+    const struct {
+        const char* what;
+        ChanceMend store;
+        std::vector<std::string> lost;
+    } cases[] = {
+        {"the change inside its own value, an entry reached over changed once",
+         chanceMend(600, 1000, 3000, 0, insideItsOwnValue, false, 7, 6), {"k00006", "k00007"}},
+        {"the change inside the one entry reached over", chanceMend(600, 1000, 3000, 0, insideTheLastEntry, false, 6),
+         {"k00006"}},
+        {"the change inside an entry reached over that another change damaged",
+         chanceMend(600, 1000, 3000, 0, insideTheLastEntry, false, 7, 7), {"k00006", "k00007"}},
+    };
+    for (const auto& c : cases) {
+        Entries read;
+        sg::userdefaults::salvageChecked(c.store.bytes, read);
+        Entries expected = c.store.written;
+        for (const std::string& key : c.lost) {
+            expected.erase(key);
+        }
+        ASSERT_EQ(read.count("k00005"), 1u) << c.what;
+        EXPECT_GT(read.at("k00005").text.size(), c.store.written.at("k00005").text.size()) << c.what;
+        expected["k00005"] = read.at("k00005");
+        EXPECT_TRUE(kxtest::sameEntries(read, expected)) << c.what << ": " << read.size() << " of "
+                                                         << c.store.written.size() << " read";
     }
 }

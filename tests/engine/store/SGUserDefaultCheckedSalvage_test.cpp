@@ -1,12 +1,13 @@
 // The reading of a damaged store of the checked format, a walk from the header in which each entry
-// stands on its own: an entry whose check fails is mended by its own check whatever follows it (never
-// by a byte of a whole entry that reaches past it), else stepped over by its own lengths where nothing
-// whole or mended inside the step reaches its landing, else the next entry whole or mended is searched
-// for; bytes inside a value the walk mended or stepped over are never read as entries; of a key read
-// twice, text found after a search or a step never replaces an entry the walk read in order, nor the
-// later copy of its own run.
+// stands on its own: an entry whose check fails is mended by its own check whatever follows it (never by
+// a byte of a whole entry that reaches past it further than the entries read after it, but text the byte
+// made whole), else stepped over by its own lengths where nothing whole or mended inside the step
+// reaches its landing, else the next entry whole or mended is searched for; bytes inside a value the
+// walk mended or stepped over are never read as entries; of a key read twice, text found after a search
+// or a step never replaces an entry the walk read in order, nor the later copy of its own run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
 #include <random>
@@ -15,6 +16,7 @@
 
 #include <zlib.h>
 
+#include "engine/store/SGUserDefaultFormat.h"
 #include "engine/store/SGUserDefaultStore.h"
 #include "tests/support/NumberedUserDefaultEntries.h"
 #include "tests/support/LoadedDamagedStore.h"
@@ -473,6 +475,45 @@ DamagedStore valueTextMadeWhole() {
     return store;
 }
 
+// What changed in the store below: a byte of M's value before k's text, or a digit of k's check written
+// wrong, put right (k's text made whole) or changed to another wrong one.
+enum class TextDamage { before, madeWhole, changedAgain };
+
+// M's value ends with the first line and key of an entry k, then the rest of M's value: k's value, which
+// runs on through M's line end and the whole of Z when runsOn (k's own last line end is Z's), else ends
+// with M's value (M's line end is k's). k's check holds over those bytes, but for one digit written
+// wrong where damage changes that digit; a byte of Z's value is changed too where zChanged. Either way
+// M's own check mends M, Z's mends Z, and no key k is read.
+DamagedStore textOfAnEntryInsideAValue(bool runsOn, TextDamage damage, bool zChanged = false) {
+    const std::string zText = entryText("Z", integerValue(26));
+    const std::string rest = ";more names";
+    const std::string body = "k" + rest + "\n" + (runsOn ? zText : "");
+    const std::string line = "s 1 " + std::to_string(body.size() - 2);
+    char check[16];
+    std::snprintf(check, sizeof check, " %08x\n",
+                  static_cast<unsigned>(sg::userdefaults::entryCheck(line.data(), line.size(), body.data(), body.size())));
+    std::string text = line + check + "k" + rest;
+    const std::size_t digit = line.size() + 1;
+    const char right = text[digit];
+    if (damage != TextDamage::before) {
+        text[digit] = right == '0' ? '1' : '0';
+    }
+    DamagedStore store;
+    store.written = {{"A", integerValue(5)}, {"M", stringValue("names;" + text)}, {"Z", integerValue(26)}};
+    const std::vector<kxtest::PlacedEntry> placed = kxtest::placedEntries(store.written);
+    const std::string bytes = SGUserDefaultStore::serialize(store.written);
+    EXPECT_EQ(bytes.compare(placed[2].start, zText.size(), zText), 0);
+    const std::size_t value = placed[1].key + 1;
+    store.bytes = damage == TextDamage::before      ? changed(bytes, value + 2, 'M')
+                  : damage == TextDamage::madeWhole ? changed(bytes, value + 6 + digit, right)
+                                                    : changed(bytes, value + 6 + digit, right == '2' ? '3' : '2');
+    if (zChanged) {
+        store.bytes = changed(store.bytes, placed[2].key + 1, '3');
+    }
+    store.read = store.written;
+    return store;
+}
+
 } // namespace
 
 // Stores of damage that a step, a search, a mend or two copies of a key once took wrongly: every
@@ -495,6 +536,16 @@ TEST(SGUserDefaultCheckedSalvage, StepsSearchesMendsAndCopiesTakeOnlyWhatHolds) 
         {"a check digit changed before a last line changed twice", lastLineChangedTwice()},
         {"a changed byte of text in a value that another byte would mend", valueTextMendedOtherwise()},
         {"a changed byte of text in a value that makes it whole", valueTextMadeWhole()},
+        {"text of an entry running on through the next one, a byte before it changed",
+         textOfAnEntryInsideAValue(true, TextDamage::before)},
+        {"text of an entry closing a value, made whole by the changed byte",
+         textOfAnEntryInsideAValue(false, TextDamage::madeWhole)},
+        {"text of an entry running on through the next one, made whole by the changed byte",
+         textOfAnEntryInsideAValue(true, TextDamage::madeWhole)},
+        {"text of an entry running on through the next one, its wrong check digit changed again",
+         textOfAnEntryInsideAValue(true, TextDamage::changedAgain)},
+        {"text of an entry running on through the next one, made whole by the changed byte but for one of the next",
+         textOfAnEntryInsideAValue(true, TextDamage::madeWhole, true)},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(misread(c.store.read, c.store.bytes), "") << c.what;
@@ -575,6 +626,96 @@ TEST(SGUserDefaultCheckedSalvage, ThreeChangedBytesKeepEveryEntryWithAtMostOne) 
     EXPECT_EQ(faults, 0) << firstFaults;
 }
 
+namespace {
+
+// The shapes of the text of one entry k at the end of the lock states' value: closing it, or running on
+// over the entries after it; its check holding, or one digit of it written wrong.
+struct TextShape {
+    std::size_t runsOver;
+    bool oneOff;
+};
+
+// Twenty entries drawn with the seed, the lock states' value ending with k's text in the shape; into
+// placed their places, into wrongDigit the file position of k's check digit written wrong (0 when none)
+// and into rightDigit the digit it should be.
+Entries storeWithText(std::uint32_t seed, const TextShape& shape, std::vector<kxtest::PlacedEntry>& placed,
+                      std::size_t& wrongDigit, char& rightDigit) {
+    Entries written = twentyEntries(seed);
+    placed = kxtest::placedEntries(written);
+    const std::size_t host = static_cast<std::size_t>(
+        std::find_if(placed.begin(), placed.end(), [](const auto& entry) { return entry.name == "KXP_LockStates"; }) -
+        placed.begin());
+    const std::string whole = SGUserDefaultStore::serialize(written);
+    const std::size_t last = std::min(host + shape.runsOver, placed.size() - 1);
+    const std::string body = "k;more\n" + whole.substr(placed[host].end, placed[last].end - placed[host].end);
+    const std::string line = "s 1 " + std::to_string(body.size() - 2);
+    char check[16];
+    std::snprintf(check, sizeof check, " %08x\n",
+                  static_cast<unsigned>(sg::userdefaults::entryCheck(line.data(), line.size(), body.data(), body.size())));
+    std::string text = line + check + "k;more";
+    const std::size_t digit = line.size() + 1 + seed % 8;
+    rightDigit = text[digit];
+    if (shape.oneOff) {
+        text[digit] = rightDigit == '0' ? '1' : '0';
+    }
+    written["KXP_LockStates"] = stringValue("World Lock:0;" + text);
+    placed = kxtest::placedEntries(written);
+    wrongDigit = shape.oneOff ? placed[host].key + 14 + 13 + digit : 0;
+    return written;
+}
+
+} // namespace
+
+// 7,920 stores of twenty entries whose lock states' value ends with the text of one entry k, closing
+// it or running on over the one to three entries after it, its check holding or one digit from it,
+// with one changed byte in the lock states' entry (anywhere, or, for the text one digit from whole,
+// that digit put right or changed again) and one in another entry in half of them: every entry reads
+// as written, and k is never read.
+TEST(SGUserDefaultCheckedSalvage, TheTextOfOneEntryInsideAValueNeverStopsItsMend) {
+    const TextShape shapes[] = {{0, false}, {0, true}, {1, false}, {1, true}, {3, false}, {3, true}};
+    std::mt19937 random(80);
+    int faults = 0;
+    std::string firstFaults;
+    for (std::uint32_t store = 0; store < 40; ++store) {
+        for (const TextShape& shape : shapes) {
+            std::vector<kxtest::PlacedEntry> placed;
+            std::size_t wrongDigit = 0;
+            char rightDigit = 0;
+            const Entries written = storeWithText(store, shape, placed, wrongDigit, rightDigit);
+            const std::string whole = SGUserDefaultStore::serialize(written);
+            const auto host = std::find_if(placed.begin(), placed.end(),
+                                           [](const auto& entry) { return entry.name == "KXP_LockStates"; });
+            for (int round = 0; round < 33; ++round) {
+                std::string bytes = whole;
+                if (wrongDigit != 0 && round % 3 != 2) {
+                    bytes[wrongDigit] = round % 3 == 0 ? rightDigit : (rightDigit == '7' ? '8' : '7');
+                    if (bytes[wrongDigit] == whole[wrongDigit]) {
+                        bytes[wrongDigit] = '9';
+                    }
+                } else {
+                    const std::size_t at = std::uniform_int_distribution<std::size_t>(host->start, host->end - 1)(random);
+                    bytes[at] = static_cast<char>(bytes[at] ^ std::uniform_int_distribution<int>(1, 255)(random));
+                }
+                if (round % 2 == 1) {
+                    const kxtest::PlacedEntry* other = &*host;
+                    while (other == &*host) {
+                        other = &placed[std::uniform_int_distribution<std::size_t>(0, placed.size() - 1)(random)];
+                    }
+                    const std::size_t at = std::uniform_int_distribution<std::size_t>(other->start, other->end - 1)(random);
+                    bytes[at] = static_cast<char>(bytes[at] ^ std::uniform_int_distribution<int>(1, 255)(random));
+                }
+                const std::string fault = misread(written, bytes);
+                if (!fault.empty() && ++faults <= 5) {
+                    firstFaults += "store " + std::to_string(store) + " running over " + std::to_string(shape.runsOver) +
+                                   (shape.oneOff ? ", one digit off" : "") + " round " + std::to_string(round) + ": " +
+                                   fault + "\n";
+                }
+            }
+        }
+    }
+    EXPECT_EQ(faults, 0) << firstFaults;
+}
+
 // 10,000 insertions into stores of twenty entries, a quarter of them the text of an entry less its last
 // line end (of a key of the store or a new one), the others random bytes: no untouched entry is lost or
 // read otherwise; the entry the bytes went into may be lost, and the inserted key read.
@@ -612,6 +753,63 @@ TEST(SGUserDefaultCheckedSalvage, InsertedBytesNeverChangeAnUntouchedEntry) {
         }
     }
     EXPECT_EQ(faults, 0) << firstFaults;
+}
+
+namespace {
+
+// Entries a0 to a9 with a line "s 1 <n> <check>" before a1, a3 and a5, each claiming a length that ends
+// where the next but one starts (the last one: where the last line starts); the first line's check is
+// made to hold under one change of the second line's last check digit.
+std::string linesBetweenEntries() {
+    std::vector<std::string> entries;
+    for (int n = 0; n < 10; ++n) {
+        entries.push_back(entryText("a" + std::to_string(n), integerValue(100 + n)));
+    }
+    // The entries after each line.
+    const std::string after[3] = {entries[1] + entries[2], entries[3] + entries[4],
+                                  entries[5] + entries[6] + entries[7] + entries[8] + entries[9]};
+    std::string lines[3];
+    lines[2] = "s 1 " + std::to_string(after[2].size() - 2) + " 0badc0de\n";
+    lines[1] = "s 1 " + std::to_string(after[1].size() + lines[2].size() + after[2].size() - 2) + " 0badc0de\n";
+    // The first one's body: the bytes after it up to the third, with the second's last check digit changed.
+    std::string body = after[0] + lines[1] + after[1];
+    body[after[0].size() + lines[1].size() - 2] = '0';
+    const std::string line = "s 1 " + std::to_string(body.size() - 2);
+    char check[16];
+    std::snprintf(check, sizeof check, " %08x\n",
+                  static_cast<unsigned>(sg::userdefaults::entryCheck(line.data(), line.size(), body.data(), body.size())));
+    lines[0] = line + check;
+    return storeOf({entries[0], lines[0], after[0], lines[1], after[1], lines[2], after[2]});
+}
+
+// The keys a salvage of the bytes reads, in order, each followed by a space.
+std::string keysRead(const std::string& bytes) {
+    Entries read;
+    SGUserDefaultStore::salvage(bytes, read);
+    std::string keys;
+    for (const auto& entry : read) {
+        keys += entry.first + " ";
+    }
+    return keys;
+}
+
+} // namespace
+
+// Text shaped like entries, written between a store's entries, is read as entries, with what that
+// costs: lines claiming lengths that end where a later one starts, one of them mended by a change
+// inside the next, read as one entry over the whole entries and the line between (lost; its key, a
+// byte of the first of them, never written); the whole text of an entry written after the real one,
+// whose value is the one read.
+TEST(SGUserDefaultCheckedSalvage, EntryTextWrittenBetweenEntriesIsReadAsEntries) {
+    EXPECT_EQ(keysRead(linesBetweenEntries()), "a0 a5 a6 a7 a8 a9 i ");
+    const Entries read = [] {
+        Entries entries;
+        SGUserDefaultStore::salvage(storeOf({entryText("A", integerValue(1)), entryText("N", stringValue("good")),
+                                             entryText("N", stringValue("evil")), entryText("O", integerValue(2))}),
+                                    entries);
+        return entries;
+    }();
+    EXPECT_TRUE(kxtest::sameEntries(read, {{"A", integerValue(1)}, {"N", stringValue("evil")}, {"O", integerValue(2)}}));
 }
 
 // Two copies of N, each alone in a run between entries that no mend, step or search passes (their
