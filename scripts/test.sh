@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, runs the fuzz targets briefly, then every test through ctest.
 # The build folder is build/, or build-ci/ when CI=true; $KX_BUILD_DIR replaces it (build-dir.sh).
-# The fuzz build runs beside the main build at a lower priority, on the cores the main build leaves
-# idle (its configure steps, its last long compiles and links); its output is printed when it ends.
-# The fuzz targets then run alone, so each gets the whole of its seconds on a core of its own.
+# The fuzz build runs beside the main build, so that each fills the cores the other leaves idle (the
+# configure steps, the last long compiles and links); its output is printed when it ends. The fuzz
+# targets then run alone, so each gets the whole of its seconds on a core of its own.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
@@ -12,7 +12,8 @@ bash "$root/scripts/setup.sh"
 
 fuzz_log="$(mktemp)"
 fuzz_pid=""
-# A failed main build stops the fuzz build too: its own process group, ended by its id.
+# A failed main build stops the fuzz build too: it runs in a process group of its own (job control
+# on for its start only), ended by its id.
 stop_fuzz_build() {
   if [ -n "$fuzz_pid" ]; then
     kill -- "-$fuzz_pid" 2>/dev/null || true
@@ -21,8 +22,12 @@ stop_fuzz_build() {
   rm -f "$fuzz_log"
 }
 trap stop_fuzz_build EXIT
-setsid nice -n 10 bash "$root/scripts/fuzz.sh" build >"$fuzz_log" 2>&1 &
+trap 'exit 130' INT
+trap 'exit 143' TERM
+set -m
+bash "$root/scripts/fuzz.sh" build >"$fuzz_log" 2>&1 &
 fuzz_pid=$!
+set +m
 
 bash "$root/scripts/build.sh"
 
