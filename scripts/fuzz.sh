@@ -4,8 +4,18 @@
 # writers (kx-fuzz-seeds) and runs each target briefly from its seeds, with its dictionary when the
 # format has one (KX_FUZZ_SECONDS each, 20 by default; KX_FUZZ_JOBS build jobs, all cores by default;
 # KX_FUZZ_PARALLEL targets run at once, one per core up to 4 by default). A finding fails the script.
+# The first argument picks one half: "build" only builds, "run" only runs what is built (test.sh
+# builds beside the main build and runs once that is done); both by default.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+step="${1:-all}"
+case "$step" in
+  all | build | run) ;;
+  *)
+    echo "fuzz: unknown step $step (build, run or none for both)"
+    exit 1
+    ;;
+esac
 # One folder per configuration: CI's line tables would otherwise rebuild every target.
 default_build="$root/build-fuzz"
 if [ "${CI:-}" = "true" ]; then
@@ -19,22 +29,27 @@ parallel="${KX_FUZZ_PARALLEL:-$((cores < 4 ? cores : 4))}"
 if ! ls "$root"/fuzz/*_fuzz.cpp >/dev/null 2>&1; then
   exit 0
 fi
-generator=()
-if [ ! -f "$build/CMakeCache.txt" ] && command -v ninja >/dev/null 2>&1; then
-  generator=(-G Ninja)
+if [ "$step" != run ]; then
+  generator=()
+  if [ ! -f "$build/CMakeCache.txt" ] && command -v ninja >/dev/null 2>&1; then
+    generator=(-G Ninja)
+  fi
+  # CI needs line tables for the crash reports, not full debug information.
+  ci=()
+  if [ "${CI:-}" = "true" ]; then
+    ci=(-DKX_LINE_TABLES_ONLY=ON)
+  fi
+  CC=clang CXX=clang++ cmake -S "$root" -B "$build" "${generator[@]}" -DKX_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo "${ci[@]}" >/dev/null
+  # Only the fuzz targets and the seed writer: the rest of the tree is not needed here.
+  targets=(kx-fuzz-seeds)
+  for src in "$root"/fuzz/*_fuzz.cpp; do
+    targets+=("$(basename "$src" .cpp)")
+  done
+  cmake --build "$build" -j "$jobs" --target "${targets[@]}" >/dev/null
 fi
-# CI needs line tables for the crash reports, not full debug information.
-ci=()
-if [ "${CI:-}" = "true" ]; then
-  ci=(-DKX_LINE_TABLES_ONLY=ON)
+if [ "$step" = build ]; then
+  exit 0
 fi
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" "${generator[@]}" -DKX_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo "${ci[@]}" >/dev/null
-# Only the fuzz targets and the seed writer: the rest of the tree is not needed here.
-targets=(kx-fuzz-seeds)
-for src in "$root"/fuzz/*_fuzz.cpp; do
-  targets+=("$(basename "$src" .cpp)")
-done
-cmake --build "$build" -j "$jobs" --target "${targets[@]}" >/dev/null
 seeds="$build/seeds"
 "$build/fuzz/kx-fuzz-seeds" "$seeds"
 
