@@ -639,42 +639,17 @@ bool CheckedPlaces::reachedPast(std::size_t at, std::size_t last, const Mend& me
     return furthest > mend.end && furthest > ownReachFrom(mend.end);
 }
 
-std::size_t CheckedPlaces::wholeReachFrom(std::size_t at) const {
+template <typename Reads>
+std::size_t CheckedPlaces::chainStop(std::size_t at, std::uint8_t known, std::size_t Found::*stopAt,
+                                     Reads reads) const {
     std::vector<std::size_t> chain;
     std::size_t stop = at;
     for (std::size_t place = at;;) {
-        if ((m_known[place] & kWholeReachKnown) != 0) {
-            stop = m_found.at(place).wholeReach;
+        if ((m_known[place] & known) != 0) {
+            stop = m_found.at(place).*stopAt;
             break;
         }
-        std::size_t end = 0;
-        if (!wholeAt(place, end)) {
-            stop = place;
-            break;
-        }
-        chain.push_back(place);
-        place = end;
-    }
-    for (const std::size_t place : chain) {
-        m_found[place].wholeReach = stop;
-        m_known[place] |= kWholeReachKnown;
-    }
-    return stop;
-}
-
-std::size_t CheckedPlaces::ownReachFrom(std::size_t at) const {
-    std::vector<std::size_t> chain;
-    std::size_t stop = at;
-    for (std::size_t place = at;;) {
-        if ((m_known[place] & kOwnReachKnown) != 0) {
-            stop = m_found.at(place).ownReach;
-            break;
-        }
-        std::size_t end = 0;
-        Mend own;
-        if (!wholeAt(place, end)) {
-            end = mendOnOwnCheck(place, own) && own.end <= m_lastLine ? own.end : 0;
-        }
+        const std::size_t end = reads(place);
         if (end == 0) {
             stop = place;
             break;
@@ -683,10 +658,28 @@ std::size_t CheckedPlaces::ownReachFrom(std::size_t at) const {
         place = end;
     }
     for (const std::size_t place : chain) {
-        m_found[place].ownReach = stop;
-        m_known[place] |= kOwnReachKnown;
+        m_found[place].*stopAt = stop;
+        m_known[place] |= known;
     }
     return stop;
+}
+
+std::size_t CheckedPlaces::wholeReachFrom(std::size_t at) const {
+    return chainStop(at, kWholeReachKnown, &Found::wholeReach, [this](std::size_t place) {
+        std::size_t end = 0;
+        return wholeAt(place, end) ? end : 0;
+    });
+}
+
+std::size_t CheckedPlaces::ownReachFrom(std::size_t at) const {
+    return chainStop(at, kOwnReachKnown, &Found::ownReach, [this](std::size_t place) {
+        std::size_t end = 0;
+        Mend own;
+        if (wholeAt(place, end)) {
+            return end;
+        }
+        return mendOnOwnCheck(place, own) && own.end <= m_lastLine ? own.end : 0;
+    });
 }
 
 // A chance change that makes a damaged entry's check hold (odds of about its length x 255 / 2^32)
@@ -793,28 +786,14 @@ std::size_t CheckedPlaces::lengthsEnd(std::size_t at) const {
 
 // The places of the chain are followed until one is known or does not read; all then stop there.
 std::size_t CheckedPlaces::reachFrom(std::size_t at) const {
-    std::vector<std::size_t> chain;
-    std::size_t stop = 0;
-    for (std::size_t place = at;;) {
-        const Found& found = m_found.at(place);
-        if ((m_known[place] & kReachKnown) != 0) {
-            stop = found.reach;
-            break;
+    // at reads; each place after it reads where an entry's first line opens there and readsAt reads it.
+    return chainStop(at, kReachKnown, &Found::reach, [this, at](std::size_t place) -> std::size_t {
+        if (place == at) {
+            return m_found.at(at).readEnd;
         }
-        chain.push_back(place);
-        const std::size_t next = found.readEnd;
         std::size_t end = 0;
-        if (!opensCheckedLine(m_bytes, next, 1) || !readsAt(next, end)) {
-            stop = next;
-            break;
-        }
-        place = next;
-    }
-    for (const std::size_t place : chain) {
-        m_found[place].reach = stop;
-        m_known[place] |= kReachKnown;
-    }
-    return stop;
+        return opensCheckedLine(m_bytes, place, 1) && readsAt(place, end) ? end : 0;
+    });
 }
 
 std::size_t CheckedPlaces::stepOver(std::size_t at) const {

@@ -119,6 +119,11 @@ private:
     // one given, and ends past both its end and where the chain of entries from its end, each whole or
     // mended on its own check, stops.
     bool reachedPast(std::size_t at, std::size_t last, const Mend& mend) const;
+    // Where the chain of places from at stops, each place's end given by reads (0 where it does not
+    // read there: the chain stops at it); every place of the chain keeps that stop in its field, marked
+    // known, so no place is followed twice.
+    template <typename Reads>
+    std::size_t chainStop(std::size_t at, std::uint8_t known, std::size_t Found::*stopAt, Reads reads) const;
     // Where the chain of entries read from at stops (at reads).
     std::size_t reachFrom(std::size_t at) const;
     // Where the chain of entries whose checks hold from at stops (at when none holds there).
