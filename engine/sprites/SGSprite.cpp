@@ -561,8 +561,16 @@ bool SGSprite::drawsNothing() const {
            m_shaderProgram == cache->programForKey(BuiltinShaderKey::PositionColor);
 }
 
+void SGSprite::leaveBlendAsDrawn() {
+    blendFunc(m_blendFunc.src, m_blendFunc.dst);
+}
+
 void SGSprite::draw() {
-    if (!m_shaderProgram || drawsNothing()) {
+    if (!m_shaderProgram) {
+        return;
+    }
+    if (drawsNothing()) {
+        leaveBlendAsDrawn();
         return;
     }
     if (drawMerged()) {
@@ -658,8 +666,9 @@ void SGSprite::visit() {
         return;
     }
     if (m_shaderProgram) {
-        if (!drawsNothing() &&
-            !appendMerged(matrixStackTop(MatrixModeModelview)->mat, nodeToParentTransform(), m_vertexZ)) {
+        if (drawsNothing()) {
+            leaveBlendAsDrawn();
+        } else if (!appendMerged(matrixStackTop(MatrixModeModelview)->mat, nodeToParentTransform(), m_vertexZ)) {
             SGNode::visit();
             return;
         }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/gl/BuiltinShaderKey.h"
+#include "engine/gl/GLStateCache.h"
 #include "engine/gl/QuadDrawMerger.h"
 #include "engine/director/DrawCallCounter.h"
 #include "engine/base/SGArray.h"
@@ -430,7 +431,8 @@ TEST_F(SpriteTest, CleanBatchLeavesItsSpritesAloneAndLaterChangesStillDraw) {
 
 // A transparent quad is left out only where blending it could not change a pixel: the source term is
 // zero and the target's factor one, under a program that scales the texel by the vertex colour. Each
-// case is drawn merged and alone, over grey.
+// case is drawn merged and alone, over grey; either way the blend function is left as the sprite's,
+// for a later draw that blends under whatever is set.
 TEST_F(SpriteTest, TransparentSpriteIsLeftOutOnlyWhereItCannotShow) {
     struct Case {
         const char* name;
@@ -468,9 +470,16 @@ TEST_F(SpriteTest, TransparentSpriteIsLeftOutOnlyWhereItCannotShow) {
             sprite->setOpacityModifyRGB(c.premultiplied);
             sprite->setOpacity(c.opacity);
             sprite->setPosition(SGPoint(32, 24));
+            sg::blendFunc(GL_DST_COLOR, GL_ZERO);
             sg::drawCallCounter = 0;
             sprite->visit();
             EXPECT_EQ(sg::drawCallCounter, c.drawn ? 1u : 0u) << c.name << (merged ? ", merged" : ", alone");
+            GLint source = 0;
+            GLint target = 0;
+            glGetIntegerv(GL_BLEND_SRC_RGB, &source);
+            glGetIntegerv(GL_BLEND_DST_RGB, &target);
+            EXPECT_EQ(static_cast<GLenum>(source), c.blend.src) << c.name;
+            EXPECT_EQ(static_cast<GLenum>(target), c.blend.dst) << c.name;
             EXPECT_TRUE(pixelIs(26, 28, c.at)) << c.name << (merged ? ", merged" : ", alone");
             EXPECT_TRUE(pixelIs(10, 10, kGrey)) << c.name;
         }
