@@ -56,6 +56,18 @@ void setVertex(QuadVertex& v, float x, float y, float z) {
     v.z = z;
 }
 
+// A fragment of this colour, transparent, blended so leaves the target as it was: the source term is
+// zero (factor ZERO or SRC_ALPHA, or factor ONE with the colour all zero) and the target's factor one.
+bool blendKeepsTarget(const sgBlendFunc& blend, const sgColor4B& c) {
+    if (c.a != 0) {
+        return false;
+    }
+    const bool sourceTermZero = blend.src == GL_ZERO || blend.src == GL_SRC_ALPHA ||
+                                (blend.src == GL_ONE && c.r == 0 && c.g == 0 && c.b == 0);
+    const bool targetKept = blend.dst == GL_ONE || blend.dst == GL_ONE_MINUS_SRC_ALPHA;
+    return sourceTermZero && targetKept;
+}
+
 } // namespace
 
 SGSprite::SGSprite() = default;
@@ -535,8 +547,30 @@ void SGSprite::sortAllChildren() {
     m_reorderChildDirty = false;
 }
 
+bool SGSprite::drawsNothing() const {
+    const QuadVertex* v = &m_quad.tl;
+    for (int i = 0; i < 4; ++i) {
+        if (!blendKeepsTarget(m_blendFunc, v[i].color)) {
+            return false;
+        }
+    }
+    // Only programs whose fragment is the vertex colour, alone or times the texel, are known to
+    // turn a zero colour into a zero fragment.
+    SGShaderCache* cache = SGShaderCache::sharedShaderCache();
+    return m_shaderProgram == cache->programForKey(BuiltinShaderKey::PositionTextureColor) ||
+           m_shaderProgram == cache->programForKey(BuiltinShaderKey::PositionColor);
+}
+
+void SGSprite::leaveBlendAsDrawn() {
+    blendFunc(m_blendFunc.src, m_blendFunc.dst);
+}
+
 void SGSprite::draw() {
     if (!m_shaderProgram) {
+        return;
+    }
+    if (drawsNothing()) {
+        leaveBlendAsDrawn();
         return;
     }
     if (drawMerged()) {
@@ -632,7 +666,9 @@ void SGSprite::visit() {
         return;
     }
     if (m_shaderProgram) {
-        if (!appendMerged(matrixStackTop(MatrixModeModelview)->mat, nodeToParentTransform(), m_vertexZ)) {
+        if (drawsNothing()) {
+            leaveBlendAsDrawn();
+        } else if (!appendMerged(matrixStackTop(MatrixModeModelview)->mat, nodeToParentTransform(), m_vertexZ)) {
             SGNode::visit();
             return;
         }

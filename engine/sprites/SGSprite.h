@@ -173,6 +173,12 @@ private:
     void markTransformDirty();
     // The own quad's vertices from the offset position and the rect size.
     void updateOwnQuadVertices();
+    // True when drawing the quad cannot change a pixel (transparent under a blend function that then
+    // keeps the target, as at opacity 0): it is not drawn at all.
+    bool drawsNothing() const;
+    // In place of a draw left out: the blend function is set as the draw would have left it (what is
+    // pending is drawn first), so that a later draw that does not set its own blends as before.
+    void leaveBlendAsDrawn();
     // Appends the quad under the current modelview to the merged run; false when it cannot merge.
     bool drawMerged();
     // Appends the quad under modelview x local (a 2D transform at depth z); false when it cannot merge.

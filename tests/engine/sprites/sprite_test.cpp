@@ -1,8 +1,11 @@
+#include <cstdint>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "engine/gl/BuiltinShaderKey.h"
+#include "engine/gl/GLStateCache.h"
+#include "engine/gl/QuadDrawMerger.h"
 #include "engine/director/DrawCallCounter.h"
 #include "engine/base/SGArray.h"
 #include "engine/gl/SGGLProgram.h"
@@ -424,4 +427,63 @@ TEST_F(SpriteTest, CleanBatchLeavesItsSpritesAloneAndLaterChangesStillDraw) {
     EXPECT_TRUE(pixelIs(30, 6, kBlack)) << "fully transparent";
     EXPECT_TRUE(pixelIs(6, 26, kWhite));
     EXPECT_FALSE(batch->hasDirtySprites());
+}
+
+// A transparent quad is left out only where blending it could not change a pixel: the source term is
+// zero and the target's factor one, under a program that scales the texel by the vertex colour. Each
+// case is drawn merged and alone, over grey; either way the blend function is left as the sprite's,
+// for a later draw that blends under whatever is set.
+TEST_F(SpriteTest, TransparentSpriteIsLeftOutOnlyWhereItCannotShow) {
+    struct Case {
+        const char* name;
+        sg::sgBlendFunc blend;
+        bool premultiplied;  // the opacity scales the colour too
+        std::uint8_t opacity;
+        const char* program;
+        bool drawn;
+        Rgb at;  // the sprite's red quarter over the grey
+    };
+    constexpr Rgb kGrey{64, 64, 64};
+    const Case cases[] = {
+        {"alpha blend", {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA}, false, 0, sg::BuiltinShaderKey::PositionTextureColor,
+         false, kGrey},
+        {"premultiplied", {GL_ONE, GL_ONE_MINUS_SRC_ALPHA}, true, 0, sg::BuiltinShaderKey::PositionTextureColor, false,
+         kGrey},
+        {"additive alpha", {GL_SRC_ALPHA, GL_ONE}, false, 0, sg::BuiltinShaderKey::PositionTextureColor, false, kGrey},
+        {"additive, colour kept", {GL_ONE, GL_ONE}, false, 0, sg::BuiltinShaderKey::PositionTextureColor, true,
+         {255, 64, 64}},
+        {"colour kept under ONE", {GL_ONE, GL_ONE_MINUS_SRC_ALPHA}, false, 0,
+         sg::BuiltinShaderKey::PositionTextureColor, true, {255, 64, 64}},
+        {"program without the vertex colour", {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA}, false, 0,
+         sg::BuiltinShaderKey::PositionTexture, true, kRed},
+        {"nearly transparent", {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA}, false, 1,
+         sg::BuiltinShaderKey::PositionTextureColor, true, kGrey},
+    };
+    glClearColor(64 / 255.0f, 64 / 255.0f, 64 / 255.0f, 1.0f);
+    for (const bool merged : {true, false}) {
+        sg::QuadDrawMerger::shared().setEnabled(merged);
+        for (const Case& c : cases) {
+            glClear(GL_COLOR_BUFFER_BIT);
+            SGSprite* sprite = spriteOf(kxtest::makeQuadrantTexture(), SGRect(0, 0, 16, 16));
+            sprite->setShaderProgram(sg::SGShaderCache::sharedShaderCache()->programForKey(c.program));
+            sprite->setBlendFunc(c.blend);
+            sprite->setOpacityModifyRGB(c.premultiplied);
+            sprite->setOpacity(c.opacity);
+            sprite->setPosition(SGPoint(32, 24));
+            sg::blendFunc(GL_DST_COLOR, GL_ZERO);
+            sg::drawCallCounter = 0;
+            sprite->visit();
+            EXPECT_EQ(sg::drawCallCounter, c.drawn ? 1u : 0u) << c.name << (merged ? ", merged" : ", alone");
+            GLint source = 0;
+            GLint target = 0;
+            glGetIntegerv(GL_BLEND_SRC_RGB, &source);
+            glGetIntegerv(GL_BLEND_DST_RGB, &target);
+            EXPECT_EQ(static_cast<GLenum>(source), c.blend.src) << c.name;
+            EXPECT_EQ(static_cast<GLenum>(target), c.blend.dst) << c.name;
+            EXPECT_TRUE(pixelIs(26, 28, c.at)) << c.name << (merged ? ", merged" : ", alone");
+            EXPECT_TRUE(pixelIs(10, 10, kGrey)) << c.name;
+        }
+    }
+    sg::QuadDrawMerger::shared().setEnabled(true);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
 }
