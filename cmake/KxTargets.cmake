@@ -75,11 +75,14 @@ function(kx_unity target)
 endfunction()
 
 # Tests are compiled with line tables only (-g1) in RelWithDebInfo: enough for stack traces and
-# sanitizer reports, and much less for the compiler to write and the linker to copy. With
-# KX_QUICK_TESTS their own code is not optimised (about a third less compile time; the work they
-# time-critically do happens in the optimised libraries). The precompiled header gets the same flags.
+# sanitizer reports, and much less for the compiler to write and the linker to copy; with
+# KX_DEBUG_INFO=none they get none, like the libraries. With KX_QUICK_TESTS their own code is not
+# optimised (about a third less compile time; the work they time-critically do happens in the
+# optimised libraries). The precompiled header gets the same flags.
 function(kx_test_options target)
-  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
+  if(NOT KX_DEBUG_INFO STREQUAL "none")
+    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
+  endif()
   if(KX_QUICK_TESTS)
     target_compile_options(${target} PRIVATE -O0)
   endif()
