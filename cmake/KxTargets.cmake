@@ -75,34 +75,75 @@ function(kx_unity target)
 endfunction()
 
 # Tests are compiled with line tables only (-g1) in RelWithDebInfo: enough for stack traces and
-# sanitizer reports, and much less for the compiler to write and the linker to copy. With
-# KX_QUICK_TESTS their own code is not optimised (about a third less compile time; the work they
-# time-critically do happens in the optimised libraries). The precompiled header gets the same flags.
+# sanitizer reports, and much less for the compiler to write and the linker to copy; with
+# KX_DEBUG_INFO=none they get none, like the libraries. With KX_QUICK_TESTS their own code is not
+# optimised (about a third less compile time; the work they time-critically do happens in the
+# optimised libraries). The precompiled header gets the same flags.
 function(kx_test_options target)
-  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
+  if(NOT KX_DEBUG_INFO STREQUAL "none")
+    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
+  endif()
   if(KX_QUICK_TESTS)
     target_compile_options(${target} PRIVATE -O0)
   endif()
 endfunction()
 
-# The precompiled header that every test executable reuses (GCC only: clang rejects a header built
-# with other -D options): GoogleTest, GoogleMock, msgpack-cxx and the standard headers most tests use.
+# The precompiled headers that the test executables reuse (GCC only: clang rejects a header built
+# with other -D options): GoogleTest and the standard headers most tests use, with msgpack-cxx
+# (kx_test_pch) for the tests that reach it through their includes and without it (kx_test_pch_lean)
+# for the rest, which would otherwise pay for its templates in every file. GoogleMock is in neither:
+# the one test that uses it parses it itself.
 function(kx_test_pch_target)
   if(TARGET kx_test_pch OR NOT KX_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     return()
   endif()
   file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/kx_test_pch.cpp
-       CONTENT "// Compiles the test executables' precompiled header (see cmake/KxTargets.cmake).\n")
-  add_library(kx_test_pch OBJECT ${CMAKE_BINARY_DIR}/kx_test_pch.cpp)
-  # The same usage requirements as a test executable, so the header fits every test's flags.
-  target_link_libraries(kx_test_pch PRIVATE kx_testsupport kx_engine kx_description GTest::gtest GTest::gmock)
-  target_precompile_headers(kx_test_pch PRIVATE
-    <gtest/gtest.h> <gmock/gmock.h> <msgpack.hpp>
+       CONTENT "// Compiles a test precompiled header (see cmake/KxTargets.cmake).\n")
+  set(common <gtest/gtest.h>
     <algorithm> <cmath> <cstdint> <cstdlib> <cstring> <filesystem> <fstream> <functional>
     <map> <memory> <set> <sstream> <string> <utility> <vector>)
-  kx_warnings(kx_test_pch)
-  kx_test_options(kx_test_pch)
-  kx_pch_launcher(kx_test_pch)
+  foreach(pch IN ITEMS kx_test_pch kx_test_pch_lean)
+    add_library(${pch} OBJECT ${CMAKE_BINARY_DIR}/kx_test_pch.cpp)
+    # The same usage requirements as a test executable, so the header fits every test's flags.
+    target_link_libraries(${pch} PRIVATE kx_testsupport kx_engine kx_description GTest::gtest GTest::gmock)
+    kx_warnings(${pch})
+    kx_test_options(${pch})
+    kx_pch_launcher(${pch})
+  endforeach()
+  target_precompile_headers(kx_test_pch PRIVATE <msgpack.hpp> ${common})
+  target_precompile_headers(kx_test_pch_lean PRIVATE ${common})
+endfunction()
+
+# kx_reaches_msgpack(file out): whether the file includes msgpack-cxx, itself or through the
+# project's own headers (quoted includes are relative to the source root). The answer only picks a
+# precompiled header, so a stale one (a header's includes changed since the last configure step)
+# costs compile time, never correctness; a header met again while it is being walked counts as not
+# reaching it.
+function(kx_reaches_msgpack file out)
+  get_property(known GLOBAL PROPERTY "kx_msgpack:${file}" SET)
+  if(known)
+    get_property(result GLOBAL PROPERTY "kx_msgpack:${file}")
+    set(${out} ${result} PARENT_SCOPE)
+    return()
+  endif()
+  set_property(GLOBAL PROPERTY "kx_msgpack:${file}" FALSE)
+  file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+  set(result FALSE)
+  foreach(line IN LISTS includes)
+    if(line MATCHES "<msgpack")
+      set(result TRUE)
+    elseif(line MATCHES "\"([^\"]+)\"")
+      set(header ${PROJECT_SOURCE_DIR}/${CMAKE_MATCH_1})
+      if(EXISTS ${header})
+        kx_reaches_msgpack(${header} result)
+      endif()
+    endif()
+    if(result)
+      break()
+    endif()
+  endforeach()
+  set_property(GLOBAL PROPERTY "kx_msgpack:${file}" ${result})
+  set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
 # kx_keep_gl_stack(target): with KX_KEEP_GL_STACK, the program keeps the system GL stack loaded until
@@ -137,7 +178,12 @@ function(kx_tests)
     kx_warnings(${exe})
     kx_test_options(${exe})
     if(TARGET kx_test_pch)
-      target_precompile_headers(${exe} REUSE_FROM kx_test_pch)
+      kx_reaches_msgpack(${src} msgpack)
+      if(msgpack)
+        target_precompile_headers(${exe} REUSE_FROM kx_test_pch)
+      else()
+        target_precompile_headers(${exe} REUSE_FROM kx_test_pch_lean)
+      endif()
       kx_pch_launcher(${exe})
     endif()
     # Tests run through env so that the XDG folders point into the build tree (discovery uses it too).

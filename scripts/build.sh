@@ -2,8 +2,8 @@
 # Configures and builds the project. Extra arguments go to cmake's configure step; KX_BUILD_TARGETS
 # (names separated by spaces) builds only those targets, everything by default.
 # Each configuration has a folder of its own, so that switching between them never rebuilds the
-# whole tree: build/ for the everyday one, build-ci/ for CI=true (warnings as errors, line tables
-# only, quick test code); $KX_BUILD_DIR replaces either.
+# whole tree: build/ for the everyday one, build-ci/ for CI=true (warnings as errors, no debug
+# information, quick test code); $KX_BUILD_DIR replaces either.
 # A new build folder uses Ninja when it is installed; an existing one keeps the generator it has.
 # The configure step runs only for a new folder or when its options differ from the last ones
 # (kept in the folder's "kx-configure-options"); `cmake --build` configures again by itself when a
@@ -16,10 +16,11 @@ werror=OFF
 ci=()
 if [ "${CI:-}" = "true" ]; then
   werror=ON
-  # CI needs line tables for stack traces, not full debug information: about a quarter less compile
-  # time; the tests' and benchmarks' own code is compiled without optimisation, about a third less
-  # for those files.
-  ci=(-DKX_LINE_TABLES_ONLY=ON -DKX_QUICK_TESTS=ON)
+  # Nothing in CI reads debug information (gtest names the file and line of a failure itself), so
+  # none is written: cheaper compiles and much cheaper links. The everyday build keeps its debug
+  # information. The tests' and benchmarks' own code is compiled without optimisation, about a
+  # third less for those files.
+  ci=(-DKX_DEBUG_INFO=none -DKX_QUICK_TESTS=ON)
 fi
 source "$root/scripts/build-dir.sh"
 build="$(kx_build_dir "$root")"
