@@ -34,13 +34,9 @@ if [ "$step" != run ]; then
   if [ ! -f "$build/CMakeCache.txt" ] && command -v ninja >/dev/null 2>&1; then
     generator=(-G Ninja)
   fi
-  # The fuzz build always has the line tables its crash reports need. CI compiles it at -O1: about
-  # a sixth cheaper per file, the sanitizers' checks the same.
-  ci=()
-  if [ "${CI:-}" = "true" ]; then
-    ci=(-DKX_QUICK_FUZZ=ON)
-  fi
-  CC=clang CXX=clang++ cmake -S "$root" -B "$build" "${generator[@]}" -DKX_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo "${ci[@]}" >/dev/null
+  # The fuzz build always has the line tables its crash reports need, and its build type's full
+  # optimisation, so that each target's seconds run as many inputs as they can.
+  CC=clang CXX=clang++ cmake -S "$root" -B "$build" "${generator[@]}" -DKX_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   # Only the fuzz targets and the seed writer: the rest of the tree is not needed here.
   targets=(kx-fuzz-seeds)
   for src in "$root"/fuzz/*_fuzz.cpp; do
