@@ -16,7 +16,7 @@ case "$step" in
     exit 1
     ;;
 esac
-# One folder per configuration: CI's quicker compile would otherwise rebuild every target.
+# CI's fuzz build has a folder of its own, apart from the everyday one, as the main build has.
 default_build="$root/build-fuzz"
 if [ "${CI:-}" = "true" ]; then
   default_build="$root/build-fuzz-ci"
