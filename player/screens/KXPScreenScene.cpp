@@ -413,8 +413,8 @@ void KXPScreenScene::update(float dt)
 {
     KXPScreen::update(dt);
 
-    // A switch's pause or resume since the last frame reaches the objects and sounds first: what
-    // waits below for the world to run finds them running.
+    // A pause or resume set since the last frame without them (setPauseRequest) reaches the objects
+    // and sounds first: what waits below for the world to run finds them running.
     settleObjectsPause();
     // A request whose interface screen is gone (a pause, a trip to the background, another screen)
     // or waits for something else now runs once the world runs again. Neither it nor a restart

@@ -207,12 +207,12 @@ public:
     // the countdown stands still, and the screen in front is the player's way back to it). Every
     // screen that comes in front is held by this before it enters, draws or takes input.
     bool countdownHoldsInterface() const { return m_countdownHold && !m_paused; }
-    // A screen switch's pause or resume: the run is paused (or not) from here on for every reader,
-    // keys included; the game objects and channel-1 sounds follow at the next frame's start, so a
-    // pause undone within the frame neither pauses them nor shows ads.
+    // Sets the run's pause state at once, for every reader (keys included); the game objects,
+    // channel-1 sounds and ads follow it at the next frame's start (see m_objectsPaused). The
+    // interface screens' switches pause and resume the run this way.
     void setPauseRequest(bool pause) { m_paused = pause; }
-    // Pauses or resumes the run and at once the game objects and channel-1 sounds (showAds on
-    // resuming them).
+    // Sets the run's pause state and brings the game objects, channel-1 sounds and ads to it at once
+    // (see m_objectsPaused).
     void setPaused(bool pause);
     void shake(float strength);
     void flash(float duration);
@@ -259,8 +259,8 @@ protected:
     // Pauses or resumes the animation objects of the subtree, children first.
     static void setObjectsPaused(sg::SGNode* node, bool pause);
     void pauseObjectsAndSounds(bool pause);
-    // Pauses or resumes the game objects and channel-1 sounds when they stand otherwise than the run
-    // (showAds on resuming them); nothing when they already match.
+    // Brings the game objects and channel-1 sounds to the run's pause state (showAds on resuming
+    // them); nothing when they already stand so.
     void settleObjectsPause();
     // Adds the interface screen for the name as the child at z 10000; false when none was made.
     bool addInterfaceScreen(const std::string& name);
@@ -305,7 +305,7 @@ protected:
     float m_nextSectionAt = 0.0f;
     float m_generationHorizon = 0.0f;
     KXPScreen* m_interfaceScreen = nullptr;
-    // The run's one pause state, settled when a pause or resume is asked, whoever asks.
+    // The run's one pause state, set at once by whoever pauses or resumes the run.
     bool m_paused = false;
     bool m_gameOver = false;
     bool m_magnetActive = false;
@@ -314,8 +314,12 @@ protected:
     // The world's request waiting for the interface screen's close (runAfterInterfaceClose); empty
     // when none.
     std::function<void()> m_interfaceCloseRequest;
-    // Whether the game objects and channel-1 sounds stand paused: what was last done to them, brought
-    // to m_paused by setPaused and at every frame's start; read by nothing else.
+    // Whether the game objects and channel-1 sounds stand paused: what was last done to them. It
+    // follows m_paused through settleObjectsPause alone, once per change: at once where the run is
+    // paused or resumed through setPaused (the pause button and keys, the trip to the background, a
+    // screen jump, a resume) or by stepping back to a play interface (rebuildInterface), else at the
+    // start of the next frame (setPauseRequest), before anything of that frame waits for the world to
+    // run; a pause undone within the frame then pauses nothing and shows no ad. Read by nothing else.
     bool m_objectsPaused = false;
     float m_speedSlowdown = 0.0f;
     float m_gameOverDelay = 0.0f;

@@ -57,7 +57,8 @@ public:
         std::function<void(KXPScreen* scene, sg::SGObject* sender)> pauseGame; // KXPScreenScene::pauseGame
         std::function<void(KXPScreen* scene)> popInterface;              // KXPScreenScene::popInterface
         std::function<void(KXPScreen* scene, bool death)> endGame;       // KXPScreenScene::endGame
-        std::function<void(KXPScreen* scene, bool pause)> setPauseRequest; // KXPScreenScene::setPauseRequest
+        // KXPScreenScene::setPauseRequest: the pause state at once, the objects at the next frame's start.
+        std::function<void(KXPScreen* scene, bool pause)> setPauseRequest;
         std::function<bool(KXPScreen* scene)> isPaused;                  // KXPScreenScene's paused flag
         // The scene pauses or resumes, its game objects and sounds with it, at once.
         std::function<void(KXPScreen* scene, bool pause)> setPaused;

@@ -32,7 +32,9 @@
 #include "engine/director/SGApplication.h"
 #include "engine/store/SGUserDefault.h"
 #include "engine/store/SGUserDefaultStore.h"
+#include "player/screens/KXPScreenScene.h"
 #include "tests/audio/AudioTestSupport.h"
+#include "tests/player/screens/RunningWorldFixture.h"
 #include "tests/support/StdoutCapture.h"
 #include "tests/support/TempDir.h"
 
@@ -371,5 +373,42 @@ TEST(ShellServices, ConnectTheCustomAdsAndTheNoticesToTheShellUntilTakenOut) {
     EXPECT_EQ(KXAdCustom::bridge(), nullptr);
 }
 
-} // namespace
+// A trip to the background during a run pauses it at once through its pause screen: the run, its
+// game objects and its channel-1 sounds stand paused before the director stops, and on the first
+// frame after the return the pause screen is in front, the world and its objects stand, and a pad
+// key moves nothing.
+class BackgroundTripTest : public kxtest::RunningWorldFixture {};
 
+TEST_F(BackgroundTripTest, TheRunStandsPausedFromTheTripToTheFirstFrameAfterIt) {
+    KXPScreenScene* world = enterWorld();
+    ASSERT_NE(world, nullptr);
+    DirectorFixture::frames(10);
+    ASSERT_TRUE(watch(world));
+    KXPAppDelegate application;
+    {
+        kxtest::StdoutCapture quiet;
+        application.applicationDidEnterBackground();
+        quiet.finish();
+    }
+    EXPECT_TRUE(world->isPaused());
+    EXPECT_EQ(frontKey(world), "Pause");
+    EXPECT_TRUE(soundPaused());
+
+    {
+        kxtest::StdoutCapture quiet;
+        application.applicationWillEnterForeground();
+        quiet.finish();
+    }
+    const int steps = objectSteps();
+    const float x = world->inputController()->trackedPoint().x;
+    world->keyDown(22);
+    EXPECT_FLOAT_EQ(world->inputController()->moveDirection().x, 0.0f) << "the pause screen takes the key alone";
+    DirectorFixture::frames(1);
+    world->keyUp(22);
+    EXPECT_TRUE(world->isPaused());
+    EXPECT_EQ(frontKey(world), "Pause");
+    EXPECT_EQ(objectSteps(), steps);
+    EXPECT_FLOAT_EQ(world->inputController()->trackedPoint().x, x);
+}
+
+} // namespace
