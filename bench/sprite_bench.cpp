@@ -1,7 +1,8 @@
 // Frame time of N moving sprites of one texture in a headless 640 x 1136 GL context: every sprite
 // gets a new position each frame, then the director draws the frame (mainLoop) and the GPU
 // finishes it (one glFinish per measured frame). Batched sprites sit in one SGSpriteBatchNode;
-// plain ones are children of the scene. The raw baseline in the same binary writes the same quads
+// plain ones are children of the scene; in the faded run every other plain sprite is at opacity 0
+// (left out of the draw, as a fade leaves it). The raw baseline in the same binary writes the same quads
 // on the CPU, uploads them in one buffer and draws them with one call, with no engine in between.
 // Arguments: sprite count, sprite size in pixels. The "draw_calls" counter is the number of GL
 // draw calls of one frame.
@@ -92,7 +93,7 @@ SGRect spriteRect(int i, int size) {
     return SGRect((i % 2) * 32.0f, ((i / 2) % 2) * 32.0f, static_cast<float>(size), static_cast<float>(size));
 }
 
-void runMovingSprites(benchmark::State& state, bool batched) {
+void runMovingSprites(benchmark::State& state, bool batched, bool fadeEveryOther = false) {
     SGDirector* director = headlessDirector();
     if (!director) {
         state.SkipWithError(SGGLContext::lastError().c_str());
@@ -112,6 +113,9 @@ void runMovingSprites(benchmark::State& state, bool batched) {
     sprites.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         SGSprite* sprite = SGSprite::createWithTexture(texture, spriteRect(i, size));
+        if (fadeEveryOther && i % 2 == 1) {
+            sprite->setOpacity(0);
+        }
         parent->addChild(sprite);
         sprites.push_back(sprite);
     }
@@ -266,6 +270,11 @@ void BM_SpritesPlain(benchmark::State& state) {
     runMovingSprites(state, false);
 }
 BENCHMARK(BM_SpritesPlain)->Apply(spriteArgs)->Unit(benchmark::kMillisecond);
+
+void BM_SpritesPlainEveryOtherFaded(benchmark::State& state) {
+    runMovingSprites(state, false, true);
+}
+BENCHMARK(BM_SpritesPlainEveryOtherFaded)->Args({1000, 32})->Args({10000, 32})->Unit(benchmark::kMillisecond);
 
 void BM_SpritesBatched(benchmark::State& state) {
     runMovingSprites(state, true);

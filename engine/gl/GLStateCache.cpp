@@ -84,7 +84,15 @@ void deleteProgram(GLuint program) {
 
 void blendFunc(GLenum source, GLenum destination) {
     syncWithCurrentContext();
-    flushMergedQuads();
+    // A pending run is drawn with its own function, which GL then keeps: asking for that one changes
+    // nothing, so the run goes on (a sprite left out as invisible keeps the merged draw whole).
+    if (QuadDrawMerger::s_pending) {
+        const sgBlendFunc& pending = QuadDrawMerger::shared().pendingBlend();
+        if (source == pending.src && destination == pending.dst) {
+            return;
+        }
+        QuadDrawMerger::shared().flush();
+    }
     State& s = state();
     if (source == s.blendSource && destination == s.blendDestination) {
         return;

@@ -28,7 +28,8 @@ enum VertexAttribFlags : unsigned int {
 // Process-wide GL state cache: every engine change of program, blend function, bound texture,
 // vertex array object and enabled vertex attributes goes through these, and a change that would
 // change nothing issues no GL call. Each request first draws any pending run of merged quads
-// (QuadDrawMerger), so merged draws keep their place in the draw order. Main thread only; no locks.
+// (QuadDrawMerger), so merged draws keep their place in the draw order; blendFunc alone does so only
+// when it asks for another function than the run's. Main thread only; no locks.
 
 // Generation of the context whose state the engine's process-wide GL caches describe.
 extern std::uint64_t g_cachedContextGeneration;
@@ -47,7 +48,8 @@ inline void syncWithCurrentContext() {
 void useProgram(GLuint program);
 // Deletes the program; when it was current, the cache forgets it.
 void deleteProgram(GLuint program);
-// (GL_ONE, GL_ZERO) disables blending; any other pair enables it with that function.
+// (GL_ONE, GL_ZERO) disables blending; any other pair enables it with that function. The function
+// of a pending merged run leaves the run pending: drawing it sets that function anyway.
 void blendFunc(GLenum source, GLenum destination);
 // Binds the texture on unit 0 unless it is already bound there.
 void bindTexture2D(GLuint texture);

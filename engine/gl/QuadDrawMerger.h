@@ -36,6 +36,9 @@ public:
     void flush();
     bool hasPending() const { return m_count != 0; }
     std::uint32_t pendingQuads() const { return m_count; }
+    // The blend function the pending run is drawn with, which GL keeps after it; meaningless
+    // without a pending run.
+    const sgBlendFunc& pendingBlend() const { return m_blend; }
     // Drops the pending run and forgets the buffers without deleting them: their context is gone.
     void forgetContext();
     // Off: every caller draws alone (the pending run is drawn first). On by default.

@@ -176,8 +176,9 @@ private:
     // True when drawing the quad cannot change a pixel (transparent under a blend function that then
     // keeps the target, as at opacity 0): it is not drawn at all.
     bool drawsNothing() const;
-    // In place of a draw left out: the blend function is set as the draw would have left it (what is
-    // pending is drawn first), so that a later draw that does not set its own blends as before.
+    // In place of a draw left out: the blend function is set as the draw would have left it, so that a
+    // later draw that does not set its own blends as before. A pending merged run of that function
+    // stays pending (the left-out quad adds no draw call); one of another is drawn first.
     void leaveBlendAsDrawn();
     // Appends the quad under the current modelview to the merged run; false when it cannot merge.
     bool drawMerged();

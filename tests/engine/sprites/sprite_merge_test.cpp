@@ -9,6 +9,7 @@
 
 #include "engine/base/SGArray.h"
 #include "engine/director/DrawCallCounter.h"
+#include "engine/gl/GLStateCache.h"
 #include "engine/gl/QuadDrawMerger.h"
 #include "engine/math/MatrixStack.h"
 #include "engine/nodes/SGNode.h"
@@ -180,6 +181,73 @@ TEST_F(SpriteMergeTest, UntexturedAndBlendChangesEndTheRun) {
     EXPECT_TRUE(PixelProbe::is(20, 10, 255, 0, 0));
     EXPECT_TRUE(PixelProbe::is(30, 10, 0, 0, 255));
     EXPECT_TRUE(PixelProbe::is(40, 10, 255, 0, 0));
+}
+
+// A sprite left out because it cannot show (opacity 0 under a blend function that then keeps the
+// target) adds no draw call: six sprites of one texture with every other one faded out draw in one
+// call, like six visible ones, and give the picture that drawing each sprite alone gives. A left-out
+// sprite of another blend function still ends the run (its draw would have left that function set),
+// and a visible one ends it on both sides. Whatever the run, the last sprite's function is left set.
+// The blend function set before the visit is none of the sprites', so the cache's knowledge differs
+// from the pending run's.
+TEST_F(SpriteMergeTest, ALeftOutSpriteAddsNoDrawCall) {
+    constexpr sg::sgBlendFunc kOther{GL_SRC_ALPHA, GL_ONE};
+    struct Case {
+        const char* name;
+        int faded[6];        // 1: opacity 0
+        int otherBlend[6];   // 1: kOther in place of the sprite's own function
+        unsigned long calls;
+    };
+    const Case cases[] = {
+        {"six visible", {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, 1u},
+        {"every other faded", {0, 1, 0, 1, 0, 1}, {0, 0, 0, 0, 0, 0}, 1u},
+        {"a faded one of another function", {0, 0, 1, 0, 0, 0}, {0, 0, 1, 0, 0, 0}, 2u},
+        {"a visible one of another function", {0, 0, 0, 0, 0, 0}, {0, 0, 1, 0, 0, 0}, 3u},
+        {"the last one faded, of another function", {0, 1, 0, 1, 0, 1}, {0, 0, 0, 0, 0, 1}, 1u},
+    };
+    sg::SGTexture2D* quadrants = kxtest::makeQuadrantTexture();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SGNode* root = makeRoot();
+        sg::sgBlendFunc last{};
+        for (int i = 0; i < 6; ++i) {
+            SGSprite* sprite = addSprite(root, quadrants, SGRect(0, 0, 8, 8), SGPoint(6.0f + 10.0f * i, 24), 0);
+            if (c.otherBlend[i]) {
+                sprite->setBlendFunc(kOther);
+            }
+            if (c.faded[i]) {
+                sprite->setOpacity(0);
+            }
+            last = sprite->getBlendFunc();
+        }
+        std::vector<std::uint8_t> pictures[2];
+        for (const bool merged : {true, false}) {
+            clear();
+            sg::QuadDrawMerger::shared().setEnabled(merged);
+            sg::blendFunc(GL_DST_COLOR, GL_ZERO);
+            sg::drawCallCounter = 0;
+            root->visit();
+            if (merged) {
+                EXPECT_EQ(sg::drawCallCounter, c.calls);
+            }
+            GLint source = 0;
+            GLint target = 0;
+            glGetIntegerv(GL_BLEND_SRC_RGB, &source);
+            glGetIntegerv(GL_BLEND_DST_RGB, &target);
+            EXPECT_EQ(static_cast<GLenum>(source), last.src) << (merged ? "merged" : "alone");
+            EXPECT_EQ(static_cast<GLenum>(target), last.dst) << (merged ? "merged" : "alone");
+            pictures[merged ? 0 : 1] = frame();
+        }
+        sg::QuadDrawMerger::shared().setEnabled(true);
+        EXPECT_EQ(pictures[0], pictures[1]);
+        for (int i = 0; i < 6; ++i) {
+            if (c.faded[i]) {
+                EXPECT_TRUE(PixelProbe::is(4 + 10 * i, 22, 0, 0, 0)) << "faded sprite " << i;
+            } else {
+                EXPECT_FALSE(PixelProbe::same(PixelProbe::at(4 + 10 * i, 22), 0, 0, 0)) << "sprite " << i;
+            }
+        }
+    }
 }
 
 TEST_F(SpriteMergeTest, BatchNodePastSixteenBitIndicesDrawsEverySprite) {
