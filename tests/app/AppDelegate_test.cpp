@@ -391,7 +391,7 @@ TEST_F(BackgroundTripTest, TheRunStandsPausedFromTheTripToTheFirstFrameAfterIt) 
         quiet.finish();
     }
     EXPECT_TRUE(world->isPaused());
-    EXPECT_EQ(frontKey(world), "Pause");
+    EXPECT_EQ(keyOf(world->interfaceScreen()), "Pause");
     EXPECT_TRUE(soundPaused());
 
     {
@@ -406,7 +406,7 @@ TEST_F(BackgroundTripTest, TheRunStandsPausedFromTheTripToTheFirstFrameAfterIt) 
     DirectorFixture::frames(1);
     world->keyUp(22);
     EXPECT_TRUE(world->isPaused());
-    EXPECT_EQ(frontKey(world), "Pause");
+    EXPECT_EQ(keyOf(world->interfaceScreen()), "Pause");
     EXPECT_EQ(objectSteps(), steps);
     EXPECT_FLOAT_EQ(world->inputController()->trackedPoint().x, x);
 }

@@ -8,7 +8,9 @@
 
 #include "audio/sound/KXSound.h"
 #include "audio/sound/KXSoundChannel.h"
+#include "description/attributes/KXAttributeInt.h"
 #include "description/models/resources/KXModelSound.h"
+#include "description/models/screens/KXModelScreen.h"
 #include "description/models/screens/KXBaseModelScreen.h"
 #include "engine/actions/SGAction.h"
 #include "engine/base/SGArray.h"
@@ -20,6 +22,7 @@
 #include "player/objects/KXPInterfaceValues.h"
 #include "player/objects/KXPObjectAsset.h"
 #include "player/objects/KXPObjectImage.h"
+#include "player/progress/KXPCheckpointStore.h"
 #include "player/progress/KXPGameLoaded.h"
 #include "player/progress/KXPScoreStore.h"
 #include "player/progress/KXPSettingsController.h"
@@ -62,11 +65,19 @@ protected:
         registerSampleAssetClasses();
         KXPInterfaceValues::setShared(&values);
         KXPScoreStore::clear();
+        KXPCheckpointStore::clear();
         KXPGameplaySettings::shared()->setCurrentGameSpeed(0.0f);
+        prepareGame();
+        if (HasFatalFailure()) {
+            return;
+        }
         setGameLoaded(true);
+        // Made now: its first load replaces the score table.
         KXPSettingsController::shared();
         startScreens();
     }
+    // What a derived fixture changes in the loaded game before the progress is read.
+    virtual void prepareGame() {}
     void TearDown() override
     {
         if (sound) {
@@ -82,6 +93,7 @@ protected:
         setGameLoaded(false);
         KXPInterfaceValues::setShared(nullptr);
         KXPScoreStore::clear();
+        KXPCheckpointStore::clear();
         KXPObjectAsset::resetHooks();
         DirectorFixture::TearDown();
     }
@@ -94,7 +106,23 @@ protected:
         EXPECT_TRUE(controller->openSceneConnection("Play", true, KXPScreensController::ScoresRollback));
         runCurrentScene();
         DirectorFixture::frames(1);
-        return runningWorld();
+        KXPScreenScene* world = runningWorld();
+        EXPECT_NE(world, nullptr);
+        if (world != nullptr) {
+            EXPECT_EQ(keyOf(world->interfaceScreen()), "HUD");
+        }
+        return world;
+    }
+    // The HUD's close animation made that many frames long; false when it has none.
+    static bool setHudCloseFrames(int frames)
+    {
+        auto hud = named<KXModelScreen>("HUD");
+        auto* close = hud ? dynamic_cast<KXAttributeInt*>(hud->attribute("Close Animation Frames")) : nullptr;
+        if (close == nullptr) {
+            return false;
+        }
+        close->setValue(frames, true);
+        return true;
     }
 
     // Puts the counting action on the first image sprite of a game object on the field and plays
@@ -128,12 +156,6 @@ protected:
             ++count;
         }
         return count;
-    }
-    // The key of the interface screen in front of the world; empty without one.
-    static std::string frontKey(KXPScreenScene* world)
-    {
-        KXPScreen* screen = world->interfaceScreen();
-        return screen != nullptr && screen->model() ? screen->model()->key() : std::string();
     }
 
     TempDir dir;

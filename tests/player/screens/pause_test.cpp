@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include "description/attributes/KXAttributeInt.h"
-#include "description/models/screens/KXModelScreen.h"
 #include "description/models/screens/KXNodeScene.h"
 #include "description/models/screens/KXNodeUI.h"
 #include "player/objects/KXPInputController.h"
@@ -21,18 +19,6 @@
 using kxtest::named;
 
 namespace {
-
-// The HUD's close animation made that many frames long; false when it has none.
-bool setHudCloseFrames(int frames)
-{
-    auto hud = named<KXModelScreen>("HUD");
-    auto* close = hud ? dynamic_cast<KXAttributeInt*>(hud->attribute("Close Animation Frames")) : nullptr;
-    if (close == nullptr) {
-        return false;
-    }
-    close->setValue(frames, true);
-    return true;
-}
 
 class PauseTest : public kxtest::RunningWorldFixture {
 protected:
@@ -61,11 +47,11 @@ TEST_F(PauseTest, AScreenJumpPausesTheRunItsObjectsAndSoundsInTheFrameItShowsThe
 
         world->switchScene("Warp", true, 0, KXPScreensController::ScoresSnapshot);
         int waited = 0;
-        while (frontKey(world) != "Pause" && waited < 30) {
+        while (keyOf(world->interfaceScreen()) != "Pause" && waited < 30) {
             DirectorFixture::frames(1);
             ++waited;
         }
-        ASSERT_EQ(frontKey(world), "Pause");
+        ASSERT_EQ(keyOf(world->interfaceScreen()), "Pause");
         EXPECT_TRUE(world->isPaused());
         EXPECT_TRUE(soundPaused());
         steps = objectSteps();

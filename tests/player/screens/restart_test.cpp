@@ -54,6 +54,7 @@
 #include "player/services/KXAdCustom.h"
 #include "tests/player/SampleGameFiles.h"
 #include "tests/player/screens/DirectorFixture.h"
+#include "tests/player/screens/RunningWorldFixture.h"
 #include "tests/player/screens/ScreensFixture.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample_game/lib/SampleBuilder.h"
@@ -442,61 +443,22 @@ std::int64_t stillClock()
 
 // World1 entered from the menu through the screens controller, with its HUD, as the player plays it;
 // the runner has three lives and the HUD a close animation.
-class InterruptedRestartTest : public kxtest::ScreensFixture {
+class InterruptedRestartTest : public kxtest::RunningWorldFixture {
 protected:
-    void beforeContext() override { keepProgressUnder(dir); }
-    void SetUp() override
+    void prepareGame() override
     {
-        DirectorFixture::SetUp();
-        if (setUpStopped()) {
-            return;
-        }
-        registerSampleAssetClasses();
         KXPSettingsController::setClock(&stillClock);
-        KXPInterfaceValues::setShared(&values);
-        KXPScoreStore::clear();
-        KXPCheckpointStore::clear();
-        KXPGameplaySettings::shared()->setCurrentGameSpeed(0.0f);
         ASSERT_TRUE(shortenGameOverDelay());
         health = runnerHealth(3.0f);
         ASSERT_TRUE(health);
-        auto hud = named<KXModelScreen>("HUD");
-        ASSERT_TRUE(hud);
-        auto* close = dynamic_cast<KXAttributeInt*>(hud->attribute("Close Animation Frames"));
-        ASSERT_NE(close, nullptr);
-        close->setValue(kHudCloseFrames, true);
-        setGameLoaded(true);
-        KXPSettingsController::shared();
-        startScreens();
+        ASSERT_TRUE(setHudCloseFrames(kHudCloseFrames));
     }
     void TearDown() override
     {
-        stopScreens();
-        KXPSettingsController::destroy();
-        setGameLoaded(false);
-        KXPInterfaceValues::setShared(nullptr);
-        KXPScoreStore::clear();
-        KXPCheckpointStore::clear();
-        KXPObjectAsset::resetHooks();
+        RunningWorldFixture::TearDown();
         KXPSettingsController::setClock(nullptr);
-        DirectorFixture::TearDown();
     }
 
-    // The menu's Play: World1 with its HUD, every life given.
-    KXPScreenScene* enterWorld()
-    {
-        controller->reset();
-        EXPECT_TRUE(controller->openUiConnection("Load", false));
-        EXPECT_TRUE(controller->openSceneConnection("Play", true, KXPScreensController::ScoresRollback));
-        runCurrentScene();
-        steps(1);
-        KXPScreenScene* world = runningWorld();
-        EXPECT_NE(world, nullptr);
-        if (world != nullptr) {
-            EXPECT_EQ(keyOf(world->interfaceScreen()), "HUD");
-        }
-        return world;
-    }
     // Frames until the HUD starts closing for something the world asked for; false when it does not
     // within the limit.
     bool untilHudCloses(KXPScreenScene* world, int limit)
@@ -564,8 +526,6 @@ protected:
         }
     }
 
-    kxtest::TempDir dir;
-    kxtest::NoValues values;
     std::shared_ptr<KXModelComponentHealth> health;
 };
 
@@ -759,9 +719,7 @@ protected:
     // The HUD's close of closeFrames (1/30 s each) and the runner's game-over delay in seconds.
     void shape(int closeFrames, float gameOverDelay)
     {
-        auto* close = dynamic_cast<KXAttributeInt*>(named<KXModelScreen>("HUD")->attribute("Close Animation Frames"));
-        ASSERT_NE(close, nullptr);
-        close->setValue(closeFrames, true);
+        ASSERT_TRUE(setHudCloseFrames(closeFrames));
         auto runner = named<KXModelAssetCharacter>("Runner");
         for (const char* name : {"Game Over Delay", "Camera Flash"}) {
             auto* value = dynamic_cast<KXAttributeFloat*>(runner->attribute(name));
@@ -902,9 +860,7 @@ protected:
         if (HasFatalFailure() || IsSkipped()) {
             return;
         }
-        auto* close = dynamic_cast<KXAttributeInt*>(named<KXModelScreen>("HUD")->attribute("Close Animation Frames"));
-        ASSERT_NE(close, nullptr);
-        close->setValue(0, true);
+        ASSERT_TRUE(setHudCloseFrames(0));
         auto hud = named<KXModelScreen>("HUD");
         kxsample::Builder b;
         const std::shared_ptr<KXModel> observer = b.place(hud, "KXModelObjectEventObserver", "Warp", 0, 0);
@@ -1728,12 +1684,7 @@ const char* nameOf(AtOnce press)
 class ArrivalDuringTheCountdownTest : public ButtonsAtTheEndTest {
 protected:
     // The HUD's close in frames of 1/30; the jump's switch waits for it.
-    static void closeHudIn(int frames)
-    {
-        auto* close = dynamic_cast<KXAttributeInt*>(named<KXModelScreen>("HUD")->attribute("Close Animation Frames"));
-        ASSERT_NE(close, nullptr);
-        close->setValue(frames, true);
-    }
+    static void closeHudIn(int frames) { ASSERT_TRUE(setHudCloseFrames(frames)); }
     // A press of the kind, pressed and released at once in one frame.
     void pressAtOnce(AtOnce press)
     {
