@@ -188,8 +188,8 @@ TEST_F(SpriteMergeTest, UntexturedAndBlendChangesEndTheRun) {
 // call, like six visible ones, and give the picture that drawing each sprite alone gives. A left-out
 // sprite of another blend function still ends the run (its draw would have left that function set),
 // and a visible one ends it on both sides. Whatever the run, the last sprite's function is left set.
-// The blend function set before the visit is none of the sprites', so the cache's knowledge differs
-// from the pending run's.
+// Before the visit GL holds the other function, so what the state cache knows differs from the
+// function of the pending run.
 TEST_F(SpriteMergeTest, ALeftOutSpriteAddsNoDrawCall) {
     constexpr sg::sgBlendFunc kOther{GL_SRC_ALPHA, GL_ONE};
     struct Case {
@@ -203,7 +203,7 @@ TEST_F(SpriteMergeTest, ALeftOutSpriteAddsNoDrawCall) {
         {"every other faded", {0, 1, 0, 1, 0, 1}, {0, 0, 0, 0, 0, 0}, 1u},
         {"a faded one of another function", {0, 0, 1, 0, 0, 0}, {0, 0, 1, 0, 0, 0}, 2u},
         {"a visible one of another function", {0, 0, 0, 0, 0, 0}, {0, 0, 1, 0, 0, 0}, 3u},
-        {"the last one faded, of another function", {0, 1, 0, 1, 0, 1}, {0, 0, 0, 0, 0, 1}, 1u},
+        {"the last one faded, of another function", {0, 0, 0, 0, 0, 1}, {0, 0, 0, 0, 0, 1}, 1u},
     };
     sg::SGTexture2D* quadrants = kxtest::makeQuadrantTexture();
     for (const Case& c : cases) {
@@ -224,7 +224,7 @@ TEST_F(SpriteMergeTest, ALeftOutSpriteAddsNoDrawCall) {
         for (const bool merged : {true, false}) {
             clear();
             sg::QuadDrawMerger::shared().setEnabled(merged);
-            sg::blendFunc(GL_DST_COLOR, GL_ZERO);
+            sg::blendFunc(kOther.src, kOther.dst);
             sg::drawCallCounter = 0;
             root->visit();
             if (merged) {
