@@ -207,12 +207,9 @@ public:
     // the countdown stands still, and the screen in front is the player's way back to it). Every
     // screen that comes in front is held by this before it enters, draws or takes input.
     bool countdownHoldsInterface() const { return m_countdownHold && !m_paused; }
-    // Sets the run's pause state at once, for every reader (keys included); the game objects,
-    // channel-1 sounds and ads follow it at the next frame's start (see m_objectsPaused). The
-    // interface screens' switches pause and resume the run this way.
+    // Sets the run's pause state at once; the game objects, sounds and ads follow at the next frame's start.
     void setPauseRequest(bool pause) { m_paused = pause; }
-    // Sets the run's pause state and brings the game objects, channel-1 sounds and ads to it at once
-    // (see m_objectsPaused).
+    // Sets the run's pause state and brings the game objects, sounds and ads to it at once.
     void setPaused(bool pause);
     void shake(float strength);
     void flash(float duration);
