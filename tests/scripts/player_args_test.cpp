@@ -278,9 +278,10 @@ pid_t startXvfb(const std::string& xvfb, int number, const std::vector<std::stri
 TEST(XTrialScript, StopsTheDisplayItStartedAndLeavesAnotherRunning) {
     const std::string xvfb = onPath("Xvfb");
     const std::string openbox = onPath("openbox");
-    // Never skipped: the project's test command installs them, as xtrial.sh does.
-    ASSERT_FALSE(xvfb.empty() || openbox.empty())
-        << "Xvfb and openbox are not installed: scripts/test.sh installs them (scripts/setup.sh xvfb openbox xdotool)";
+    // Never skipped: the project's test command installs them, as xtrial.sh does (which asks a
+    // display it finds running through xdotool).
+    ASSERT_FALSE(xvfb.empty() || openbox.empty() || onPath("xdotool").empty())
+        << "Xvfb, openbox or xdotool is not installed: scripts/test.sh installs them";
     ScriptBench bench;
     // Each start of either through the PATH leaves its process id in the log.
     bench.tool("Xvfb", "echo \"started $$\" >> \"$KX_FAKE_LOG\"\nexec " + xvfb + " \"$@\"\n");
@@ -319,7 +320,7 @@ TEST(XTrialScript, StopsTheDisplayItStartedAndLeavesAnotherRunning) {
 // said to be taken, by its server's process, and nothing is built or started there.
 TEST(XTrialScript, ADisplayThatRefusesIsSaidTakenByItsServerAndNothingIsBuiltOrStarted) {
     const std::string xvfb = onPath("Xvfb");
-    ASSERT_FALSE(xvfb.empty()) << "Xvfb is not installed: scripts/test.sh installs it";
+    ASSERT_FALSE(xvfb.empty() || onPath("xdotool").empty()) << "Xvfb or xdotool is not installed: scripts/test.sh installs them";
     ScriptBench bench;
     const int refusing = freeDisplay(200 + static_cast<int>(::getpid() % 600));
     // An authority file of one cookie for any address of that display.
