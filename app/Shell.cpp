@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -23,6 +24,7 @@
 #include "app/ShellAlertPresenter.h"
 #include "app/ShellLog.h"
 #include "app/ShellServices.h"
+#include "audio/engine/AudioOutputDevice.h"
 #include "audio/session/AudioSession.h"
 #include "description/store/PlayerLog.h"
 #include "engine/base/SGLog.h"
@@ -61,6 +63,34 @@ sg::SGPoint designPoint(float x, float y) {
                                              (y - viewport.origin.y) / view->getScaleY()));
 }
 
+// The environment's value of the variable, empty when it is unset.
+std::string environmentValue(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+// Why a window cannot open after SDL fell back to a driver that shows nothing: the displays the
+// environment named, which SDL could not open, or none named at all (play.sh says that line too).
+std::string noDisplayError(const std::string& driver) {
+    const std::string x11 = environmentValue("DISPLAY");
+    const std::string wayland = environmentValue("WAYLAND_DISPLAY");
+    if (x11.empty() && wayland.empty()) {
+        return "no display found (DISPLAY and WAYLAND_DISPLAY are unset): set DISPLAY to play in a "
+               "window, or pass --headless to play without one";
+    }
+    std::string named;
+    if (!x11.empty()) {
+        named = "the X display \"" + x11 + "\" named by DISPLAY";
+    }
+    if (!wayland.empty()) {
+        named += (named.empty() ? "the" : " nor the") + std::string(" Wayland display \"") + wayland +
+                 "\" named by WAYLAND_DISPLAY";
+    }
+    return "cannot open " + named + " (no server answers there, or it refused the player; SDL's video "
+           "fell back to its \"" + driver + "\" driver, which shows nothing): name a display that runs, or "
+           "pass --headless to play without one";
+}
+
 std::string absolutePath(const std::string& path) {
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(path, error);
@@ -70,6 +100,11 @@ std::string absolutePath(const std::string& path) {
 } // namespace
 
 int Shell::run(const CommandLine& options) {
+    // Headless, the drivers are chosen while the process still has one thread, before either starts.
+    if (options.headless) {
+        sg::SGSDLGLContext::prepareHeadless();
+        sg::experimental::AudioOutputDevice::preferNullOutput();
+    }
     InputScript script;
     if (!options.inputFile.empty()) {
         std::string error;
@@ -107,9 +142,7 @@ int Shell::run(const CommandLine& options) {
     if (!options.headless) {
         const std::string driver = sg::SGSDLGLContext::fallbackWithoutDisplay();
         if (!driver.empty()) {
-            printError("no display found (SDL's video fell back to its \"" + driver +
-                       "\" driver, which shows nothing): set DISPLAY to play in a window, or pass "
-                       "--headless to play without one");
+            printError(noDisplayError(driver));
             return 2;
         }
     }

@@ -3,6 +3,22 @@
 # benchmarks) and starts build/app/kxplayer (build-ci/ when CI=true, or $KX_BUILD_DIR). Arguments
 # go to kxplayer; without a game folder among them it plays the sample game that the build writes.
 set -euo pipefail
+# A window needs a display: without one named (and no video driver asked for), the player's own
+# line is said at once, before anything is installed or built. --headless needs none, and --help
+# and --version open no window.
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${SDL_VIDEODRIVER:-}" ]; then
+  needs_display=1
+  for arg in "$@"; do
+    case "$arg" in
+      --headless | --help | --version) needs_display=0 ;;
+    esac
+  done
+  if [ "$needs_display" = 1 ]; then
+    echo "kxplayer: no display found (DISPLAY and WAYLAND_DISPLAY are unset): set DISPLAY to play in a" \
+      "window, or pass --headless to play without one" >&2
+    exit 2
+  fi
+fi
 root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$root/scripts/build-dir.sh"
 source "$root/scripts/player-args.sh"

@@ -8,7 +8,8 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
 export ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}"
-bash "$root/scripts/setup.sh"
+# The X server, window manager and xdotool of xtrial.sh too: its test runs it on a display of its own.
+bash "$root/scripts/setup.sh" xvfb openbox xdotool
 
 fuzz_log="$(mktemp)"
 fuzz_pid=""

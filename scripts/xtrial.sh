@@ -7,15 +7,49 @@
 # A picture of the player's window: its own --screenshot N:FILE.png option, as headless.
 # When the player exits (or this script is stopped by SIGTERM, SIGINT or SIGHUP, which end the
 # player first), it stops the Xvfb and openbox it started; a display already running under that
-# number is used and left running. The exit status is the player's. What the installs and the build
+# number is used and left running, unless it refuses this user or no server answers on its socket:
+# the script then says so, naming the process that holds the display, and exits 1 before it builds.
+# The exit status is otherwise the player's. What the installs and the build
 # print goes to standard error: standard output is the player's alone.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 display=":${KX_XDISPLAY:-77}"
-{
-  bash "$root/scripts/setup.sh" xvfb openbox xdotool
-  KX_BUILD_TARGETS="kxplayer sample_game" bash "$root/scripts/build.sh"
-} >&2
+socket="/tmp/.X11-unix/X${display#:}"
+lock="/tmp/.X${display#:}-lock"
+bash "$root/scripts/setup.sh" xvfb openbox xdotool >&2
+
+# The process that holds the display's lock file, as "process PID (COMMAND, user USER)"; empty when
+# none runs.
+display_holder() {
+  local pid
+  pid="$(tr -dc '0-9' 2>/dev/null <"$lock")" || return 0
+  if [ -n "$pid" ] && [ -r "/proc/$pid/cmdline" ]; then
+    printf 'process %s (%s, user %s)' "$pid" "$(tr '\0' ' ' <"/proc/$pid/cmdline" | sed 's/ $//')" \
+      "$(stat -c %U "/proc/$pid")"
+  fi
+}
+# A display already running under that number is played on only when it lets this user in: one that
+# refuses (another user's server, one with its own authorisation) or a socket no server answers is
+# said at once, and nothing is built or started.
+if [ -e "$socket" ]; then
+  if ! refusal="$(DISPLAY="$display" xdotool getdisplaygeometry 2>&1 >/dev/null)"; then
+    holder="$(display_holder)"
+    reason="$(sed -n '/./{p;q}' <<<"$refusal")"
+    if [ -n "$holder" ]; then
+      echo "xtrial: display $display is taken by $holder, which refuses this user ($reason):" \
+        "choose another number with KX_XDISPLAY" >&2
+    else
+      echo "xtrial: display $display has a socket ($socket) but no server answers there:" \
+        "choose another number with KX_XDISPLAY" >&2
+    fi
+    exit 1
+  fi
+elif [ -e "$lock" ] && [ -n "$(display_holder)" ]; then
+  echo "xtrial: display $display is taken by $(display_holder), which has no socket in" \
+    "/tmp/.X11-unix: choose another number with KX_XDISPLAY" >&2
+  exit 1
+fi
+KX_BUILD_TARGETS="kxplayer sample_game" bash "$root/scripts/build.sh" >&2
 source "$root/scripts/build-dir.sh"
 source "$root/scripts/player-args.sh"
 build="$(kx_build_dir "$root")"
@@ -31,7 +65,6 @@ stop_started() {
   done
 }
 trap stop_started EXIT
-socket="/tmp/.X11-unix/X${display#:}"
 if [ ! -e "$socket" ]; then
   Xvfb "$display" -screen 0 1600x1000x24 >/dev/null 2>&1 &
   started+=($!)

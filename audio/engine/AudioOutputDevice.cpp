@@ -2,6 +2,8 @@
 
 #include <AL/alc.h>
 
+#include <cstdlib>
+
 namespace sg {
 namespace experimental {
 
@@ -27,6 +29,15 @@ void AudioOutputDevice::install(Opener open, std::vector<int> contextAttributes)
 ALCdevice* AudioOutputDevice::open()
 {
     return opener() ? opener()() : alcOpenDevice(nullptr);
+}
+
+void AudioOutputDevice::preferNullOutput()
+{
+    // An empty value counts as none: the library then tries every driver it has.
+    const char* drivers = std::getenv("ALSOFT_DRIVERS");
+    if (drivers == nullptr || drivers[0] == '\0') {
+        ::setenv("ALSOFT_DRIVERS", "null", 1);
+    }
 }
 
 const int* AudioOutputDevice::contextAttributes()

@@ -17,6 +17,11 @@ public:
     // An empty opener restores the default output; attributes end with 0 (empty = none).
     static void install(Opener opener, std::vector<int> contextAttributes);
     static ALCdevice* open();
+    // Makes the default output OpenAL Soft's null device (ALSOFT_DRIVERS=null: sound plays, nothing
+    // is heard, no sound card is asked) unless the environment already gives ALSOFT_DRIVERS a value,
+    // such as "wave" to write the sound to a file. Called while the program has one thread, before
+    // OpenAL's first use: the library reads the variable then.
+    static void preferNullOutput();
     // Null when there are no attributes.
     static const int* contextAttributes();
 };

@@ -58,6 +58,7 @@ public:
     PlayerProcess& operator=(const PlayerProcess&) = delete;
 
     bool started() const { return m_pid > 0; }
+    pid_t pid() const { return m_pid; }
 
     // Waits until the file exists while the player runs; false when the player ended or the time
     // ran out first.

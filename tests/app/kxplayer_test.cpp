@@ -1,7 +1,9 @@
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -20,6 +22,7 @@
 #include "description/store/KXArchiveSettings.h"
 #include "engine/platform/SGDecodedImage.h"
 #include "engine/platform/image/SGPNGImageDecoder.h"
+#include "tests/app/PlayerProcess.h"
 #include "tests/app/PlayerRun.h"
 #include "tests/support/TempDir.h"
 #include "tools/archive_writer/lib/ArchiveWriter.h"
@@ -166,9 +169,20 @@ TEST(Kxplayer, ErrorsPrintOneLineToStderrAndExitNonZero) {
     }
 }
 
-// With no display (none named, no X or Wayland server reachable, as over ssh) SDL falls back to a
+// An X display number with no server: no socket, no lock file.
+std::string displayNobodyRuns() {
+    for (int n = 400 + static_cast<int>(::getpid() % 500);; ++n) {
+        if (!std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) &&
+            !std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock")) {
+            return ":" + std::to_string(n);
+        }
+    }
+}
+
+// With no display (none named, or the one named not reachable, as over ssh) SDL falls back to a
 // driver that shows nothing: a window run stops before the game loads or any progress is written,
-// while a headless run, or one whose SDL_VIDEODRIVER asked for that driver, plays.
+// with one line that names the display it could not open, while a headless run, or one whose
+// SDL_VIDEODRIVER asked for that driver, plays.
 TEST(Kxplayer, AWindowWithoutADisplayIsRefusedUnlessHeadlessOrTheDriverWasAsked) {
     kxtest::TempDir dir;
     std::filesystem::create_directories(dir.file("game/data"));
@@ -180,15 +194,31 @@ TEST(Kxplayer, AWindowWithoutADisplayIsRefusedUnlessHeadlessOrTheDriverWasAsked)
                                                 "-u", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR=" + dir.file("run"),
                                                 "XDG_CONFIG_HOME=" + dir.file("config")};
     const std::vector<std::string> arguments = {"--frames", "2", dir.file("game")};
-
-    const PlayerRun window = runPlayer(dir, dir.path(), arguments, std::chrono::seconds(120), "", noDisplay);
-    EXPECT_EQ(window.status, 2);
-    EXPECT_TRUE(isOneLine(window.err)) << window.err;
-    EXPECT_EQ(window.err.rfind("kxplayer: no display found", 0), 0u) << window.err;
-    EXPECT_NE(window.err.find("--headless"), std::string::npos) << window.err;
-    EXPECT_NE(window.err.find("DISPLAY"), std::string::npos) << window.err;
-    EXPECT_EQ(window.out.find("load data"), std::string::npos) << window.out;
-    EXPECT_FALSE(std::filesystem::exists(dir.file("config")));
+    const std::string x11 = displayNobodyRuns();
+    const struct {
+        const char* named;
+        std::string line;
+    } refusals[] = {
+        {"", "kxplayer: no display found (DISPLAY and WAYLAND_DISPLAY are unset): set DISPLAY to play in a "
+             "window, or pass --headless to play without one\n"},
+        {"DISPLAY=", "kxplayer: cannot open the X display \"" + x11 + "\" named by DISPLAY ("},
+        {"WAYLAND_DISPLAY=", "kxplayer: cannot open the Wayland display \"no-such-socket\" named by WAYLAND_DISPLAY ("},
+    };
+    for (const auto& refusal : refusals) {
+        SCOPED_TRACE(refusal.named);
+        std::vector<std::string> launcher = noDisplay;
+        const std::string named = refusal.named;
+        if (!named.empty()) {
+            launcher.push_back(named + (named == "DISPLAY=" ? x11 : "no-such-socket"));
+        }
+        const PlayerRun window = runPlayer(dir, dir.path(), arguments, std::chrono::seconds(120), "", launcher);
+        EXPECT_EQ(window.status, 2);
+        EXPECT_TRUE(isOneLine(window.err)) << window.err;
+        EXPECT_EQ(window.err.rfind(refusal.line, 0), 0u) << window.err;
+        EXPECT_NE(window.err.find("--headless"), std::string::npos) << window.err;
+        EXPECT_EQ(window.out.find("load data"), std::string::npos) << window.out;
+        EXPECT_FALSE(std::filesystem::exists(dir.file("config")));
+    }
 
     std::vector<std::string> headless = arguments;
     headless.insert(headless.begin(), "--headless");
@@ -206,6 +236,79 @@ TEST(Kxplayer, AWindowWithoutADisplayIsRefusedUnlessHeadlessOrTheDriverWasAsked)
         EXPECT_EQ(played.err, "");
         EXPECT_NE(played.out.find("load data"), std::string::npos) << played.out;
     }
+}
+
+// The threads of the running player whose names start with the prefix.
+std::vector<std::string> threadsNamed(pid_t pid, const std::string& prefix) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::string name = readWholeFile(task.path().string() + "/comm");
+        if (!name.empty() && name.back() == '\n') {
+            name.pop_back();
+        }
+        if (name.rfind(prefix, 0) == 0) {
+            names.push_back(name);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Headless, the software rasteriser draws on the player's own thread: its render threads race the GL
+// thread over each frame's fence. A value of LP_NUM_THREADS the user gave is kept (an empty one
+// is none).
+TEST(Kxplayer, AHeadlessRunDrawsWithNoRenderThreadOfTheDriverUnlessTheUserAskedForThem) {
+    kxtest::TempDir dir;
+    std::filesystem::create_directories(dir.file("game/data"));
+    startupDescription().writeArchive(dir.file("game/data/data.pkg"));
+    const struct {
+        const char* given;
+        std::vector<std::string> threads;
+    } cases[] = {{"", {}}, {"3", {"llvmpipe-0", "llvmpipe-1", "llvmpipe-2"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("LP_NUM_THREADS=") + c.given);
+        const std::string shot = dir.file(std::string("shot") + c.given + ".png");
+        // No frame limit: the player runs paced until it is stopped, with every thread it made.
+        kxtest::PlayerProcess player(dir, {"--headless", "--screenshot", "3:" + shot, dir.file("game")},
+                                     {{"LP_NUM_THREADS", c.given}});
+        ASSERT_TRUE(player.started());
+        ASSERT_TRUE(player.waitForFile(shot, std::chrono::seconds(120))) << player.err();
+        EXPECT_EQ(threadsNamed(player.pid(), "llvmpipe"), c.threads);
+        player.signal(SIGTERM);
+        const int status = player.wait(std::chrono::seconds(120));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << player.err();
+    }
+}
+
+// Headless, sound plays on OpenAL Soft's null device, so no sound card is asked and nothing is
+// said about one, unless ALSOFT_DRIVERS names a driver: "wave" writes its file.
+TEST(Kxplayer, AHeadlessRunPlaysItsSoundOnTheNullDeviceUnlessADriverIsNamed) {
+    kxtest::TempDir dir;
+    std::filesystem::create_directories(dir.file("game/data"));
+    startupDescription().writeArchive(dir.file("game/data/data.pkg"));
+    const std::string wave = dir.file("out.wav");
+    dir.write("alsoft.conf", "[wave]\nfile = " + wave + "\n");
+    const std::vector<std::string> arguments = {"--headless", "--frames", "5", dir.file("game")};
+    // The library's trace names the device it opened.
+    const std::vector<std::string> traced = {"/usr/bin/env", "-u", "ALSOFT_DRIVERS", "ALSOFT_LOGLEVEL=3",
+                                             "ALSOFT_CONF=" + dir.file("alsoft.conf")};
+
+    const PlayerRun silent = runPlayer(dir, dir.path(), arguments, std::chrono::seconds(120), "", traced);
+    ASSERT_EQ(silent.status, 0) << silent.err;
+    EXPECT_NE(silent.err.find("\"No Output\""), std::string::npos) << silent.err;
+    EXPECT_EQ(silent.err.find("(EE)"), std::string::npos) << silent.err;
+    EXPECT_EQ(silent.err.find("ALSA"), std::string::npos) << silent.err;
+    EXPECT_EQ(silent.out.find("openAL"), std::string::npos) << silent.out;
+    EXPECT_FALSE(std::filesystem::exists(wave));
+
+    std::vector<std::string> named = traced;
+    named.push_back("ALSOFT_DRIVERS=wave");
+    const PlayerRun written = runPlayer(dir, dir.path(), arguments, std::chrono::seconds(120), "", named);
+    ASSERT_EQ(written.status, 0) << written.err;
+    EXPECT_EQ(written.err.find("\"No Output\""), std::string::npos) << written.err;
+    // The writer puts its header down as the device opens.
+    EXPECT_GE(readWholeFile(wave).size(), 44u);
 }
 
 TEST(Kxplayer, StartUpLoadReadsTheLoadingScreenModelsFromTheArchiveOrLooseFiles) {

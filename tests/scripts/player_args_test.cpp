@@ -130,15 +130,20 @@ public:
     }
     std::string log() const { return kxtest::readWholeFile(m_dir.file("log.txt")); }
 
-    // Runs scripts/NAME with the arguments (and the extra environment) in the bench's folder.
+    // Runs scripts/NAME with the arguments (and the extra environment, less the unset names) in the
+    // bench's folder.
     PlayerRun run(const std::string& name, const std::vector<std::string>& arguments,
-                  const std::vector<std::string>& environment = {}) const {
+                  const std::vector<std::string>& environment = {},
+                  const std::vector<std::string>& unset = {}) const {
         const char* path = std::getenv("PATH");
-        std::vector<std::string> launcher = {"/usr/bin/env",
-                                             "PATH=" + m_dir.file("bin") + ":" + (path != nullptr ? path : "/usr/bin:/bin"),
-                                             "KX_BUILD_DIR=" + m_dir.file("build"),
-                                             "KX_FAKE_LOG=" + m_dir.file("log.txt"),
-                                             "KX_FAKE_MISSING=" + m_missing};
+        std::vector<std::string> launcher = {"/usr/bin/env"};
+        for (const std::string& variable : unset) {
+            launcher.insert(launcher.end(), {"-u", variable});
+        }
+        launcher.insert(launcher.end(), {"PATH=" + m_dir.file("bin") + ":" + (path != nullptr ? path : "/usr/bin:/bin"),
+                                         "KX_BUILD_DIR=" + m_dir.file("build"),
+                                         "KX_FAKE_LOG=" + m_dir.file("log.txt"),
+                                         "KX_FAKE_MISSING=" + m_missing});
         launcher.insert(launcher.end(), environment.begin(), environment.end());
         // The player's path the runner adds goes unused: the scripts find it in the build folder.
         launcher.insert(launcher.end(), {"/bin/bash", "-c", "shift; exec bash \"$0\" \"$@\"",
@@ -182,6 +187,40 @@ TEST(PlayScript, StandardOutputIsThePlayersAloneAndOnlyNewOptionsConfigureAgain)
     EXPECT_EQ(kxtest::countOf(bench.log(), "cmake -S"), 3u) << bench.log();
 }
 
+// Without a display named, and no video driver asked for, play.sh says the player's own line at once
+// and installs and builds nothing; what needs no window still builds and plays.
+TEST(PlayScript, WithoutADisplayAWindowIsRefusedAtOnceAndWhatNeedsNoneStillPlays) {
+    const std::vector<std::string> noDisplay = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    TempDir dir;
+    dir.write("run/keep.txt", "");
+    const PlayerRun player = kxtest::runPlayer(dir, dir.path(), {"--frames", "2", KX_GAMES_DIR "/sample"},
+                                               std::chrono::seconds(120), std::string(),
+                                               {"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u",
+                                                "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR=" + dir.file("run")});
+    ASSERT_EQ(player.status, 2) << player.err;
+    {
+        ScriptBench bench("ccache");
+        const PlayerRun refused = bench.run("play.sh", {"--frames", "2"}, {}, noDisplay);
+        EXPECT_EQ(refused.status, 2);
+        EXPECT_EQ(refused.err, player.err);
+        EXPECT_EQ(refused.out, "");
+        EXPECT_EQ(bench.log(), "");
+    }
+    const struct {
+        std::vector<std::string> arguments;
+        const char* out;
+    } plays[] = {{{"--version"}, "kxplayer "}, {{"--help"}, "Usage: kxplayer"},
+                 {{"--headless", "--frames", "2"}, "[kxplayer] starting"}};
+    for (const auto& play : plays) {
+        SCOPED_TRACE(play.arguments.front());
+        ScriptBench bench;
+        const PlayerRun run = bench.run("play.sh", play.arguments, {}, noDisplay);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.out.find(play.out), std::string::npos) << run.out;
+        EXPECT_NE(bench.log().find("cmake --build"), std::string::npos) << bench.log();
+    }
+}
+
 // A path of the PATH's program, or empty.
 std::string onPath(const std::string& name) {
     std::istringstream folders(std::getenv("PATH") != nullptr ? std::getenv("PATH") : "");
@@ -206,14 +245,43 @@ int freeDisplay(int from) {
     }
 }
 
+// Xvfb started as display :number with the extra arguments; its process id once its socket is there
+// (at most 30 s), or -1.
+pid_t startXvfb(const std::string& xvfb, int number, const std::vector<std::string>& extra) {
+    std::vector<std::string> arguments = {xvfb, ":" + std::to_string(number), "-screen", "0", "800x600x24"};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    const pid_t server = ::fork();
+    if (server == 0) {
+        ::execv(xvfb.c_str(), argv.data());
+        ::_exit(127);
+    }
+    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (server > 0 && !std::filesystem::exists(socket)) {
+        if (::waitpid(server, nullptr, WNOHANG) != 0 || std::chrono::steady_clock::now() >= deadline) {
+            ::kill(server, SIGKILL);
+            ::waitpid(server, nullptr, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return server;
+}
+
 // xtrial.sh stops the Xvfb and window manager it started once the player exits, and leaves a display
 // it found running alone.
 TEST(XTrialScript, StopsTheDisplayItStartedAndLeavesAnotherRunning) {
     const std::string xvfb = onPath("Xvfb");
     const std::string openbox = onPath("openbox");
-    if (xvfb.empty() || openbox.empty()) {
-        GTEST_SKIP() << "Xvfb and openbox are not installed (scripts/xtrial.sh installs them)";
-    }
+    // Never skipped: the project's test command installs them, as xtrial.sh does (which asks a
+    // display it finds running through xdotool).
+    ASSERT_FALSE(xvfb.empty() || openbox.empty() || onPath("xdotool").empty())
+        << "Xvfb, openbox or xdotool is not installed: scripts/test.sh installs them";
     ScriptBench bench;
     // Each start of either through the PATH leaves its process id in the log.
     bench.tool("Xvfb", "echo \"started $$\" >> \"$KX_FAKE_LOG\"\nexec " + xvfb + " \"$@\"\n");
@@ -238,25 +306,43 @@ TEST(XTrialScript, StopsTheDisplayItStartedAndLeavesAnotherRunning) {
 
     // A display that runs already is played on and left running.
     const int other = freeDisplay(own + 1);
-    const std::string name = ":" + std::to_string(other);
-    const pid_t server = ::fork();
-    if (server == 0) {
-        ::execl(xvfb.c_str(), xvfb.c_str(), name.c_str(), "-screen", "0", "800x600x24", static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
+    const pid_t server = startXvfb(xvfb, other, {});
     ASSERT_GT(server, 0);
-    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(other);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!std::filesystem::exists(socket) && ::waitpid(server, nullptr, WNOHANG) == 0 &&
-           std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
     const PlayerRun onOther = bench.run("xtrial.sh", {"--frames", "3"}, {"KX_XDISPLAY=" + std::to_string(other)});
     EXPECT_EQ(onOther.status, 0) << onOther.err;
     EXPECT_EQ(kxtest::countOf(bench.log(), "started"), 2u) << bench.log();
     EXPECT_EQ(::waitpid(server, nullptr, WNOHANG), 0);
     ::kill(server, SIGTERM);
     ::waitpid(server, nullptr, 0);
+}
+
+// A display that refuses this user (one with its own authorisation, as another user's server is) is
+// said to be taken, by its server's process, and nothing is built or started there.
+TEST(XTrialScript, ADisplayThatRefusesIsSaidTakenByItsServerAndNothingIsBuiltOrStarted) {
+    const std::string xvfb = onPath("Xvfb");
+    ASSERT_FALSE(xvfb.empty() || onPath("xdotool").empty()) << "Xvfb or xdotool is not installed: scripts/test.sh installs them";
+    ScriptBench bench;
+    const int refusing = freeDisplay(200 + static_cast<int>(::getpid() % 600));
+    // An authority file of one cookie for any address of that display.
+    std::string cookie = std::string("\xff\xff\0\0\0", 5) + static_cast<char>(std::to_string(refusing).size()) +
+                         std::to_string(refusing) + std::string("\0\x12", 2) + "MIT-MAGIC-COOKIE-1" +
+                         std::string("\0\x10", 2) + "0123456789abcdef";
+    const std::string authority = bench.dir().write("server.auth", cookie);
+    const pid_t taken = startXvfb(xvfb, refusing, {"-auth", authority});
+    ASSERT_GT(taken, 0);
+    const PlayerRun refused = bench.run("xtrial.sh", {"--frames", "3"},
+                                        {"KX_XDISPLAY=" + std::to_string(refusing),
+                                         "XAUTHORITY=" + bench.dir().file("none.auth")});
+    EXPECT_EQ(refused.status, 1) << refused.err;
+    EXPECT_EQ(refused.out, "");
+    EXPECT_NE(refused.err.find("xtrial: display :" + std::to_string(refusing) + " is taken by process " +
+                               std::to_string(taken) + " ("),
+              std::string::npos)
+        << refused.err;
+    EXPECT_EQ(bench.log(), "");
+    EXPECT_EQ(::waitpid(taken, nullptr, WNOHANG), 0);
+    ::kill(taken, SIGTERM);
+    ::waitpid(taken, nullptr, 0);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "engine/platform/SGGLExtensions.h"
@@ -45,6 +46,14 @@ void SGSDLGLContext::fitSize(int& width, int& height, int areaWidth, int areaHei
     height = std::max(1, static_cast<int>(std::lround(height * scale)));
 }
 
+void SGSDLGLContext::prepareHeadless() {
+    // An empty value counts as none: the driver reads it as its default.
+    const char* threads = std::getenv("LP_NUM_THREADS");
+    if (threads == nullptr || threads[0] == '\0') {
+        ::setenv("LP_NUM_THREADS", "0", 1);
+    }
+}
+
 bool SGSDLGLContext::showsNothing(const std::string& driver) {
     return driver == "offscreen" || driver == "dummy" || driver == "evdev";
 }
@@ -75,6 +84,9 @@ std::unique_ptr<SGSDLGLContext> SGSDLGLContext::create(int width, int height, bo
     std::unique_ptr<SGSDLGLContext> context(new SGSDLGLContext());
     context->m_headless = headless;
 
+    if (headless) {
+        prepareHeadless();
+    }
     // The environment's SDL_VIDEODRIVER still wins over this default.
     if (headless && SDL_WasInit(SDL_INIT_VIDEO) == 0) {
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_DEFAULT);

@@ -11,8 +11,9 @@ struct SDL_Window;
 namespace sg {
 
 // The SDL2 backend of SGGLContext: an OpenGL ES 2.0 context (24-bit depth) in an SDL window.
-// Headless, SDL's "offscreen" video driver is chosen unless SDL_VIDEODRIVER names another, and the
-// window stays hidden. Owns its window and context and holds SDL's video subsystem while alive.
+// Headless, SDL's "offscreen" video driver is chosen unless SDL_VIDEODRIVER names another, the
+// software rasteriser draws on the calling thread alone (see prepareHeadless), and the window stays
+// hidden. Owns its window and context and holds SDL's video subsystem while alive.
 class SGSDLGLContext : public SGGLContext {
 public:
     // How a window (never a headless surface) opens.
@@ -32,6 +33,14 @@ public:
     // A fixed-size window that opens windowed.
     static std::unique_ptr<SGSDLGLContext> create(int width, int height, bool headless,
                                                   const char* title);
+
+    // Asks Mesa's software rasteriser (llvmpipe) for no render threads of its own, LP_NUM_THREADS=0,
+    // unless the environment already gives LP_NUM_THREADS a value: its threads race the GL thread
+    // over each frame's fence (one frees it while the other still unlocks it), which corrupts the
+    // heap or hangs a fence wait under load. The pictures are the same. A program calls this while
+    // it has one thread, before any GL driver starts; create() calls it for a headless context too,
+    // where it changes nothing once the value is there. Other drivers ignore the variable.
+    static void prepareHeadless();
 
     // Whether SDL's video driver of that name shows nothing on any screen: "offscreen", "dummy"
     // and "evdev" (no picture, only the console's input).
