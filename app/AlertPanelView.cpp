@@ -181,6 +181,11 @@ void AlertPanelView::draw(const AlertPanel& panel) {
     // about the view's centre, which would set the texts a fraction of a pixel off the view's pixels.
     sg::SGDirector* director = sg::SGDirector::sharedDirector();
     const sg::SGSize win = director->getWinSize();
+    // A director with no design area yet (no view, or a view of no size) has nothing to project
+    // onto: the panel shows from the first frame that has one.
+    if (!(win.width > 0.0f && win.height > 0.0f)) {
+        return;
+    }
     const sg::SGPoint origin = director->getDesignOriginOffset();
     const float clipScale = sg::matrixStackClipScale();
     sg::matrixStackSetClipScale(1.0f);

@@ -27,6 +27,7 @@ public:
     AlertPanelView(const AlertPanelView&) = delete;
     AlertPanelView& operator=(const AlertPanelView&) = delete;
 
+    // Draws nothing while the director has no design area (no view, or a view of no size).
     void draw(const AlertPanel& panel);
 
     // The panel's texts in the colours they are drawn in, over the panel's frame at its text scale:

@@ -87,15 +87,19 @@ void SGEGLViewProtocol::setFrameSize(float width, float height) {
     m_designResolutionSize = SGSize(width, height);
 }
 
+bool SGEGLViewProtocol::isFrameEmpty() const {
+    return !(m_screenSize.width > 0.0f && m_screenSize.height > 0.0f);
+}
+
 SGSize SGEGLViewProtocol::getVisibleSize() const {
-    if (m_resolutionPolicy == kScreenFitCover) {
+    if (m_resolutionPolicy == kScreenFitCover && !isFrameEmpty()) {
         return SGSize(m_screenSize.width / m_scaleX, m_screenSize.height / m_scaleY);
     }
     return m_designResolutionSize;
 }
 
 SGPoint SGEGLViewProtocol::getVisibleOrigin() const {
-    if (m_resolutionPolicy == kScreenFitCover) {
+    if (m_resolutionPolicy == kScreenFitCover && !isFrameEmpty()) {
         const SGSize visible = getVisibleSize();
         return SGPoint((m_designResolutionSize.width - visible.width) * 0.5f,
                        (m_designResolutionSize.height - visible.height) * 0.5f);
@@ -113,8 +117,15 @@ void SGEGLViewProtocol::setDesignResolutionSize(float width, float height,
     m_scaleX = m_screenSize.width / width;
     m_scaleY = m_screenSize.height / height;
     SGPoint originOffset;
+    // A frame with no pixels on a side (a window of no size) has no scale to fit by: the design area
+    // stands as asked at scale 1 from the frame's corner, and shows all of it, until the design
+    // resolution is set again for a frame of real size.
+    const bool emptyFrame = isFrameEmpty();
+    if (emptyFrame) {
+        m_scaleX = m_scaleY = 1.0f;
+    }
 
-    switch (policy) {
+    switch (emptyFrame ? kScreenFitUnset : policy) {
     case kScreenFitCover:
         m_scaleX = m_scaleY = std::fmax(m_scaleX, m_scaleY);
         break;
@@ -137,8 +148,12 @@ void SGEGLViewProtocol::setDesignResolutionSize(float width, float height,
 
     const float viewPortW = m_designResolutionSize.width * m_scaleX;
     const float viewPortH = m_designResolutionSize.height * m_scaleY;
-    m_viewPortRect.setRect((m_screenSize.width - viewPortW) * 0.5f,
-                           (m_screenSize.height - viewPortH) * 0.5f, viewPortW, viewPortH);
+    if (emptyFrame) {
+        m_viewPortRect.setRect(0.0f, 0.0f, viewPortW, viewPortH);
+    } else {
+        m_viewPortRect.setRect((m_screenSize.width - viewPortW) * 0.5f,
+                               (m_screenSize.height - viewPortH) * 0.5f, viewPortW, viewPortH);
+    }
 
     m_resolutionPolicy = policy;
 

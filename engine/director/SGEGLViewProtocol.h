@@ -43,7 +43,8 @@ public:
     virtual SGSize getVisibleSize() const;
     virtual SGPoint getVisibleOrigin() const;
     // Maps the design resolution onto the frame and hands the result to the director. A zero
-    // width or height changes nothing.
+    // width or height changes nothing; on a frame with no pixels on a side the design size stands
+    // as asked at scale 1.
     virtual void setDesignResolutionSize(float width, float height, ScreenFitPolicy policy);
     // Design size in points, widened or heightened under the fixed-height and fixed-width policies.
     virtual const SGSize& getDesignResolutionSize() const;
@@ -91,6 +92,8 @@ private:
     SGEGLViewProtocol(const SGEGLViewProtocol&) = delete;
     SGEGLViewProtocol& operator=(const SGEGLViewProtocol&) = delete;
 
+    // No pixels on a side: a window of no size, or one not measured yet.
+    bool isFrameEmpty() const;
     void endOrCancelTouches(int count, const std::int32_t* ids, const float* xs, const float* ys,
                             bool cancelled);
 };

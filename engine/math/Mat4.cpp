@@ -20,6 +20,11 @@ inline float at(const Mat4* m, int row, int col) {
     return m->mat[row + 4 * col];
 }
 
+// Both bounds finite and apart, so that the axis' scale is finite and not zero.
+bool spansRange(float low, float high) {
+    return std::isfinite(low) && std::isfinite(high) && std::isfinite(2.0f / (high - low)) && low != high;
+}
+
 } // namespace
 
 Mat4* Mat4::identity(Mat4* out) {
@@ -97,7 +102,12 @@ Mat4* Mat4::perspective(Mat4* out, float fovY, float aspect, float zNear, float 
 
 Mat4* Mat4::orthographic(Mat4* out, float left, float right, float bottom, float top, float nearVal,
                          float farVal) {
-    assert(right != left && top != bottom && farVal != nearVal && "degenerate orthographic volume");
+    const bool spans = spansRange(left, right) && spansRange(bottom, top) && spansRange(nearVal, farVal);
+    assert(spans && "degenerate orthographic volume");
+    if (!spans) {
+        identity(out);
+        return nullptr;
+    }
     const float tx = -((right + left) / (right - left));
     const float ty = -((top + bottom) / (top - bottom));
     const float tz = -((farVal + nearVal) / (farVal - nearVal));

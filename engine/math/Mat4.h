@@ -21,7 +21,8 @@ struct Mat4 {
     // Perspective projection with f = cot(fovY / 2), fovY in degrees. Null, out untouched, when aspect
     // is 0, zFar equals zNear or sin(fovY / 2) is 0.
     static Mat4* perspective(Mat4* out, float fovY, float aspect, float zNear, float zFar);
-    // Orthographic projection; equal bounds on an axis are a caller error (asserts in debug builds).
+    // Orthographic projection. Equal or non-finite bounds on an axis are a caller error: debug builds
+    // assert, others write the identity and return null.
     static Mat4* orthographic(Mat4* out, float left, float right, float bottom, float top, float nearVal,
                               float farVal);
     // Rows s, u, -f times translation(-eye): f = normalise(centre - eye), s = normalise(f x normalise(up)),

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,7 +16,11 @@
 #include "app/AlertPanelView.h"
 #include "app/AlertText.h"
 #include "app/ShellAlertPresenter.h"
+#include "engine/director/DrawCallCounter.h"
 #include "engine/director/SGDirector.h"
+#include "engine/math/Mat4.h"
+#include "engine/math/MatrixStack.h"
+#include "engine/platform/SGGLContext.h"
 #include "tests/support/StdoutCapture.h"
 #include "tests/support/TempDir.h"
 
@@ -511,6 +516,35 @@ TEST_F(AlertPresenter, HeadlessAKeyAnswersWhileTheScriptsAnswerIsToComeAndThatAn
     show(alerts, "b");
     alerts.update();
     EXPECT_EQ(answers, (std::vector<std::string>{"a=0", "b=1"}));
+}
+
+// A director with no design area yet (no view, or a view of no size) leaves the panel undrawn, with
+// no projection built from the empty area; the first frame with a design area draws it.
+TEST_F(AlertPresenter, ThePanelShowsOnlyOnceTheDirectorHasADesignArea) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    const std::unique_ptr<sg::SGGLContext> context = sg::SGGLContext::create(300, 200, true);
+    ASSERT_NE(context, nullptr) << sg::SGGLContext::lastError();
+    sg::SGDirector* director = sg::SGDirector::sharedDirector();
+    const sg::SGSize before = director->getWinSize();
+    ShellAlertPresenter alerts(false);
+    show(alerts, "a");
+    sg::Mat4 projection;
+    sg::matrixStackGet(sg::MatrixModeProjection, &projection);
+    for (const sg::SGSize& empty : {sg::SGSize(0, 0), sg::SGSize(0, 200), sg::SGSize(300, 0)}) {
+        SCOPED_TRACE(std::to_string(empty.width) + " x " + std::to_string(empty.height));
+        director->setWinSize(empty);
+        const unsigned long calls = sg::drawCallCounter;
+        alerts.draw();
+        EXPECT_EQ(sg::drawCallCounter, calls);
+        sg::Mat4 after;
+        sg::matrixStackGet(sg::MatrixModeProjection, &after);
+        EXPECT_TRUE(std::equal(projection.mat, projection.mat + 16, after.mat));
+    }
+    director->setWinSize(sg::SGSize(300, 200));
+    const unsigned long calls = sg::drawCallCounter;
+    alerts.draw();
+    EXPECT_GT(sg::drawCallCounter, calls);
+    director->setWinSize(before);
 }
 
 // An alert still open when the player ends is dropped: its callback never runs.

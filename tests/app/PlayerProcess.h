@@ -80,6 +80,25 @@ public:
 
     void signal(int number) { kill(m_pid, number); }
 
+    // Stops the player with SIGSTOP and waits until it is seen stopped; false when it ended first.
+    bool stop() {
+        if (m_done || kill(m_pid, SIGSTOP) != 0) {
+            return false;
+        }
+        int status = 0;
+        while (waitpid(m_pid, &status, WUNTRACED) == m_pid) {
+            if (WIFSTOPPED(status)) {
+                return true;
+            }
+            if (WIFEXITED(status) || WIFSIGNALED(status)) {
+                m_status = status;
+                m_done = true;
+                return false;
+            }
+        }
+        return false;
+    }
+
     // The wait status, or -1 when the player had to be killed after the limit.
     int wait(std::chrono::seconds limit) {
         const auto deadline = std::chrono::steady_clock::now() + limit;

@@ -48,6 +48,10 @@ const char* const kExitAt330 = "330 touch-begin 2 80 580\n332 touch-end 2 80 580
 using kxtest::Environment;
 using kxtest::PlayerProcess;
 
+// The bound of a wait for the player to reach a point or to end: it only ends a hang and never decides
+// a pass; a loaded machine runs the player many times slower.
+constexpr std::chrono::seconds kHangGuard(300);
+
 bool exitedWith(int status, int code) {
     return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == code;
 }
@@ -129,10 +133,10 @@ TEST_F(KxplayerLifecycle, EveryWayOutSavesWhatChangedSinceTheLastSave) {
         PlayerProcess player(dir, arguments, {{"XDG_CONFIG_HOME", dir.file("config")}, {"XDG_DATA_HOME", dir.file("share")}});
         ASSERT_TRUE(player.started());
         if (c.signal != 0) {
-            ASSERT_TRUE(player.waitForFile(dir.file("drawn.png"), std::chrono::seconds(90))) << player.out();
+            ASSERT_TRUE(player.waitForFile(dir.file("drawn.png"), kHangGuard)) << player.out();
             player.signal(c.signal);
         }
-        const int status = player.wait(std::chrono::seconds(90));
+        const int status = player.wait(kHangGuard);
         const std::string log = player.out();
         EXPECT_TRUE(exitedWith(status, 0)) << "wait status " << status << "\n" << player.err();
         EXPECT_EQ(player.err(), "");
@@ -158,9 +162,9 @@ TEST_F(KxplayerLifecycle, ACrashKeepsEveryLineLoggedBeforeIt) {
     PlayerProcess player(dir, {"--headless", "--input", dir.file("script.txt"), "--screenshot", "330:drawn.png", kSample},
                          {{"XDG_CONFIG_HOME", dir.file("config")}, {"XDG_DATA_HOME", dir.file("share")}});
     ASSERT_TRUE(player.started());
-    ASSERT_TRUE(player.waitForFile(dir.file("drawn.png"), std::chrono::seconds(90))) << player.out();
+    ASSERT_TRUE(player.waitForFile(dir.file("drawn.png"), kHangGuard)) << player.out();
     player.signal(SIGABRT);
-    const int status = player.wait(std::chrono::seconds(30));
+    const int status = player.wait(kHangGuard);
     ASSERT_NE(status, -1);
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
     EXPECT_EQ(WTERMSIG(status), SIGABRT);
@@ -261,7 +265,7 @@ TEST_F(KxplayerLifecycle, TheMusicIsSilentInTheBackgroundAndPlaysAgainAfter) {
                           {"ALSOFT_DRIVERS", "wave"},
                           {"ALSOFT_CONF", dir.file("alsoft.conf")}});
     ASSERT_TRUE(player.started());
-    const int status = player.wait(std::chrono::seconds(120));
+    const int status = player.wait(kHangGuard);
     ASSERT_TRUE(exitedWith(status, 0)) << "wait status " << status << "\n" << player.err() << player.out();
     const std::string log = player.out();
     ASSERT_NE(log.find("[DARidevi] - [kxplayer] exit requested by the game\n"), std::string::npos) << log;
@@ -378,11 +382,12 @@ TEST_F(KxplayerLifecycle, TheMusicPlaysOnAfterThePlayerWasHeldUp) {
         }
         return to > from && to <= levels.rms.size();
     };
-    // Wait for a second of music (the menu shows after the loading), then hold the player up.
+    // Wait for a second of music (the menu shows after the loading, which a busy machine draws out),
+    // then hold the player up.
     WaveLevels levels;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto started = std::chrono::steady_clock::now();
     std::size_t first = 0;
-    while (std::chrono::steady_clock::now() < deadline) {
+    while (std::chrono::steady_clock::now() < started + kHangGuard) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         levels = waveLevels(wave);
         first = 0;
@@ -395,14 +400,18 @@ TEST_F(KxplayerLifecycle, TheMusicPlaysOnAfterThePlayerWasHeldUp) {
     }
     ASSERT_TRUE(levels.ok && levels.rms.size() >= first + 10) << "the menu music never sounded: " << levels.error;
     ASSERT_TRUE(sounding(levels, first, levels.rms.size())) << "the menu music fell silent before the stop";
-    player.signal(SIGSTOP);
+    const auto stopped = std::chrono::steady_clock::now();
+    ASSERT_TRUE(player.stop()) << "the player ended before the stop";
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     const std::size_t stoppedAt = waveLevels(wave).rms.size();
     player.signal(SIGCONT);
-    // The 1.5 s held up come at once (the buffers queued before the stop, then silence), then the
-    // writer goes on at its pace: from a second after that, the music sounds for a second.
-    const std::size_t resumedAt = stoppedAt + 15;
-    while (levels.rms.size() < resumedAt + 20 && std::chrono::steady_clock::now() < deadline) {
+    // The time held up (1.5 s, or more where this thread woke late) comes at once: the buffers queued
+    // before the stop, then silence. Then the writer goes on at its pace: from a second after that,
+    // the music sounds for a second.
+    const std::chrono::duration<double> held = std::chrono::steady_clock::now() - stopped;
+    const std::size_t resumedAt = stoppedAt + static_cast<std::size_t>(held.count() / levels.windowSeconds);
+    const auto resumed = std::chrono::steady_clock::now();
+    while (levels.rms.size() < resumedAt + 20 && std::chrono::steady_clock::now() < resumed + kHangGuard) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         levels = waveLevels(wave);
     }
@@ -412,7 +421,8 @@ TEST_F(KxplayerLifecycle, TheMusicPlaysOnAfterThePlayerWasHeldUp) {
         silent += levels.rms[i] < kSounding ? 1 : 0;
     }
     EXPECT_TRUE(sounding(levels, resumedAt + 10, resumedAt + 20))
-        << "silent for " << silent * levels.windowSeconds << " s of the 3.5 s after the stop";
+        << "silent for " << silent * levels.windowSeconds << " s of the " << held.count() + 2.0
+        << " s after the stop";
 }
 
 } // namespace

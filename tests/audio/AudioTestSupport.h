@@ -67,9 +67,14 @@ inline void frame(float dt = 1.0f / 60.0f)
     sg::SGDirector::sharedDirector()->getScheduler()->update(dt);
 }
 
+// The bound of a wait for an event the test drives: it only ends a wait for something that (the code
+// broken) never comes, and never decides a pass; a loaded machine or the sanitizer build is many
+// times slower.
+constexpr double kHangGuard = 20.0;
+
 // Runs frames (with short sleeps) until the condition, an event the test drives, holds; the seconds
 // only end a wait for one that never comes.
-inline bool pumpUntil(const std::function<bool()>& done, double seconds = 5.0)
+inline bool pumpUntil(const std::function<bool()>& done, double seconds = kHangGuard)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < end) {
@@ -84,7 +89,7 @@ inline bool pumpUntil(const std::function<bool()>& done, double seconds = 5.0)
 
 // Waits (a millisecond at a time, no frames) until the condition, an event, holds; false when it still
 // does not once the seconds are up (a hang guard, like pumpUntil's).
-inline bool waitUntil(const std::function<bool()>& done, double seconds = 5.0)
+inline bool waitUntil(const std::function<bool()>& done, double seconds = kHangGuard)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!done()) {
@@ -95,11 +100,6 @@ inline bool waitUntil(const std::function<bool()>& done, double seconds = 5.0)
     }
     return true;
 }
-
-// The bound of a wait for an event the test drives: it only ends a wait for something that (the code
-// broken) never comes, and never decides a pass; a loaded machine or the sanitizer build is many
-// times slower.
-constexpr double kHangGuard = 20.0;
 
 // Waits until the player's streaming thread has ended a pass begun after this call (the pass under
 // way then may have begun before it), so whatever the test did before the call is taken in: buffers

@@ -1,6 +1,7 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -14,6 +15,8 @@
 #include "engine/director/SGEGLView.h"
 #include "engine/base/SGSet.h"
 #include "engine/input/SGTouch.h"
+#include "engine/math/Mat4.h"
+#include "engine/math/MatrixStack.h"
 #include "engine/platform/SGGLContext.h"
 
 namespace {
@@ -169,6 +172,79 @@ TEST(EGLView, AZeroDesignDimensionChangesNothing) {
     EXPECT_FLOAT_EQ(view.getDesignResolutionSize().height, 1386);
     EXPECT_FLOAT_EQ(view.getScaleY(), 1.7578125f);
     EXPECT_FLOAT_EQ(sg::SGDirector::sharedDirector()->getWinSize().height, 1386);
+}
+
+bool finite(const sg::Mat4& m) {
+    return std::all_of(m.mat, m.mat + 16, [](float value) { return std::isfinite(value); });
+}
+
+// A window of no size (0 x 0, 0 x N, N x 0: minimised, or not measured yet) under every policy: the
+// design area stands as asked at scale 1, with finite sizes, touches and projections in both
+// directions; the next real frame is fitted as if the empty one had never been.
+TEST(EGLView, AFrameOfNoSizeKeepsTheDesignAreaAndTheNextRealFrameFitsAsUsual) {
+    const sg::SGSize frames[] = {{0, 0}, {0, 2436}, {1125, 0}};
+    const sg::ScreenFitPolicy policies[] = {sg::kScreenFitStretch, sg::kScreenFitCover, sg::kScreenFitFit,
+                                            sg::kScreenFitFixedHeight, sg::kScreenFitFixedWidth,
+                                            sg::kScreenFitUnset};
+    sg::SGDirector* director = sg::SGDirector::sharedDirector();
+    const sg::SGDirector::Projection before = director->getProjection();
+    for (const sg::SGSize& frame : frames) {
+        for (const sg::ScreenFitPolicy policy : policies) {
+            SCOPED_TRACE(std::to_string(frame.width) + " x " + std::to_string(frame.height) + ", policy " +
+                         std::to_string(policy));
+            SGEGLView view;
+            view.setFrameSize(frame.width, frame.height);
+            view.setDesignResolutionSize(640, 1136, policy);
+            EXPECT_EQ(view.getResolutionPolicy(), policy);
+            EXPECT_FLOAT_EQ(view.getScaleX(), 1.0f);
+            EXPECT_FLOAT_EQ(view.getScaleY(), 1.0f);
+            EXPECT_FLOAT_EQ(view.getDesignResolutionSize().width, 640);
+            EXPECT_FLOAT_EQ(view.getDesignResolutionSize().height, 1136);
+            EXPECT_FLOAT_EQ(view.getVisibleSize().width, 640);
+            EXPECT_FLOAT_EQ(view.getVisibleSize().height, 1136);
+            EXPECT_FLOAT_EQ(view.getVisibleOrigin().x, 0);
+            EXPECT_FLOAT_EQ(view.getVisibleOrigin().y, 0);
+            EXPECT_FLOAT_EQ(director->getWinSize().width, 640);
+            EXPECT_FLOAT_EQ(director->getWinSize().height, 1136);
+            EXPECT_FLOAT_EQ(director->getDesignOriginOffset().x, 0);
+            EXPECT_FLOAT_EQ(director->getDesignOriginOffset().y, 0);
+            for (const sg::SGDirector::Projection projection : {sg::SGDirector::kProjection2D, sg::SGDirector::kProjection3D}) {
+                director->setProjection(projection);
+                sg::Mat4 matrix;
+                sg::matrixStackGet(sg::MatrixModeProjection, &matrix);
+                EXPECT_TRUE(finite(matrix)) << "projection " << projection;
+                sg::matrixStackGet(sg::MatrixModeModelview, &matrix);
+                EXPECT_TRUE(finite(matrix)) << "projection " << projection;
+            }
+            RecordingTouchDelegate delegate;
+            view.setTouchDelegate(&delegate);
+            const std::int32_t id = 11;
+            const float x = 30;
+            const float y = 40;
+            view.handleTouchesBegin(1, &id, &x, &y);
+            view.handleTouchesEnd(1, &id, &x, &y);
+            ASSERT_EQ(delegate.deliveries.size(), 2u);
+            EXPECT_FLOAT_EQ(delegate.deliveries[0].touches.at(0).x, 30);
+            EXPECT_FLOAT_EQ(delegate.deliveries[0].touches.at(0).y, 40);
+            view.setTouchDelegate(nullptr);
+
+            // The window gets its size: fitted as a view that had it from the start.
+            view.setFrameSize(1125, 2436);
+            view.setDesignResolutionSize(640, 1136, policy);
+            SGEGLView fresh;
+            fresh.setFrameSize(1125, 2436);
+            fresh.setDesignResolutionSize(640, 1136, policy);
+            EXPECT_FLOAT_EQ(view.getScaleX(), fresh.getScaleX());
+            EXPECT_FLOAT_EQ(view.getScaleY(), fresh.getScaleY());
+            EXPECT_FLOAT_EQ(view.getDesignResolutionSize().width, fresh.getDesignResolutionSize().width);
+            EXPECT_FLOAT_EQ(view.getDesignResolutionSize().height, fresh.getDesignResolutionSize().height);
+            EXPECT_FLOAT_EQ(view.getVisibleSize().width, fresh.getVisibleSize().width);
+            EXPECT_FLOAT_EQ(view.getVisibleOrigin().x, fresh.getVisibleOrigin().x);
+            EXPECT_FLOAT_EQ(view.getViewPortRect().origin.x, fresh.getViewPortRect().origin.x);
+            EXPECT_FLOAT_EQ(view.getViewPortRect().size.height, fresh.getViewPortRect().size.height);
+        }
+    }
+    director->setProjection(before);
 }
 
 TEST(EGLView, WithoutAWindowTheFrameIs640By1136AndSetFrameSizeSetsBothSizes) {

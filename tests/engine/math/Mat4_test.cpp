@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "engine/math/Mat4.h"
 #include "engine/math/MatrixMath.h"
@@ -140,6 +141,35 @@ TEST(Mat4, OrthographicFigures) {
     Vec3 corner = {6.0f, 3.0f, -5.0f};
     Vec3::transformCoord(&corner, &corner, &o);
     expectVecNear(corner, 1.0f, 1.0f, 1.0f);
+}
+
+TEST(Mat4, AnEmptyOrNonFiniteOrthographicVolumeIsACallerError) {
+    struct Case {
+        const char* name;
+        float left, right, bottom, top, nearVal, farVal;
+    };
+    const float nan = std::nanf("");
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {"no width", 0, 0, 0, 640, -1024, 1024},
+        {"no height", 0, 1136, 0, 0, -1024, 1024},
+        {"no depth", 0, 1136, 0, 640, 1, 1},
+        {"a width of NaN", 0, nan, 0, 640, -1024, 1024},
+        {"an infinite height", 0, 1136, 0, inf, -1024, 1024},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mat4 out = filled(7.0f);
+        EXPECT_DEBUG_DEATH(
+            EXPECT_EQ(Mat4::orthographic(&out, c.left, c.right, c.bottom, c.top, c.nearVal, c.farVal), nullptr),
+            "degenerate orthographic volume");
+#ifdef NDEBUG
+        Mat4 identity;
+        expectMatNear(out, *Mat4::identity(&identity), 0.0f);
+#endif
+    }
+    Mat4 o;
+    EXPECT_EQ(Mat4::orthographic(&o, -1.0f, 1.0f, -1.0f, 1.0f, -1.0f, 1.0f), &o);
 }
 
 TEST(Mat4, LookAtPutsTheCentreStraightAheadOnNegativeZ) {
