@@ -28,6 +28,8 @@ struct AudioIdInfo {
     float volume = 1.0f;
     bool loop = false;
     int state = AudioEngine::kStateStarting;
+    // Paused by pauseAll and left alone by its owner since: the next resumeAll resumes it.
+    bool heldByPauseAll = false;
 };
 
 AudioEngineImpl* s_impl = nullptr;
@@ -205,10 +207,15 @@ void AudioEngine::stopAll()
 void AudioEngine::pause(int audioId)
 {
     AudioIdInfo* info = infoOf(audioId);
-    if (info && info->state == kStatePlaying) {
+    if (!info) {
+        return;
+    }
+    if (info->state == kStatePlaying) {
         s_impl->pause(audioId);
         info->state = kStatePaused;
     }
+    // Its owner's pause now keeps it paused past resumeAll.
+    info->heldByPauseAll = false;
 }
 
 void AudioEngine::resume(int audioId)
@@ -217,6 +224,7 @@ void AudioEngine::resume(int audioId)
     if (info && info->state == kStatePaused) {
         s_impl->resume(audioId);
         info->state = kStatePlaying;
+        info->heldByPauseAll = false;
     }
 }
 
@@ -226,6 +234,7 @@ void AudioEngine::pauseAll()
         if (entry.second.state == kStatePlaying) {
             s_impl->pause(entry.first);
             entry.second.state = kStatePaused;
+            entry.second.heldByPauseAll = true;
         }
     }
 }
@@ -233,9 +242,10 @@ void AudioEngine::pauseAll()
 void AudioEngine::resumeAll()
 {
     for (auto& entry : s_infoById) {
-        if (entry.second.state == kStatePaused) {
+        if (entry.second.state == kStatePaused && entry.second.heldByPauseAll) {
             s_impl->resume(entry.first);
             entry.second.state = kStatePlaying;
+            entry.second.heldByPauseAll = false;
         }
     }
 }

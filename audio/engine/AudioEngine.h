@@ -24,9 +24,13 @@ public:
                       const AudioLimitProfile* profile = nullptr);
     static void stop(int audioId);
     static void stopAll();
+    // A pause by the id's owner keeps it paused past resumeAll, even one that found it paused by pauseAll.
     static void pause(int audioId);
     static void resume(int audioId);
+    // Pauses every playing id and records them (a second pauseAll adds to the record).
     static void pauseAll();
+    // Resumes only the ids pauseAll paused that still stand paused and that their owner neither
+    // resumed nor paused since; what was paused before, or stopped meanwhile, stays as it is.
     static void resumeAll();
     static void setVolume(int audioId, float volume);
     static float getVolume(int audioId);

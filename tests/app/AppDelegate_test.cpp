@@ -411,4 +411,60 @@ TEST_F(BackgroundTripTest, TheRunStandsPausedFromTheTripToTheFirstFrameAfterIt) 
     EXPECT_FLOAT_EQ(world->inputController()->trackedPoint().x, x);
 }
 
+// A trip leaves the run's channel-1 sounds paused under the pause screen, in the audio engine as in
+// their sound objects, whether the run was already paused or the trip paused it; the pause screen's
+// Back then resumes them.
+TEST_F(BackgroundTripTest, TheRunsSoundsStayPausedUnderThePauseScreenUntilBack) {
+    for (const bool pausedBefore : {true, false}) {
+        SCOPED_TRACE(pausedBefore ? "paused before the trip" : "running at the trip");
+        KXPScreenScene* world = enterWorld();
+        ASSERT_NE(world, nullptr);
+        DirectorFixture::frames(10);
+        ASSERT_TRUE(watch(world));
+        // The run's looping effects, once they sound.
+        std::vector<int> ids;
+        for (KXSound* sound : KXSound::liveSounds()) {
+            if (sound->channel() == kKXSoundChannelGame && sound->audioId() != -1 &&
+                sg::experimental::AudioEngine::isLoop(sound->audioId())) {
+                ids.push_back(sound->audioId());
+            }
+        }
+        ASSERT_FALSE(ids.empty());
+        const auto enginesStates = [&] {
+            std::vector<int> states;
+            for (int id : ids) {
+                states.push_back(sg::experimental::AudioEngine::getState(id));
+            }
+            return states;
+        };
+        const std::vector<int> playing(ids.size(), sg::experimental::AudioEngine::kStatePlaying);
+        const std::vector<int> paused(ids.size(), sg::experimental::AudioEngine::kStatePaused);
+        ASSERT_TRUE(audiotest::pumpUntil([&] { return enginesStates() == playing; }, audiotest::kHangGuard));
+        if (pausedBefore) {
+            world->pauseGame(nullptr);
+            DirectorFixture::frames(5);
+            ASSERT_TRUE(soundPaused());
+            ASSERT_EQ(enginesStates(), paused);
+        }
+
+        KXPAppDelegate application;
+        {
+            kxtest::StdoutCapture quiet;
+            application.applicationDidEnterBackground();
+            application.applicationWillEnterForeground();
+            quiet.finish();
+        }
+        DirectorFixture::frames(5);
+        EXPECT_EQ(keyOf(world->interfaceScreen()), "Pause");
+        EXPECT_TRUE(soundPaused());
+        EXPECT_EQ(enginesStates(), paused);
+
+        tap(kxtest::kWidth / 2.0f, 380.0f); // the pause screen's Back
+        DirectorFixture::frames(5);
+        EXPECT_FALSE(world->isPaused());
+        EXPECT_FALSE(soundPaused());
+        EXPECT_EQ(enginesStates(), playing);
+    }
+}
+
 } // namespace

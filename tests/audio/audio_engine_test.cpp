@@ -70,14 +70,64 @@ TEST_F(AudioEngineTest, StatesFollowStartPauseAndResume)
     ASSERT_TRUE(pumpUntil([&] { return AudioEngine::getState(id) == AudioEngine::kStatePlaying; }));
     AudioEngine::pause(id);
     EXPECT_EQ(AudioEngine::getState(id), AudioEngine::kStatePaused);
-    AudioEngine::pauseAll();
-    AudioEngine::resumeAll();
+    AudioEngine::resume(id);
     EXPECT_EQ(AudioEngine::getState(id), AudioEngine::kStatePlaying);
     AudioEngine::stop(id);
     EXPECT_EQ(AudioEngine::getState(id), -1);
     AudioEngine::resume(id); // forgotten ids are ignored
     EXPECT_EQ(AudioEngine::getVolume(id), 0.0f);
     EXPECT_FALSE(AudioEngine::isLoop(id));
+}
+
+// A pauseAll and resumeAll pair (the application's trip to the background) leaves every id as it
+// was before it: only what the pair paused comes back, and what its owner did in between stands.
+TEST_F(AudioEngineTest, ResumeAllBringsBackOnlyWhatPauseAllPausedAndStillStandsPaused)
+{
+    const std::string path = tone("a.wav", 1.0);
+    using Step = void (*)(int);
+    const Step none = [](int) {};
+    const Step pause = [](int id) { AudioEngine::pause(id); };
+    const Step resume = [](int id) { AudioEngine::resume(id); };
+    const Step resumeThenPause = [](int id) {
+        AudioEngine::resume(id);
+        AudioEngine::pause(id);
+    };
+    const Step stop = [](int id) { AudioEngine::stop(id); };
+    const Step pauseAllAgain = [](int) { AudioEngine::pauseAll(); };
+    const struct {
+        const char* name;
+        Step before; // by the id's owner, before pauseAll
+        Step during; // between pauseAll and resumeAll
+        int state;   // after resumeAll
+    } cases[] = {
+        {"playing", none, none, AudioEngine::kStatePlaying},
+        {"paused before", pause, none, AudioEngine::kStatePaused},
+        {"paused before, resumed by its owner during", pause, resume, AudioEngine::kStatePlaying},
+        {"resumed by its owner during", none, resume, AudioEngine::kStatePlaying},
+        {"resumed and paused again by its owner during", none, resumeThenPause, AudioEngine::kStatePaused},
+        {"paused by its owner during", none, pause, AudioEngine::kStatePaused},
+        {"stopped during", none, stop, -1},
+        {"second pauseAll during", none, pauseAllAgain, AudioEngine::kStatePlaying},
+        {"paused before, second pauseAll during", pause, pauseAllAgain, AudioEngine::kStatePaused},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int id = AudioEngine::play2d(path, true);
+        ASSERT_TRUE(pumpUntil([&] { return AudioEngine::getState(id) == AudioEngine::kStatePlaying; }, kHangGuard));
+        const ALuint source = AudioEngine::impl()->sourceOf(id);
+        c.before(id);
+        AudioEngine::pauseAll();
+        EXPECT_NE(AudioEngine::getState(id), AudioEngine::kStatePlaying);
+        c.during(id);
+        AudioEngine::resumeAll();
+        EXPECT_EQ(AudioEngine::getState(id), c.state);
+        if (c.state != -1) {
+            ALint alState = 0;
+            alGetSourcei(source, AL_SOURCE_STATE, &alState);
+            EXPECT_EQ(alState, c.state == AudioEngine::kStatePlaying ? AL_PLAYING : AL_PAUSED);
+        }
+        AudioEngine::stop(id);
+    }
 }
 
 TEST_F(AudioEngineTest, FinishCallbacksRunOnTheMainThreadOnlyForSoundsThatRanOut)
