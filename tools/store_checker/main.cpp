@@ -245,7 +245,7 @@ int main(int argc, char** argv) {
     std::uint64_t broken = 0;
     for (std::size_t sentence = 0; sentence < names.size(); ++sentence) {
         broken += total.broken[sentence];
-        if (!options.quiet || total.broken[sentence] > 0) {
+        if (!options.quiet || total.broken[sentence] > 0 || total.excused[sentence] > 0) {
             std::printf("%-36s held %10llu  excused %8llu  broken %6llu\n", names[sentence].c_str(),
                         static_cast<unsigned long long>(total.held[sentence]),
                         static_cast<unsigned long long>(total.excused[sentence]),

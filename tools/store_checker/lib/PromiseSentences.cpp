@@ -127,11 +127,11 @@ std::size_t changesToEndAt(const std::string& bytes, std::size_t from, std::size
     return 2;
 }
 
-// A line of a first-format value (after a line end) that reads as an entry's first line with at most one
+// Bytes of a first-format value after a line end that read as an entry's first line with at most one
 // changed byte.
 bool firstLineWithinOne(const std::string& text, std::size_t at) {
-    const std::size_t end = text.find('\n', at);
-    const std::size_t stop = std::min(text.size(), std::min(end == npos ? text.size() : end + 1, at + 46));
+    // A changed byte may be a line end of its own, so the line may run past the next one.
+    const std::size_t stop = std::min(text.size(), at + 46);
     const std::string line = text.substr(at, stop - at);
     if (line.size() < 6) {
         return false;
