@@ -54,7 +54,9 @@ const Sentence kSentences[] = {
      "an untouched note is kept where the damage on each side lies in the one entry next to it, at most one changed "
      "byte of its first line and last line end, unless the entry before reads as a string holding the note"},
     {"first.limits.no-line-end-key", "text shaped as entries never brings a key holding a line end"},
-    {"first.limits.copy-value", "an entry copied into a value is never given the text's value"},
+    {"first.limits.copy-value",
+     "an entry copied into another entry's value is never given the text's value where no damaged key stands "
+     "between the two copies"},
 };
 constexpr std::size_t kCount = sizeof kSentences / sizeof kSentences[0];
 
@@ -652,8 +654,14 @@ Judgement judgeSentence(const Facts& f, std::size_t sentence) {
             if (f.key(index) != f.store.copyKey) {
                 continue;
             }
-            // The text inside the copied entry's own value: the limits' own case, judged apart.
-            applies = static_cast<long>(index) != f.store.holder && f.touches[index].untouched() && textOf(f.store.entries[index].second) != f.store.copyText;
+            // The text inside the copied entry's own value, or a damaged key between the two copies
+            // (which may decide for the wrong one), are cases of their own.
+            const std::size_t low = std::min(index, static_cast<std::size_t>(f.store.holder));
+            const std::size_t high = std::max(index, static_cast<std::size_t>(f.store.holder));
+            for (std::size_t between = low; between <= high; ++between) {
+                applies = applies && f.touches[between].untouched();
+            }
+            applies = applies && static_cast<long>(index) != f.store.holder && f.touches[index].untouched() && textOf(f.store.entries[index].second) != f.store.copyText;
             const auto found = f.read.find(f.key(index));
             if (applies && found != f.read.end() && textOf(found->second) == f.store.copyText) {
                 broken = f.key(index) + " read with the copy's value";
