@@ -11,11 +11,13 @@
 #include <cstdio>
 #include <iterator>
 #include <random>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
 #include <zlib.h>
 
+#include "engine/store/SGCrc32.h"
 #include "engine/store/SGUserDefaultFormat.h"
 #include "engine/store/SGUserDefaultStore.h"
 #include "tests/support/NumberedUserDefaultEntries.h"
@@ -33,6 +35,13 @@ using kxtest::stringValue;
 namespace {
 
 using Entries = SGUserDefaultStore::Entries;
+
+SGUserDefaultStore::Value boolValue(bool flag) {
+    SGUserDefaultStore::Value value;
+    value.kind = SGUserDefaultStore::Kind::Bool;
+    value.boolean = flag;
+    return value;
+}
 
 // A store of the entry texts in the order given, between the header and a whole trailer.
 std::string storeOf(const std::vector<std::string>& texts) {
@@ -475,6 +484,30 @@ DamagedStore valueTextMadeWhole() {
     return store;
 }
 
+// Twenty entries, three neighbours with one changed byte each: KXP_Flag_721650's key length 15 made 95
+// (its lengths then end where KXP_Flag_908231 ends), an "a" of the next key made "U", and the next one's
+// first "K" made "C". Over the 113 bytes the 95 gives, a change of one byte of the next key also makes
+// KXP_Flag_721650's check hold, by chance: the entries read from the length's own mend hold it.
+DamagedStore grownLengthWithAChanceMendOverIt() {
+    DamagedStore store;
+    store.written = {{"KXP_Flag_437707", integerValue(-141895644211)},
+                     {"KXP_Flag_721650", boolValue(false)},
+                     {"KXP_Flag_839352pyewfkptq", integerValue(-15185)},
+                     {"KXP_Flag_908231", boolValue(false)},
+                     {"KXP_Inventory_233572", integerValue(-24)}};
+    for (int n = 0; n < 15; ++n) {
+        store.written["KXP_Inventory_" + std::to_string(300000 + n * 7919)] = integerValue(n * 37 - 100);
+    }
+    const std::vector<kxtest::PlacedEntry> placed = kxtest::placedEntries(store.written);
+    std::string bytes = SGUserDefaultStore::serialize(store.written);
+    EXPECT_EQ(bytes.substr(placed[1].start, 5), "b 15 ");
+    bytes = changed(bytes, placed[1].start + 2, '9');
+    bytes = changed(bytes, placed[2].key + 6, 'U');
+    store.bytes = changed(bytes, placed[3].key, 'C');
+    store.read = store.written;
+    return store;
+}
+
 // What changed in the store below: a byte of M's value before k's text, or a digit of k's check written
 // wrong, put right (k's text made whole) or changed to another wrong one.
 enum class TextDamage { before, madeWhole, changedAgain };
@@ -546,6 +579,8 @@ TEST(SGUserDefaultCheckedSalvage, StepsSearchesMendsAndCopiesTakeOnlyWhatHolds) 
          textOfAnEntryInsideAValue(true, TextDamage::changedAgain)},
         {"text of an entry running on through the next one, made whole by the changed byte but for one of the next",
          textOfAnEntryInsideAValue(true, TextDamage::madeWhole, true)},
+        {"a length grown over two entries each changed once, a chance change over them mending it too",
+         grownLengthWithAChanceMendOverIt()},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(misread(c.store.read, c.store.bytes), "") << c.what;
@@ -623,6 +658,110 @@ TEST(SGUserDefaultCheckedSalvage, ThreeChangedBytesKeepEveryEntryWithAtMostOne) 
             }
         }
     }
+    EXPECT_EQ(faults, 0) << firstFaults;
+}
+
+namespace {
+
+// A store of twenty entries with one changed byte in each of 2 to 4 neighbours: a length digit of the
+// first, grown to end where the last ends, and one byte of each entry it reaches over; the changed
+// bytes of one of those chosen so that one more change of a byte of the grown key also makes the first
+// entry's check hold over that span (a chance the reading of many stores meets).
+struct GrownOverChangedEntries {
+    Entries written;
+    std::string bytes;
+};
+
+// Such stores from the seed's twenty entries, up to count of them.
+std::vector<GrownOverChangedEntries> grownOverChangedEntries(std::uint32_t seed, std::size_t count) {
+    using sg::SGCrc32;
+    std::vector<GrownOverChangedEntries> found;
+    std::mt19937 random(seed);
+    const Entries written = twentyEntries(seed);
+    const std::vector<kxtest::PlacedEntry> placed = kxtest::placedEntries(written);
+    const std::string whole = SGUserDefaultStore::serialize(written);
+    for (std::size_t first = 0; first + 1 < placed.size() && found.size() < count; ++first) {
+        const kxtest::PlacedEntry& entry = placed[first];
+        const std::size_t checkAt = entry.key - 10;
+        std::uint32_t check = 0;
+        sg::userdefaults::readHex8(whole.data() + checkAt + 1, check);
+        for (std::size_t digit = entry.start + 2; digit < checkAt && found.size() < count; ++digit) {
+            for (char to = '0'; to <= '9' && whole[digit] != ' '; ++to) {
+                std::string line = whole.substr(entry.start, entry.key - entry.start);
+                line[digit - entry.start] = to;
+                sg::userdefaults::CheckedLine read;
+                if (to == whole[digit] || sg::userdefaults::readCheckedLine(line.data(), line.size(), read) != nullptr) {
+                    continue;
+                }
+                const std::size_t end = entry.key + read.keyLength + read.valueLength + 1;
+                std::size_t last = first + 1;
+                while (last + 1 < placed.size() && placed[last].end < end) {
+                    ++last;
+                }
+                if (placed[last].end != end || last > first + 3 ||
+                    sg::userdefaults::valueFault(read.kind, whole.data() + end - 1 - read.valueLength,
+                                                 read.valueLength) != nullptr) {
+                    continue;
+                }
+                // What each change of a byte of the grown key (and of a string's value) does to the sum.
+                std::unordered_map<std::uint32_t, int> keyChanges;
+                const std::size_t changeable = read.kind == 's' ? end - 1 : entry.key + read.keyLength;
+                for (std::size_t at = entry.key; at < changeable; ++at) {
+                    for (int bits = 1; bits < 256; ++bits) {
+                        keyChanges[SGCrc32::byteChange(static_cast<std::uint8_t>(bits), end - 1 - at)] = 1;
+                    }
+                }
+                for (int round = 0; round < 64 && found.size() < count; ++round) {
+                    std::string bytes = whole;
+                    bytes[digit] = to;
+                    for (std::size_t over = first + 1; over <= last; ++over) {
+                        const std::size_t at = std::uniform_int_distribution<std::size_t>(
+                            placed[over].start, placed[over].end - (over == last ? 2 : 1))(random);
+                        bytes[at] = static_cast<char>(bytes[at] ^ (1 + random() % 255));
+                    }
+                    const std::size_t chosen = first + 1 + random() % (last - first);
+                    std::copy(whole.begin() + static_cast<std::ptrdiff_t>(placed[chosen].start),
+                              whole.begin() + static_cast<std::ptrdiff_t>(placed[chosen].end),
+                              bytes.begin() + static_cast<std::ptrdiff_t>(placed[chosen].start));
+                    const std::string span = line.substr(0, read.checkAt) + "\n" + bytes.substr(entry.key, end - entry.key);
+                    const std::uint32_t difference = SGCrc32::add(0, span.data(), span.size()) ^ check;
+                    bool chance = false;
+                    for (std::size_t at = placed[chosen].start; !chance && at + (chosen == last ? 1 : 0) < placed[chosen].end; ++at) {
+                        for (int bits = 1; bits < 256 && !chance; ++bits) {
+                            const auto change = static_cast<std::uint8_t>(bits);
+                            chance = keyChanges.count(difference ^ SGCrc32::byteChange(change, end - 1 - at)) != 0;
+                            if (chance) {
+                                bytes[at] = static_cast<char>(bytes[at] ^ bits);
+                                found.push_back({written, bytes});
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+// Stores of twenty entries with one changed byte in each of 2 to 4 neighbours, the first's length grown
+// to end where the last ends, and a chance change of a byte over that span mending the first too: each
+// reads as written (the entries read from the length's own mend hold the chance change).
+TEST(SGUserDefaultCheckedSalvage, AGrownLengthOverChangedEntriesIsMendedWhereAChanceChangeAlsoMendsIt) {
+    std::size_t stores = 0;
+    int faults = 0;
+    std::string firstFaults;
+    for (std::uint32_t seed = 0; seed < 400 && stores < 40; ++seed) {
+        for (const GrownOverChangedEntries& store : grownOverChangedEntries(seed, 2)) {
+            ++stores;
+            const std::string fault = misread(store.written, store.bytes);
+            if (!fault.empty() && ++faults <= 5) {
+                firstFaults += "seed " + std::to_string(seed) + ": " + fault + "\n";
+            }
+        }
+    }
+    EXPECT_EQ(stores, 40u);
     EXPECT_EQ(faults, 0) << firstFaults;
 }
 
