@@ -483,8 +483,9 @@ Judgement judgeSentence(const Facts& f, std::size_t sentence) {
         return verdict(applies && others <= 1, f.readWhole() ? "" : f.firstNotAsWritten([](const Facts&, std::size_t) { return true; }) + " ");
     }
     case 8: {
+        // A copy of one of the store's entries (text of a key never written may read as that key).
         bool applies = current && f.store.shape == Shape::EntryText && f.store.copyInside && !f.shapedOutsideHolder &&
-                       f.threeBytes(true);
+                       f.written_(f.store.copyKey) && f.threeBytes(true);
         if (applies && f.store.lineAfterAt != npos) {
             const std::size_t holder = static_cast<std::size_t>(f.store.holder);
             const std::size_t lineAt = f.placed[holder].value + f.store.lineAfterAt;
