@@ -325,22 +325,16 @@ void drawDamage(Random& random, StoreCase& store) {
             store.ops.push_back(op);
         }
         break;
-    case Damage::Zero: {
-        const DamageOp at = anyChange(header);
-        DamageOp op;
-        op.type = DamageOp::Type::Zero;
-        op.anchor = at.anchor;
-        op.offset = at.offset;
-        op.length = chance(random, 80) ? between(random, 1, 300) : between(random, 300, 3000);
-        store.ops.push_back(op);
-        break;
-    }
+    case Damage::Zero:
     case Damage::Cut: {
         const DamageOp at = anyChange(header);
         DamageOp op;
-        op.type = DamageOp::Type::Cut;
+        op.type = store.damage == Damage::Zero ? DamageOp::Type::Zero : DamageOp::Type::Cut;
         op.anchor = at.anchor;
         op.offset = at.offset;
+        if (store.damage == Damage::Zero) {
+            op.length = chance(random, 80) ? between(random, 1, 300) : between(random, 300, 3000);
+        }
         store.ops.push_back(op);
         break;
     }

@@ -677,25 +677,25 @@ Judgement judgeSentence(const Facts& f, std::size_t sentence) {
 
 } // namespace
 
+namespace {
+
+std::vector<std::string> column(const char* Sentence::*member) {
+    std::vector<std::string> list;
+    for (const Sentence& sentence : kSentences) {
+        list.push_back(sentence.*member);
+    }
+    return list;
+}
+
+} // namespace
+
 const std::vector<std::string>& PromiseSentences::names() {
-    static const std::vector<std::string> all = [] {
-        std::vector<std::string> list;
-        for (const Sentence& sentence : kSentences) {
-            list.push_back(sentence.name);
-        }
-        return list;
-    }();
+    static const std::vector<std::string> all = column(&Sentence::name);
     return all;
 }
 
 const std::vector<std::string>& PromiseSentences::texts() {
-    static const std::vector<std::string> all = [] {
-        std::vector<std::string> list;
-        for (const Sentence& sentence : kSentences) {
-            list.push_back(sentence.text);
-        }
-        return list;
-    }();
+    static const std::vector<std::string> all = column(&Sentence::text);
     return all;
 }
 
