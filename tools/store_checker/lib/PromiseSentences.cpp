@@ -52,7 +52,8 @@ const Sentence kSentences[] = {
      "an untouched entry whose value holds no line end is kept, unless a changed byte made another entry's key its key"},
     {"first.three-bytes.note-kept",
      "an untouched note is kept where the damage on each side lies in the one entry next to it, at most one changed "
-     "byte of its first line and last line end, unless the entry before reads as a string holding the note"},
+     "byte of its first line and last line end, unless the entry before reads as a string holding the note or a "
+     "changed byte made another entry's key its key"},
     {"first.limits.no-line-end-key", "text shaped as entries never brings a key holding a line end"},
     {"first.limits.copy-value",
      "an entry copied into another entry's value is never given the text's value where no damaged key stands "
@@ -304,6 +305,17 @@ struct Facts {
                                             [](const auto& entry, const std::string& wanted) { return entry.first < wanted; });
         return found != store.entries.end() && found->first == name;
     }
+    // A damaged entry's bytes hold the key of the entry at index: a changed byte may have made its key
+    // that entry's key, so that the two copies cannot be told apart.
+    bool keyMadeByDamage(std::size_t index) const {
+        for (std::size_t other = 0; other < n; ++other) {
+            if (!touches[other].untouched() &&
+                bytes.substr(placed[other].start, placed[other].end - placed[other].start).find(key(index)) != npos) {
+                return true;
+            }
+        }
+        return false;
+    }
     // Up to three changed bytes and nothing else, the header as written where asked.
     bool threeBytes(bool headerWhole) const {
         return onlyChanges && changes >= 1 && changes <= 3 && (!headerWhole || header().changes == 0);
@@ -353,7 +365,8 @@ Judgement verdict(bool applies, const std::string& broken, const std::string& ex
 }
 
 // The first format's note at index: kept as the promise says? "" when kept or not promised; else why.
-// excused: the exception (the entry before reads as a string holding it).
+// excused: an exception (the entry before reads as a string holding it, or a changed byte made another
+// entry's key its key).
 std::string noteLost(const Facts& f, std::size_t index, bool& promised, bool& excused) {
     promised = false;
     excused = false;
@@ -398,6 +411,7 @@ std::string noteLost(const Facts& f, std::size_t index, bool& promised, bool& ex
         const std::size_t holds = changesToEndAt(f.bytes, from, f.placed[index].end, f.placed[index].start, true);
         excused = holds <= needs;
     }
+    excused = excused || f.keyMadeByDamage(index);
     return f.key(index) + (f.read.count(f.key(index)) ? " (a note) read with another value" : " (a note) lost");
 }
 
@@ -605,12 +619,7 @@ Judgement judgeSentence(const Facts& f, std::size_t sentence) {
                 continue;
             }
             broken = f.key(index) + " (untouched) lost";
-            for (std::size_t other = 0; other < f.n; ++other) {
-                if (!f.touches[other].untouched() &&
-                    f.bytes.substr(f.placed[other].start, f.placed[other].end - f.placed[other].start).find(f.key(index)) != npos) {
-                    otherKeyMadeIt = true;
-                }
-            }
+            otherKeyMadeIt = f.keyMadeByDamage(index);
         }
         return verdict(first && !f.shaped && f.threeBytes(false), broken, otherKeyMadeIt ? "another entry's key made its key" : "");
     }
@@ -631,7 +640,7 @@ Judgement judgeSentence(const Facts& f, std::size_t sentence) {
             applies = applies || promised;
             if (!lost.empty()) {
                 broken = lost;
-                excuse = excused ? "the entry before reads as a string holding it" : "";
+                excuse = excused ? "the entry before reads as a string holding it, or another entry's key made its key" : "";
             }
         }
         return verdict(first && !f.shaped && f.threeBytes(false) && applies, broken, excuse);
