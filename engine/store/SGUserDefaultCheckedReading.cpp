@@ -112,15 +112,9 @@ int CheckedReading::preferred(std::size_t earlier, std::size_t later) const {
     if (a.inside != b.inside) {
         return a.inside ? -1 : 1;
     }
-    // A mend that nothing after it confirms loses to a copy after which an entry reads; else the keys
-    // read between decide before whether a whole entry came before either.
-    if (a.cut != b.cut) {
-        if (followed(a.cut ? later : earlier)) {
-            return a.cut ? -1 : 1;
-        }
-        if (const int order = keyOrder(earlier, later)) {
-            return order;
-        }
+    // A mend that nothing after it confirms loses to a copy after which an entry reads.
+    if (a.cut != b.cut && followed(a.cut ? later : earlier)) {
+        return a.cut ? -1 : 1;
     }
     if (a.afterWhole != b.afterWhole) {
         return a.afterWhole ? 1 : -1;

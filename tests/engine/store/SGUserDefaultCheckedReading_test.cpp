@@ -125,9 +125,6 @@ private:
         if (a.cut != b.cut && followed(a.cut ? later : earlier)) {
             return a.cut ? -1 : 1;
         }
-        if (a.cut != b.cut && keysBetween(earlier, later) != 0) {
-            return keysBetween(earlier, later);
-        }
         if (a.afterWhole != b.afterWhole) {
             return a.afterWhole ? 1 : -1;
         }
