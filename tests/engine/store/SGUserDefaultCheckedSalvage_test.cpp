@@ -8,10 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <iterator>
 #include <random>
-#include <unordered_map>
+#include <unordered_set>
 #include <string>
 #include <vector>
 
@@ -692,6 +693,17 @@ struct GrownOverChangedEntries {
 // Such stores from the seed's twenty entries, up to count of them.
 std::vector<GrownOverChangedEntries> grownOverChangedEntries(std::uint32_t seed, std::size_t count) {
     using sg::SGCrc32;
+    // What each change of a byte with after bytes following it does to a sum: the xor of what its bits do.
+    const auto byteChanges = [](std::size_t after) {
+        std::array<std::uint32_t, 256> changes{};
+        for (int bit = 0; bit < 8; ++bit) {
+            const std::uint32_t change = SGCrc32::byteChange(static_cast<std::uint8_t>(1 << bit), after);
+            for (int bits = 1 << bit; bits < 2 << bit; ++bits) {
+                changes[static_cast<std::size_t>(bits)] = changes[static_cast<std::size_t>(bits - (1 << bit))] ^ change;
+            }
+        }
+        return changes;
+    };
     std::vector<GrownOverChangedEntries> found;
     std::mt19937 random(seed);
     const Entries written = twentyEntries(seed);
@@ -721,12 +733,16 @@ std::vector<GrownOverChangedEntries> grownOverChangedEntries(std::uint32_t seed,
                     continue;
                 }
                 // What each change of a byte of the grown key (and of a string's value) does to the sum.
-                std::unordered_map<std::uint32_t, int> keyChanges;
+                std::unordered_set<std::uint32_t> keyChanges;
                 const std::size_t changeable = read.kind == 's' ? end - 1 : entry.key + read.keyLength;
                 for (std::size_t at = entry.key; at < changeable; ++at) {
-                    for (int bits = 1; bits < 256; ++bits) {
-                        keyChanges[SGCrc32::byteChange(static_cast<std::uint8_t>(bits), end - 1 - at)] = 1;
-                    }
+                    const std::array<std::uint32_t, 256> changes = byteChanges(end - 1 - at);
+                    keyChanges.insert(changes.begin() + 1, changes.end());
+                }
+                // And of each byte of the entries reached over.
+                std::vector<std::array<std::uint32_t, 256>> overChanges;
+                for (std::size_t at = placed[first + 1].start; at < end; ++at) {
+                    overChanges.push_back(byteChanges(end - 1 - at));
                 }
                 for (int round = 0; round < 64 && found.size() < count; ++round) {
                     std::string bytes = whole;
@@ -744,9 +760,9 @@ std::vector<GrownOverChangedEntries> grownOverChangedEntries(std::uint32_t seed,
                     const std::uint32_t difference = SGCrc32::add(0, span.data(), span.size()) ^ check;
                     bool chance = false;
                     for (std::size_t at = placed[chosen].start; !chance && at + (chosen == last ? 1 : 0) < placed[chosen].end; ++at) {
+                        const std::array<std::uint32_t, 256>& changes = overChanges[at - placed[first + 1].start];
                         for (int bits = 1; bits < 256 && !chance; ++bits) {
-                            const auto change = static_cast<std::uint8_t>(bits);
-                            chance = keyChanges.count(difference ^ SGCrc32::byteChange(change, end - 1 - at)) != 0;
+                            chance = keyChanges.count(difference ^ changes[static_cast<std::size_t>(bits)]) != 0;
                             if (chance) {
                                 bytes[at] = static_cast<char>(bytes[at] ^ bits);
                                 found.push_back({written, bytes});
