@@ -8,10 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <iterator>
 #include <random>
-#include <unordered_map>
+#include <unordered_set>
 #include <string>
 #include <vector>
 
@@ -508,6 +509,21 @@ DamagedStore grownLengthWithAChanceMendOverIt() {
     return store;
 }
 
+// A whole store KXP_A to KXP_E with the text of KXP_D = 999 less its last line end, then two bytes,
+// inserted between KXP_A and KXP_B: the copy's mend (its next byte made its line end) is followed by a
+// byte that no entry reads, and the real KXP_D (4) is read in the run that reaches the last line.
+DamagedStore entryTextInsertedBeforeItsKey() {
+    DamagedStore store;
+    store.written = {{"KXP_A", integerValue(1)}, {"KXP_B", integerValue(2)}, {"KXP_C", integerValue(3)},
+                     {"KXP_D", integerValue(4)}, {"KXP_E", integerValue(5)}};
+    const std::vector<kxtest::PlacedEntry> placed = kxtest::placedEntries(store.written);
+    std::string copy = entryText("KXP_D", integerValue(999));
+    copy.pop_back();
+    store.bytes = SGUserDefaultStore::serialize(store.written).insert(placed[1].start, copy + "#!");
+    store.read = store.written;
+    return store;
+}
+
 // What changed in the store below: a byte of M's value before k's text, or a digit of k's check written
 // wrong, put right (k's text made whole) or changed to another wrong one.
 enum class TextDamage { before, madeWhole, changedAgain };
@@ -581,6 +597,8 @@ TEST(SGUserDefaultCheckedSalvage, StepsSearchesMendsAndCopiesTakeOnlyWhatHolds) 
          textOfAnEntryInsideAValue(true, TextDamage::madeWhole, true)},
         {"a length grown over two entries each changed once, a chance change over them mending it too",
          grownLengthWithAChanceMendOverIt()},
+        {"the text of an entry less its line end, then two bytes, inserted before the entry of its key",
+         entryTextInsertedBeforeItsKey()},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(misread(c.store.read, c.store.bytes), "") << c.what;
@@ -675,6 +693,17 @@ struct GrownOverChangedEntries {
 // Such stores from the seed's twenty entries, up to count of them.
 std::vector<GrownOverChangedEntries> grownOverChangedEntries(std::uint32_t seed, std::size_t count) {
     using sg::SGCrc32;
+    // What each change of a byte with after bytes following it does to a sum: the xor of what its bits do.
+    const auto byteChanges = [](std::size_t after) {
+        std::array<std::uint32_t, 256> changes{};
+        for (int bit = 0; bit < 8; ++bit) {
+            const std::uint32_t change = SGCrc32::byteChange(static_cast<std::uint8_t>(1 << bit), after);
+            for (int bits = 1 << bit; bits < 2 << bit; ++bits) {
+                changes[static_cast<std::size_t>(bits)] = changes[static_cast<std::size_t>(bits - (1 << bit))] ^ change;
+            }
+        }
+        return changes;
+    };
     std::vector<GrownOverChangedEntries> found;
     std::mt19937 random(seed);
     const Entries written = twentyEntries(seed);
@@ -704,12 +733,16 @@ std::vector<GrownOverChangedEntries> grownOverChangedEntries(std::uint32_t seed,
                     continue;
                 }
                 // What each change of a byte of the grown key (and of a string's value) does to the sum.
-                std::unordered_map<std::uint32_t, int> keyChanges;
+                std::unordered_set<std::uint32_t> keyChanges;
                 const std::size_t changeable = read.kind == 's' ? end - 1 : entry.key + read.keyLength;
                 for (std::size_t at = entry.key; at < changeable; ++at) {
-                    for (int bits = 1; bits < 256; ++bits) {
-                        keyChanges[SGCrc32::byteChange(static_cast<std::uint8_t>(bits), end - 1 - at)] = 1;
-                    }
+                    const std::array<std::uint32_t, 256> changes = byteChanges(end - 1 - at);
+                    keyChanges.insert(changes.begin() + 1, changes.end());
+                }
+                // And of each byte of the entries reached over.
+                std::vector<std::array<std::uint32_t, 256>> overChanges;
+                for (std::size_t at = placed[first + 1].start; at < end; ++at) {
+                    overChanges.push_back(byteChanges(end - 1 - at));
                 }
                 for (int round = 0; round < 64 && found.size() < count; ++round) {
                     std::string bytes = whole;
@@ -727,9 +760,9 @@ std::vector<GrownOverChangedEntries> grownOverChangedEntries(std::uint32_t seed,
                     const std::uint32_t difference = SGCrc32::add(0, span.data(), span.size()) ^ check;
                     bool chance = false;
                     for (std::size_t at = placed[chosen].start; !chance && at + (chosen == last ? 1 : 0) < placed[chosen].end; ++at) {
+                        const std::array<std::uint32_t, 256>& changes = overChanges[at - placed[first + 1].start];
                         for (int bits = 1; bits < 256 && !chance; ++bits) {
-                            const auto change = static_cast<std::uint8_t>(bits);
-                            chance = keyChanges.count(difference ^ SGCrc32::byteChange(change, end - 1 - at)) != 0;
+                            chance = keyChanges.count(difference ^ changes[static_cast<std::size_t>(bits)]) != 0;
                             if (chance) {
                                 bytes[at] = static_cast<char>(bytes[at] ^ bits);
                                 found.push_back({written, bytes});
@@ -888,6 +921,88 @@ TEST(SGUserDefaultCheckedSalvage, InsertedBytesNeverChangeAnUntouchedEntry) {
             if (!fault.empty() && ++faults <= 5) {
                 firstFaults += "store " + std::to_string(store) + " round " + std::to_string(round) + " at " +
                                std::to_string(at) + ": " + fault + "\n";
+            }
+        }
+    }
+    EXPECT_EQ(faults, 0) << firstFaults;
+}
+
+namespace {
+
+// One run of bytes inserted into a store: random bytes, or the text of an entry less its last line end
+// (of a key of the store or a new one, with a value of its own), then two to four random bytes.
+std::string insertedRun(std::mt19937& random, const std::vector<kxtest::PlacedEntry>& placed, bool entry,
+                        std::string& key) {
+    std::string text;
+    const auto randomBytes = [&random](std::size_t count) {
+        std::string bytes;
+        for (; count > 0; --count) {
+            bytes += static_cast<char>(random() % 256);
+        }
+        return bytes;
+    };
+    if (!entry) {
+        return randomBytes(1 + random() % 8);
+    }
+    key = random() % 2 == 0 ? placed[random() % placed.size()].name : "KXP_New_" + std::to_string(random() % 1000);
+    text = entryText(key, random() % 2 == 0 ? integerValue(static_cast<std::int64_t>(random() % 100000))
+                                            : stringValue(std::to_string(random() % 100) + ":9"));
+    text.pop_back();
+    // Two to four bytes after it, the first of them not a line end (which would make the text whole).
+    std::string after = randomBytes(2 + random() % 3);
+    after[0] = after[0] == '\n' ? '#' : after[0];
+    return text + after;
+}
+
+} // namespace
+
+// 10,000 stores of twenty entries with one to three runs of bytes inserted between or into entries:
+// one of them the text of an entry less its last line end, then two to four bytes (before or after the
+// entry of its key), the others random bytes. No entry the runs left untouched is read with another
+// value, nor lost.
+TEST(SGUserDefaultCheckedSalvage, InsertedRunsWithEntryTextNeverChangeAnUntouchedEntry) {
+    std::mt19937 random(79);
+    int faults = 0;
+    std::string firstFaults;
+    for (int store = 0; store < 50; ++store) {
+        const Entries written = twentyEntries(static_cast<std::uint32_t>(300 + store));
+        const std::vector<kxtest::PlacedEntry> placed = kxtest::placedEntries(written);
+        const std::string whole = SGUserDefaultStore::serialize(written);
+        for (int round = 0; round < 200; ++round) {
+            std::vector<std::pair<std::size_t, std::string>> runs;
+            std::vector<std::string> keys;
+            for (std::size_t n = 1 + random() % 3; n > 0; --n) {
+                std::string key;
+                const std::size_t at = std::uniform_int_distribution<std::size_t>(17, placed.back().end)(random);
+                runs.emplace_back(at, insertedRun(random, placed, n == 1, key));
+                keys.push_back(key);
+            }
+            std::sort(runs.begin(), runs.end());
+            std::string bytes = whole;
+            std::vector<int> hits(placed.size(), 0);
+            for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
+                bytes.insert(run->first, run->second);
+                for (std::size_t n = 0; n < placed.size(); ++n) {
+                    hits[n] += run->first > placed[n].start && run->first < placed[n].end ? 2 : 0;
+                }
+            }
+            Entries salvaged;
+            SGUserDefaultStore::salvage(bytes, salvaged);
+            std::string fault;
+            for (std::size_t n = 0; n < placed.size() && fault.empty(); ++n) {
+                const auto kept = salvaged.find(placed[n].name);
+                if (hits[n] == 0 && (kept == salvaged.end() || !kxtest::sameEntries({*kept}, {*written.find(placed[n].name)}))) {
+                    fault = placed[n].name + (kept == salvaged.end() ? " lost" : " read otherwise");
+                }
+            }
+            for (const auto& entry : salvaged) {
+                if (fault.empty() && written.count(entry.first) == 0 &&
+                    std::find(keys.begin(), keys.end(), entry.first) == keys.end()) {
+                    fault = "a key never written: " + entry.first;
+                }
+            }
+            if (!fault.empty() && ++faults <= 5) {
+                firstFaults += "store " + std::to_string(store) + " round " + std::to_string(round) + ": " + fault + "\n";
             }
         }
     }
