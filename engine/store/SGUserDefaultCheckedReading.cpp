@@ -15,13 +15,14 @@ CheckedReading::CheckedReading() {
 void CheckedReading::add(CheckedReadEntry entry, bool inside) {
     const bool afterWhole = runs.back().inOrder ||
                             (!read.empty() && read.back().run + 1 == runs.size() && !read.back().entry.mended);
-    read.push_back(Read{std::move(entry), runs.size() - 1, inside, afterWhole, false});
+    read.push_back(Read{std::move(entry), runs.size() - 1, inside, afterWhole, false, false});
 }
 
 void CheckedReading::startRun() { runs.push_back(Run{false, false}); }
 
 void CheckedReading::cutShort() {
     if (!read.empty() && read.back().run + 1 == runs.size() && read.back().entry.mended) {
+        read.back().joined = read.size() > 1 && read[read.size() - 2].run == read.back().run;
         runs.push_back(Run{false, false});
         read.back().run = runs.size() - 1;
         read.back().cut = true;
@@ -29,8 +30,10 @@ void CheckedReading::cutShort() {
 }
 
 bool CheckedReading::followed(std::size_t n) const {
-    return n + 1 < read.size() && read[n + 1].run == read[n].run ? true
-           : runs[read[n].run].linked && (n + 1 == read.size() || read[n + 1].run != read[n].run);
+    if (n + 1 < read.size() && (read[n + 1].run == read[n].run || (read[n + 1].cut && read[n + 1].joined))) {
+        return true;
+    }
+    return runs[read[n].run].linked;
 }
 
 void CheckedReading::reachTrailer() { runs.back().linked = true; }

@@ -53,6 +53,8 @@ private:
         bool afterWhole;
         // Mended, and no entry reads where it ends (see cutShort).
         bool cut;
+        // Cut, and it starts where the entry read before it ends: it was of that one's run.
+        bool joined;
     };
 
     // Of the copies of one key at places (in the file's order), the one preferred to every other; the
@@ -65,8 +67,8 @@ private:
     // wrote it (-1), and one above it before the later copy the same of the later (1); 0 when they
     // say both or neither. Needs nextBelow and nextAbove.
     int keyOrder(std::size_t earlier, std::size_t later) const;
-    // Whether an entry reads right after the one read at n: the next one read is of its run, or its run
-    // reached the trailer there.
+    // Whether an entry reads right after the one read at n: the next one read is of its run (or was,
+    // before it was cut short), or its run reached the trailer there.
     bool followed(std::size_t n) const;
 
     std::vector<Run> runs;

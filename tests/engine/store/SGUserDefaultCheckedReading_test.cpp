@@ -39,11 +39,12 @@ public:
     void add(const std::string& key, bool mended, bool inside) {
         const bool afterWhole =
             runs.back().inOrder || (!read.empty() && read.back().run + 1 == runs.size() && !read.back().mended);
-        read.push_back(Read{key, mended, runs.size() - 1, inside, afterWhole, false});
+        read.push_back(Read{key, mended, runs.size() - 1, inside, afterWhole, false, false});
     }
     void startRun() { runs.push_back(Run{false, false}); }
     void cutShort() {
         if (!read.empty() && read.back().run + 1 == runs.size() && read.back().mended) {
+            read.back().joined = read.size() > 1 && read[read.size() - 2].run == read.back().run;
             runs.push_back(Run{false, false});
             read.back().run = runs.size() - 1;
             read.back().cut = true;
@@ -87,11 +88,13 @@ private:
         bool inside;
         bool afterWhole;
         bool cut;
+        bool joined;
     };
 
     bool followed(std::size_t n) const {
         const bool lastOfRun = n + 1 == read.size() || read[n + 1].run != read[n].run;
-        return !lastOfRun || runs[read[n].run].linked;
+        const bool cutAfter = n + 1 < read.size() && read[n + 1].cut && read[n + 1].joined;
+        return !lastOfRun || cutAfter || runs[read[n].run].linked;
     }
 
     // What the keys read between two copies say: -1 for the later, 1 for the earlier, 0 for neither.

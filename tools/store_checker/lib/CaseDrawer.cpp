@@ -318,7 +318,9 @@ void drawDamage(Random& random, StoreCase& store) {
                 const std::string key = chance(random, 70) ? store.entries[below(random, n)].first : playerKey(random);
                 const std::string text = entryText(store.format, key, randomValue(random));
                 op.bytes = text.substr(0, text.size() - 1);
-                for (std::size_t count = below(random, 4); count > 0; --count) {
+                op.entryText = true;
+                op.textTail = below(random, 4);
+                for (std::size_t count = op.textTail; count > 0; --count) {
                     op.bytes += static_cast<char>(below(random, 256));
                 }
             }

@@ -38,7 +38,10 @@ const Sentence kSentences[] = {
     {"current.limits.copy-inside",
      "a copy of one entry's text ending inside a value: no untouched entry read with the copy's value, every entry "
      "with one changed byte as written, no key read that was not written"},
-    {"current.limits.inserted", "bytes inserted between or into entries never lose an untouched entry nor give it another value"},
+    {"current.limits.inserted",
+     "bytes inserted between or into entries, up to three runs of random bytes or one run of an entry's text less "
+     "its last line end followed by two or more bytes, the first not a line end, never lose an untouched entry nor "
+     "give it another value"},
     {"file.cut", "a file cut short: every entry it still holds, each with its own value"},
     {"file.zeroed", "a run of zeroed bytes: every entry the file still holds, each with its own value"},
     {"first.flipped-bit",
@@ -540,7 +543,19 @@ Judgement judgeSentence(const Facts& f, std::size_t sentence) {
                 broken = f.key(index) + " (untouched) " + (f.read.count(f.key(index)) ? "read with another value" : "lost");
             }
         }
-        return verdict(current && !f.shaped && f.onlyInserts && !f.store.ops.empty(), broken);
+        // Runs of random bytes only, or one run alone of an entry's text followed by two or more bytes,
+        // the first not a line end.
+        std::size_t texts = 0;
+        bool tailsHold = true;
+        for (const DamageOp& op : f.store.ops) {
+            if (op.entryText) {
+                ++texts;
+                const std::size_t tailAt = op.bytes.size() - op.textTail;
+                tailsHold = tailsHold && op.textTail >= 2 && op.bytes[tailAt] != '\n';
+            }
+        }
+        const bool promised = texts == 0 || (f.store.ops.size() == 1 && tailsHold);
+        return verdict(current && !f.shaped && f.onlyInserts && !f.store.ops.empty() && promised, broken);
     }
     case 10:
     case 11: {

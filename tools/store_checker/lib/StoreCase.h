@@ -33,6 +33,8 @@ struct DamageOp {
     std::size_t offset = 0;
     std::uint8_t mask = 0;   // Change: the bits changed
     std::string bytes;       // Insert: the bytes inserted
+    std::size_t textTail = 0; // Insert: past an entry's text less its last line end, the bytes after it
+    bool entryText = false;   // Insert: the bytes start with an entry's text less its last line end
     std::size_t length = 0;  // Zero: the bytes zeroed
 };
 
