@@ -524,6 +524,23 @@ DamagedStore entryTextInsertedBeforeItsKey() {
     return store;
 }
 
+// The same store with two bytes inserted before KXP_D, so that a search reaches it, and the text of
+// KXP_D = 999 less its last line end, then two bytes, right after it: the copy's mend is followed by a
+// byte that no entry reads, while the real KXP_D is followed by the copy itself.
+DamagedStore entryTextInsertedAfterItsKey() {
+    DamagedStore store;
+    store.written = {{"KXP_A", integerValue(1)}, {"KXP_B", integerValue(2)}, {"KXP_C", integerValue(3)},
+                     {"KXP_D", integerValue(4)}, {"KXP_E", integerValue(5)}};
+    const std::vector<kxtest::PlacedEntry> placed = kxtest::placedEntries(store.written);
+    std::string copy = entryText("KXP_D", integerValue(999));
+    copy.pop_back();
+    store.bytes = SGUserDefaultStore::serialize(store.written)
+                      .insert(placed[4].start, copy + "#!")
+                      .insert(placed[3].start, "#!");
+    store.read = store.written;
+    return store;
+}
+
 // What changed in the store below: a byte of M's value before k's text, or a digit of k's check written
 // wrong, put right (k's text made whole) or changed to another wrong one.
 enum class TextDamage { before, madeWhole, changedAgain };
@@ -599,6 +616,9 @@ TEST(SGUserDefaultCheckedSalvage, StepsSearchesMendsAndCopiesTakeOnlyWhatHolds) 
          grownLengthWithAChanceMendOverIt()},
         {"the text of an entry less its line end, then two bytes, inserted before the entry of its key",
          entryTextInsertedBeforeItsKey()},
+        {"the text of an entry less its line end, then two bytes, inserted right after the entry of its key, "
+         "which a search reached",
+         entryTextInsertedAfterItsKey()},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(misread(c.store.read, c.store.bytes), "") << c.what;
