@@ -671,7 +671,8 @@ bool CheckedPlaces::reachedPast(std::size_t at, std::size_t last, const Mend& me
     const MendReach reach = m_summaries->mends.range(at + 1, last + 1, [this](std::size_t place) {
         MendReach own;
         Mend other;
-        if (opensCheckedLine(m_bytes, place, 0) && mendOnOwnCheck(place, other)) {
+        // A mend whose end passes the last line's start is refused itself, so it refuses no other.
+        if (opensCheckedLine(m_bytes, place, 0) && mendOnOwnCheck(place, other) && other.end <= m_lastLine) {
             own.addMend(MendReach::Top{other.end, other.at, other.byte});
         }
         return own;

@@ -541,6 +541,20 @@ DamagedStore entryTextInsertedAfterItsKey() {
     return store;
 }
 
+// The last entry's value ends with the text of a bool entry less its value and line end, and its own
+// line end is changed to the bool's value: that text then reads one changed byte from whole, its line
+// end the last line's first byte, which no mend changes; the last entry's own mend stands.
+DamagedStore textMendedOnlyThroughTheLastLine() {
+    std::string text = entryText("KXP_Item_count_264908", boolValue(false));
+    text.resize(text.size() - 2);
+    DamagedStore store;
+    store.written = {{"KXP_Lock_0", stringValue("94(7 zm" + text)}};
+    const std::string bytes = SGUserDefaultStore::serialize(store.written);
+    store.bytes = changed(bytes, bytes.rfind("\nend ") , '0');
+    store.read = store.written;
+    return store;
+}
+
 // What changed in the store below: a byte of M's value before k's text, or a digit of k's check written
 // wrong, put right (k's text made whole) or changed to another wrong one.
 enum class TextDamage { before, madeWhole, changedAgain };
@@ -619,6 +633,9 @@ TEST(SGUserDefaultCheckedSalvage, StepsSearchesMendsAndCopiesTakeOnlyWhatHolds) 
         {"the text of an entry less its line end, then two bytes, inserted right after the entry of its key, "
          "which a search reached",
          entryTextInsertedAfterItsKey()},
+        {"a value ending with text that its entry's changed line end leaves one byte from whole, there only "
+         "through the last line",
+         textMendedOnlyThroughTheLastLine()},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(misread(c.store.read, c.store.bytes), "") << c.what;
