@@ -244,7 +244,9 @@ struct Facts {
         for (std::size_t index = 0; index < n; ++index) {
             const auto& [key, value] = store.entries[index];
             const std::string text = textOf(value);
-            const bool here = holdsShapedText(key) || holdsShapedText(text) || [&] {
+            // The holder's value holds an entry's text, also where its first line is one byte from whole.
+            const bool holds = store.shape == Shape::EntryText && static_cast<long>(index) == store.holder;
+            const bool here = holds || holdsShapedText(key) || holdsShapedText(text) || [&] {
                 if (store.format != Format::First) {
                     return false;
                 }
