@@ -26,7 +26,8 @@ enum : std::uint8_t {
     kReadKnown = 4,
     kReachKnown = 8,
     kWholeReachKnown = 16,
-    kOwnReachKnown = 32
+    kOwnReachKnown = 32,
+    kSoleReachKnown = 64
 };
 
 bool isLowerHexDigit(char byte) {
@@ -524,30 +525,56 @@ void CheckedPlaces::changesInBrokenLine(std::size_t at, Changes& changes) const 
     }
 }
 
-// The only single-byte change that makes the entry read whole, checked once more as the mended bytes
-// read: the line as changed, its lengths, its last line end, its value and its check (the body's sum
-// with the change's own added).
-bool CheckedPlaces::mendOnOwnCheck(std::size_t at, Mend& mend) const {
+std::size_t CheckedPlaces::ownMends(std::size_t at, Mend (&found)[2]) const {
     if ((m_known[at] & kOwnMendKnown) == 0) {
         m_known[at] |= kOwnMendKnown;
-        Mend found;
-        if (findOwnMend(at, found)) {
+        Mend own[2];
+        const std::size_t count = findOwnMends(at, own);
+        if (count == 1 || count == 2) {
             Found& place = m_found[at];
-            place.mends = true;
-            place.ownMend = found;
+            place.ownMends = static_cast<std::uint8_t>(count);
+            place.ownMend = own[0];
+            if (count == 2) {
+                m_secondMends[at] = own[1];
+            }
         }
     }
-    const auto found = m_found.find(at);
-    if (found == m_found.end() || !found->second.mends) {
+    const auto place = m_found.find(at);
+    const std::size_t count = place == m_found.end() ? 0 : place->second.ownMends;
+    if (count > 0) {
+        found[0] = place->second.ownMend;
+    }
+    if (count == 2) {
+        found[1] = m_secondMends.at(at);
+    }
+    return count;
+}
+
+bool CheckedPlaces::mendOnOwnCheck(std::size_t at, Mend& mend) const {
+    Mend found[2];
+    return chooseMend(ownMends(at, found), found, mend);
+}
+
+bool CheckedPlaces::chooseMend(std::size_t count, const Mend (&found)[2], Mend& mend) const {
+    if (count == 1) {
+        mend = found[0];
+        return true;
+    }
+    if (count != 2 || found[0].end == found[1].end) {
         return false;
     }
-    mend = found->second.ownMend;
+    const Mend& nearer = found[0].end < found[1].end ? found[0] : found[1];
+    const Mend& further = found[0].end < found[1].end ? found[1] : found[0];
+    if (soleReachFrom(nearer.end) < std::min(further.end, m_lastLine)) {
+        return false;
+    }
+    mend = nearer;
     return true;
 }
 
-bool CheckedPlaces::findOwnMend(std::size_t at, Mend& mend) const {
+std::size_t CheckedPlaces::findOwnMends(std::size_t at, Mend (&found)[2]) const {
     if (at > m_bytes.size() || m_bytes.size() - at < kShortestCheckedEntry) {
-        return false;
+        return 0;
     }
     const char* data = m_bytes.data() + at;
     const std::size_t room = m_bytes.size() - at;
@@ -558,16 +585,30 @@ bool CheckedPlaces::findOwnMend(std::size_t at, Mend& mend) const {
     } else {
         changesInBrokenLine(at, changes);
     }
-    if (changes.count != 1) {
-        return false;
+    if (changes.ambiguous()) {
+        return 3;
     }
-    const Changes::Change change = changes.found[0];
+    std::size_t count = 0;
+    for (std::size_t n = 0; n < changes.count; ++n) {
+        if (mendReads(at, changes.found[n], found[count])) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+// A change found is checked once more as the mended bytes read: the line as changed, its lengths, its
+// last line end, its value and its check (the body's sum with the change's own added).
+bool CheckedPlaces::mendReads(std::size_t at, const Changes::Change& change, Mend& mend) const {
+    const char* data = m_bytes.data() + at;
+    const std::size_t room = m_bytes.size() - at;
     char line[kLongestCheckedLine];
     const std::size_t head = std::min(room, kLongestCheckedLine);
     std::memcpy(line, data, head);
     if (change.at < head) {
         line[change.at] = change.byte;
     }
+    CheckedLine read;
     std::size_t length = 0;
     if (readCheckedLine(line, head, read) != nullptr || !entryLength(read, room, length)) {
         return false;
@@ -630,7 +671,8 @@ bool CheckedPlaces::reachedPast(std::size_t at, std::size_t last, const Mend& me
     const MendReach reach = m_summaries->mends.range(at + 1, last + 1, [this](std::size_t place) {
         MendReach own;
         Mend other;
-        if (opensCheckedLine(m_bytes, place, 0) && mendOnOwnCheck(place, other)) {
+        // A mend whose end passes the last line's start is refused itself, so it refuses no other.
+        if (opensCheckedLine(m_bytes, place, 0) && mendOnOwnCheck(place, other) && other.end <= m_lastLine) {
             own.addMend(MendReach::Top{other.end, other.at, other.byte});
         }
         return own;
@@ -668,6 +710,17 @@ std::size_t CheckedPlaces::wholeReachFrom(std::size_t at) const {
     return chainStop(at, kWholeReachKnown, &Found::wholeReach, [this](std::size_t place) {
         std::size_t end = 0;
         return wholeAt(place, end) ? end : 0;
+    });
+}
+
+std::size_t CheckedPlaces::soleReachFrom(std::size_t at) const {
+    return chainStop(at, kSoleReachKnown, &Found::soleReach, [this](std::size_t place) {
+        std::size_t end = 0;
+        Mend found[2];
+        if (wholeAt(place, end)) {
+            return end;
+        }
+        return ownMends(place, found) == 1 && found[0].end <= m_lastLine ? found[0].end : 0;
     });
 }
 
@@ -710,8 +763,10 @@ bool CheckedPlaces::mend(std::size_t at, CheckedReadEntry* entry, std::size_t& e
     // The walk asks once for each place it stands on, and asks nothing before it afterwards: what it
     // finds there is kept only where another question found it first.
     Mend found;
-    const bool own = entry != nullptr && (m_known[at] & kOwnMendKnown) == 0 ? findOwnMend(at, found)
-                                                                             : mendOnOwnCheck(at, found);
+    Mend changes[2];
+    const bool own = entry != nullptr && (m_known[at] & kOwnMendKnown) == 0
+                         ? chooseMend(findOwnMends(at, changes), changes, found)
+                         : mendOnOwnCheck(at, found);
     if (!own || found.end > m_lastLine || reachedPast(at, found.at, found) || chainedOver(at, found)) {
         return false;
     }

@@ -71,9 +71,10 @@ private:
     struct Found {
         // The end of the entry whose check holds there; 0 when none.
         std::size_t whole = 0;
-        // The mend on the entry's own check, whatever follows it.
+        // The first change that mends the entry on its own check, whatever follows it, and how many do
+        // (0, 1 or 2: the second kept in m_secondMends; more than two count as none).
         Mend ownMend;
-        bool mends = false;
+        std::uint8_t ownMends = 0;
         // The end of the entry read there (whole, or mended where nothing inside forbids it).
         std::size_t readEnd = 0;
         // Where the chain of entries read from there, each starting where the one before ends, stops.
@@ -82,9 +83,12 @@ private:
         std::size_t wholeReach = 0;
         // Where the chain of entries from there, each whole or mended on its own check, stops.
         std::size_t ownReach = 0;
+        // Where the chain of entries from there, each whole or mended by the only change that makes its
+        // check hold, stops.
+        std::size_t soleReach = 0;
     };
-    // The single-byte changes found that make one entry whole: at most two are kept, as two already say
-    // that its check does not single one out.
+    // The single-byte changes found that make one entry whole: at most two are kept, as a third already
+    // says that its check singles none out (of two, one may still be chosen: see chooseMend).
     struct Changes {
         struct Change {
             std::size_t at;
@@ -93,7 +97,7 @@ private:
         Change found[2] = {};
         std::size_t count = 0;
 
-        bool ambiguous() const { return count > 1; }
+        bool ambiguous() const { return count > 2; }
         void add(std::size_t at, char byte) {
             if (count < 2) {
                 found[count] = Change{at, byte};
@@ -110,11 +114,25 @@ private:
     bool findWhole(std::size_t at, std::size_t& end) const;
     // The key and value of the entry at at that reads whole, with the change (when not null) put back.
     void readEntry(std::size_t at, const Mend* change, CheckedReadEntry& entry) const;
-    // The mend on the entry's own check at at into mend; false when no single change or more than one.
-    // Kept for the place once found.
+    // The mend on the entry's own check at at into mend: the only single change that makes its check
+    // hold, or of two the one chooseMend chooses; false when none, or two and neither chosen, or more.
+    // The changes are kept for the place once found.
     bool mendOnOwnCheck(std::size_t at, Mend& mend) const;
-    // The same worked out, not kept.
-    bool findOwnMend(std::size_t at, Mend& mend) const;
+    // The changes that make the entry at at whole on its own check, each checked as the mended bytes
+    // read, into found: their count (0, 1 or 2; 3 standing for more). Not kept.
+    std::size_t findOwnMends(std::size_t at, Mend (&found)[2]) const;
+    // The same, kept for the place once found.
+    std::size_t ownMends(std::size_t at, Mend (&found)[2]) const;
+    // Of count changes that mend one entry on its own check, the mend: the only one; of two ending at
+    // different places, the one ending nearer where the entries read from its end, each whole or mended
+    // by its only change, reach the other's end (or the last line): the other change then lies in
+    // bytes that those entries hold, a chance match of the check over a damaged length's span (odds of
+    // about its length x 255 / 2^32, against a few in 2^32 for a chance change of a first line).
+    bool chooseMend(std::size_t count, const Mend (&found)[2], Mend& mend) const;
+    // The change (at a place from the entry's start) as a mend of the entry at at, into mend, checked
+    // once more as the mended bytes read: the line as changed, its lengths, its last line end, its value
+    // and its check. False when they do not read whole.
+    bool mendReads(std::size_t at, const Changes::Change& change, Mend& mend) const;
     // Whether an entry that starts after at and at most at last is mended by a change other than the
     // one given, and ends past both its end and where the chain of entries from its end, each whole or
     // mended on its own check, stops.
@@ -131,6 +149,9 @@ private:
     // Where the chain of entries from at, each whole or mended on its own check before the last line,
     // stops (at when none reads so there).
     std::size_t ownReachFrom(std::size_t at) const;
+    // The same with each entry whole or mended by the only change that makes its check hold (no choice
+    // between two asked, so chooseMend may ask it).
+    std::size_t soleReachFrom(std::size_t at) const;
     // Whether an entry whose check holds starts inside the entry at at (as the mend reads it) and ends
     // past both its end and where the chain of entries from its end, each whole or mended on its own
     // check, stops; or a chain of entries whose checks hold starts inside at or before the change and
@@ -159,6 +180,8 @@ private:
     // Per place: what is known there (flags in the code); what was found, for places where anything was.
     mutable std::vector<std::uint8_t> m_known;
     mutable std::unordered_map<std::size_t, Found> m_found;
+    // The second change that mends the entry at a place on its own check, where two do.
+    mutable std::unordered_map<std::size_t, Mend> m_secondMends;
     std::unique_ptr<Summaries> m_summaries;
 };
 

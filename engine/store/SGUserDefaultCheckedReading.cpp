@@ -15,10 +15,26 @@ CheckedReading::CheckedReading() {
 void CheckedReading::add(CheckedReadEntry entry, bool inside) {
     const bool afterWhole = runs.back().inOrder ||
                             (!read.empty() && read.back().run + 1 == runs.size() && !read.back().entry.mended);
-    read.push_back(Read{std::move(entry), runs.size() - 1, inside, afterWhole});
+    read.push_back(Read{std::move(entry), runs.size() - 1, inside, afterWhole, false, false});
 }
 
 void CheckedReading::startRun() { runs.push_back(Run{false, false}); }
+
+void CheckedReading::cutShort() {
+    if (!read.empty() && read.back().run + 1 == runs.size() && read.back().entry.mended) {
+        read.back().joined = read.size() > 1 && read[read.size() - 2].run == read.back().run;
+        runs.push_back(Run{false, false});
+        read.back().run = runs.size() - 1;
+        read.back().cut = true;
+    }
+}
+
+bool CheckedReading::followed(std::size_t n) const {
+    if (n + 1 < read.size() && (read[n + 1].run == read[n].run || (read[n + 1].cut && read[n + 1].joined))) {
+        return true;
+    }
+    return runs[read[n].run].linked;
+}
 
 void CheckedReading::reachTrailer() { runs.back().linked = true; }
 
@@ -89,11 +105,19 @@ int CheckedReading::preferred(std::size_t earlier, std::size_t later) const {
     }
     // Text inside a value that reads as entries leads into the entries after that value, never
     // back from them: of two copies in one run, the later is the one written.
+    // Inserted text (an entry's text less its last line end, then a byte that its mend makes that line
+    // end) can join a run after the real entry: the keys read between, which a run of the store's own
+    // entries holds in order, tell it.
     if (a.run == b.run && !first.inOrder) {
-        return -1;
+        const int order = keyOrder(earlier, later);
+        return order != 0 ? order : -1;
     }
     if (a.inside != b.inside) {
         return a.inside ? -1 : 1;
+    }
+    // A mend that nothing after it confirms loses to a copy after which an entry reads.
+    if (a.cut != b.cut && followed(a.cut ? later : earlier)) {
+        return a.cut ? -1 : 1;
     }
     if (a.afterWhole != b.afterWhole) {
         return a.afterWhole ? 1 : -1;

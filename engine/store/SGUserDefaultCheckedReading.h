@@ -29,6 +29,11 @@ public:
     void add(CheckedReadEntry entry, bool inside);
     // The next entry starts a run of its own, where a step over or a search landed.
     void startRun();
+    // No entry reads where the last one read ends (the walk searches on from there). Where that one was
+    // mended, nothing after it confirms its mend, as nothing does the mend of an entry's text less its
+    // last line end, inserted, whose next byte the mend makes that line end: it is read as a run of its
+    // own (not of the walk from the header), and loses to a copy of its key after which an entry reads.
+    void cutShort();
     // The last run reached the trailer.
     void reachTrailer();
 
@@ -46,6 +51,10 @@ private:
         std::size_t run;
         bool inside;
         bool afterWhole;
+        // Mended, and no entry reads where it ends (see cutShort).
+        bool cut;
+        // Cut, and it starts where the entry read before it ends: it was of that one's run.
+        bool joined;
     };
 
     // Of the copies of one key at places (in the file's order), the one preferred to every other; the
@@ -58,6 +67,9 @@ private:
     // wrote it (-1), and one above it before the later copy the same of the later (1); 0 when they
     // say both or neither. Needs nextBelow and nextAbove.
     int keyOrder(std::size_t earlier, std::size_t later) const;
+    // Whether an entry reads right after the one read at n: the next one read is of its run (or was,
+    // before it was cut short), or its run reached the trailer there.
+    bool followed(std::size_t n) const;
 
     std::vector<Run> runs;
     std::vector<Read> read;

@@ -40,6 +40,7 @@ std::size_t salvageChecked(const std::string& bytes, SGUserDefaultStore::Entries
                 insideEnd = std::max(insideEnd, reach);
             }
             end = places.search(at + 1);
+            reading.cutShort();
         }
         reading.startRun();
         at = end;

@@ -39,9 +39,17 @@ public:
     void add(const std::string& key, bool mended, bool inside) {
         const bool afterWhole =
             runs.back().inOrder || (!read.empty() && read.back().run + 1 == runs.size() && !read.back().mended);
-        read.push_back(Read{key, mended, runs.size() - 1, inside, afterWhole});
+        read.push_back(Read{key, mended, runs.size() - 1, inside, afterWhole, false, false});
     }
     void startRun() { runs.push_back(Run{false, false}); }
+    void cutShort() {
+        if (!read.empty() && read.back().run + 1 == runs.size() && read.back().mended) {
+            read.back().joined = read.size() > 1 && read[read.size() - 2].run == read.back().run;
+            runs.push_back(Run{false, false});
+            read.back().run = runs.size() - 1;
+            read.back().cut = true;
+        }
+    }
     void reachTrailer() { runs.back().linked = true; }
 
     // The place (in the order added) of the copy kept of each key; -1 where neither is.
@@ -79,7 +87,26 @@ private:
         std::size_t run;
         bool inside;
         bool afterWhole;
+        bool cut;
+        bool joined;
     };
+
+    bool followed(std::size_t n) const {
+        const bool lastOfRun = n + 1 == read.size() || read[n + 1].run != read[n].run;
+        const bool cutAfter = n + 1 < read.size() && read[n + 1].cut && read[n + 1].joined;
+        return !lastOfRun || cutAfter || runs[read[n].run].linked;
+    }
+
+    // What the keys read between two copies say: -1 for the later, 1 for the earlier, 0 for neither.
+    int keysBetween(std::size_t earlier, std::size_t later) const {
+        bool below = false;
+        bool above = false;
+        for (std::size_t n = earlier + 1; n < later; ++n) {
+            below = below || read[n].key < read[earlier].key;
+            above = above || read[earlier].key < read[n].key;
+        }
+        return below == above ? 0 : below ? -1 : 1;
+    }
 
     int preferred(std::size_t earlier, std::size_t later) const {
         const Read& a = read[earlier];
@@ -93,22 +120,19 @@ private:
             return a.mended ? -1 : 1;
         }
         if (a.run == b.run && !first.inOrder) {
-            return -1;
+            return keysBetween(earlier, later) != 0 ? keysBetween(earlier, later) : -1;
         }
         if (a.inside != b.inside) {
             return a.inside ? -1 : 1;
         }
+        if (a.cut != b.cut && followed(a.cut ? later : earlier)) {
+            return a.cut ? -1 : 1;
+        }
         if (a.afterWhole != b.afterWhole) {
             return a.afterWhole ? 1 : -1;
         }
-        bool below = false;
-        bool above = false;
-        for (std::size_t n = earlier + 1; n < later; ++n) {
-            below = below || read[n].key < a.key;
-            above = above || a.key < read[n].key;
-        }
-        if (below != above) {
-            return below ? -1 : 1;
+        if (keysBetween(earlier, later) != 0) {
+            return keysBetween(earlier, later);
         }
         if (a.run == b.run) {
             return -1;
@@ -128,8 +152,8 @@ private:
 
 } // namespace
 
-// 30,000 random readings (up to four keys, up to 60 entries, runs, mended and inside entries, a run to
-// the trailer or none): the reading keeps the copy the straight rule keeps of every key, and names
+// 30,000 random readings (up to four keys, up to 60 entries, runs, mended and inside entries, mended
+// ones after which no entry reads, a run to the trailer or none): the reading keeps the copy the straight rule keeps of every key, and names
 // undecided the keys it keeps none of.
 TEST(SGUserDefaultCheckedReading, KeepsTheCopiesTheStraightRuleKeeps) {
     std::mt19937 random(2024);
@@ -154,6 +178,12 @@ TEST(SGUserDefaultCheckedReading, KeepsTheCopiesTheStraightRuleKeeps) {
             const bool inside = random() % 3 == 0;
             reading.add(CheckedReadEntry{key, integerValue(static_cast<std::int64_t>(n)), mended}, inside);
             straight.add(key, mended, inside);
+            if (random() % 4 == 0) {
+                reading.cutShort();
+                straight.cutShort();
+                reading.startRun();
+                straight.startRun();
+            }
         }
         if (random() % 2 == 0) {
             reading.reachTrailer();

@@ -8,14 +8,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <iterator>
 #include <random>
+#include <unordered_set>
 #include <string>
 #include <vector>
 
 #include <zlib.h>
 
+#include "engine/store/SGCrc32.h"
 #include "engine/store/SGUserDefaultFormat.h"
 #include "engine/store/SGUserDefaultStore.h"
 #include "tests/support/NumberedUserDefaultEntries.h"
@@ -33,6 +36,13 @@ using kxtest::stringValue;
 namespace {
 
 using Entries = SGUserDefaultStore::Entries;
+
+SGUserDefaultStore::Value boolValue(bool flag) {
+    SGUserDefaultStore::Value value;
+    value.kind = SGUserDefaultStore::Kind::Bool;
+    value.boolean = flag;
+    return value;
+}
 
 // A store of the entry texts in the order given, between the header and a whole trailer.
 std::string storeOf(const std::vector<std::string>& texts) {
@@ -475,6 +485,76 @@ DamagedStore valueTextMadeWhole() {
     return store;
 }
 
+// Twenty entries, three neighbours with one changed byte each: KXP_Flag_721650's key length 15 made 95
+// (its lengths then end where KXP_Flag_908231 ends), an "a" of the next key made "U", and the next one's
+// first "K" made "C". Over the 113 bytes the 95 gives, a change of one byte of the next key also makes
+// KXP_Flag_721650's check hold, by chance: the entries read from the length's own mend hold it.
+DamagedStore grownLengthWithAChanceMendOverIt() {
+    DamagedStore store;
+    store.written = {{"KXP_Flag_437707", integerValue(-141895644211)},
+                     {"KXP_Flag_721650", boolValue(false)},
+                     {"KXP_Flag_839352pyewfkptq", integerValue(-15185)},
+                     {"KXP_Flag_908231", boolValue(false)},
+                     {"KXP_Inventory_233572", integerValue(-24)}};
+    for (int n = 0; n < 15; ++n) {
+        store.written["KXP_Inventory_" + std::to_string(300000 + n * 7919)] = integerValue(n * 37 - 100);
+    }
+    const std::vector<kxtest::PlacedEntry> placed = kxtest::placedEntries(store.written);
+    std::string bytes = SGUserDefaultStore::serialize(store.written);
+    EXPECT_EQ(bytes.substr(placed[1].start, 5), "b 15 ");
+    bytes = changed(bytes, placed[1].start + 2, '9');
+    bytes = changed(bytes, placed[2].key + 6, 'U');
+    store.bytes = changed(bytes, placed[3].key, 'C');
+    store.read = store.written;
+    return store;
+}
+
+// A whole store KXP_A to KXP_E with the text of KXP_D = 999 less its last line end, then two bytes,
+// inserted between KXP_A and KXP_B: the copy's mend (its next byte made its line end) is followed by a
+// byte that no entry reads, and the real KXP_D (4) is read in the run that reaches the last line.
+DamagedStore entryTextInsertedBeforeItsKey() {
+    DamagedStore store;
+    store.written = {{"KXP_A", integerValue(1)}, {"KXP_B", integerValue(2)}, {"KXP_C", integerValue(3)},
+                     {"KXP_D", integerValue(4)}, {"KXP_E", integerValue(5)}};
+    const std::vector<kxtest::PlacedEntry> placed = kxtest::placedEntries(store.written);
+    std::string copy = entryText("KXP_D", integerValue(999));
+    copy.pop_back();
+    store.bytes = SGUserDefaultStore::serialize(store.written).insert(placed[1].start, copy + "#!");
+    store.read = store.written;
+    return store;
+}
+
+// The same store with two bytes inserted before KXP_D, so that a search reaches it, and the text of
+// KXP_D = 999 less its last line end, then two bytes, right after it: the copy's mend is followed by a
+// byte that no entry reads, while the real KXP_D is followed by the copy itself.
+DamagedStore entryTextInsertedAfterItsKey() {
+    DamagedStore store;
+    store.written = {{"KXP_A", integerValue(1)}, {"KXP_B", integerValue(2)}, {"KXP_C", integerValue(3)},
+                     {"KXP_D", integerValue(4)}, {"KXP_E", integerValue(5)}};
+    const std::vector<kxtest::PlacedEntry> placed = kxtest::placedEntries(store.written);
+    std::string copy = entryText("KXP_D", integerValue(999));
+    copy.pop_back();
+    store.bytes = SGUserDefaultStore::serialize(store.written)
+                      .insert(placed[4].start, copy + "#!")
+                      .insert(placed[3].start, "#!");
+    store.read = store.written;
+    return store;
+}
+
+// The last entry's value ends with the text of a bool entry less its value and line end, and its own
+// line end is changed to the bool's value: that text then reads one changed byte from whole, its line
+// end the last line's first byte, which no mend changes; the last entry's own mend stands.
+DamagedStore textMendedOnlyThroughTheLastLine() {
+    std::string text = entryText("KXP_Item_count_264908", boolValue(false));
+    text.resize(text.size() - 2);
+    DamagedStore store;
+    store.written = {{"KXP_Lock_0", stringValue("94(7 zm" + text)}};
+    const std::string bytes = SGUserDefaultStore::serialize(store.written);
+    store.bytes = changed(bytes, bytes.rfind("\nend ") , '0');
+    store.read = store.written;
+    return store;
+}
+
 // What changed in the store below: a byte of M's value before k's text, or a digit of k's check written
 // wrong, put right (k's text made whole) or changed to another wrong one.
 enum class TextDamage { before, madeWhole, changedAgain };
@@ -546,6 +626,16 @@ TEST(SGUserDefaultCheckedSalvage, StepsSearchesMendsAndCopiesTakeOnlyWhatHolds) 
          textOfAnEntryInsideAValue(true, TextDamage::changedAgain)},
         {"text of an entry running on through the next one, made whole by the changed byte but for one of the next",
          textOfAnEntryInsideAValue(true, TextDamage::madeWhole, true)},
+        {"a length grown over two entries each changed once, a chance change over them mending it too",
+         grownLengthWithAChanceMendOverIt()},
+        {"the text of an entry less its line end, then two bytes, inserted before the entry of its key",
+         entryTextInsertedBeforeItsKey()},
+        {"the text of an entry less its line end, then two bytes, inserted right after the entry of its key, "
+         "which a search reached",
+         entryTextInsertedAfterItsKey()},
+        {"a value ending with text that its entry's changed line end leaves one byte from whole, there only "
+         "through the last line",
+         textMendedOnlyThroughTheLastLine()},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(misread(c.store.read, c.store.bytes), "") << c.what;
@@ -623,6 +713,125 @@ TEST(SGUserDefaultCheckedSalvage, ThreeChangedBytesKeepEveryEntryWithAtMostOne) 
             }
         }
     }
+    EXPECT_EQ(faults, 0) << firstFaults;
+}
+
+namespace {
+
+// A store of twenty entries with one changed byte in each of 2 to 4 neighbours: a length digit of the
+// first, grown to end where the last ends, and one byte of each entry it reaches over; the changed
+// bytes of one of those chosen so that one more change of a byte of the grown key also makes the first
+// entry's check hold over that span (a chance the reading of many stores meets).
+struct GrownOverChangedEntries {
+    Entries written;
+    std::string bytes;
+};
+
+// Such stores from the seed's twenty entries, up to count of them.
+std::vector<GrownOverChangedEntries> grownOverChangedEntries(std::uint32_t seed, std::size_t count) {
+    using sg::SGCrc32;
+    // What each change of a byte with after bytes following it does to a sum: the xor of what its bits do.
+    const auto byteChanges = [](std::size_t after) {
+        std::array<std::uint32_t, 256> changes{};
+        for (int bit = 0; bit < 8; ++bit) {
+            const std::uint32_t change = SGCrc32::byteChange(static_cast<std::uint8_t>(1 << bit), after);
+            for (int bits = 1 << bit; bits < 2 << bit; ++bits) {
+                changes[static_cast<std::size_t>(bits)] = changes[static_cast<std::size_t>(bits - (1 << bit))] ^ change;
+            }
+        }
+        return changes;
+    };
+    std::vector<GrownOverChangedEntries> found;
+    std::mt19937 random(seed);
+    const Entries written = twentyEntries(seed);
+    const std::vector<kxtest::PlacedEntry> placed = kxtest::placedEntries(written);
+    const std::string whole = SGUserDefaultStore::serialize(written);
+    for (std::size_t first = 0; first + 1 < placed.size() && found.size() < count; ++first) {
+        const kxtest::PlacedEntry& entry = placed[first];
+        const std::size_t checkAt = entry.key - 10;
+        std::uint32_t check = 0;
+        sg::userdefaults::readHex8(whole.data() + checkAt + 1, check);
+        for (std::size_t digit = entry.start + 2; digit < checkAt && found.size() < count; ++digit) {
+            for (char to = '0'; to <= '9' && whole[digit] != ' '; ++to) {
+                std::string line = whole.substr(entry.start, entry.key - entry.start);
+                line[digit - entry.start] = to;
+                sg::userdefaults::CheckedLine read;
+                if (to == whole[digit] || sg::userdefaults::readCheckedLine(line.data(), line.size(), read) != nullptr) {
+                    continue;
+                }
+                const std::size_t end = entry.key + read.keyLength + read.valueLength + 1;
+                std::size_t last = first + 1;
+                while (last + 1 < placed.size() && placed[last].end < end) {
+                    ++last;
+                }
+                if (placed[last].end != end || last > first + 3 ||
+                    sg::userdefaults::valueFault(read.kind, whole.data() + end - 1 - read.valueLength,
+                                                 read.valueLength) != nullptr) {
+                    continue;
+                }
+                // What each change of a byte of the grown key (and of a string's value) does to the sum.
+                std::unordered_set<std::uint32_t> keyChanges;
+                const std::size_t changeable = read.kind == 's' ? end - 1 : entry.key + read.keyLength;
+                for (std::size_t at = entry.key; at < changeable; ++at) {
+                    const std::array<std::uint32_t, 256> changes = byteChanges(end - 1 - at);
+                    keyChanges.insert(changes.begin() + 1, changes.end());
+                }
+                // And of each byte of the entries reached over.
+                std::vector<std::array<std::uint32_t, 256>> overChanges;
+                for (std::size_t at = placed[first + 1].start; at < end; ++at) {
+                    overChanges.push_back(byteChanges(end - 1 - at));
+                }
+                for (int round = 0; round < 64 && found.size() < count; ++round) {
+                    std::string bytes = whole;
+                    bytes[digit] = to;
+                    for (std::size_t over = first + 1; over <= last; ++over) {
+                        const std::size_t at = std::uniform_int_distribution<std::size_t>(
+                            placed[over].start, placed[over].end - (over == last ? 2 : 1))(random);
+                        bytes[at] = static_cast<char>(bytes[at] ^ (1 + random() % 255));
+                    }
+                    const std::size_t chosen = first + 1 + random() % (last - first);
+                    std::copy(whole.begin() + static_cast<std::ptrdiff_t>(placed[chosen].start),
+                              whole.begin() + static_cast<std::ptrdiff_t>(placed[chosen].end),
+                              bytes.begin() + static_cast<std::ptrdiff_t>(placed[chosen].start));
+                    const std::string span = line.substr(0, read.checkAt) + "\n" + bytes.substr(entry.key, end - entry.key);
+                    const std::uint32_t difference = SGCrc32::add(0, span.data(), span.size()) ^ check;
+                    bool chance = false;
+                    for (std::size_t at = placed[chosen].start; !chance && at + (chosen == last ? 1 : 0) < placed[chosen].end; ++at) {
+                        const std::array<std::uint32_t, 256>& changes = overChanges[at - placed[first + 1].start];
+                        for (int bits = 1; bits < 256 && !chance; ++bits) {
+                            chance = keyChanges.count(difference ^ changes[static_cast<std::size_t>(bits)]) != 0;
+                            if (chance) {
+                                bytes[at] = static_cast<char>(bytes[at] ^ bits);
+                                found.push_back({written, bytes});
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+// Stores of twenty entries with one changed byte in each of 2 to 4 neighbours, the first's length grown
+// to end where the last ends, and a chance change of a byte over that span mending the first too: each
+// reads as written (the entries read from the length's own mend hold the chance change).
+TEST(SGUserDefaultCheckedSalvage, AGrownLengthOverChangedEntriesIsMendedWhereAChanceChangeAlsoMendsIt) {
+    std::size_t stores = 0;
+    int faults = 0;
+    std::string firstFaults;
+    for (std::uint32_t seed = 0; seed < 400 && stores < 40; ++seed) {
+        for (const GrownOverChangedEntries& store : grownOverChangedEntries(seed, 2)) {
+            ++stores;
+            const std::string fault = misread(store.written, store.bytes);
+            if (!fault.empty() && ++faults <= 5) {
+                firstFaults += "seed " + std::to_string(seed) + ": " + fault + "\n";
+            }
+        }
+    }
+    EXPECT_EQ(stores, 40u);
     EXPECT_EQ(faults, 0) << firstFaults;
 }
 
@@ -749,6 +958,88 @@ TEST(SGUserDefaultCheckedSalvage, InsertedBytesNeverChangeAnUntouchedEntry) {
             if (!fault.empty() && ++faults <= 5) {
                 firstFaults += "store " + std::to_string(store) + " round " + std::to_string(round) + " at " +
                                std::to_string(at) + ": " + fault + "\n";
+            }
+        }
+    }
+    EXPECT_EQ(faults, 0) << firstFaults;
+}
+
+namespace {
+
+// One run of bytes inserted into a store: random bytes, or the text of an entry less its last line end
+// (of a key of the store or a new one, with a value of its own), then two to four random bytes.
+std::string insertedRun(std::mt19937& random, const std::vector<kxtest::PlacedEntry>& placed, bool entry,
+                        std::string& key) {
+    std::string text;
+    const auto randomBytes = [&random](std::size_t count) {
+        std::string bytes;
+        for (; count > 0; --count) {
+            bytes += static_cast<char>(random() % 256);
+        }
+        return bytes;
+    };
+    if (!entry) {
+        return randomBytes(1 + random() % 8);
+    }
+    key = random() % 2 == 0 ? placed[random() % placed.size()].name : "KXP_New_" + std::to_string(random() % 1000);
+    text = entryText(key, random() % 2 == 0 ? integerValue(static_cast<std::int64_t>(random() % 100000))
+                                            : stringValue(std::to_string(random() % 100) + ":9"));
+    text.pop_back();
+    // Two to four bytes after it, the first of them not a line end (which would make the text whole).
+    std::string after = randomBytes(2 + random() % 3);
+    after[0] = after[0] == '\n' ? '#' : after[0];
+    return text + after;
+}
+
+} // namespace
+
+// 10,000 stores of twenty entries with one to three runs of bytes inserted between or into entries:
+// one of them the text of an entry less its last line end, then two to four bytes (before or after the
+// entry of its key), the others random bytes. No entry the runs left untouched is read with another
+// value, nor lost.
+TEST(SGUserDefaultCheckedSalvage, InsertedRunsWithEntryTextNeverChangeAnUntouchedEntry) {
+    std::mt19937 random(79);
+    int faults = 0;
+    std::string firstFaults;
+    for (int store = 0; store < 50; ++store) {
+        const Entries written = twentyEntries(static_cast<std::uint32_t>(300 + store));
+        const std::vector<kxtest::PlacedEntry> placed = kxtest::placedEntries(written);
+        const std::string whole = SGUserDefaultStore::serialize(written);
+        for (int round = 0; round < 200; ++round) {
+            std::vector<std::pair<std::size_t, std::string>> runs;
+            std::vector<std::string> keys;
+            for (std::size_t n = 1 + random() % 3; n > 0; --n) {
+                std::string key;
+                const std::size_t at = std::uniform_int_distribution<std::size_t>(17, placed.back().end)(random);
+                runs.emplace_back(at, insertedRun(random, placed, n == 1, key));
+                keys.push_back(key);
+            }
+            std::sort(runs.begin(), runs.end());
+            std::string bytes = whole;
+            std::vector<int> hits(placed.size(), 0);
+            for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
+                bytes.insert(run->first, run->second);
+                for (std::size_t n = 0; n < placed.size(); ++n) {
+                    hits[n] += run->first > placed[n].start && run->first < placed[n].end ? 2 : 0;
+                }
+            }
+            Entries salvaged;
+            SGUserDefaultStore::salvage(bytes, salvaged);
+            std::string fault;
+            for (std::size_t n = 0; n < placed.size() && fault.empty(); ++n) {
+                const auto kept = salvaged.find(placed[n].name);
+                if (hits[n] == 0 && (kept == salvaged.end() || !kxtest::sameEntries({*kept}, {*written.find(placed[n].name)}))) {
+                    fault = placed[n].name + (kept == salvaged.end() ? " lost" : " read otherwise");
+                }
+            }
+            for (const auto& entry : salvaged) {
+                if (fault.empty() && written.count(entry.first) == 0 &&
+                    std::find(keys.begin(), keys.end(), entry.first) == keys.end()) {
+                    fault = "a key never written: " + entry.first;
+                }
+            }
+            if (!fault.empty() && ++faults <= 5) {
+                firstFaults += "store " + std::to_string(store) + " round " + std::to_string(round) + ": " + fault + "\n";
             }
         }
     }

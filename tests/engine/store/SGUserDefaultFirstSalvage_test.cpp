@@ -520,6 +520,36 @@ TEST(SGUserDefaultFirstSalvage, ANoteHoldingALineEndBesideOneDamagedEntryIsKept)
     }
 }
 
+// A string before a note, its last line end changed, and one digit of a later integer changed: the
+// string read as written needs that one line end, and read with its key length 13 made 33 it holds the
+// note exactly at one changed byte too (its line end is the note's own). As few changes explain the
+// note as the string's value, so the note is not taken; every untouched entry else reads as written.
+TEST(SGUserDefaultFirstSalvage, ANoteIsLostWhereTheStringBeforeItHoldsItAtAsFewChangesAsItNeedsToEndThere) {
+    SGUserDefaultStore store("unused");
+    store.setString("KXP_A", "abcdefghijklm");
+    store.setString("KXP_B", "N!-)p\nBx");
+    store.setString("KXP_C", "ok");
+    store.setInteger("KXP_D", 4521);
+    store.setBool("KXP_E", true);
+    const SGUserDefaultStore::Entries entries = store.entries();
+    const std::vector<PlacedEntry> placed = kxtest::placedEntries(entries, &serializeFormatOne);
+    std::string bytes = serializeFormatOne(entries);
+    const std::size_t lineEnd = placeOf(placed, "KXP_A").end - 1;
+    const std::size_t digit = placeOf(placed, "KXP_D").end - 3;
+    ASSERT_EQ(bytes[lineEnd], '\n');
+    ASSERT_EQ(bytes[digit], '2');
+    bytes[lineEnd] = '*';
+    bytes[digit] = '7';
+    SGUserDefaultStore::Entries salvaged;
+    SGUserDefaultStore::salvage(bytes, salvaged);
+    EXPECT_EQ(salvaged.count("KXP_B"), 0u);
+    for (const char* untouched : {"KXP_C", "KXP_E"}) {
+        ASSERT_EQ(salvaged.count(untouched), 1u) << untouched;
+        EXPECT_TRUE(kxtest::sameEntries({*salvaged.find(untouched)}, {*entries.find(untouched)})) << untouched;
+    }
+    EXPECT_EQ(changedUndamaged(entries, placed, bytes, {lineEnd, digit}), "");
+}
+
 // Every single changed byte of the note's store, with and without the lives after it, each byte made
 // every other value: no untouched entry is lost or read with another value, and no key is read that
 // is not an entry's own (or the damaged entry's key with its changed byte).

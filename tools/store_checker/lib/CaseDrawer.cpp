@@ -1,0 +1,366 @@
+#include "tools/store_checker/lib/CaseDrawer.h"
+
+#include <algorithm>
+#include <set>
+#include <string>
+
+#include "engine/store/SGUserDefaultFormat.h"
+
+namespace kxcheck {
+
+namespace {
+
+using Random = std::mt19937_64;
+using Kind = sg::SGUserDefaultStore::Kind;
+
+std::size_t below(Random& random, std::size_t bound) {
+    return bound == 0 ? 0 : static_cast<std::size_t>(random() % bound);
+}
+
+std::size_t between(Random& random, std::size_t low, std::size_t high) {
+    return low + below(random, high - low + 1);
+}
+
+bool chance(Random& random, unsigned percent) {
+    return below(random, 100) < percent;
+}
+
+template <typename T>
+const T& pick(Random& random, const std::vector<T>& from) {
+    return from[below(random, from.size())];
+}
+
+std::size_t entryCount(Random& random, const DrawOptions& options) {
+    const std::size_t roll = below(random, 1000);
+    const std::size_t wanted = roll < 930 ? between(random, 5, 40)
+                               : roll < 995 ? between(random, 40, 600)
+                               : roll < 999 ? between(random, 600, 5000)
+                                            : between(random, 5000, 20000);
+    return std::clamp(wanted, options.minEntries, std::max(options.minEntries, options.maxEntries));
+}
+
+std::string playerKey(Random& random) {
+    static const std::vector<std::string> names{"Flag_",      "Inventory_", "Item_count_", "Score_", "Checkpoint_",
+                                                "Character_", "Refill_",    "Distance_",   "Lock_",  "World"};
+    std::string key = "KXP_" + pick(random, names) + std::to_string(below(random, chance(random, 50) ? 100 : 1000000));
+    if (chance(random, 10)) {
+        for (std::size_t n = between(random, 1, 10); n > 0; --n) {
+            key += static_cast<char>('a' + below(random, 26));
+        }
+    }
+    return key;
+}
+
+// Text such as the player's own values hold: numbers, names, separators, now and then a space.
+std::string plainText(Random& random, std::size_t length) {
+    static const std::string bytes = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789:;.,-_!()/";
+    std::string text;
+    for (std::size_t n = 0; n < length; ++n) {
+        text += chance(random, 4) ? ' ' : bytes[below(random, bytes.size())];
+    }
+    return text;
+}
+
+std::string playerText(Random& random) {
+    static const std::vector<std::string> samples{"World Lock:0;Arena:1", "World1:321.5 321.5 0 0 0 0 0 77 0", "2:1", "1",
+                                                  ""};
+    const std::size_t roll = below(random, 100);
+    if (roll < 20) {
+        return pick(random, samples);
+    }
+    return plainText(random, roll < 97 ? below(random, 30) : between(random, 100, 3000));
+}
+
+Value randomValue(Random& random) {
+    Value value;
+    switch (below(random, 3)) {
+    case 0:
+        value.kind = Kind::Bool;
+        value.boolean = chance(random, 50);
+        break;
+    case 1: {
+        value.kind = Kind::Integer;
+        const std::size_t roll = below(random, 10);
+        const std::int64_t magnitude = roll < 5   ? static_cast<std::int64_t>(below(random, 100))
+                                       : roll < 8 ? static_cast<std::int64_t>(below(random, 1000000))
+                                                  : static_cast<std::int64_t>(random() >> 20);
+        value.integer = chance(random, 20) ? -magnitude : magnitude;
+        break;
+    }
+    default:
+        value.kind = Kind::String;
+        value.text = playerText(random);
+    }
+    return value;
+}
+
+std::string hex8(Random& random) {
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    for (int n = 0; n < 8; ++n) {
+        text += digits[below(random, 16)];
+    }
+    return text;
+}
+
+// A line shaped as an entry's first line in the format, whose lengths claim up to reach bytes.
+std::string firstLine(Random& random, Format format, std::size_t reach) {
+    static const char kinds[] = "bis";
+    const std::size_t total = chance(random, 50) ? below(random, 40) : below(random, reach + 1);
+    const std::size_t key = std::min<std::size_t>(total, below(random, 20));
+    std::string line = std::string(1, kinds[below(random, 3)]) + ' ' + std::to_string(key) + ' ' +
+                       std::to_string(total - key);
+    return line + (format == Format::Current ? ' ' + hex8(random) : std::string()) + '\n';
+}
+
+// One change at a place of the entry where damage tells most: its kind, a length digit or space, a
+// check digit, a line end, its key or its value; the new byte often one the format gives meaning to.
+DamageOp changeInEntry(Random& random, const StoreCase& store, const std::string& bytes, const Placed& entry,
+                       long anchor) {
+    std::size_t at = entry.start;
+    switch (below(random, 8)) {
+    case 0:
+        break;
+    case 1:
+        at = between(random, entry.start + 2, entry.lengthsEnd - 1);
+        break;
+    case 2:
+        at = store.format == Format::Current ? between(random, entry.lengthsEnd, entry.key - 2) : entry.key - 1;
+        break;
+    case 3:
+        at = entry.key - 1;
+        break;
+    case 4:
+        at = entry.end - 1;
+        break;
+    default:
+        at = between(random, entry.start, entry.end - 1);
+    }
+    static const std::string meaningful = "0123456789 \nbisx";
+    const std::uint8_t old = static_cast<std::uint8_t>(bytes[at]);
+    std::uint8_t mask = static_cast<std::uint8_t>(old ^ static_cast<std::uint8_t>(meaningful[below(random, meaningful.size())]));
+    if (mask == 0 || chance(random, 50)) {
+        mask = static_cast<std::uint8_t>(between(random, 1, 255));
+    }
+    DamageOp op;
+    op.anchor = anchor;
+    op.offset = at - entry.start;
+    op.mask = mask;
+    return op;
+}
+
+// The op that changes the byte at a place of the file, anchored to what holds it.
+DamageOp changeAt(const std::vector<Placed>& placed, std::size_t lastLine, std::size_t at, std::uint8_t mask) {
+    DamageOp op;
+    op.mask = mask;
+    if (at < sg::userdefaults::kHeaderLength) {
+        op.anchor = -1;
+        op.offset = at;
+    } else if (at >= lastLine) {
+        op.anchor = static_cast<long>(placed.size());
+        op.offset = at - lastLine;
+    } else {
+        const auto after = std::upper_bound(placed.begin(), placed.end(), at,
+                                            [](std::size_t place, const Placed& entry) { return place < entry.start; });
+        op.anchor = static_cast<long>(after - placed.begin()) - 1;
+        op.offset = at - after[-1].start;
+    }
+    return op;
+}
+
+void drawShape(Random& random, StoreCase& store) {
+    std::vector<std::size_t> strings;
+    for (std::size_t n = 0; n < store.entries.size(); ++n) {
+        if (store.entries[n].second.kind == Kind::String) {
+            strings.push_back(n);
+        }
+    }
+    if (strings.empty()) {
+        const std::size_t n = below(random, store.entries.size());
+        store.entries[n].second = Value();
+        store.entries[n].second.text = plainText(random, below(random, 20));
+        strings.push_back(n);
+    }
+    const std::size_t fileSize = store.entries.size() * 40;
+    switch (store.shape) {
+    case Shape::Plain:
+        break;
+    case Shape::Notes:
+        for (std::size_t notes = between(random, 1, 4); notes > 0; --notes) {
+            std::string& text = store.entries[pick(random, strings)].second.text;
+            for (std::size_t ends = between(random, 1, 3); ends > 0; --ends) {
+                text.insert(below(random, text.size() + 1), 1, '\n');
+            }
+        }
+        break;
+    case Shape::FirstLines:
+        for (std::size_t values = between(random, 1, 3); values > 0; --values) {
+            std::string& text = store.entries[pick(random, strings)].second.text;
+            for (std::size_t lines = chance(random, 80) ? between(random, 1, 3) : between(random, 4, 40); lines > 0; --lines) {
+                const std::size_t at = chance(random, 50) ? text.size() : below(random, text.size() + 1);
+                text.insert(at, (chance(random, 50) ? "\n" : "") + firstLine(random, store.format, fileSize));
+            }
+        }
+        break;
+    case Shape::EntryText: {
+        store.holder = static_cast<long>(pick(random, strings));
+        const bool existing = chance(random, 70);
+        store.copyKey = existing ? store.entries[below(random, store.entries.size())].first : playerKey(random);
+        Value copied = randomValue(random);
+        std::string text = entryText(store.format, store.copyKey, copied);
+        store.copyText = sg::userdefaults::textOf(copied);
+        std::string& value = store.entries[static_cast<std::size_t>(store.holder)].second.text;
+        const std::string prefix = chance(random, 50) ? "" : plainText(random, below(random, 12)) + (chance(random, 50) ? "\n" : "");
+        switch (below(random, 4)) {
+        case 0: {
+            // Whole, ending inside the value; now and then a line shaped as a first line after it.
+            store.copyInside = true;
+            std::string after;
+            if (chance(random, 50)) {
+                after = firstLine(random, store.format, fileSize);
+                store.lineAfterAt = prefix.size() + text.size();
+                store.lineAfterLength = after.size();
+            }
+            value = prefix + text + after + plainText(random, between(random, 1, 10));
+            break;
+        }
+        case 1: {
+            // One byte from whole, ending inside the value.
+            const std::size_t at = below(random, text.size());
+            text[at] = static_cast<char>(text[at] ^ between(random, 1, 255));
+            value = prefix + text + plainText(random, between(random, 1, 10));
+            break;
+        }
+        case 2:
+            // Closing the value.
+            value = prefix + text;
+            break;
+        default:
+            // Running on over the entries after it: its own last bytes are the value's end and what follows.
+            value = prefix + text.substr(0, text.size() - between(random, 1, std::min<std::size_t>(text.size() - 1, 6)));
+        }
+        break;
+    }
+    }
+}
+
+void drawDamage(Random& random, StoreCase& store) {
+    std::size_t lastLine = 0;
+    const std::vector<Placed> placed = store.places(lastLine);
+    const std::string bytes = store.written();
+    const std::size_t n = placed.size();
+    const std::size_t header = sg::userdefaults::kHeaderLength;
+    const auto anyChange = [&](std::size_t from) {
+        const std::size_t at = between(random, from, bytes.size() - 1);
+        return changeAt(placed, lastLine, at, static_cast<std::uint8_t>(between(random, 1, 255)));
+    };
+    const auto entryChange = [&](std::size_t index) {
+        return changeInEntry(random, store, bytes, placed[index], static_cast<long>(index));
+    };
+    const auto lastLineChange = [&]() {
+        return changeAt(placed, lastLine, between(random, lastLine, bytes.size() - 1),
+                        static_cast<std::uint8_t>(between(random, 1, 255)));
+    };
+    switch (store.damage) {
+    case Damage::Bytes: {
+        std::set<std::pair<long, std::size_t>> places;
+        for (std::size_t count = between(random, 1, 3); count > 0; --count) {
+            const DamageOp op = chance(random, 50) ? anyChange(store.format == Format::First && chance(random, 10) ? 0 : header)
+                                                   : entryChange(below(random, n));
+            if (places.insert({op.anchor, op.offset}).second) {
+                store.ops.push_back(op);
+            }
+        }
+        break;
+    }
+    case Damage::PerEntry: {
+        std::vector<std::size_t> indices(n);
+        for (std::size_t index = 0; index < n; ++index) {
+            indices[index] = index;
+        }
+        std::shuffle(indices.begin(), indices.end(), random);
+        const std::size_t roll = below(random, 10);
+        const std::size_t k = store.format == Format::First || roll < 4 ? between(random, 1, std::min<std::size_t>(3, n))
+                              : roll < 7                              ? between(random, 1, n)
+                                                                      : n;
+        indices.resize(k);
+        for (std::size_t index : indices) {
+            store.ops.push_back(entryChange(index));
+        }
+        if (store.format == Format::Current && chance(random, 20)) {
+            store.ops.push_back(lastLineChange());
+        }
+        break;
+    }
+    case Damage::Flip: {
+        const std::size_t end = store.format == Format::First ? lastLine : bytes.size();
+        const std::size_t from = store.format == Format::First ? 0 : header;
+        store.ops.push_back(changeAt(placed, lastLine, between(random, from, end - 1),
+                                     static_cast<std::uint8_t>(1u << below(random, 8))));
+        break;
+    }
+    case Damage::LastLine:
+        store.ops.push_back(lastLineChange());
+        break;
+    case Damage::Insert:
+        for (std::size_t runs = between(random, 1, 3); runs > 0; --runs) {
+            DamageOp op;
+            op.type = DamageOp::Type::Insert;
+            op.anchor = static_cast<long>(below(random, n + 1));
+            const std::size_t room = op.anchor == static_cast<long>(n) ? 0 : placed[static_cast<std::size_t>(op.anchor)].end -
+                                                                                placed[static_cast<std::size_t>(op.anchor)].start;
+            op.offset = room > 1 && chance(random, 50) ? between(random, 1, room - 1) : 0;
+            if (chance(random, 50)) {
+                for (std::size_t count = between(random, 1, 40); count > 0; --count) {
+                    op.bytes += static_cast<char>(below(random, 256));
+                }
+            } else {
+                const std::string key = chance(random, 70) ? store.entries[below(random, n)].first : playerKey(random);
+                const std::string text = entryText(store.format, key, randomValue(random));
+                op.bytes = text.substr(0, text.size() - 1);
+                op.entryText = true;
+                op.textTail = below(random, 4);
+                for (std::size_t count = op.textTail; count > 0; --count) {
+                    op.bytes += static_cast<char>(below(random, 256));
+                }
+            }
+            store.ops.push_back(op);
+        }
+        break;
+    case Damage::Zero:
+    case Damage::Cut: {
+        const DamageOp at = anyChange(header);
+        DamageOp op;
+        op.type = store.damage == Damage::Zero ? DamageOp::Type::Zero : DamageOp::Type::Cut;
+        op.anchor = at.anchor;
+        op.offset = at.offset;
+        if (store.damage == Damage::Zero) {
+            op.length = chance(random, 80) ? between(random, 1, 300) : between(random, 300, 3000);
+        }
+        store.ops.push_back(op);
+        break;
+    }
+    }
+}
+
+} // namespace
+
+StoreCase CaseDrawer::draw(std::uint64_t seed) const {
+    Random random(seed);
+    StoreCase store;
+    store.format = pick(random, options.formats);
+    store.shape = pick(random, options.shapes);
+    store.damage = pick(random, options.damages);
+    std::set<std::string> keys;
+    for (std::size_t count = entryCount(random, options); keys.size() < count;) {
+        keys.insert(playerKey(random));
+    }
+    for (const std::string& key : keys) {
+        store.entries.emplace_back(key, randomValue(random));
+    }
+    drawShape(random, store);
+    drawDamage(random, store);
+    return store;
+}
+
+} // namespace kxcheck
