@@ -510,33 +510,20 @@ DamagedStore grownLengthWithAChanceMendOverIt() {
 }
 
 // A whole store KXP_A to KXP_E with the text of KXP_D = 999 less its last line end, then two bytes,
-// inserted between KXP_A and KXP_B: the copy's mend (its next byte made its line end) is followed by a
-// byte that no entry reads, and the real KXP_D (4) is read in the run that reaches the last line.
-DamagedStore entryTextInsertedBeforeItsKey() {
+// inserted between KXP_A and KXP_B (before): the copy's mend (its next byte made its line end) is
+// followed by a byte that no entry reads, and the real KXP_D (4) is read in the run that reaches the
+// last line. Else the copy is inserted right after KXP_D, with two bytes before KXP_D so that only a
+// search reaches it: the real KXP_D is followed by the copy itself.
+DamagedStore entryTextInsertedBesideItsKey(bool before) {
     DamagedStore store;
     store.written = {{"KXP_A", integerValue(1)}, {"KXP_B", integerValue(2)}, {"KXP_C", integerValue(3)},
                      {"KXP_D", integerValue(4)}, {"KXP_E", integerValue(5)}};
     const std::vector<kxtest::PlacedEntry> placed = kxtest::placedEntries(store.written);
     std::string copy = entryText("KXP_D", integerValue(999));
     copy.pop_back();
-    store.bytes = SGUserDefaultStore::serialize(store.written).insert(placed[1].start, copy + "#!");
-    store.read = store.written;
-    return store;
-}
-
-// The same store with two bytes inserted before KXP_D, so that a search reaches it, and the text of
-// KXP_D = 999 less its last line end, then two bytes, right after it: the copy's mend is followed by a
-// byte that no entry reads, while the real KXP_D is followed by the copy itself.
-DamagedStore entryTextInsertedAfterItsKey() {
-    DamagedStore store;
-    store.written = {{"KXP_A", integerValue(1)}, {"KXP_B", integerValue(2)}, {"KXP_C", integerValue(3)},
-                     {"KXP_D", integerValue(4)}, {"KXP_E", integerValue(5)}};
-    const std::vector<kxtest::PlacedEntry> placed = kxtest::placedEntries(store.written);
-    std::string copy = entryText("KXP_D", integerValue(999));
-    copy.pop_back();
-    store.bytes = SGUserDefaultStore::serialize(store.written)
-                      .insert(placed[4].start, copy + "#!")
-                      .insert(placed[3].start, "#!");
+    const std::string bytes = SGUserDefaultStore::serialize(store.written);
+    store.bytes = before ? std::string(bytes).insert(placed[1].start, copy + "#!")
+                         : std::string(bytes).insert(placed[4].start, copy + "#!").insert(placed[3].start, "#!");
     store.read = store.written;
     return store;
 }
@@ -629,10 +616,10 @@ TEST(SGUserDefaultCheckedSalvage, StepsSearchesMendsAndCopiesTakeOnlyWhatHolds) 
         {"a length grown over two entries each changed once, a chance change over them mending it too",
          grownLengthWithAChanceMendOverIt()},
         {"the text of an entry less its line end, then two bytes, inserted before the entry of its key",
-         entryTextInsertedBeforeItsKey()},
+         entryTextInsertedBesideItsKey(true)},
         {"the text of an entry less its line end, then two bytes, inserted right after the entry of its key, "
          "which a search reached",
-         entryTextInsertedAfterItsKey()},
+         entryTextInsertedBesideItsKey(false)},
         {"a value ending with text that its entry's changed line end leaves one byte from whole, there only "
          "through the last line",
          textMendedOnlyThroughTheLastLine()},

@@ -604,7 +604,9 @@ Judgement judgeSentence(const Facts& f, std::size_t sentence) {
         }
         return verdict(first && !f.shaped && f.threeBytes(false), broken, chance ? "one flipped bit making the checksum whole" : "");
     }
-    case 15: {
+    case 15:
+    case 19: {
+        // The same check, in stores without text shaped as entries (15) and with it (19).
         if (!(first && f.threeBytes(false))) {
             return Judgement();
         }
@@ -614,7 +616,7 @@ Judgement judgeSentence(const Facts& f, std::size_t sentence) {
                 broken = "a key holding a line end read";
             }
         }
-        return verdict(first && !f.shaped && f.threeBytes(false), broken);
+        return verdict(f.shaped == (sentence == 19), broken);
     }
     case 16: {
         if (!(first && !f.shaped && f.threeBytes(false))) {
@@ -661,18 +663,6 @@ Judgement judgeSentence(const Facts& f, std::size_t sentence) {
             }
         }
         return verdict(first && !f.shaped && f.threeBytes(false) && applies, broken, excuse);
-    }
-    case 19: {
-        if (!(first && f.threeBytes(false))) {
-            return Judgement();
-        }
-        std::string broken;
-        for (const auto& [name, value] : f.read) {
-            if (name.find('\n') != npos) {
-                broken = "a key holding a line end read";
-            }
-        }
-        return verdict(first && f.shaped && f.threeBytes(false), broken);
     }
     case 20: {
         bool applies = first && f.store.shape == Shape::EntryText && f.threeBytes(false);
