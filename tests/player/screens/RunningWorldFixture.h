@@ -133,6 +133,10 @@ protected:
         if (sprite == nullptr) {
             return false;
         }
+        // A case that watches again (a table of runs) lets the last run's counter go first.
+        if (counter != nullptr) {
+            counter->release();
+        }
         counter = new FrameCountingAction();
         sprite->runAction(counter);
         sound = std::make_unique<KXSound>(named<KXModelSound>("Coin"), kKXSoundChannelGame);
