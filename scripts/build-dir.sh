@@ -9,3 +9,15 @@ kx_build_dir() {
     echo "$1/build"
   fi
 }
+# The configure options of each kind of build: everything (test.sh), or only what playing needs
+# (play.sh, xtrial.sh: no tests or benchmarks, so none of their packages are needed). A folder that
+# test.sh configured keeps its tests when played from, so switching scripts configures nothing again.
+kx_all_options=(-DKX_BUILD_TESTS=ON -DKX_BUILD_BENCH=ON)
+# kx_play_options BUILD_DIR sets kx_options for a build to play from.
+kx_play_options() {
+  if grep -qx 'KX_BUILD_TESTS:BOOL=ON' "$1/CMakeCache.txt" 2>/dev/null; then
+    kx_options=("${kx_all_options[@]}")
+  else
+    kx_options=(-DKX_BUILD_TESTS=OFF -DKX_BUILD_BENCH=OFF)
+  fi
+}

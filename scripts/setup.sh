@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the project builds and tests with, when they are missing, and the
-# packages named as arguments (a script's own tools, such as xtrial.sh's X server).
+# Installs the Debian packages that building and playing need, when they are missing; with --tests
+# first, also those the tests, benchmarks and fuzz targets build with (clang and its sanitizer
+# runtime, lld, GoogleTest, Google Benchmark); and the packages named as arguments (a script's own
+# tools, such as xtrial.sh's X server).
 # Works as root or through sudo; non-interactive. Everything it prints goes to standard error, so
 # that the standard output of a script that runs it first (play.sh) is the player's alone.
 set -euo pipefail
@@ -8,16 +10,18 @@ exec >&2
 
 PACKAGES=(
   cmake g++ make ninja-build pkg-config git ccache
-  clang libclang-rt-14-dev lld
-  libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev uthash-dev libzip-dev libmsgpack-cxx-dev libtinyxml2-dev
   libbox2d-dev libsdl2-dev libgles-dev libegl-dev libgl1-mesa-dri
   libpng-dev libjpeg-dev libplist-dev
   libopenal-dev libsndfile1-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-wqy-microhei
   locales
-  "$@"
 )
+if [ "${1:-}" = --tests ]; then
+  shift
+  PACKAGES+=(clang libclang-rt-14-dev lld libgtest-dev libgmock-dev libbenchmark-dev)
+fi
+PACKAGES+=("$@")
 
 # One question to dpkg about every package (each call reads its whole database): the names it
 # reports installed, once each; a package it does not know is left out of its answer.

@@ -9,7 +9,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
 export ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}"
 # The X server, window manager and xdotool of xtrial.sh too: its test runs it on a display of its own.
-bash "$root/scripts/setup.sh" xvfb openbox xdotool
+bash "$root/scripts/setup.sh" --tests xvfb openbox xdotool
 
 fuzz_log="$(mktemp)"
 fuzz_pid=""
@@ -30,7 +30,8 @@ bash "$root/scripts/fuzz.sh" build >"$fuzz_log" 2>&1 &
 fuzz_pid=$!
 set +m
 
-bash "$root/scripts/build.sh"
+source "$root/scripts/build-dir.sh"
+bash "$root/scripts/build.sh" "${kx_all_options[@]}"
 
 fuzz_status=0
 wait "$fuzz_pid" || fuzz_status=$?
@@ -42,6 +43,5 @@ if [ "$fuzz_status" != 0 ]; then
 fi
 bash "$root/scripts/fuzz.sh" run
 
-source "$root/scripts/build-dir.sh"
 cd "$(kx_build_dir "$root")"
 ctest --output-on-failure --no-label-summary -j "$(nproc 2>/dev/null || echo 2)" --timeout 300

@@ -49,10 +49,11 @@ elif [ -e "$lock" ] && [ -n "$(display_holder)" ]; then
     "/tmp/.X11-unix: choose another number with KX_XDISPLAY" >&2
   exit 1
 fi
-KX_BUILD_TARGETS="kxplayer sample_game" bash "$root/scripts/build.sh" >&2
 source "$root/scripts/build-dir.sh"
 source "$root/scripts/player-args.sh"
 build="$(kx_build_dir "$root")"
+kx_play_options "$build"
+KX_BUILD_TARGETS="kxplayer sample_game" bash "$root/scripts/build.sh" "${kx_options[@]}" >&2
 kx_player_args "$build/app/kxplayer" "$build/games/sample" "$@"
 
 # What this script started, in order; stopped last first when it exits, however it exits.
@@ -80,6 +81,25 @@ if [ ! -e "$socket" ]; then
   DISPLAY="$display" openbox >/dev/null 2>&1 &
   started+=($!)
   sleep 1
+fi
+
+# A server with no sound output (no sound card, no sound server, no ALSA configuration, no user's
+# OpenAL configuration: Debian's own /etc/openal/alsoft.conf only comments the defaults) would have OpenAL print its failed ALSA probes on every start: the player plays on OpenAL's
+# null device there, unless ALSOFT_DRIVERS or ALSOFT_CONF says what to use.
+no_sound_output() {
+  local run="${XDG_RUNTIME_DIR:-/run/user/$(id -u)}" config="${XDG_CONFIG_HOME:-$HOME/.config}" place
+  if [ -n "${ALSOFT_DRIVERS:-}" ] || [ -n "${ALSOFT_CONF:-}" ] || [ -n "${PULSE_SERVER:-}" ] ||
+    compgen -G '/dev/snd/pcm*' >/dev/null; then
+    return 1
+  fi
+  for place in "$run/pulse/native" "$run/pipewire-0" /etc/asound.conf "$HOME/.asoundrc" \
+    "$HOME/.alsoftrc" "$config/alsoft.conf"; do
+    [ -e "$place" ] && return 1
+  done
+  return 0
+}
+if no_sound_output; then
+  export ALSOFT_DRIVERS=null
 fi
 
 DISPLAY="$display" SDL_VIDEODRIVER=x11 "$build/app/kxplayer" "${kx_args[@]}" &

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -112,7 +113,7 @@ public:
         tool("cmake", "echo \"cmake $*\" >> \"$KX_FAKE_LOG\"\n"
                       "if [ \"$1\" = --build ]; then echo 'ninja: no work to do.'\n"
                       "else echo '-- Configuring done'; : > \"$KX_BUILD_DIR/CMakeCache.txt\"; fi\n");
-        tool("dpkg-query", "shift 2\nfor p; do [ \"$p\" = \"$KX_FAKE_MISSING\" ] || echo \"$p install ok installed\"; done\n");
+        tool("dpkg-query", "echo \"dpkg-query $*\" >> \"$KX_FAKE_LOG\"\nshift 2\nfor p; do [ \"$p\" = \"$KX_FAKE_MISSING\" ] || echo \"$p install ok installed\"; done\n");
         tool("apt-get", "echo \"apt-get $*\" >> \"$KX_FAKE_LOG\"\necho 'Setting up packages'\n");
         tool("sudo", "exec \"$@\"\n");
         std::filesystem::create_directories(m_dir.file("build/app"));
@@ -185,6 +186,40 @@ TEST(PlayScript, StandardOutputIsThePlayersAloneAndOnlyNewOptionsConfigureAgain)
     EXPECT_NE(bench.log().find("-DKX_PCH=OFF"), std::string::npos) << bench.log();
     ASSERT_EQ(bench.run("play.sh", {"--version"}).status, 0);
     EXPECT_EQ(kxtest::countOf(bench.log(), "cmake -S"), 3u) << bench.log();
+}
+
+// play.sh asks only for the packages that building and playing need, and configures without the tests
+// and benchmarks, unless test.sh has configured the folder with them; test.sh asks for the tests' too.
+TEST(PlayScript, OnlyWhatPlayingNeedsIsInstalledAndBuilt) {
+    const char* testOnly[] = {"libgtest-dev", "libgmock-dev", "libbenchmark-dev", "clang", "lld", "libclang-rt-14-dev"};
+    {
+        ScriptBench bench;
+        ASSERT_EQ(bench.run("play.sh", {"--version"}).status, 0);
+        const std::string log = bench.log();
+        EXPECT_NE(log.find(" libsdl2-dev "), std::string::npos) << log;
+        for (const char* package : testOnly) {
+            EXPECT_EQ(log.find(std::string(" ") + package + " "), std::string::npos) << package << "\n" << log;
+        }
+        EXPECT_NE(log.find("-DKX_BUILD_TESTS=OFF -DKX_BUILD_BENCH=OFF"), std::string::npos) << log;
+    }
+    {
+        ScriptBench bench;
+        ASSERT_EQ(bench.run("setup.sh", {"--tests", "xvfb"}).status, 0);
+        std::string log = bench.log() + " ";
+        std::replace(log.begin(), log.end(), '\n', ' ');
+        for (const char* package : testOnly) {
+            EXPECT_NE(log.find(std::string(" ") + package + " "), std::string::npos) << package << "\n" << log;
+        }
+        EXPECT_NE(log.find(" xvfb "), std::string::npos) << log;
+    }
+    {
+        // A folder that test.sh configured keeps its tests: play.sh asks for the same options, so
+        // nothing configures again.
+        ScriptBench bench;
+        bench.dir().write("build/CMakeCache.txt", "KX_BUILD_TESTS:BOOL=ON\n");
+        ASSERT_EQ(bench.run("play.sh", {"--version"}).status, 0);
+        EXPECT_NE(bench.log().find("-DKX_BUILD_TESTS=ON -DKX_BUILD_BENCH=ON"), std::string::npos) << bench.log();
+    }
 }
 
 // Without a display named, and no video driver asked for, play.sh says the player's own line at once
@@ -288,8 +323,14 @@ TEST(XTrialScript, StopsTheDisplayItStartedAndLeavesAnotherRunning) {
     bench.tool("openbox", "echo \"started $$\" >> \"$KX_FAKE_LOG\"\nexec " + openbox + " \"$@\"\n");
     const int own = freeDisplay(200 + static_cast<int>(::getpid() % 600));
 
-    const PlayerRun trial = bench.run("xtrial.sh", {"--frames", "3"}, {"KX_XDISPLAY=" + std::to_string(own)});
+    // With no sound output named, on a machine with none, OpenAL's failed probes are not printed.
+    const PlayerRun trial = bench.run("xtrial.sh", {"--frames", "3"}, {"KX_XDISPLAY=" + std::to_string(own)},
+                                      {"ALSOFT_DRIVERS", "ALSOFT_CONF"});
     ASSERT_EQ(trial.status, 0) << trial.err;
+    if (!std::filesystem::exists("/dev/snd")) {
+        EXPECT_EQ(trial.err.find("ALSA lib"), std::string::npos) << trial.err;
+        EXPECT_EQ(trial.err.find("AL lib"), std::string::npos) << trial.err;
+    }
     EXPECT_NE(trial.out.find("[kxplayer] starting"), std::string::npos) << trial.out;
     std::vector<pid_t> started;
     std::istringstream log(bench.log());
