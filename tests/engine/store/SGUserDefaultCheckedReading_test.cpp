@@ -331,8 +331,8 @@ TEST(SGUserDefaultCheckedReading, ACopyInsideADamagedEntryWhoseLengthsLandOnAnEn
 // KXP_c = "fake", then of KXP_z = "zz" less its last line end (KXP_b's own ends it), and two digits
 // of KXP_b's check are changed: the text inside it reaches the real KXP_c, so the walk searches past
 // KXP_b and reads the fake, KXP_z and the real one in one run. KXP_z, read between, stands above
-// KXP_c, but both copies are read before it, inside KXP_b's lengths, which land on the real one: the
-// real one, outside them, is kept.
+// KXP_c, but the fake and KXP_z lie inside KXP_b's lengths, which land on the real one: the real one,
+// outside them, is kept.
 TEST(SGUserDefaultCheckedReading, ACopyInsideADamagedEntrysLengthsLosesToTheOneAfterThemInOneRun) {
     std::string texts = entryText("KXP_c", stringValue("fake")) + entryText("KXP_z", stringValue("zz"));
     texts.pop_back();
