@@ -5,7 +5,7 @@
 //
 //   kx-store-checker [--seed N] [--from N] [--count N] [--threads N] [--format current|first]
 //                    [--shape plain,notes,entry-text,first-lines]
-//                    [--damage bytes,per-entry,flip,last-line,insert,zero,cut]
+//                    [--damage bytes,per-entry,flip,last-line,insert,zero,cut,lengths]
 //                    [--entries MIN[-MAX]] [--reports N] [--quiet] [--minimums]
 // A number that is not a whole number (or out of range) is refused with one line and exit 2. With
 // --minimums (CI's run), a sentence whose premises fewer cases met than its stated minimum fails the
@@ -222,7 +222,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "usage: kx-store-checker [--seed N] [--from N] [--count N] [--threads N] [--format current|first]\n"
                      "       [--shape plain,notes,entry-text,first-lines] [--damage "
-                     "bytes,per-entry,flip,last-line,insert,zero,cut]\n"
+                     "bytes,per-entry,flip,last-line,insert,zero,cut,lengths]\n"
                      "       [--entries MIN[-MAX]] [--reports N] [--quiet] [--minimums]\n");
         return 2;
     }

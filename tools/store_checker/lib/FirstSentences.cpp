@@ -145,12 +145,12 @@ std::size_t writtenIndex(const CaseView& view, const std::string& key) {
                                                          : std::string::npos;
 }
 
-// Places in a damaged entry's bytes where a key may start: after its first line, or after any line
-// end in it (its first line's line end changed, the line runs on).
+// Places in a damaged entry's bytes where its first line may start: its start, or after any line end
+// inside it (its first line's line end changed, the line runs on); never the next entry's start.
 std::vector<std::size_t> lineStarts(const CaseView& view, std::size_t index) {
     const Placed& place = view.places[index];
     std::vector<std::size_t> starts{place.start};
-    for (std::size_t at = place.start; at < place.end && at < view.damaged.size(); ++at) {
+    for (std::size_t at = place.start; at + 1 < place.end && at < view.damaged.size(); ++at) {
         if (view.damaged[at] == '\n') {
             starts.push_back(at + 1);
         }
@@ -159,8 +159,8 @@ std::vector<std::size_t> lineStarts(const CaseView& view, std::size_t index) {
 }
 
 // "A changed byte made another entry's key its key": a damaged entry other than the key's own whose
-// bytes, read from one of its lines as a first line (at most one changed byte) and its key at that
-// line's length, give exactly the key. Empty where none does.
+// bytes as damaged give exactly the key, at its key's place and length or read from one of its lines
+// as a first line at that line's key length. Empty where none does.
 std::string keyMadeByDamage(const CaseView& view, const std::vector<std::size_t>& changed, const std::string& key) {
     const std::size_t own = writtenIndex(view, key);
     for (std::size_t index = 0; index < count(view); ++index) {
@@ -172,7 +172,7 @@ std::string keyMadeByDamage(const CaseView& view, const std::vector<std::size_t>
             return "a changed byte made " + keyOf(view, index) + "'s key " + key;
         }
         for (std::size_t start : lineStarts(view, index)) {
-            for (const shapes::LineReading& line : shapes::firstLinesNear(view.damaged, start, 1, "bis")) {
+            for (const shapes::LineReading& line : shapes::firstLinesNear(view.damaged, start, 0, "bis")) {
                 if (line.keyLength == key.size() && view.damaged.compare(start + line.length, key.size(), key) == 0) {
                     return "a changed byte made " + keyOf(view, index) + " read with the key " + key;
                 }
