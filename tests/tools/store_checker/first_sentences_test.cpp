@@ -266,6 +266,8 @@ std::vector<Row> rows() {
          "first.note-kept", [] { return ruleSeven(true); }, Verdict::Excused, asWritten, Verdict::Holds},
         {"rule 7 counts the last line end: with the damage in the value, the note is kept", "first.note-kept",
          [] { return ruleSeven(false); }, Verdict::Holds, drop("KXP_B"), Verdict::Broken},
+        {"rule 7 holds: the note read as its own entry breaks it", "first.note-lost-by-rule-7",
+         [] { return ruleSeven(true); }, Verdict::Holds, asWritten, Verdict::Broken},
         {"lines shaped as first lines: a key holding a line end breaks it", "first.text-brings-no-key-with-line-end",
          [] {
              StoreCase made = store({{"KXP_A", text("s 3 900\nb 2 1\nxy")}, {"KXP_B", number(4)}, {"KXP_C", flag(true)}},
@@ -368,14 +370,13 @@ TEST(FirstSentences, EachSentenceHoldsOnTheTrueReadingAndBreaksOnADoctoredOne) {
     }
 }
 
-TEST(FirstSentences, EverySentenceHasARowAndAMinimum) {
+TEST(FirstSentences, EverySentenceHasARow) {
     std::vector<std::string> covered;
     for (const Row& row : rows()) {
         covered.push_back(row.sentence);
     }
     for (const Sentence& one : firstSentences()) {
         EXPECT_NE(std::find(covered.begin(), covered.end(), one.name), covered.end()) << one.name;
-        EXPECT_GT(one.ciMinimum, 0u) << one.name;
     }
 }
 

@@ -404,7 +404,19 @@ void drawLengths(Random& random, StoreCase& store, const std::string& bytes, con
         if (targets.empty()) {
             continue;
         }
-        const Target& chosen = !single.empty() && chance(random, 80) ? pick(random, single) : pick(random, targets);
+        // A string before a note: now and then its value length reaching exactly over the note (rule 7's shape).
+        std::vector<Target> overNote;
+        if (!key && index + 1 < n && store.entries[index].second.kind == Kind::String &&
+            store.entries[index + 1].second.text.find('\n') != std::string::npos) {
+            for (const Target& target : targets) {
+                if (target.lineEnd + 1 == placed[index + 1].end) {
+                    overNote.push_back(target);
+                }
+            }
+        }
+        const Target& chosen = !overNote.empty() && chance(random, 50)  ? overNote.front()
+                               : !single.empty() && chance(random, 80) ? pick(random, single)
+                                                                       : pick(random, targets);
         const std::string digits = std::to_string(chosen.length);
         for (std::size_t d = 0; d < digits.size(); ++d) {
             if (digits[d] != bytes[from + d]) {

@@ -399,6 +399,17 @@ std::vector<std::size_t> judgedNotes(const CaseView& view) {
     return notes;
 }
 
+// The notes the note sentence judges that rule 7 gives to the entry before them.
+std::vector<std::size_t> notesRuleSevenTakes(const CaseView& view) {
+    std::vector<std::size_t> taken;
+    for (std::size_t index : judgedNotes(view)) {
+        if (index > 0 && !view.touches[index - 1].untouched() && !noteHeldByEntryBefore(view, index).empty()) {
+            taken.push_back(index);
+        }
+    }
+    return taken;
+}
+
 // A damaged file of either format cut short or with a zeroed run, in a store whose values hold no text
 // shaped like entries.
 bool cutOrZeroed(const CaseView& view, Format format) {
@@ -438,20 +449,22 @@ Sentence keptAfterCut(const char* name, Format format, std::size_t minimum) {
         [](const CaseView&, const Failure&) { return std::string(); });
 }
 
+// The minimums are about half of what CI's run (seed 90, 20,000 stores) meets; the sentence of rule 7's
+// loss has none, its shape being too rare in CI's draws (long runs judge it).
 std::vector<Sentence> makeSentences() {
     std::vector<Sentence> sentences;
     sentences.push_back(Sentence{
         "first.flip-read-as-written",
         "one flipped bit alone is read as written while the bytes before the last line are at most 11,450, unless "
         "another flipped bit with one other hex digit of the checksum also reads the file whole",
-        Format::First, 40,
+        Format::First, 300,
         [](const CaseView& view) {
             return firstPromise(view) && view.lastLine <= kFlipReach && flippedBit(view) != std::string::npos;
         },
         readAsWritten, otherBitReadsWhole});
     sentences.push_back(Sentence{
         "first.last-line-alone", "one changed byte of the last line alone reads every entry as written", Format::First,
-        40,
+        300,
         [](const CaseView& view) {
             const auto changed = changedPlaces(view);
             return firstPromise(view) && changed->size() == 1 && (*changed)[0] >= view.lastLine;
@@ -459,18 +472,18 @@ std::vector<Sentence> makeSentences() {
         readAsWritten, [](const CaseView&) { return std::string(); }});
     sentences.push_back(perEntry(
         "first.no-other-value", "no untouched entry is read with another value (but for the chance repair)",
-        Format::First, 500, firstPromise,
+        Format::First, 1500, firstPromise,
         [](const CaseView& view) { return lostOrChanged(view, [](std::size_t) { return true; }, false, true); },
         [](const CaseView& view, const Failure&) { return chanceRepair(view); }));
     sentences.push_back(perEntry(
-        "first.no-key-with-line-end", "no key holding a line end is read", Format::First, 500, firstPromise,
+        "first.no-key-with-line-end", "no key holding a line end is read", Format::First, 1500, firstPromise,
         keysWithLineEnd,
         [](const CaseView& view, const Failure&) { return chanceRepair(view); }));
     sentences.push_back(perEntry(
         "first.unwritten-key-from-damaged-entry",
         "a key that was never written is read only out of a damaged entry: its own key with a changed byte, or "
         "read to another length",
-        Format::First, 500, firstPromise,
+        Format::First, 1500, firstPromise,
         [](const CaseView& view) {
             const auto changed = *changedPlaces(view);
             std::vector<Failure> failures;
@@ -501,7 +514,7 @@ std::vector<Sentence> makeSentences() {
         "first.plain-entry-kept",
         "an untouched entry whose value holds no line end is kept, unless a changed byte made another entry's key "
         "its key",
-        Format::First, 500, firstPromise,
+        Format::First, 1500, firstPromise,
         [](const CaseView& view) {
             return lostOrChanged(view, [&](std::size_t index) { return !isNote(view, index); }, true, false);
         },
@@ -514,7 +527,7 @@ std::vector<Sentence> makeSentences() {
         "an untouched note is kept where, on each side, the damage up to the nearest untouched entry lies in the one "
         "entry next to it with at most one changed byte in its first line and last line end, and the last line keeps "
         "its `end ` (lost where rule 7 holds, or a changed byte made another entry's key its key)",
-        Format::First, 30, [](const CaseView& view) { return firstPromise(view) && !judgedNotes(view).empty(); },
+        Format::First, 700, [](const CaseView& view) { return firstPromise(view) && !judgedNotes(view).empty(); },
         [](const CaseView& view) {
             const std::vector<std::size_t> notes = judgedNotes(view);
             return lostOrChanged(
@@ -533,8 +546,25 @@ std::vector<Sentence> makeSentences() {
             return made.empty() ? chanceRepair(view) : made;
         }));
     sentences.push_back(perEntry(
+        "first.note-lost-by-rule-7",
+        "a note is lost where the entry before it, with no more changed bytes of its first line and last line end "
+        "than it needs to end where the note starts, reads as a string whose value holds the note (rule 7)",
+        Format::First, 0,
+        [](const CaseView& view) { return firstPromise(view) && !notesRuleSevenTakes(view).empty(); },
+        [](const CaseView& view) {
+            std::vector<Failure> failures;
+            for (std::size_t index : notesRuleSevenTakes(view)) {
+                if (view.read.count(keyOf(view, index)) != 0) {
+                    failures.push_back({index, "note " + keyOf(view, index) + " read, though " +
+                                                   noteHeldByEntryBefore(view, index)});
+                }
+            }
+            return failures;
+        },
+        [](const CaseView& view, const Failure&) { return chanceRepair(view); }));
+    sentences.push_back(perEntry(
         "first.text-brings-no-key-with-line-end",
-        "text inside a value shaped like an entry never brings a key holding a line end", Format::First, 1000,
+        "text inside a value shaped like an entry never brings a key holding a line end", Format::First, 3000,
         firstChangedBytes,
         keysWithLineEnd,
         [](const CaseView& view, const Failure&) { return chanceRepair(view); }));
@@ -542,7 +572,7 @@ std::vector<Sentence> makeSentences() {
         "first.first-lines-take-no-whole-entry",
         "lines shaped as first lines whose lengths reach over whole entries never take them: every whole entry as "
         "written",
-        Format::First, 100,
+        Format::First, 800,
         [](const CaseView& view) { return view.store->shape == Shape::FirstLines && firstChangedBytes(view); },
         [](const CaseView& view) {
             return lostOrChanged(view, [&](std::size_t index) { return !isNote(view, index); }, true, true);
@@ -568,7 +598,7 @@ std::vector<Sentence> makeSentences() {
         "first.copy-value-never-given",
         "the entry that text reading as a whole entry copies is never given the text's value where the text lies in "
         "another entry's value and no damaged key stands between the two copies",
-        Format::First, 100,
+        Format::First, 300,
         [](const CaseView& view) {
             const StoreCase& store = *view.store;
             if (store.shape != Shape::EntryText || store.holder < 0 || !firstChangedBytes(view)) {
@@ -608,8 +638,8 @@ std::vector<Sentence> makeSentences() {
             return failures;
         },
         [](const CaseView& view, const Failure&) { return chanceRepair(view); }));
-    sentences.push_back(keptAfterCut("first.damaged-file-keeps-entries", Format::First, 500));
-    sentences.push_back(keptAfterCut("current.damaged-file-keeps-entries", Format::Current, 500));
+    sentences.push_back(keptAfterCut("first.damaged-file-keeps-entries", Format::First, 600));
+    sentences.push_back(keptAfterCut("current.damaged-file-keeps-entries", Format::Current, 600));
     return sentences;
 }
 
