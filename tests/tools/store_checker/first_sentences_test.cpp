@@ -65,6 +65,17 @@ void change(StoreCase& made, long anchor, std::size_t offset, char to) {
     made.ops.push_back(op);
 }
 
+// The case cut short, or with a zeroed run, from an offset of an entry.
+StoreCase damagedBy(StoreCase made, DamageOp::Type type, long anchor, std::size_t offset, std::size_t length) {
+    DamageOp op;
+    op.type = type;
+    op.anchor = anchor;
+    op.offset = offset;
+    op.length = length;
+    made.ops.push_back(op);
+    return made;
+}
+
 // The offset of an entry's last line end, of its key's first byte and of its value length's last digit.
 std::size_t lineEnd(const StoreCase& made, std::size_t index) {
     const Placed place = placesOf(made)[index];
@@ -300,38 +311,18 @@ std::vector<Row> rows() {
          Verdict::Holds, setValue("KXP_D", flag(false)), Verdict::Broken},
         {"a file cut short keeps every entry before the cut; one dropped breaks it", "first.damaged-file-keeps-entries",
          [] {
-             StoreCase made = store(plainStore());
-             DamageOp op;
-             op.type = DamageOp::Type::Cut;
-             op.anchor = 3;
-             op.offset = 4;
-             made.ops.push_back(op);
-             return made;
+             return damagedBy(store(plainStore()), DamageOp::Type::Cut, 3, 4, 0);
          },
          Verdict::Holds, drop("KXP_Score_11"), Verdict::Broken},
         {"a zeroed run keeps every other entry; one's value changed breaks it", "first.damaged-file-keeps-entries",
          [] {
-             StoreCase made = store(plainStore());
-             DamageOp op;
-             op.type = DamageOp::Type::Zero;
-             op.anchor = 2;
-             op.offset = 3;
-             op.length = 6;
-             made.ops.push_back(op);
-             return made;
+             return damagedBy(store(plainStore()), DamageOp::Type::Zero, 2, 3, 6);
          },
          Verdict::Holds, setValue("KXP_World", text("World")), Verdict::Broken},
         {"the current format: a zeroed run keeps every other entry; one dropped breaks it",
          "current.damaged-file-keeps-entries",
          [] {
-             StoreCase made = store(plainStore(), Format::Current);
-             DamageOp op;
-             op.type = DamageOp::Type::Zero;
-             op.anchor = 2;
-             op.offset = 3;
-             op.length = 6;
-             made.ops.push_back(op);
-             return made;
+             return damagedBy(store(plainStore(), Format::Current), DamageOp::Type::Zero, 2, 3, 6);
          },
          Verdict::Holds, drop("KXP_Flag_12"), Verdict::Broken},
     };

@@ -449,6 +449,11 @@ Sentence keptAfterCut(const char* name, Format format, std::size_t minimum) {
         [](const CaseView&, const Failure&) { return std::string(); });
 }
 
+// The exception of the sentences whose only one is the chance repair.
+std::string onlyChance(const CaseView& view, const Failure&) {
+    return chanceRepair(view);
+}
+
 // The minimums are about half of what CI's run (seed 90, 20,000 stores) meets; the sentence of rule 7's
 // loss has none, its shape being too rare in CI's draws (long runs judge it).
 std::vector<Sentence> makeSentences() {
@@ -474,11 +479,11 @@ std::vector<Sentence> makeSentences() {
         "first.no-other-value", "no untouched entry is read with another value (but for the chance repair)",
         Format::First, 1500, firstPromise,
         [](const CaseView& view) { return lostOrChanged(view, [](std::size_t) { return true; }, false, true); },
-        [](const CaseView& view, const Failure&) { return chanceRepair(view); }));
+        onlyChance));
     sentences.push_back(perEntry(
         "first.no-key-with-line-end", "no key holding a line end is read", Format::First, 1500, firstPromise,
         keysWithLineEnd,
-        [](const CaseView& view, const Failure&) { return chanceRepair(view); }));
+        onlyChance));
     sentences.push_back(perEntry(
         "first.unwritten-key-from-damaged-entry",
         "a key that was never written is read only out of a damaged entry: its own key with a changed byte, or "
@@ -509,7 +514,7 @@ std::vector<Sentence> makeSentences() {
             }
             return failures;
         },
-        [](const CaseView& view, const Failure&) { return chanceRepair(view); }));
+        onlyChance));
     sentences.push_back(perEntry(
         "first.plain-entry-kept",
         "an untouched entry whose value holds no line end is kept, unless a changed byte made another entry's key "
@@ -561,13 +566,13 @@ std::vector<Sentence> makeSentences() {
             }
             return failures;
         },
-        [](const CaseView& view, const Failure&) { return chanceRepair(view); }));
+        onlyChance));
     sentences.push_back(perEntry(
         "first.text-brings-no-key-with-line-end",
         "text inside a value shaped like an entry never brings a key holding a line end", Format::First, 3000,
         firstChangedBytes,
         keysWithLineEnd,
-        [](const CaseView& view, const Failure&) { return chanceRepair(view); }));
+        onlyChance));
     sentences.push_back(perEntry(
         "first.first-lines-take-no-whole-entry",
         "lines shaped as first lines whose lengths reach over whole entries never take them: every whole entry as "
@@ -637,7 +642,7 @@ std::vector<Sentence> makeSentences() {
             }
             return failures;
         },
-        [](const CaseView& view, const Failure&) { return chanceRepair(view); }));
+        onlyChance));
     sentences.push_back(keptAfterCut("first.damaged-file-keeps-entries", Format::First, 600));
     sentences.push_back(keptAfterCut("current.damaged-file-keeps-entries", Format::Current, 600));
     return sentences;
