@@ -346,6 +346,12 @@ std::string otherBitReadsWhole(const CaseView& view) {
     return {};
 }
 
+// Rule 2 comes before the rest: one flipped bit alone within 11,450 bytes, that no other flipped bit
+// with one other checksum digit matches, is read as written.
+bool flipReadAsWritten(const CaseView& view) {
+    return view.lastLine <= kFlipReach && flippedBit(view) != std::string::npos && otherBitReadsWhole(view).empty();
+}
+
 // A note's side, by the note sentence: the damage between it and the nearest untouched entry (the
 // header, the last line) lies in the one entry next to it, with at most one changed byte in that
 // entry's first line and last line end.
@@ -555,7 +561,9 @@ std::vector<Sentence> makeSentences() {
         "a note is lost where the entry before it, with no more changed bytes of its first line and last line end "
         "than it needs to end where the note starts, reads as a string whose value holds the note (rule 7)",
         Format::First, 0,
-        [](const CaseView& view) { return firstPromise(view) && !notesRuleSevenTakes(view).empty(); },
+        [](const CaseView& view) {
+            return firstPromise(view) && !flipReadAsWritten(view) && !notesRuleSevenTakes(view).empty();
+        },
         [](const CaseView& view) {
             std::vector<Failure> failures;
             for (std::size_t index : notesRuleSevenTakes(view)) {
