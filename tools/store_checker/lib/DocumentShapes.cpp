@@ -173,10 +173,6 @@ std::optional<FirstEntry> firstEntryAt(const std::string& bytes, std::size_t at,
     return entry;
 }
 
-bool valueReads(char kind, const std::string& text) {
-    return kind == 's' || (kind == 'b' && (text == "0" || text == "1")) || (kind == 'i' && wholeNumber(text));
-}
-
 std::optional<Entries> firstEntriesBetween(const std::string& bytes, std::size_t from, std::size_t to) {
     Entries read;
     for (std::size_t at = from; at < to;) {

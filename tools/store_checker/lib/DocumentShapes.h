@@ -37,9 +37,6 @@ struct FirstEntry {
 };
 std::optional<FirstEntry> firstEntryAt(const std::string& bytes, std::size_t at, std::size_t limit);
 
-// The value bytes read for a kind: `0` or `1`, a whole number, any bytes for a string.
-bool valueReads(char kind, const std::string& text);
-
 // First-format entries read one after another from `from`, ending exactly at `to`.
 std::optional<Entries> firstEntriesBetween(const std::string& bytes, std::size_t from, std::size_t to);
 

@@ -192,14 +192,11 @@ std::string noteHeldByEntryBefore(const CaseView& view, std::size_t note) {
     const Placed& before = view.places[note - 1];
     const Placed& held = view.places[note];
     const std::string& bytes = view.damaged;
-    // What it needs to end where the note starts, reading as an entry: changed bytes of its first line
-    // and its last line end (the note's premise leaves at most one).
+    // What it needs to end where the note starts: changed bytes of its first line and its last line end
+    // alone (the note's premise leaves at most one), whatever its key and value hold.
     std::size_t needs = 2;
     for (const shapes::LineReading& line : shapes::firstLinesNear(bytes, before.start, 1, "bis")) {
-        const std::size_t keyFrom = before.start + line.length, valueFrom = keyFrom + line.keyLength;
-        if (valueFrom + line.valueLength + 1 != held.start ||
-            bytes.substr(keyFrom, line.keyLength).find('\n') != std::string::npos ||
-            !shapes::valueReads(line.kind, bytes.substr(valueFrom, line.valueLength))) {
+        if (before.start + line.length + line.keyLength + line.valueLength + 1 != held.start) {
             continue;
         }
         needs = std::min(needs, line.changes + (bytes[held.start - 1] != '\n' ? 1 : 0));
