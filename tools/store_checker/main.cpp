@@ -37,6 +37,7 @@ struct Options {
     bool quiet = false;
     bool minimums = false;
     DrawOptions draw;
+    std::string drawArguments;  // the options that shape the draws, repeated in a reproducer
 };
 
 // The case's own seed: the same for a seed and case index whatever the threads.
@@ -210,6 +211,9 @@ bool parseOptions(int argc, char** argv, Options& options) {
         } else {
             return false;
         }
+        if (option == "--format" || option == "--shape" || option == "--damage" || option == "--entries") {
+            options.drawArguments += " " + option + " " + value;
+        }
     }
     return true;
 }
@@ -260,12 +264,12 @@ int main(int argc, char** argv) {
                 const Judgement again = CaseJudge::judge(*sentences[sentence], smallView);
                 std::lock_guard<std::mutex> guard(lock);
                 std::printf("BROKEN %s: %s\n  the document: %s\n  seed %llu case %llu (%s format, %s values, %s damage, "
-                            "%zu entries; shrunk to %zu)\n  again: kx-store-checker --seed %llu --from %llu --count 1\n",
+                            "%zu entries; shrunk to %zu)\n  again: kx-store-checker --seed %llu --from %llu --count 1%s\n",
                             sentences[sentence]->name, again.detail.c_str(), sentences[sentence]->text,
                             static_cast<unsigned long long>(options.seed), static_cast<unsigned long long>(index),
                             formatName(store.format), shapeName(store.shape), damageName(store.damage), store.entries.size(),
                             small.entries.size(), static_cast<unsigned long long>(options.seed),
-                            static_cast<unsigned long long>(index));
+                            static_cast<unsigned long long>(index), options.drawArguments.c_str());
                 std::printf("  written: %s\n  damaged: %s\n", escaped(smallView.written).c_str(),
                             escaped(smallView.damaged).c_str());
                 std::fflush(stdout);
