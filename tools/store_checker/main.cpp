@@ -5,8 +5,11 @@
 //
 //   kx-store-checker [--seed N] [--from N] [--count N] [--threads N] [--format current|first]
 //                    [--shape plain,notes,entry-text,first-lines]
-//                    [--damage bytes,per-entry,flip,last-line,insert,zero,cut]
-//                    [--entries MIN[-MAX]] [--reports N] [--quiet]
+//                    [--damage bytes,per-entry,flip,last-line,insert,zero,cut,lengths]
+//                    [--entries MIN[-MAX]] [--reports N] [--quiet] [--minimums]
+// A number that is not a whole number (or out of range) is refused with one line and exit 2. With
+// --minimums (CI's run), a sentence whose premises fewer cases met than its stated minimum fails the
+// run, with one line naming it.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -19,7 +22,7 @@
 #include <vector>
 
 #include "tools/store_checker/lib/CaseDrawer.h"
-#include "tools/store_checker/lib/PromiseSentences.h"
+#include "tools/store_checker/lib/CaseJudge.h"
 
 namespace {
 
@@ -32,7 +35,9 @@ struct Options {
     unsigned threads = 1;
     std::size_t reports = 1;
     bool quiet = false;
+    bool minimums = false;
     DrawOptions draw;
+    std::string drawArguments;  // the options that shape the draws, repeated in a reproducer
 };
 
 // The case's own seed: the same for a seed and case index whatever the threads.
@@ -63,7 +68,11 @@ std::string escaped(const std::string& bytes) {
 }
 
 // The case with as few untouched entries as still break the sentence.
-StoreCase shrink(const StoreCase& store, std::size_t sentence) {
+Verdict verdictOf(const StoreCase& store, const Sentence& sentence) {
+    return CaseJudge::judge(sentence, CaseJudge::view(store)).verdict;
+}
+
+StoreCase shrink(const StoreCase& store, const Sentence& sentence) {
     StoreCase best = store;
     std::size_t tries = 0;
     for (std::size_t chunk = best.entries.size() / 2; chunk >= 1 && tries < 400; chunk = chunk / 2) {
@@ -83,7 +92,7 @@ StoreCase shrink(const StoreCase& store, std::size_t sentence) {
             }
             ++tries;
             const StoreCase smaller = best.without(dropped);
-            if (PromiseSentences::judgeOne(smaller, sentence).verdict == Verdict::Broken) {
+            if (verdictOf(smaller, sentence) == Verdict::Broken) {
                 best = smaller;
             } else {
                 at = dropped.back() + 1;
@@ -132,42 +141,78 @@ std::vector<T> parseList(const char* text, const std::vector<T>& all, const char
     return chosen;
 }
 
+// A whole number from the whole of an option's value, within [low, high]; else one line on stderr and
+// exit 2 (a run that silently reads "abc" as 0 would report success for nothing).
+std::uint64_t wholeNumber(const std::string& option, const std::string& text, std::uint64_t low, std::uint64_t high) {
+    std::uint64_t number = 0;
+    bool good = !text.empty() && text.size() <= 20;
+    for (char c : text) {
+        if (c < '0' || c > '9') {
+            good = false;
+            break;
+        }
+        const std::uint64_t digit = static_cast<std::uint64_t>(c - '0');
+        if (number > (UINT64_MAX - digit) / 10) {
+            good = false;
+            break;
+        }
+        number = number * 10 + digit;
+    }
+    if (!good || number < low || number > high) {
+        std::fprintf(stderr, "kx-store-checker: %s wants a whole number from %llu to %llu, not '%s'\n", option.c_str(),
+                     static_cast<unsigned long long>(low), static_cast<unsigned long long>(high), text.c_str());
+        std::exit(2);
+    }
+    return number;
+}
+
 bool parseOptions(int argc, char** argv, Options& options) {
     const DrawOptions defaults;
     for (int n = 1; n < argc; ++n) {
         const std::string option = argv[n];
-        const char* value = n + 1 < argc ? argv[n + 1] : nullptr;
-        const auto number = [&]() { return std::strtoull(value, nullptr, 10); };
         if (option == "--quiet") {
             options.quiet = true;
             continue;
         }
-        if (value == nullptr) {
+        if (option == "--minimums") {
+            options.minimums = true;
+            continue;
+        }
+        if (n + 1 >= argc) {
             return false;
         }
-        ++n;
+        const std::string value = argv[++n];
+        const auto number = [&](std::uint64_t low, std::uint64_t high) { return wholeNumber(option, value, low, high); };
         if (option == "--seed") {
-            options.seed = number();
+            options.seed = number(0, UINT64_MAX);
         } else if (option == "--from") {
-            options.from = number();
+            options.from = number(0, UINT64_MAX / 2);
         } else if (option == "--count") {
-            options.count = number();
+            options.count = number(0, UINT64_MAX / 2);
         } else if (option == "--threads") {
-            options.threads = static_cast<unsigned>(std::max<unsigned long long>(1, number()));
+            options.threads = static_cast<unsigned>(number(1, 256));
         } else if (option == "--reports") {
-            options.reports = number();
+            options.reports = number(0, 1000000);
         } else if (option == "--format") {
-            options.draw.formats = parseList<Format>(value, defaults.formats, &formatName);
+            options.draw.formats = parseList<Format>(value.c_str(), defaults.formats, &formatName);
         } else if (option == "--shape") {
-            options.draw.shapes = parseList<Shape>(value, defaults.shapes, &shapeName);
+            options.draw.shapes = parseList<Shape>(value.c_str(), defaults.shapes, &shapeName);
         } else if (option == "--damage") {
-            options.draw.damages = parseList<Damage>(value, defaults.damages, &damageName);
+            options.draw.damages = parseList<Damage>(value.c_str(), defaults.damages, &damageName);
         } else if (option == "--entries") {
-            const char* dash = std::strchr(value, '-');
-            options.draw.minEntries = std::max<std::size_t>(1, number());
-            options.draw.maxEntries = dash ? std::strtoull(dash + 1, nullptr, 10) : options.draw.minEntries;
+            const std::size_t dash = value.find('-');
+            if (dash != std::string::npos) {
+                options.draw.minEntries = wholeNumber(option, value.substr(0, dash), 1, 1000000);
+                options.draw.maxEntries = wholeNumber(option, value.substr(dash + 1), options.draw.minEntries, 1000000);
+            } else {
+                options.draw.minEntries = number(1, 1000000);
+                options.draw.maxEntries = options.draw.minEntries;
+            }
         } else {
             return false;
+        }
+        if (option == "--format" || option == "--shape" || option == "--damage" || option == "--entries") {
+            options.drawArguments += " " + option + " " + value;
         }
     }
     return true;
@@ -181,26 +226,26 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "usage: kx-store-checker [--seed N] [--from N] [--count N] [--threads N] [--format current|first]\n"
                      "       [--shape plain,notes,entry-text,first-lines] [--damage "
-                     "bytes,per-entry,flip,last-line,insert,zero,cut]\n"
-                     "       [--entries MIN[-MAX]] [--reports N] [--quiet]\n");
+                     "bytes,per-entry,flip,last-line,insert,zero,cut,lengths]\n"
+                     "       [--entries MIN[-MAX]] [--reports N] [--quiet] [--minimums]\n");
         return 2;
     }
-    const std::vector<std::string>& names = PromiseSentences::names();
+    const std::vector<const Sentence*>& sentences = CaseJudge::sentences();
     const CaseDrawer drawer(options.draw);
     std::atomic<std::uint64_t> next{0};
     std::mutex lock;
-    Tally total(names.size());
-    std::vector<std::size_t> reported(names.size(), 0);
+    Tally total(sentences.size());
+    std::vector<std::size_t> reported(sentences.size(), 0);
     const auto started = std::chrono::steady_clock::now();
     const auto work = [&]() {
-        Tally tally(names.size());
+        Tally tally(sentences.size());
         for (std::uint64_t done; (done = next.fetch_add(1)) < options.count;) {
             const std::uint64_t index = options.from + done;
             const StoreCase store = drawer.draw(caseSeed(options.seed, index));
             ++tally.cases[store.format == Format::Current ? 0 : 1];
-            const std::vector<Judgement> judged = PromiseSentences::judge(store);
-            for (std::size_t sentence = 0; sentence < judged.size(); ++sentence) {
-                const Judgement& judgement = judged[sentence];
+            const CaseView view = CaseJudge::view(store);
+            for (std::size_t sentence = 0; sentence < sentences.size(); ++sentence) {
+                const Judgement judgement = CaseJudge::judge(*sentences[sentence], view);
                 tally.held[sentence] += judgement.verdict == Verdict::Holds ? 1 : 0;
                 tally.excused[sentence] += judgement.verdict == Verdict::Excused ? 1 : 0;
                 if (judgement.verdict != Verdict::Broken) {
@@ -214,19 +259,19 @@ int main(int argc, char** argv) {
                     }
                     ++reported[sentence];
                 }
-                const StoreCase small = shrink(store, sentence);
-                std::vector<Touch> touches;
-                const std::string damaged = small.damaged(touches);
-                const Judgement again = PromiseSentences::judgeOne(small, sentence);
+                const StoreCase small = shrink(store, *sentences[sentence]);
+                const CaseView smallView = CaseJudge::view(small);
+                const Judgement again = CaseJudge::judge(*sentences[sentence], smallView);
                 std::lock_guard<std::mutex> guard(lock);
                 std::printf("BROKEN %s: %s\n  the document: %s\n  seed %llu case %llu (%s format, %s values, %s damage, "
-                            "%zu entries; shrunk to %zu)\n  again: kx-store-checker --seed %llu --from %llu --count 1\n",
-                            names[sentence].c_str(), again.detail.c_str(), PromiseSentences::texts()[sentence].c_str(),
+                            "%zu entries; shrunk to %zu)\n  again: kx-store-checker --seed %llu --from %llu --count 1%s\n",
+                            sentences[sentence]->name, again.detail.c_str(), sentences[sentence]->text,
                             static_cast<unsigned long long>(options.seed), static_cast<unsigned long long>(index),
                             formatName(store.format), shapeName(store.shape), damageName(store.damage), store.entries.size(),
                             small.entries.size(), static_cast<unsigned long long>(options.seed),
-                            static_cast<unsigned long long>(index));
-                std::printf("  written: %s\n  damaged: %s\n", escaped(small.written()).c_str(), escaped(damaged).c_str());
+                            static_cast<unsigned long long>(index), options.drawArguments.c_str());
+                std::printf("  written: %s\n  damaged: %s\n", escaped(smallView.written).c_str(),
+                            escaped(smallView.damaged).c_str());
                 std::fflush(stdout);
             }
         }
@@ -242,20 +287,27 @@ int main(int argc, char** argv) {
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::uint64_t broken = 0;
-    for (std::size_t sentence = 0; sentence < names.size(); ++sentence) {
+    std::uint64_t broken = 0, short_ = 0;
+    for (std::size_t sentence = 0; sentence < sentences.size(); ++sentence) {
         broken += total.broken[sentence];
         if (!options.quiet || total.broken[sentence] > 0 || total.excused[sentence] > 0) {
-            std::printf("%-36s held %10llu  excused %8llu  broken %6llu\n", names[sentence].c_str(),
+            std::printf("%-44s held %10llu  excused %8llu  broken %6llu\n", sentences[sentence]->name,
                         static_cast<unsigned long long>(total.held[sentence]),
                         static_cast<unsigned long long>(total.excused[sentence]),
                         static_cast<unsigned long long>(total.broken[sentence]));
+        }
+        const std::uint64_t met = total.held[sentence] + total.excused[sentence] + total.broken[sentence];
+        if (options.minimums && met < sentences[sentence]->ciMinimum) {
+            ++short_;
+            std::printf("TOO FEW %s: its premises met in %llu cases, fewer than its minimum %zu\n",
+                        sentences[sentence]->name, static_cast<unsigned long long>(met), sentences[sentence]->ciMinimum);
         }
     }
     std::printf("%llu stores (%llu current format, %llu first format), seed %llu from case %llu, %.1f s on %u threads: %s\n",
                 static_cast<unsigned long long>(total.cases[0] + total.cases[1]),
                 static_cast<unsigned long long>(total.cases[0]), static_cast<unsigned long long>(total.cases[1]),
                 static_cast<unsigned long long>(options.seed), static_cast<unsigned long long>(options.from), seconds,
-                options.threads, broken == 0 ? "every sentence held" : "sentences broken");
-    return broken == 0 ? 0 : 1;
+                options.threads,
+                broken > 0 ? "sentences broken" : short_ > 0 ? "sentences met too rarely" : "every sentence held");
+    return broken == 0 && short_ == 0 ? 0 : 1;
 }

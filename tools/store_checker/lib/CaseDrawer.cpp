@@ -40,6 +40,15 @@ std::size_t entryCount(Random& random, const DrawOptions& options) {
 }
 
 std::string playerKey(Random& random) {
+    if (chance(random, 15)) {
+        // Keys of 5 to 40 bytes, their lengths of one digit or two.
+        static const std::string bytes = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_";
+        std::string key = "KXP_";
+        for (std::size_t length = between(random, 5, 40); key.size() < length;) {
+            key += bytes[below(random, bytes.size())];
+        }
+        return key;
+    }
     static const std::vector<std::string> names{"Flag_",      "Inventory_", "Item_count_", "Score_", "Checkpoint_",
                                                 "Character_", "Refill_",    "Distance_",   "Lock_",  "World"};
     std::string key = "KXP_" + pick(random, names) + std::to_string(below(random, chance(random, 50) ? 100 : 1000000));
@@ -89,7 +98,7 @@ Value randomValue(Random& random) {
     }
     default:
         value.kind = Kind::String;
-        value.text = playerText(random);
+        value.text = chance(random, 12) ? plainText(random, 1) : playerText(random);
     }
     return value;
 }
@@ -244,6 +253,9 @@ void drawShape(Random& random, StoreCase& store) {
     }
 }
 
+void drawLengths(Random& random, StoreCase& store, const std::string& bytes, const std::vector<Placed>& placed,
+                 std::size_t lastLine);
+
 void drawDamage(Random& random, StoreCase& store) {
     std::size_t lastLine = 0;
     const std::vector<Placed> placed = store.places(lastLine);
@@ -327,6 +339,9 @@ void drawDamage(Random& random, StoreCase& store) {
             store.ops.push_back(op);
         }
         break;
+    case Damage::Lengths:
+        drawLengths(random, store, bytes, placed, lastLine);
+        break;
     case Damage::Zero:
     case Damage::Cut: {
         const DamageOp at = anyChange(header);
@@ -341,6 +356,100 @@ void drawDamage(Random& random, StoreCase& store) {
         break;
     }
     }
+}
+
+// A key or value length of one entry changed, its digits kept as many, so that the entry ends at a line
+// end further on (or one of its own value); now and then its own last line end changed too (so that a
+// key run on over it holds no line end), and one more byte: the last line end of the entry it lands
+// in, or any byte of an entry near it.
+void drawLengths(Random& random, StoreCase& store, const std::string& bytes, const std::vector<Placed>& placed,
+                 std::size_t lastLine) {
+    const std::size_t n = placed.size();
+    for (std::size_t tries = 0; tries < 20; ++tries) {
+        const std::size_t index = below(random, n);
+        const Placed& entry = placed[index];
+        const bool key = chance(random, 50);
+        const std::size_t keyDigits = bytes.find(' ', entry.start + 2) - (entry.start + 2);
+        const std::size_t from = key ? entry.start + 2 : entry.start + 3 + keyDigits;
+        const std::size_t to = key ? entry.start + 2 + keyDigits : entry.lengthsEnd;
+        const std::size_t old = std::stoull(bytes.substr(from, to - from));
+        struct Target {
+            std::size_t length, lineEnd, differing;
+        };
+        std::vector<Target> targets;
+        const std::size_t reach = std::min(lastLine, entry.end + (chance(random, 80) ? 400 : 4000));
+        for (std::size_t at = entry.key; at < reach; ++at) {
+            if (bytes[at] != '\n' || at + 1 == entry.end || at + 1 + old < entry.end) {
+                continue;
+            }
+            const std::size_t length = old + (at + 1) - entry.end;
+            const std::string digits = std::to_string(length);
+            if (digits.size() != to - from) {
+                continue;
+            }
+            std::size_t differing = 0;
+            for (std::size_t d = 0; d < digits.size(); ++d) {
+                differing += digits[d] != bytes[from + d] ? 1 : 0;
+            }
+            if (differing <= 2) {
+                targets.push_back({length, at, differing});
+            }
+        }
+        std::vector<Target> single;
+        for (const Target& target : targets) {
+            if (target.differing == 1) {
+                single.push_back(target);
+            }
+        }
+        if (targets.empty()) {
+            continue;
+        }
+        // A string before a note: now and then its value length reaching exactly over the note (rule 7's shape).
+        std::vector<Target> overNote;
+        if (!key && index + 1 < n && store.entries[index].second.kind == Kind::String &&
+            store.entries[index + 1].second.text.find('\n') != std::string::npos) {
+            for (const Target& target : targets) {
+                if (target.lineEnd + 1 == placed[index + 1].end) {
+                    overNote.push_back(target);
+                }
+            }
+        }
+        const Target& chosen = !overNote.empty() && chance(random, 50)  ? overNote.front()
+                               : !single.empty() && chance(random, 80) ? pick(random, single)
+                                                                       : pick(random, targets);
+        const std::string digits = std::to_string(chosen.length);
+        for (std::size_t d = 0; d < digits.size(); ++d) {
+            if (digits[d] != bytes[from + d]) {
+                store.ops.push_back(changeAt(placed, lastLine, from + d,
+                                             static_cast<std::uint8_t>(digits[d] ^ bytes[from + d])));
+            }
+        }
+        static const std::string replacements = " bis0123456789xX_:";
+        const auto lineEndChange = [&](std::size_t at) {
+            const char by = chance(random, 70) ? replacements[below(random, replacements.size())]
+                                               : static_cast<char>(between(random, 1, 255));
+            if (by != '\n') {
+                store.ops.push_back(changeAt(placed, lastLine, at, static_cast<std::uint8_t>(by ^ '\n')));
+            }
+        };
+        if (store.ops.size() < 3 && chance(random, 60)) {
+            lineEndChange(entry.end - 1);
+        }
+        if (store.ops.size() < 3 && chance(random, 60)) {
+            const auto landed = std::upper_bound(placed.begin(), placed.end(), chosen.lineEnd,
+                                                 [](std::size_t place, const Placed& e) { return place < e.start; });
+            const std::size_t in = static_cast<std::size_t>(landed - placed.begin()) - 1;
+            const std::size_t near = std::min(n - 1, in + below(random, 3));
+            if (chance(random, 50)) {
+                lineEndChange(placed[near].end - 1);
+            } else {
+                store.ops.push_back(changeInEntry(random, store, bytes, placed[near], static_cast<long>(near)));
+            }
+        }
+        return;
+    }
+    // No length of the entries tried lands on a line end: one changed byte instead.
+    store.ops.push_back(changeInEntry(random, store, bytes, placed[0], 0));
 }
 
 } // namespace

@@ -43,6 +43,8 @@ const char* damageName(Damage damage) {
         return "zero";
     case Damage::Cut:
         return "cut";
+    case Damage::Lengths:
+        return "lengths";
     }
     return "?";
 }

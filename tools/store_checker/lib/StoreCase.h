@@ -19,7 +19,10 @@ enum class Format { Current, First };
 enum class Shape { Plain, Notes, EntryText, FirstLines };
 
 // How the store is damaged.
-enum class Damage { Bytes, PerEntry, Flip, LastLine, Insert, Zero, Cut };
+// Lengths: a key or value length changed so that the entry ends at a line end further on (a later
+// first line's end, a later entry's last line end, a line end of its own value), now and then with its
+// own last line end and one more byte changed.
+enum class Damage { Bytes, PerEntry, Flip, LastLine, Insert, Zero, Cut, Lengths };
 
 const char* formatName(Format format);
 const char* shapeName(Shape shape);

@@ -1,0 +1,379 @@
+#include "tools/store_checker/lib/DocumentShapes.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <limits>
+
+namespace kxcheck {
+namespace shapes {
+
+namespace {
+
+const std::array<std::uint32_t, 256>& crcTable() {
+    static const std::array<std::uint32_t, 256> table = [] {
+        std::array<std::uint32_t, 256> made{};
+        for (std::uint32_t n = 0; n < 256; ++n) {
+            std::uint32_t c = n;
+            for (int bit = 0; bit < 8; ++bit) {
+                c = (c & 1) ? 0xedb88320u ^ (c >> 1) : c >> 1;
+            }
+            made[n] = c;
+        }
+        return made;
+    }();
+    return table;
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool isKind(char c) {
+    return c == 'b' || c == 'i' || c == 's';
+}
+
+// Digits from `at` up to a byte that is not one; npos where there are none or a leading zero.
+std::size_t readLength(const std::string& bytes, std::size_t& at, std::size_t limit) {
+    const std::size_t from = at;
+    while (at < limit && isDigit(bytes[at]) && at - from < 10) {
+        ++at;
+    }
+    if (at == from || (at - from > 1 && bytes[from] == '0') || at - from >= 10) {
+        return std::string::npos;
+    }
+    return static_cast<std::size_t>(std::strtoull(bytes.substr(from, at - from).c_str(), nullptr, 10));
+}
+
+bool wholeNumber(const std::string& text) {
+    std::size_t at = text.size() > 0 && text[0] == '-' ? 1 : 0;
+    if (at == text.size() || text.size() > 20) {
+        return false;
+    }
+    for (; at < text.size(); ++at) {
+        if (!isDigit(text[at])) {
+            return false;
+        }
+    }
+    errno = 0;
+    std::strtoll(text.c_str(), nullptr, 10);
+    return errno == 0;
+}
+
+} // namespace
+
+std::uint32_t crc32(const std::string& bytes, std::size_t length) {
+    const auto& table = crcTable();
+    std::uint32_t c = 0xffffffffu;
+    for (std::size_t n = 0; n < length; ++n) {
+        c = table[(c ^ static_cast<std::uint8_t>(bytes[n])) & 0xff] ^ (c >> 8);
+    }
+    return c ^ 0xffffffffu;
+}
+
+std::vector<std::uint32_t> bitEffects(std::size_t length) {
+    const auto& table = crcTable();
+    std::vector<std::uint32_t> effects(length * 8);
+    std::array<std::uint32_t, 8> running{};
+    for (int bit = 0; bit < 8; ++bit) {
+        running[static_cast<std::size_t>(bit)] = table[1u << bit];
+    }
+    for (std::size_t back = 0; back < length; ++back) {
+        const std::size_t at = length - 1 - back;
+        for (std::size_t bit = 0; bit < 8; ++bit) {
+            effects[at * 8 + bit] = running[bit];
+            running[bit] = table[running[bit] & 0xff] ^ (running[bit] >> 8);
+        }
+    }
+    return effects;
+}
+
+std::string valueText(const Value& value) {
+    switch (static_cast<char>(value.kind)) {
+    case 'b':
+        return value.boolean ? "1" : "0";
+    case 'i':
+        return std::to_string(value.integer);
+    default:
+        return value.text;
+    }
+}
+
+bool sameValue(const Value& a, const Value& b) {
+    return static_cast<char>(a.kind) == static_cast<char>(b.kind) && valueText(a) == valueText(b);
+}
+
+bool sameEntries(const Entries& a, const Entries& b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (auto left = a.begin(), right = b.begin(); left != a.end(); ++left, ++right) {
+        if (left->first != right->first || !sameValue(left->second, right->second)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string describe(const Value& value) {
+    std::string text = valueText(value);
+    if (text.size() > 40) {
+        text = text.substr(0, 40) + "...";
+    }
+    std::string shown;
+    for (char c : text) {
+        shown += c == '\n' ? std::string("\\n") : std::string(1, c);
+    }
+    return std::string(1, static_cast<char>(value.kind)) + " \"" + shown + "\"";
+}
+
+std::optional<FirstEntry> firstEntryAt(const std::string& bytes, std::size_t at, std::size_t limit) {
+    if (at + 6 > limit || !isKind(bytes[at]) || bytes[at + 1] != ' ') {
+        return std::nullopt;
+    }
+    std::size_t place = at + 2;
+    const std::size_t keyLength = readLength(bytes, place, limit);
+    if (keyLength == std::string::npos || place >= limit || bytes[place] != ' ') {
+        return std::nullopt;
+    }
+    ++place;
+    const std::size_t valueLength = readLength(bytes, place, limit);
+    if (valueLength == std::string::npos || place >= limit || bytes[place] != '\n') {
+        return std::nullopt;
+    }
+    ++place;
+    if (keyLength > limit - place || valueLength >= limit - place - keyLength) {
+        return std::nullopt;
+    }
+    const std::size_t end = place + keyLength + valueLength + 1;
+    if (bytes[end - 1] != '\n') {
+        return std::nullopt;
+    }
+    FirstEntry entry;
+    entry.key = bytes.substr(place, keyLength);
+    if (entry.key.find('\n') != std::string::npos) {
+        return std::nullopt;
+    }
+    const std::string text = bytes.substr(place + keyLength, valueLength);
+    entry.value.kind = static_cast<decltype(entry.value.kind)>(bytes[at]);
+    if (bytes[at] == 'b') {
+        if (text != "0" && text != "1") {
+            return std::nullopt;
+        }
+        entry.value.boolean = text == "1";
+    } else if (bytes[at] == 'i') {
+        if (!wholeNumber(text)) {
+            return std::nullopt;
+        }
+        entry.value.integer = std::strtoll(text.c_str(), nullptr, 10);
+    } else {
+        entry.value.text = text;
+    }
+    entry.end = end;
+    return entry;
+}
+
+std::optional<Entries> firstEntriesBetween(const std::string& bytes, std::size_t from, std::size_t to) {
+    Entries read;
+    for (std::size_t at = from; at < to;) {
+        const std::optional<FirstEntry> entry = firstEntryAt(bytes, at, to);
+        if (!entry) {
+            return std::nullopt;
+        }
+        read[entry->key] = entry->value;
+        at = entry->end;
+    }
+    return read;
+}
+
+std::optional<std::uint32_t> lastLineSum(const std::string& bytes, std::size_t at) {
+    if (at + 4 > bytes.size() || bytes.compare(at, 4, "end ") != 0) {
+        return std::nullopt;
+    }
+    std::size_t place = at + 4;
+    if (readLength(bytes, place, bytes.size()) == std::string::npos || place >= bytes.size() || bytes[place] != ' ') {
+        return std::nullopt;
+    }
+    ++place;
+    if (place + 9 != bytes.size() || bytes.back() != '\n') {
+        return std::nullopt;
+    }
+    std::uint32_t sum = 0;
+    for (std::size_t n = 0; n < 8; ++n) {
+        const char c = bytes[place + n];
+        const int digit = isDigit(c) ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : -1;
+        if (digit < 0) {
+            return std::nullopt;
+        }
+        sum = sum * 16 + static_cast<std::uint32_t>(digit);
+    }
+    return sum;
+}
+
+std::optional<Entries> firstWhole(const std::string& bytes) {
+    if (bytes.compare(0, kHeader, "KXUserDefaults 1\n") != 0) {
+        return std::nullopt;
+    }
+    Entries read;
+    for (std::size_t at = kHeader; at < bytes.size();) {
+        if (const std::optional<std::uint32_t> sum = lastLineSum(bytes, at)) {
+            if (*sum == crc32(bytes, at)) {
+                return read;
+            }
+        }
+        const std::optional<FirstEntry> entry = firstEntryAt(bytes, at, bytes.size());
+        if (!entry) {
+            return std::nullopt;
+        }
+        read[entry->key] = entry->value;
+        at = entry->end;
+    }
+    return std::nullopt;
+}
+
+std::vector<LineReading> firstLinesNear(const std::string& bytes, std::size_t at, std::size_t most,
+                                        const std::string& kinds) {
+    std::vector<LineReading> found;
+    const auto digitsCost = [&](std::size_t from, std::size_t to) {
+        std::size_t cost = 0;
+        for (std::size_t n = from; n < to; ++n) {
+            cost += isDigit(bytes[n]) ? 0 : 1;
+        }
+        return cost;
+    };
+    for (std::size_t length = 6; length <= 24 && at + length <= bytes.size(); ++length) {
+        for (std::size_t space = at + 3; space + 2 < at + length; ++space) {
+            const std::size_t keyTo = space, valueFrom = space + 1, valueTo = at + length - 1;
+            for (char kind : kinds) {
+                const std::size_t fixed = (bytes[at] != kind) + (bytes[at + 1] != ' ') + (bytes[space] != ' ') +
+                                          (bytes[valueTo] != '\n');
+                const std::size_t base = fixed + digitsCost(at + 2, keyTo) + digitsCost(valueFrom, valueTo);
+                if (base > most || keyTo - (at + 2) > 9 || valueTo - valueFrom > 9) {
+                    continue;
+                }
+                // The digits as they stand, or each one put to another digit where one change is left.
+                std::vector<std::pair<std::size_t, char>> swaps{{0, 0}};
+                for (std::size_t n = at + 2; n < valueTo; ++n) {
+                    if (n == space) {
+                        continue;
+                    }
+                    const bool digit = isDigit(bytes[n]);
+                    if (digit && base == most) {
+                        continue;
+                    }
+                    if (!digit && base == 0) {
+                        continue;
+                    }
+                    for (char d = '0'; d <= '9'; ++d) {
+                        if (d != bytes[n]) {
+                            swaps.emplace_back(n, d);
+                        }
+                    }
+                }
+                for (const auto& [place, digit] : swaps) {
+                    std::string line = bytes.substr(at, length);
+                    if (digit != 0) {
+                        line[place - at] = digit;
+                    }
+                    std::size_t changes = fixed + (digit != 0 ? 1 : 0);
+                    bool usable = true;
+                    for (std::size_t n = 2; n < length - 1; ++n) {
+                        if (n != space - at && !isDigit(line[n])) {
+                            usable = false;
+                        }
+                    }
+                    if (!usable) {
+                        continue;
+                    }
+                    const std::string key = line.substr(2, space - at - 2);
+                    const std::string value = line.substr(space - at + 1, length - (space - at) - 2);
+                    changes += (key.size() > 1 && key[0] == '0') + (value.size() > 1 && value[0] == '0');
+                    if (changes > most) {
+                        continue;
+                    }
+                    LineReading reading;
+                    reading.kind = kind;
+                    reading.keyLength = std::strtoull(key.c_str(), nullptr, 10);
+                    reading.valueLength = std::strtoull(value.c_str(), nullptr, 10);
+                    reading.length = length;
+                    reading.changes = changes;
+                    found.push_back(reading);
+                }
+            }
+        }
+    }
+    return found;
+}
+
+bool holdsFirstShapes(const std::string& text) {
+    if (text.find("end ") != std::string::npos) {
+        return true;
+    }
+    for (std::size_t at = 0; at + 6 <= text.size(); ++at) {
+        if (!isKind(text[at]) || text[at + 1] != ' ' || !isDigit(text[at + 2])) {
+            continue;
+        }
+        std::size_t place = at + 2;
+        while (place < text.size() && isDigit(text[place])) {
+            ++place;
+        }
+        if (place >= text.size() || text[place] != ' ' || place + 1 >= text.size() || !isDigit(text[place + 1])) {
+            continue;
+        }
+        ++place;
+        while (place < text.size() && isDigit(text[place])) {
+            ++place;
+        }
+        if (place < text.size() && text[place] == '\n') {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool holdsNearFirstLine(const std::string& text) {
+    // From each line end on, the bytes a first line may take: one changed byte may be any of them, a
+    // line end among them included (the line then runs on into the next).
+    for (std::size_t end = text.find('\n'); end != std::string::npos && end + 1 < text.size();
+         end = text.find('\n', end + 1)) {
+        if (!firstLinesNear(text.substr(end + 1, 25), 0, 1, "bis").empty()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool holdsCurrentShapes(const std::string& text) {
+    for (std::size_t at = 0; at + 14 <= text.size(); ++at) {
+        if (!isKind(text[at]) || text[at + 1] != ' ' || !isDigit(text[at + 2])) {
+            continue;
+        }
+        std::size_t place = at + 2;
+        for (int field = 0; field < 2; ++field) {
+            while (place < text.size() && isDigit(text[place])) {
+                ++place;
+            }
+            if (field == 0) {
+                if (place >= text.size() || text[place] != ' ' || place + 1 >= text.size() || !isDigit(text[place + 1])) {
+                    place = std::string::npos;
+                    break;
+                }
+                ++place;
+            }
+        }
+        if (place == std::string::npos || place + 9 > text.size() || text[place] != ' ') {
+            continue;
+        }
+        bool hex = true;
+        for (std::size_t n = place + 1; n < place + 9; ++n) {
+            hex = hex && (isDigit(text[n]) || (text[n] >= 'a' && text[n] <= 'f'));
+        }
+        if (hex) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace shapes
+} // namespace kxcheck

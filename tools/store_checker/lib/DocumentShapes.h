@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/store_checker/lib/StoreCase.h"
+
+namespace kxcheck {
+
+// The shapes docs/progress-store.md names, read from bytes by its words alone: the checker's judges
+// use these, never the player's reading.
+namespace shapes {
+
+// The header's length (`KXUserDefaults 1` or `2` and its line end).
+constexpr std::size_t kHeader = 17;
+
+// CRC-32 (the zlib one) of bytes [0, length).
+std::uint32_t crc32(const std::string& bytes, std::size_t length);
+
+// What the bytes of a value read as, by its kind: `0`/`1`, a decimal number, the string's bytes.
+std::string valueText(const Value& value);
+bool sameValue(const Value& a, const Value& b);
+// Two readings hold the same keys with the same values.
+bool sameEntries(const Entries& a, const Entries& b);
+std::string describe(const Value& value);
+
+// One first-format entry read at a place: its first line "<kind> <key bytes> <value bytes>", its
+// line end, the key, the value at those lengths and a line end (a bool's value `0` or `1`, an
+// integer's a whole number; no key holding a line end; no length written with a leading zero).
+struct FirstEntry {
+    std::string key;
+    Value value;
+    std::size_t end = 0;  // the byte after its last line end
+};
+std::optional<FirstEntry> firstEntryAt(const std::string& bytes, std::size_t at, std::size_t limit);
+
+// First-format entries read one after another from `from`, ending exactly at `to`.
+std::optional<Entries> firstEntriesBetween(const std::string& bytes, std::size_t from, std::size_t to);
+
+// A first-format file read whole: the header, entries one after another, the last line whose
+// checksum is the CRC-32 of every byte before it.
+std::optional<Entries> firstWhole(const std::string& bytes);
+
+// The checksum the last line at `at` gives (`end <entries> <8 hex digits>` and a line end closing the
+// bytes), if it reads so.
+std::optional<std::uint32_t> lastLineSum(const std::string& bytes, std::size_t at);
+
+// What flipping bit `bit` of byte `at` changes in the CRC-32 of `length` bytes (the same for every
+// content): one table for every bit, last byte first.
+std::vector<std::uint32_t> bitEffects(std::size_t length);
+
+// One way to read the bytes at a place as a first line, with how many of its bytes differ.
+struct LineReading {
+    char kind = 0;
+    std::size_t keyLength = 0, valueLength = 0;
+    std::size_t length = 0;  // the first line's bytes, its line end included
+    std::size_t changes = 0; // bytes of it that differ from the bytes there (a leading zero counts one)
+};
+// Every first-format first line within `most` (0 or 1) changed bytes of the bytes at `at`; `kinds`
+// the kinds allowed (a kind other than the byte there counts as one change).
+std::vector<LineReading> firstLinesNear(const std::string& bytes, std::size_t at, std::size_t most,
+                                        const std::string& kinds);
+
+// Text shaped like a first-format entry's first line anywhere in the bytes ("<kind> <digits>
+// <digits>" and a line end), or like the last line (`end `).
+bool holdsFirstShapes(const std::string& text);
+// A line after a line end of the text that reads, with at most one changed byte, as a first line.
+bool holdsNearFirstLine(const std::string& text);
+// Text shaped like a current-format first line ("<kind> <digits> <digits> <8 hex digits>").
+bool holdsCurrentShapes(const std::string& text);
+
+} // namespace shapes
+} // namespace kxcheck
