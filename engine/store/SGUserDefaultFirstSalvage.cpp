@@ -379,34 +379,39 @@ bool firstFormatReachesOverABrokenNeighbour(const std::string& bytes, const Span
     return false;
 }
 
-// The entries that read whole anywhere past the header, chosen so that none overlaps another: the
-// most plain ones, then the most joined to another one, the header or the trailer, then the most bytes
-// covered. A plain entry's key and value hold no line end, and it does not end where another entry's
-// first line ends (for an entry joined on its left, another entry joined to something: a lone one
-// is most likely the first entry's key and value read as a first line). A damaged length that reads
-// over whole entries holds one of their line ends, or (when another change took its own line end
-// away) ends where the next entry's first line ends: it is never plain, and loses to the whole
-// entries it overlaps. An entry whose value holds line ends is taken only where it joins its
-// neighbours (it starts at the header or where another one ends, and ends at the trailer, the file's
-// end or where another one starts), directly or through one damaged entry whose own lengths end there,
-// and not where a damaged length digit explains it as well (see
-// firstFormatReachesOverABrokenNeighbour); one whose key holds a line end never (it is read out of
-// damage or other entries' bytes). untaken: the entries read whole and joined on either side, whose key
-// holds no line end, that are not taken, in the order of the file.
+// The entries that read whole anywhere past the header, chosen so that none overlaps another: the most
+// plain ones, then the most joined to another one, the header or the trailer, then the most bytes covered.
+// A plain entry's key and value hold no line end, and it does not end where another entry's first line ends
+// (for an entry joined on its left, another entry joined to something, directly or through one damaged
+// neighbour: a lone one is most likely the first entry's key and value read as a first line). A damaged
+// length that reads over whole entries holds one of their line ends, or (when another change took its own
+// line end away) ends where the next entry's first line ends: it is never plain, and loses to the whole
+// entries it overlaps. An entry whose value holds line ends is taken only where it joins its neighbours (it
+// starts at the header or where another one ends, and ends at the trailer, the file's end or where another
+// one starts), directly or through one damaged entry whose own lengths end there, and not where a damaged
+// length digit explains it as well (see firstFormatReachesOverABrokenNeighbour); one whose key holds a line
+// end never (it is read out of damage or other entries' bytes), nor is another joined to it. untaken: the
+// entries read whole and joined on either side, whose key holds no line end, that are not taken, in the
+// order of the file.
 std::vector<Span> likeliestSpans(const std::string& bytes, std::vector<Span>& untaken) {
     IntegerValues integers(bytes);
     std::vector<Span> readable;
+    // The first-line ends of every entry that reads whole, in order; a reading ending at one is not plain.
+    std::vector<std::size_t> firstLineEnds;
     for (std::size_t at = kHeaderLength; at < bytes.size(); ++at) {
         Span span;
-        if (firstFormatReadsWholeAt(bytes, at, integers, span)) {
+        if (!firstFormatReadsWholeAt(bytes, at, integers, span)) {
+            continue;
+        }
+        firstLineEnds.push_back(span.key - 1);
+        // One whose key holds a line end is never taken, and no other entry joins it.
+        if (!holdsLineEnd(bytes, span.key, span.keyLength)) {
             readable.push_back(span);
         }
     }
     std::vector<std::size_t> ends;
-    std::vector<std::size_t> firstLineEnds;
     for (const Span& span : readable) {
         ends.push_back(span.end);
-        firstLineEnds.push_back(span.key - 1);
     }
     std::sort(ends.begin(), ends.end());
     // readable is in the order of the starts, and so of the ends of their first lines.
@@ -439,20 +444,29 @@ std::vector<Span> likeliestSpans(const std::string& bytes, std::vector<Span>& un
         }
     }
     std::sort(joinedStarts.begin(), joinedStarts.end());
-    auto joinsLeftPastDamage = [&bytes, &ends, &joinedStarts](const Span& span) {
+    // Where that neighbour before span starts, with its changes, or npos where there is none.
+    auto damagedNeighbourBefore = [&bytes, &ends, &joinedStarts](const Span& span, std::size_t& changes) {
         const auto after = std::lower_bound(ends.begin(), ends.end(), span.start);
         std::size_t from = after == ends.begin() ? kHeaderLength : *(after - 1);
-        std::size_t changes = firstFormatChangesToEndAt(bytes, from, span.start);
+        changes = firstFormatChangesToEndAt(bytes, from, span.start);
         if (changes > 1) {
             const auto reading = std::lower_bound(joinedStarts.begin(), joinedStarts.end(), std::make_pair(from, std::size_t{0}));
             if (reading == joinedStarts.end() || reading->first != from) {
-                return false;
+                return std::string::npos;
             }
             from = reading->second;
             changes = firstFormatChangesToEndAt(bytes, from, span.start);
             if (changes > 1) {
-                return false;
+                return std::string::npos;
             }
+        }
+        return from;
+    };
+    auto joinsLeftPastDamage = [&bytes, &damagedNeighbourBefore](const Span& span) {
+        std::size_t changes = 0;
+        const std::size_t from = damagedNeighbourBefore(span, changes);
+        if (from == std::string::npos) {
+            return false;
         }
         // Not where as few changes would end the neighbour where this entry ends, as a string whose
         // key ends before this entry starts (no key holds a line end): its value would then hold this
@@ -469,10 +483,13 @@ std::vector<Span> likeliestSpans(const std::string& bytes, std::vector<Span>& un
                 firstFormatChangesToEndAt(bytes, span.end, lastLine) <= 1);
     };
     // The first-line ends of the entries joined to something (another entry, the header or the
-    // trailer) on either side; a lone one is most likely text inside other bytes that looks like one.
+    // trailer) on either side, directly or through one damaged neighbour; a lone one is most likely
+    // text inside other bytes that looks like one.
     std::vector<std::size_t> joinedFirstLineEnds;
     for (const Span& span : readable) {
-        if (joinsLeft(span) || joinsRight(span)) {
+        std::size_t changes = 0;
+        if (joinsLeft(span) || joinsRight(span) || damagedNeighbourBefore(span, changes) != std::string::npos ||
+            joinsRightPastDamage(span)) {
             joinedFirstLineEnds.push_back(span.key - 1);
         }
     }
@@ -482,9 +499,6 @@ std::vector<Span> likeliestSpans(const std::string& bytes, std::vector<Span>& un
     std::vector<Span> joinedAnywhere;
     for (const Span& span : readable) {
         const std::size_t value = span.key + span.keyLength;
-        if (holdsLineEnd(bytes, span.key, span.keyLength)) {
-            continue;
-        }
         const bool lineEndFree = !holdsLineEnd(bytes, value, span.end - 1 - value);
         const bool left = joinsLeft(span);
         const bool right = joinsRight(span);
