@@ -395,26 +395,30 @@ bool firstFormatReachesOverABrokenNeighbour(const std::string& bytes, const Span
 // order of the file.
 std::vector<Span> likeliestSpans(const std::string& bytes, std::vector<Span>& untaken) {
     IntegerValues integers(bytes);
+    // Every entry that reads whole, and of those the ones whose key holds no line end: the others are
+    // never taken, and no entry is joined to them.
+    std::vector<Span> whole;
     std::vector<Span> readable;
-    // The first-line ends of every entry that reads whole, in order; a reading ending at one is not plain.
-    std::vector<std::size_t> firstLineEnds;
     for (std::size_t at = kHeaderLength; at < bytes.size(); ++at) {
         Span span;
-        if (!firstFormatReadsWholeAt(bytes, at, integers, span)) {
-            continue;
-        }
-        firstLineEnds.push_back(span.key - 1);
-        // One whose key holds a line end is never taken, and no other entry joins it.
-        if (!holdsLineEnd(bytes, span.key, span.keyLength)) {
-            readable.push_back(span);
+        if (firstFormatReadsWholeAt(bytes, at, integers, span)) {
+            whole.push_back(span);
+            if (!holdsLineEnd(bytes, span.key, span.keyLength)) {
+                readable.push_back(span);
+            }
         }
     }
     std::vector<std::size_t> ends;
     for (const Span& span : readable) {
         ends.push_back(span.end);
     }
+    // The first-line ends of every entry that reads whole: a reading ending at one is not plain.
+    std::vector<std::size_t> firstLineEnds;
+    for (const Span& span : whole) {
+        firstLineEnds.push_back(span.key - 1);
+    }
     std::sort(ends.begin(), ends.end());
-    // readable is in the order of the starts, and so of the ends of their first lines.
+    // whole and readable are in the order of the starts, and so of the ends of their first lines.
     auto startsAt = [&readable](std::size_t at) {
         const auto first = std::lower_bound(readable.begin(), readable.end(), at,
                                             [](const Span& span, std::size_t start) { return span.start < start; });
@@ -483,16 +487,26 @@ std::vector<Span> likeliestSpans(const std::string& bytes, std::vector<Span>& un
                 firstFormatChangesToEndAt(bytes, span.end, lastLine) <= 1);
     };
     // The first-line ends of the entries joined to something (another entry, the header or the
-    // trailer) on either side, directly or through one damaged neighbour; a lone one is most likely
-    // text inside other bytes that looks like one.
+    // trailer) on either side; a lone one is most likely text inside other bytes that looks like one.
     std::vector<std::size_t> joinedFirstLineEnds;
-    for (const Span& span : readable) {
-        std::size_t changes = 0;
-        if (joinsLeft(span) || joinsRight(span) || damagedNeighbourBefore(span, changes) != std::string::npos ||
-            joinsRightPastDamage(span)) {
+    for (const Span& span : whole) {
+        if (joinsLeft(span) || joinsRight(span)) {
             joinedFirstLineEnds.push_back(span.key - 1);
         }
     }
+    // True when the entry whose first line ends at lineEnd is joined to something, directly or
+    // through one damaged neighbour (asked only where a reading joined on its left ends there).
+    auto joinedFirstLineEndsAt = [&](std::size_t lineEnd) {
+        if (std::binary_search(joinedFirstLineEnds.begin(), joinedFirstLineEnds.end(), lineEnd)) {
+            return true;
+        }
+        const auto other = std::lower_bound(whole.begin(), whole.end(), lineEnd,
+                                            [](const Span& span, std::size_t end) { return span.key - 1 < end; });
+        std::size_t changes = 0;
+        return other != whole.end() && other->key - 1 == lineEnd &&
+               !holdsLineEnd(bytes, other->key, other->keyLength) &&
+               (damagedNeighbourBefore(*other, changes) != std::string::npos || joinsRightPastDamage(*other));
+    };
     std::vector<Span> found;
     std::vector<bool> plain;
     std::vector<bool> joined;
@@ -509,9 +523,10 @@ std::vector<Span> likeliestSpans(const std::string& bytes, std::vector<Span>& un
                             !firstFormatReachesOverABrokenNeighbour(bytes, span))) {
             // An entry joined on its left is not undone by a lone one whose first line its own key
             // and value read as.
-            const std::vector<std::size_t>& against = left ? joinedFirstLineEnds : firstLineEnds;
+            const bool endsAtAFirstLine = std::binary_search(firstLineEnds.begin(), firstLineEnds.end(), span.end - 1) &&
+                                          (!left || joinedFirstLineEndsAt(span.end - 1));
             found.push_back(span);
-            plain.push_back(lineEndFree && !std::binary_search(against.begin(), against.end(), span.end - 1));
+            plain.push_back(lineEndFree && !endsAtAFirstLine);
             joined.push_back(left || right);
         }
     }
