@@ -390,35 +390,35 @@ bool firstFormatReachesOverABrokenNeighbour(const std::string& bytes, const Span
 // starts at the header or where another one ends, and ends at the trailer, the file's end or where another
 // one starts), directly or through one damaged entry whose own lengths end there, and not where a damaged
 // length digit explains it as well (see firstFormatReachesOverABrokenNeighbour); one whose key holds a line
-// end never (it is read out of damage or other entries' bytes), nor is another joined to it. untaken: the
-// entries read whole and joined on either side, whose key holds no line end, that are not taken, in the
-// order of the file.
+// end never (it is read out of damage or other entries' bytes), and a join through a damaged neighbour
+// starts at its end only where the bytes from there read so. untaken: the entries read whole and joined on
+// either side, whose key holds no line end, that are not taken, in the order of the file.
 std::vector<Span> likeliestSpans(const std::string& bytes, std::vector<Span>& untaken) {
     IntegerValues integers(bytes);
-    // Every entry that reads whole, and of those the ones whose key holds no line end: the others are
-    // never taken, and no entry is joined to them.
-    std::vector<Span> whole;
     std::vector<Span> readable;
+    // Per entry of readable, whether its key holds a line end (it is then never taken).
+    std::vector<bool> lineEndKey;
     for (std::size_t at = kHeaderLength; at < bytes.size(); ++at) {
         Span span;
         if (firstFormatReadsWholeAt(bytes, at, integers, span)) {
-            whole.push_back(span);
-            if (!holdsLineEnd(bytes, span.key, span.keyLength)) {
-                readable.push_back(span);
-            }
+            readable.push_back(span);
+            lineEndKey.push_back(holdsLineEnd(bytes, span.key, span.keyLength));
         }
     }
     std::vector<std::size_t> ends;
-    for (const Span& span : readable) {
-        ends.push_back(span.end);
-    }
-    // The first-line ends of every entry that reads whole: a reading ending at one is not plain.
     std::vector<std::size_t> firstLineEnds;
-    for (const Span& span : whole) {
-        firstLineEnds.push_back(span.key - 1);
+    // The ends of those whose key holds no line end (see damagedNeighbourBefore).
+    std::vector<std::size_t> takeableEnds;
+    for (std::size_t index = 0; index < readable.size(); ++index) {
+        ends.push_back(readable[index].end);
+        firstLineEnds.push_back(readable[index].key - 1);
+        if (!lineEndKey[index]) {
+            takeableEnds.push_back(readable[index].end);
+        }
     }
+    std::sort(takeableEnds.begin(), takeableEnds.end());
     std::sort(ends.begin(), ends.end());
-    // whole and readable are in the order of the starts, and so of the ends of their first lines.
+    // readable is in the order of the starts, and so of the ends of their first lines.
     auto startsAt = [&readable](std::size_t at) {
         const auto first = std::lower_bound(readable.begin(), readable.end(), at,
                                             [](const Span& span, std::size_t start) { return span.start < start; });
@@ -448,10 +448,12 @@ std::vector<Span> likeliestSpans(const std::string& bytes, std::vector<Span>& un
         }
     }
     std::sort(joinedStarts.begin(), joinedStarts.end());
-    // Where that neighbour before span starts, with its changes, or npos where there is none.
-    auto damagedNeighbourBefore = [&bytes, &ends, &joinedStarts](const Span& span, std::size_t& changes) {
-        const auto after = std::lower_bound(ends.begin(), ends.end(), span.start);
-        std::size_t from = after == ends.begin() ? kHeaderLength : *(after - 1);
+    // Where that neighbour before span starts, with its changes, or npos where there is none: from
+    // the nearest end in endsBefore (sorted) before span.
+    auto neighbourFrom = [&bytes, &joinedStarts](const std::vector<std::size_t>& endsBefore, const Span& span,
+                                                 std::size_t& changes) {
+        const auto after = std::lower_bound(endsBefore.begin(), endsBefore.end(), span.start);
+        std::size_t from = after == endsBefore.begin() ? kHeaderLength : *(after - 1);
         changes = firstFormatChangesToEndAt(bytes, from, span.start);
         if (changes > 1) {
             const auto reading = std::lower_bound(joinedStarts.begin(), joinedStarts.end(), std::make_pair(from, std::size_t{0}));
@@ -465,6 +467,13 @@ std::vector<Span> likeliestSpans(const std::string& bytes, std::vector<Span>& un
             }
         }
         return from;
+    };
+    // From the nearest end of any entry read whole, else from the nearest end of one whose key holds
+    // no line end: a damaged length whose key runs on over line ends may end inside the neighbour.
+    auto damagedNeighbourBefore = [&ends, &takeableEnds, &neighbourFrom](const Span& span, std::size_t& changes) {
+        const std::size_t from = neighbourFrom(ends, span, changes);
+        return from != std::string::npos || takeableEnds.size() == ends.size() ? from
+                                                                                : neighbourFrom(takeableEnds, span, changes);
     };
     auto joinsLeftPastDamage = [&bytes, &damagedNeighbourBefore](const Span& span) {
         std::size_t changes = 0;
@@ -489,7 +498,7 @@ std::vector<Span> likeliestSpans(const std::string& bytes, std::vector<Span>& un
     // The first-line ends of the entries joined to something (another entry, the header or the
     // trailer) on either side; a lone one is most likely text inside other bytes that looks like one.
     std::vector<std::size_t> joinedFirstLineEnds;
-    for (const Span& span : whole) {
+    for (const Span& span : readable) {
         if (joinsLeft(span) || joinsRight(span)) {
             joinedFirstLineEnds.push_back(span.key - 1);
         }
@@ -500,19 +509,23 @@ std::vector<Span> likeliestSpans(const std::string& bytes, std::vector<Span>& un
         if (std::binary_search(joinedFirstLineEnds.begin(), joinedFirstLineEnds.end(), lineEnd)) {
             return true;
         }
-        const auto other = std::lower_bound(whole.begin(), whole.end(), lineEnd,
+        const auto other = std::lower_bound(readable.begin(), readable.end(), lineEnd,
                                             [](const Span& span, std::size_t end) { return span.key - 1 < end; });
         std::size_t changes = 0;
-        return other != whole.end() && other->key - 1 == lineEnd &&
-               !holdsLineEnd(bytes, other->key, other->keyLength) &&
+        return other != readable.end() && other->key - 1 == lineEnd &&
+               !lineEndKey[static_cast<std::size_t>(other - readable.begin())] &&
                (damagedNeighbourBefore(*other, changes) != std::string::npos || joinsRightPastDamage(*other));
     };
     std::vector<Span> found;
     std::vector<bool> plain;
     std::vector<bool> joined;
     std::vector<Span> joinedAnywhere;
-    for (const Span& span : readable) {
+    for (std::size_t index = 0; index < readable.size(); ++index) {
+        const Span& span = readable[index];
         const std::size_t value = span.key + span.keyLength;
+        if (lineEndKey[index]) {
+            continue;
+        }
         const bool lineEndFree = !holdsLineEnd(bytes, value, span.end - 1 - value);
         const bool left = joinsLeft(span);
         const bool right = joinsRight(span);
