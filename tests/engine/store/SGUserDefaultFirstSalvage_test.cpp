@@ -639,7 +639,8 @@ struct TextChange {
 // with a leading zero is one change from the lengths as written; a damaged length reaching over the
 // last line to the file's end joins nothing there; a damaged length whose key runs on over the next
 // entry's first line is not plain, though that entry joins its neighbours only through their damage;
-// and a damaged length whose key holds line ends is no neighbour a note joins through.
+// and a damaged length whose key runs on over line ends to inside a note's damaged neighbour does not
+// keep the note from joining through that neighbour.
 TEST(SGUserDefaultFirstSalvage, ANoteBesideDamageInANeighboursValueOrTheLastLineIsKept) {
     const SGUserDefaultStore::Entries lineEnds = storeOf({{"KXP_A", "1234"}, {"KXP_B", "x\ny"}, {"KXP_C", "p\nq"}});
     const SGUserDefaultStore::Entries lastInteger = storeOf({{"KXP_A", "1"}, {"KXP_B", "x\ny"}, {"KXP_C", "1234"}});
