@@ -472,8 +472,10 @@ std::vector<Span> likeliestSpans(const std::string& bytes, std::vector<Span>& un
     // no line end: a damaged length whose key runs on over line ends may end inside the neighbour.
     auto damagedNeighbourBefore = [&ends, &takeableEnds, &neighbourFrom](const Span& span, std::size_t& changes) {
         const std::size_t from = neighbourFrom(ends, span, changes);
-        return from != std::string::npos || takeableEnds.size() == ends.size() ? from
-                                                                                : neighbourFrom(takeableEnds, span, changes);
+        if (from != std::string::npos || takeableEnds.size() == ends.size()) {
+            return from;
+        }
+        return neighbourFrom(takeableEnds, span, changes);
     };
     auto joinsLeftPastDamage = [&bytes, &damagedNeighbourBefore](const Span& span) {
         std::size_t changes = 0;
@@ -536,8 +538,9 @@ std::vector<Span> likeliestSpans(const std::string& bytes, std::vector<Span>& un
                             !firstFormatReachesOverABrokenNeighbour(bytes, span))) {
             // An entry joined on its left is not undone by a lone one whose first line its own key
             // and value read as.
-            const bool endsAtAFirstLine = std::binary_search(firstLineEnds.begin(), firstLineEnds.end(), span.end - 1) &&
-                                          (!left || joinedFirstLineEndsAt(span.end - 1));
+            const bool endsAtAFirstLine =
+                std::binary_search(firstLineEnds.begin(), firstLineEnds.end(), span.end - 1) &&
+                (!left || joinedFirstLineEndsAt(span.end - 1));
             found.push_back(span);
             plain.push_back(lineEndFree && !endsAtAFirstLine);
             joined.push_back(left || right);
