@@ -5,7 +5,8 @@
 // in the same loop reads the same file into memory and runs one zlib crc32 over it, the least a
 // checked read can do ("raw_ms"); "ratio" is load over raw. Times are the measuring thread's CPU time,
 // the file in the page cache. BM_SalvageEveryEntryDamaged reads the same store, as a save writes it,
-// with one changed byte in every entry, from memory ("salvage_ms"; "kept" entries of "entries").
+// with one changed byte in every entry, from memory ("salvage_ms"; "kept" entries of "entries"), and
+// BM_SalvageFirstFormatEveryEntryDamaged the same in the first format.
 // Two damaged stores whose value holds lines that read as entries' first lines, each read from
 // memory ("salvage_ms") beside one zlib crc32 over its bytes ("raw_ms"; "ratio" is salvage over raw)
 // and beside the same bytes undamaged through the same call ("whole_ms"); the argument is the count of
@@ -172,12 +173,12 @@ void BM_LoadFirstFormatStore(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadFirstFormatStore)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
-// The store's bytes as a save writes them with one byte of every entry changed, each at another
-// kind of place in turn: the kind, a length digit, a check digit, the first line end, the key, the
-// value, the last line end.
-std::string everyEntryDamaged() {
+// The store's bytes as write writes them (a save, or the first format) with one byte of every entry
+// changed, each at another kind of place in turn: the kind, a length digit, a check digit (in the
+// first format a digit of the key's length), the first line end, the key, the value, the last line end.
+std::string everyEntryDamaged(std::string (*write)(const SGUserDefaultStore::Entries&)) {
     const SGUserDefaultStore::Entries entries = progressEntries();
-    std::string bytes = SGUserDefaultStore::serialize(entries);
+    std::string bytes = write(entries);
     std::size_t at = bytes.find('\n') + 1;
     std::size_t index = 0;
     for (const auto& entry : entries) {
@@ -193,8 +194,7 @@ std::string everyEntryDamaged() {
     return bytes;
 }
 
-void BM_SalvageEveryEntryDamaged(benchmark::State& state) {
-    static const std::string bytes = everyEntryDamaged();
+void salvageEveryEntryDamaged(benchmark::State& state, const std::string& bytes) {
     using Clock = ThreadClock;
     Clock::duration salvageTime{};
     std::size_t kept = 0;
@@ -209,7 +209,17 @@ void BM_SalvageEveryEntryDamaged(benchmark::State& state) {
     state.counters["kept"] = static_cast<double>(kept);
     state.counters["entries"] = static_cast<double>(kEntries);
 }
+void BM_SalvageEveryEntryDamaged(benchmark::State& state) {
+    static const std::string bytes = everyEntryDamaged(&SGUserDefaultStore::serialize);
+    salvageEveryEntryDamaged(state, bytes);
+}
 BENCHMARK(BM_SalvageEveryEntryDamaged)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_SalvageFirstFormatEveryEntryDamaged(benchmark::State& state) {
+    static const std::string bytes = everyEntryDamaged(&kxtest::serializeFormatOne);
+    salvageEveryEntryDamaged(state, bytes);
+}
+BENCHMARK(BM_SalvageFirstFormatEveryEntryDamaged)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // A damaged store's bytes, the same store undamaged, and the entries the salvage must give: all of
 // the store's but the one the damage loses (none when lost is empty).

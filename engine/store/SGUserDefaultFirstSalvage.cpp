@@ -379,35 +379,44 @@ bool firstFormatReachesOverABrokenNeighbour(const std::string& bytes, const Span
     return false;
 }
 
-// The entries that read whole anywhere past the header, chosen so that none overlaps another: the
-// most plain ones, then the most joined to another one, the header or the trailer, then the most bytes
-// covered. A plain entry's key and value hold no line end, and it does not end where another entry's
-// first line ends (for an entry joined on its left, another entry joined to something: a lone one
-// is most likely the first entry's key and value read as a first line). A damaged length that reads
-// over whole entries holds one of their line ends, or (when another change took its own line end
-// away) ends where the next entry's first line ends: it is never plain, and loses to the whole
-// entries it overlaps. An entry whose value holds line ends is taken only where it joins its
-// neighbours (it starts at the header or where another one ends, and ends at the trailer, the file's
-// end or where another one starts), directly or through one damaged entry whose own lengths end there,
-// and not where a damaged length digit explains it as well (see
-// firstFormatReachesOverABrokenNeighbour); one whose key holds a line end never (it is read out of
-// damage or other entries' bytes). untaken: the entries read whole and joined on either side, whose key
-// holds no line end, that are not taken, in the order of the file.
+// The entries that read whole anywhere past the header, chosen so that none overlaps another: the most
+// plain ones, then the most joined to another one, the header or the trailer, then the most bytes covered.
+// A plain entry's key and value hold no line end, and it does not end where another entry's first line ends
+// (for an entry joined on its left, another entry joined to something, directly or through one damaged
+// neighbour: a lone one is most likely the first entry's key and value read as a first line). A damaged
+// length that reads over whole entries holds one of their line ends, or (when another change took its own
+// line end away) ends where the next entry's first line ends: it is never plain, and loses to the whole
+// entries it overlaps. An entry whose value holds line ends is taken only where it joins its neighbours (it
+// starts at the header or where another one ends, and ends at the trailer, the file's end or where another
+// one starts), directly or through one damaged entry whose own lengths end there, and not where a damaged
+// length digit explains it as well (see firstFormatReachesOverABrokenNeighbour); one whose key holds a line
+// end never (it is read out of damage or other entries' bytes), and a join through a damaged neighbour
+// starts at its end only where the bytes from there read so. untaken: the entries read whole and joined on
+// either side, whose key holds no line end, that are not taken, in the order of the file.
 std::vector<Span> likeliestSpans(const std::string& bytes, std::vector<Span>& untaken) {
     IntegerValues integers(bytes);
     std::vector<Span> readable;
+    // Per entry of readable, whether its key holds a line end (it is then never taken).
+    std::vector<bool> lineEndKey;
     for (std::size_t at = kHeaderLength; at < bytes.size(); ++at) {
         Span span;
         if (firstFormatReadsWholeAt(bytes, at, integers, span)) {
             readable.push_back(span);
+            lineEndKey.push_back(holdsLineEnd(bytes, span.key, span.keyLength));
         }
     }
     std::vector<std::size_t> ends;
     std::vector<std::size_t> firstLineEnds;
-    for (const Span& span : readable) {
-        ends.push_back(span.end);
-        firstLineEnds.push_back(span.key - 1);
+    // The ends of those whose key holds no line end (see damagedNeighbourBefore).
+    std::vector<std::size_t> takeableEnds;
+    for (std::size_t index = 0; index < readable.size(); ++index) {
+        ends.push_back(readable[index].end);
+        firstLineEnds.push_back(readable[index].key - 1);
+        if (!lineEndKey[index]) {
+            takeableEnds.push_back(readable[index].end);
+        }
     }
+    std::sort(takeableEnds.begin(), takeableEnds.end());
     std::sort(ends.begin(), ends.end());
     // readable is in the order of the starts, and so of the ends of their first lines.
     auto startsAt = [&readable](std::size_t at) {
@@ -439,20 +448,40 @@ std::vector<Span> likeliestSpans(const std::string& bytes, std::vector<Span>& un
         }
     }
     std::sort(joinedStarts.begin(), joinedStarts.end());
-    auto joinsLeftPastDamage = [&bytes, &ends, &joinedStarts](const Span& span) {
-        const auto after = std::lower_bound(ends.begin(), ends.end(), span.start);
-        std::size_t from = after == ends.begin() ? kHeaderLength : *(after - 1);
-        std::size_t changes = firstFormatChangesToEndAt(bytes, from, span.start);
+    // Where that neighbour before span starts, with its changes, or npos where there is none: from
+    // the nearest end in endsBefore (sorted) before span.
+    auto neighbourFrom = [&bytes, &joinedStarts](const std::vector<std::size_t>& endsBefore, const Span& span,
+                                                 std::size_t& changes) {
+        const auto after = std::lower_bound(endsBefore.begin(), endsBefore.end(), span.start);
+        std::size_t from = after == endsBefore.begin() ? kHeaderLength : *(after - 1);
+        changes = firstFormatChangesToEndAt(bytes, from, span.start);
         if (changes > 1) {
             const auto reading = std::lower_bound(joinedStarts.begin(), joinedStarts.end(), std::make_pair(from, std::size_t{0}));
             if (reading == joinedStarts.end() || reading->first != from) {
-                return false;
+                return std::string::npos;
             }
             from = reading->second;
             changes = firstFormatChangesToEndAt(bytes, from, span.start);
             if (changes > 1) {
-                return false;
+                return std::string::npos;
             }
+        }
+        return from;
+    };
+    // From the nearest end of any entry read whole, else from the nearest end of one whose key holds
+    // no line end: a damaged length whose key runs on over line ends may end inside the neighbour.
+    auto damagedNeighbourBefore = [&ends, &takeableEnds, &neighbourFrom](const Span& span, std::size_t& changes) {
+        const std::size_t from = neighbourFrom(ends, span, changes);
+        if (from != std::string::npos || takeableEnds.size() == ends.size()) {
+            return from;
+        }
+        return neighbourFrom(takeableEnds, span, changes);
+    };
+    auto joinsLeftPastDamage = [&bytes, &damagedNeighbourBefore](const Span& span) {
+        std::size_t changes = 0;
+        const std::size_t from = damagedNeighbourBefore(span, changes);
+        if (from == std::string::npos) {
+            return false;
         }
         // Not where as few changes would end the neighbour where this entry ends, as a string whose
         // key ends before this entry starts (no key holds a line end): its value would then hold this
@@ -476,13 +505,27 @@ std::vector<Span> likeliestSpans(const std::string& bytes, std::vector<Span>& un
             joinedFirstLineEnds.push_back(span.key - 1);
         }
     }
+    // True when the entry whose first line ends at lineEnd is joined to something, directly or
+    // through one damaged neighbour (asked only where a reading joined on its left ends there).
+    auto joinedFirstLineEndsAt = [&](std::size_t lineEnd) {
+        if (std::binary_search(joinedFirstLineEnds.begin(), joinedFirstLineEnds.end(), lineEnd)) {
+            return true;
+        }
+        const auto other = std::lower_bound(readable.begin(), readable.end(), lineEnd,
+                                            [](const Span& span, std::size_t end) { return span.key - 1 < end; });
+        std::size_t changes = 0;
+        return other != readable.end() && other->key - 1 == lineEnd &&
+               !lineEndKey[static_cast<std::size_t>(other - readable.begin())] &&
+               (damagedNeighbourBefore(*other, changes) != std::string::npos || joinsRightPastDamage(*other));
+    };
     std::vector<Span> found;
     std::vector<bool> plain;
     std::vector<bool> joined;
     std::vector<Span> joinedAnywhere;
-    for (const Span& span : readable) {
+    for (std::size_t index = 0; index < readable.size(); ++index) {
+        const Span& span = readable[index];
         const std::size_t value = span.key + span.keyLength;
-        if (holdsLineEnd(bytes, span.key, span.keyLength)) {
+        if (lineEndKey[index]) {
             continue;
         }
         const bool lineEndFree = !holdsLineEnd(bytes, value, span.end - 1 - value);
@@ -495,9 +538,11 @@ std::vector<Span> likeliestSpans(const std::string& bytes, std::vector<Span>& un
                             !firstFormatReachesOverABrokenNeighbour(bytes, span))) {
             // An entry joined on its left is not undone by a lone one whose first line its own key
             // and value read as.
-            const std::vector<std::size_t>& against = left ? joinedFirstLineEnds : firstLineEnds;
+            const bool endsAtAFirstLine =
+                std::binary_search(firstLineEnds.begin(), firstLineEnds.end(), span.end - 1) &&
+                (!left || joinedFirstLineEndsAt(span.end - 1));
             found.push_back(span);
-            plain.push_back(lineEndFree && !std::binary_search(against.begin(), against.end(), span.end - 1));
+            plain.push_back(lineEndFree && !endsAtAFirstLine);
             joined.push_back(left || right);
         }
     }

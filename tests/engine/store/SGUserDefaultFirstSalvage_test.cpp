@@ -632,12 +632,15 @@ struct TextChange {
     char becomes;
 };
 
-// Notes beside damage that also reaches their neighbour's value or the last line: each untouched entry
-// is kept as written, and no key is read out of untouched bytes. The last line is found by its shape,
-// whatever its checksum holds; a neighbour whose changed length reads it whole short of the note, to
-// a line end of its own value, is read from its start; a length with a leading zero is one change
-// from the lengths as written; and a damaged length reaching over the last line to the file's end
-// joins nothing there.
+// Notes beside damage that also reaches their neighbour's value or the last line, and entries between
+// two damaged ones: each untouched entry is kept as written, and no key is read out of untouched bytes.
+// The last line is found by its shape, whatever its checksum holds; a neighbour whose changed length
+// reads it whole short of the note, to a line end of its own value, is read from its start; a length
+// with a leading zero is one change from the lengths as written; a damaged length reaching over the
+// last line to the file's end joins nothing there; a damaged length whose key runs on over the next
+// entry's first line is not plain, though that entry joins its neighbours only through their damage;
+// and a damaged length whose key runs on over line ends to inside a note's damaged neighbour does not
+// keep the note from joining through that neighbour.
 TEST(SGUserDefaultFirstSalvage, ANoteBesideDamageInANeighboursValueOrTheLastLineIsKept) {
     const SGUserDefaultStore::Entries lineEnds = storeOf({{"KXP_A", "1234"}, {"KXP_B", "x\ny"}, {"KXP_C", "p\nq"}});
     const SGUserDefaultStore::Entries lastInteger = storeOf({{"KXP_A", "1"}, {"KXP_B", "x\ny"}, {"KXP_C", "1234"}});
@@ -646,6 +649,14 @@ TEST(SGUserDefaultFirstSalvage, ANoteBesideDamageInANeighboursValueOrTheLastLine
         storeOf({{"KXP_A_note", "63203"}, {"KXP_B_note", "qq\nzzzzz\nqq"}, {"KXP_C", "ooooo\nee"}});
     const SGUserDefaultStore::Entries overTheEnd =
         storeOf({{"KXP_A", "iiiiiiiiiiiii"}, {"KXP_B", "y\ngg"}, {"KXP_C_note", "false"}});
+    const SGUserDefaultStore::Entries flags =
+        storeOf({{"KXP_A", "7"}, {"KXP_Flag_595118cmrtvtx", "true"}, {"KXP_Flag_611302", "true"},
+                 {"KXP_Flag_642144prpovvh", "false"}, {"KXP_Flag_666417", "r "}});
+    const SGUserDefaultStore::Entries inventory =
+        storeOf({{"KXP_Inventory_863666", "1492510"}, {"KXP_Inventory_888097", "5(R!ZGVy\nUvJMWKO\nCv9K?\n47zy"},
+                 {"KXP_Inventory_902333", "H?4U\nlrHrGfjxU"}, {"KXP_Inventory_916924", "true"},
+                 {"KXP_Inventory_918625", "1j9._!2J,l\nBlg18\nW,_\nhq2yzuUP"},
+                 {"KXP_Inventory_935179", "13203189674676"}});
     struct Case {
         std::string what;
         const SGUserDefaultStore::Entries* entries;
@@ -659,6 +670,10 @@ TEST(SGUserDefaultFirstSalvage, ANoteBesideDamageInANeighboursValueOrTheLastLine
          {{"s 10 11\nKXP_B", 2, '0'}, {"\nend ", 8, 'z'}}},
         {"A's value length reaching the file's end, C's key length", &overTheEnd,
          {{"s 5 13\n", 4, '6'}, {"b 10 1\n", 2, '5'}}},
+        {"the second flag's key length 22 made 29 and its line end, the fourth flag's line end", &flags,
+         {{"b 22 1\nKXP_Flag_595", 3, '9'}, {"cmrtvtx1\n", 8, ' '}, {"prpovvh0\n", 8, 'b'}}},
+        {"a note's key length 20 made 70 to a bool's first line end, that bool's line end", &inventory,
+         {{"s 20 27\nKXP_Inventory_888097", 2, '7'}, {"KXP_Inventory_9169241\n", 21, 'c'}}},
     };
     for (std::size_t digit = 0; digit < 8; ++digit) {
         cases.push_back({"C's value, checksum digit " + std::to_string(digit), &lastInteger,
