@@ -14,7 +14,8 @@ namespace sg {
 // Headless, SDL's "offscreen" video driver is chosen unless SDL_VIDEODRIVER names another, and the
 // window stays hidden. Offscreen, the software rasteriser draws on the calling thread alone when the
 // program prepared the driver (see prepareDriver); where the user kept its render threads, each
-// frame is finished after its present instead (see finishesEachFrame). Owns its window and context and holds SDL's video subsystem while alive.
+// frame is finished after its present instead (see finishesEachFrame). Owns its window and context
+// and holds SDL's video subsystem while alive.
 class SGSDLGLContext : public SGGLContext {
 public:
     // How a window (never a headless surface) opens.
