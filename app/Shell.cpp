@@ -100,9 +100,10 @@ std::string absolutePath(const std::string& path) {
 } // namespace
 
 int Shell::run(const CommandLine& options) {
-    // Headless, the drivers are chosen while the process still has one thread, before either starts.
+    // The drivers are chosen while the process still has one thread, before either starts: the GL
+    // driver's for the video driver the player will draw with, the sound's for a headless run.
+    sg::SGSDLGLContext::prepareDriver(options.headless);
     if (options.headless) {
-        sg::SGSDLGLContext::prepareHeadless();
         sg::experimental::AudioOutputDevice::preferNullOutput();
     }
     InputScript script;
@@ -128,12 +129,15 @@ int Shell::run(const CommandLine& options) {
     }
 
     // Relative resource names (data/data.pkg and the loose data files) are looked up in the game
-    // folder.
+    // folder. The current folder stays the one the player started in: relative paths in the
+    // environment (a sound configuration, XDG folders that the libraries read) keep their meaning,
+    // and nothing the libraries write lands in the game folder.
     std::error_code canonicalError;
     const std::filesystem::path canonical =
         std::filesystem::weakly_canonical(absolutePath(options.gameDir), canonicalError);
     const std::string gameDir = canonicalError ? absolutePath(options.gameDir) : canonical.string();
-    if (::chdir(gameDir.c_str()) != 0) {
+    // A folder the player may not search holds no file it can open.
+    if (::access(gameDir.c_str(), X_OK) != 0) {
         printError("cannot enter game folder '" + options.gameDir + "': " + std::strerror(errno));
         return 2;
     }

@@ -2,7 +2,7 @@
 
 #include <AL/alc.h>
 
-#include <cstdlib>
+#include "engine/base/EnvironmentDefault.h"
 
 namespace sg {
 namespace experimental {
@@ -34,10 +34,7 @@ ALCdevice* AudioOutputDevice::open()
 void AudioOutputDevice::preferNullOutput()
 {
     // An empty value counts as none: the library then tries every driver it has.
-    const char* drivers = std::getenv("ALSOFT_DRIVERS");
-    if (drivers == nullptr || drivers[0] == '\0') {
-        ::setenv("ALSOFT_DRIVERS", "null", 1);
-    }
+    sg::EnvironmentDefault::set("ALSOFT_DRIVERS", "null");
 }
 
 const int* AudioOutputDevice::contextAttributes()

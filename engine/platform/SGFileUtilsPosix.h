@@ -23,6 +23,9 @@ public:
     std::string getWritablePath() override;
     // Empty: false. Absolute: something exists at the path. Relative: a resource of that name exists.
     bool isFileExist(const std::string& filePath) override;
+    // As SGFileUtils's, but a relative name that is not found comes back as its place under the
+    // resource root (not cached): opening it fails there, and never reads a file of the current folder.
+    std::string fullPathForFilename(const char* filename) override;
 
     // Property lists through libplist; see SGFileUtils for ownership.
     SGDictionary* createSGDictionaryWithContentsOfFile(const std::string& filename) override;

@@ -3,10 +3,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <GLES2/gl2.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,6 +24,7 @@
 #include "description/models/screens/KXModelScreen.h"
 #include "description/store/KXArchiveSettings.h"
 #include "engine/platform/SGDecodedImage.h"
+#include "engine/platform/SGGLContext.h"
 #include "engine/platform/image/SGPNGImageDecoder.h"
 #include "tests/app/PlayerProcess.h"
 #include "tests/app/PlayerRun.h"
@@ -255,26 +259,51 @@ std::vector<std::string> threadsNamed(pid_t pid, const std::string& prefix) {
     return names;
 }
 
-// Headless, the software rasteriser draws on the player's own thread: its render threads race the GL
-// thread over each frame's fence. A value of LP_NUM_THREADS the user gave is kept (an empty one
-// is none).
-TEST(Kxplayer, AHeadlessRunDrawsWithNoRenderThreadOfTheDriverUnlessTheUserAskedForThem) {
+// The renderer and version of a headless context in this process, as "RENDERER | VERSION": the
+// driver that the player's offscreen runs get on this machine.
+std::string offscreenDriver() {
+    const std::unique_ptr<sg::SGGLContext> context = sg::SGGLContext::create(16, 16, true);
+    if (context == nullptr) {
+        return "";
+    }
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    return std::string(renderer != nullptr ? renderer : "") + " | " + (version != nullptr ? version : "");
+}
+
+// Drawing with SDL's offscreen driver, headless or not, the software rasteriser draws on the
+// player's own thread: its render threads race the GL thread over each frame's fence. A value of
+// LP_NUM_THREADS the user gave is kept (an empty one is none). A hardware driver has no such threads.
+TEST(Kxplayer, AnOffscreenRunDrawsWithNoRenderThreadOfTheDriverUnlessTheUserAskedForThem) {
     kxtest::TempDir dir;
     std::filesystem::create_directories(dir.file("game/data"));
     startupDescription().writeArchive(dir.file("game/data/data.pkg"));
+    const std::string renderer = offscreenDriver();
+    ASSERT_FALSE(renderer.empty()) << sg::SGGLContext::lastError();
+    const bool software = renderer.find("llvmpipe") != std::string::npos;
     const struct {
+        bool headless;
         const char* given;
         std::vector<std::string> threads;
-    } cases[] = {{"", {}}, {"3", {"llvmpipe-0", "llvmpipe-1", "llvmpipe-2"}}};
+    } cases[] = {{true, "", {}},
+                 {true, "3", {"llvmpipe-0", "llvmpipe-1", "llvmpipe-2"}},
+                 // A window run the user sent to the offscreen driver.
+                 {false, "", {}},
+                 {false, "2", {"llvmpipe-0", "llvmpipe-1"}}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string("LP_NUM_THREADS=") + c.given);
-        const std::string shot = dir.file(std::string("shot") + c.given + ".png");
+        SCOPED_TRACE(std::string(c.headless ? "--headless" : "SDL_VIDEODRIVER=offscreen") +
+                     " LP_NUM_THREADS=" + c.given + ", renderer " + renderer);
+        const std::string shot = dir.file(std::string("shot") + (c.headless ? "h" : "w") + c.given + ".png");
+        std::vector<std::string> arguments = {"--screenshot", "3:" + shot, dir.file("game")};
+        if (c.headless) {
+            arguments.insert(arguments.begin(), "--headless");
+        }
         // No frame limit: the player runs paced until it is stopped, with every thread it made.
-        kxtest::PlayerProcess player(dir, {"--headless", "--screenshot", "3:" + shot, dir.file("game")},
-                                     {{"LP_NUM_THREADS", c.given}});
+        kxtest::PlayerProcess player(dir, arguments, {{"LP_NUM_THREADS", c.given}, {"SDL_VIDEODRIVER", "offscreen"}});
         ASSERT_TRUE(player.started());
         ASSERT_TRUE(player.waitForFile(shot, std::chrono::seconds(120))) << player.err();
-        EXPECT_EQ(threadsNamed(player.pid(), "llvmpipe"), c.threads);
+        EXPECT_EQ(threadsNamed(player.pid(), "llvmpipe"), software ? c.threads : std::vector<std::string>())
+            << player.err();
         player.signal(SIGTERM);
         const int status = player.wait(std::chrono::seconds(120));
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << player.err();
@@ -309,6 +338,61 @@ TEST(Kxplayer, AHeadlessRunPlaysItsSoundOnTheNullDeviceUnlessADriverIsNamed) {
     EXPECT_EQ(written.err.find("\"No Output\""), std::string::npos) << written.err;
     // The writer puts its header down as the device opens.
     EXPECT_GE(readWholeFile(wave).size(), 44u);
+}
+
+// Every entry under the folder (its own name too), with its size for a file: a listing to compare.
+std::vector<std::string> listing(const std::string& folder) {
+    std::vector<std::string> entries = {folder};
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        entries.push_back(entry.path().string() +
+                          (entry.is_regular_file() ? " " + std::to_string(entry.file_size()) : "/"));
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+// The player plays a game folder given relative to the folder it started in, and relative paths in
+// the environment keep the meaning they have there: the sound configuration and the wave file it
+// names, the libraries' XDG folders (the player's own ignore a relative value and use the home
+// folder). Nothing is written into the game folder, which may be read-only or someone else's.
+TEST(Kxplayer, RelativePathsMeanTheStartFolderAndTheGameFolderIsLeftAsItWas) {
+    kxtest::TempDir dir;
+    std::filesystem::create_directories(dir.file("game/data"));
+    startupDescription().writeArchive(dir.file("game/data/data.pkg"));
+    dir.write("start/alsoft.conf", "[wave]\nfile = out.wav\n");
+    std::filesystem::create_directories(dir.file("home"));
+    // Read-only as a user sees it; the listing shows what root would still write.
+    std::filesystem::permissions(dir.file("game"), std::filesystem::perms::owner_write |
+                                                       std::filesystem::perms::group_write |
+                                                       std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::remove);
+    const std::vector<std::string> before = listing(dir.file("game"));
+    const std::string driver = offscreenDriver();
+    // Mesa keeps its shader cache under XDG_CACHE_HOME unless these name another place.
+    const std::vector<std::string> launcher = {"/usr/bin/env", "-u", "MESA_SHADER_CACHE_DIR", "-u",
+                                               "MESA_GLSL_CACHE_DIR", "-u", "MESA_SHADER_CACHE_DISABLE",
+                                               "-u", "MESA_GLSL_CACHE_DISABLE",
+                                               "HOME=" + dir.file("home"), "ALSOFT_CONF=alsoft.conf",
+                                               "ALSOFT_DRIVERS=wave", "XDG_CONFIG_HOME=config",
+                                               "XDG_DATA_HOME=data", "XDG_CACHE_HOME=cache"};
+    const PlayerRun run = runPlayer(dir, dir.file("start"), {"--headless", "--frames", "5", "../game"},
+                                    std::chrono::seconds(120), "", launcher);
+    std::filesystem::permissions(dir.file("game"), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const std::string& line : startupLoadLines(true)) {
+        EXPECT_NE(run.out.find(line), std::string::npos) << line << run.out;
+    }
+    EXPECT_EQ(listing(dir.file("game")), before);
+    // The wave file named relatively by the configuration named relatively; the writer puts its
+    // header down as the device opens.
+    EXPECT_GE(readWholeFile(dir.file("start/out.wav")).size(), 44u);
+    if (driver.find("Mesa") != std::string::npos) {
+        EXPECT_TRUE(std::filesystem::is_directory(dir.file("start/cache/mesa_shader_cache"))) << driver;
+    }
+    for (const char* folder : {"start/config/kxplayer", "start/data/kxplayer", "start/cache/kxplayer"}) {
+        EXPECT_FALSE(std::filesystem::exists(dir.file(folder))) << folder;
+    }
 }
 
 TEST(Kxplayer, StartUpLoadReadsTheLoadingScreenModelsFromTheArchiveOrLooseFiles) {

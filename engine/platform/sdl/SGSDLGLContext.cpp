@@ -1,12 +1,15 @@
 #include "engine/platform/sdl/SGSDLGLContext.h"
 
+#include <GLES2/gl2.h>
 #include <SDL2/SDL.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
+#include "engine/base/EnvironmentDefault.h"
 #include "engine/platform/SGGLExtensions.h"
 
 namespace sg {
@@ -15,7 +18,26 @@ namespace {
 // Room left around a window fitted to the display, in screen units.
 constexpr int kWindowFrameMargin = 64;
 
+constexpr const char* kOffscreenDriver = "offscreen";
+
 void* sdlProcAddress(const char* name) { return SDL_GL_GetProcAddress(name); }
+
+// Whether the current context is the software rasteriser with render threads of its own: it starts
+// one per core unless LP_NUM_THREADS gives a number (read as the driver reads it: a text that starts
+// with no number counts as none).
+bool softwareRenderThreads() {
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (renderer == nullptr || std::strstr(renderer, "llvmpipe") == nullptr) {
+        return false;
+    }
+    const char* threads = std::getenv("LP_NUM_THREADS");
+    if (threads == nullptr) {
+        return true;
+    }
+    char* end = nullptr;
+    const long long count = std::strtoll(threads, &end, 0);
+    return end == threads || count != 0;
+}
 }  // namespace
 
 SGSDLGLContext::~SGSDLGLContext() {
@@ -46,11 +68,28 @@ void SGSDLGLContext::fitSize(int& width, int& height, int areaWidth, int areaHei
     height = std::max(1, static_cast<int>(std::lround(height * scale)));
 }
 
-void SGSDLGLContext::prepareHeadless() {
-    // An empty value counts as none: the driver reads it as its default.
-    const char* threads = std::getenv("LP_NUM_THREADS");
-    if (threads == nullptr || threads[0] == '\0') {
-        ::setenv("LP_NUM_THREADS", "0", 1);
+bool SGSDLGLContext::drawsOffscreen(bool headless) {
+    // SDL reads the variable as a list of names separated by commas, tried in turn; an empty one
+    // names none.
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (asked == nullptr || asked[0] == '\0') {
+        return headless;
+    }
+    const std::string names = asked;
+    std::string::size_type start = 0;
+    while (start <= names.size()) {
+        const std::string::size_type end = std::min(names.find(',', start), names.size());
+        if (SDL_strcasecmp(names.substr(start, end - start).c_str(), kOffscreenDriver) == 0) {
+            return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
+void SGSDLGLContext::prepareDriver(bool headless) {
+    if (drawsOffscreen(headless)) {
+        EnvironmentDefault::set("LP_NUM_THREADS", "0");
     }
 }
 
@@ -84,12 +123,9 @@ std::unique_ptr<SGSDLGLContext> SGSDLGLContext::create(int width, int height, bo
     std::unique_ptr<SGSDLGLContext> context(new SGSDLGLContext());
     context->m_headless = headless;
 
-    if (headless) {
-        prepareHeadless();
-    }
     // The environment's SDL_VIDEODRIVER still wins over this default.
     if (headless && SDL_WasInit(SDL_INIT_VIDEO) == 0) {
-        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_DEFAULT);
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, kOffscreenDriver, SDL_HINT_DEFAULT);
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         setLastError(std::string("SDL video: ") + SDL_GetError());
@@ -141,6 +177,9 @@ std::unique_ptr<SGSDLGLContext> SGSDLGLContext::create(int width, int height, bo
     }
     SGGLExtensions::load(&sdlProcAddress);
     context->m_frameFence.load(&sdlProcAddress);
+    const char* driver = SDL_GetCurrentVideoDriver();
+    context->m_finishEachFrame = driver != nullptr && SDL_strcasecmp(driver, kOffscreenDriver) == 0 &&
+                                 softwareRenderThreads();
     // Every new context starts a generation, whichever entry point made it.
     advanceGeneration();
     return context;
@@ -150,6 +189,9 @@ bool SGSDLGLContext::makeCurrent() { return SDL_GL_MakeCurrent(m_window, m_conte
 
 void SGSDLGLContext::swapBuffers() {
     SDL_GL_SwapWindow(m_window);
+    if (m_finishEachFrame) {
+        glFinish();
+    }
     m_frameFence.frameSubmitted();
 }
 
@@ -181,6 +223,8 @@ bool SGSDLGLContext::setFullscreen(bool fullscreen) {
     }
     return true;
 }
+
+bool SGSDLGLContext::finishesEachFrame() const { return m_finishEachFrame; }
 
 bool SGSDLGLContext::isHeadless() const { return m_headless; }
 

@@ -11,9 +11,11 @@ struct SDL_Window;
 namespace sg {
 
 // The SDL2 backend of SGGLContext: an OpenGL ES 2.0 context (24-bit depth) in an SDL window.
-// Headless, SDL's "offscreen" video driver is chosen unless SDL_VIDEODRIVER names another, the
-// software rasteriser draws on the calling thread alone (see prepareHeadless), and the window stays
-// hidden. Owns its window and context and holds SDL's video subsystem while alive.
+// Headless, SDL's "offscreen" video driver is chosen unless SDL_VIDEODRIVER names another, and the
+// window stays hidden. Offscreen, the software rasteriser draws on the calling thread alone when the
+// program prepared the driver (see prepareDriver); where the user kept its render threads, each
+// frame is finished after its present instead (see finishesEachFrame). Owns its window and context
+// and holds SDL's video subsystem while alive.
 class SGSDLGLContext : public SGGLContext {
 public:
     // How a window (never a headless surface) opens.
@@ -34,13 +36,18 @@ public:
     static std::unique_ptr<SGSDLGLContext> create(int width, int height, bool headless,
                                                   const char* title);
 
-    // Asks Mesa's software rasteriser (llvmpipe) for no render threads of its own, LP_NUM_THREADS=0,
-    // unless the environment already gives LP_NUM_THREADS a value: its threads race the GL thread
-    // over each frame's fence (one frees it while the other still unlocks it), which corrupts the
-    // heap or hangs a fence wait under load. The pictures are the same. A program calls this while
-    // it has one thread, before any GL driver starts; create() calls it for a headless context too,
-    // where it changes nothing once the value is there. Other drivers ignore the variable.
-    static void prepareHeadless();
+    // Whether create() with this headless flag draws with SDL's "offscreen" video driver as the
+    // environment stands: SDL_VIDEODRIVER names it (among its comma-separated names), or names no
+    // driver and the context is headless (create() then asks for that driver).
+    static bool drawsOffscreen(bool headless);
+    // For a program that will draw with SDL's "offscreen" driver (see drawsOffscreen), asks Mesa's
+    // software rasteriser (llvmpipe) for no render threads of its own, LP_NUM_THREADS=0, unless the
+    // environment already gives LP_NUM_THREADS a value: offscreen, its threads race the GL thread over
+    // each frame's fence (one frees it while the other still unlocks it), which corrupts the heap or
+    // hangs a fence wait under load. The pictures are the same. Other drivers ignore the variable.
+    // Sets the environment: call it while the program has one thread, before any GL driver starts
+    // (the player's shell and the test and benchmark mains do). create() never sets it.
+    static void prepareDriver(bool headless);
 
     // Whether SDL's video driver of that name shows nothing on any screen: "offscreen", "dummy"
     // and "evdev" (no picture, only the console's input).
@@ -61,11 +68,17 @@ public:
 
     bool makeCurrent() override;
     // Presents, then waits until the frame before this one is drawn: at most one frame stays queued.
+    // With finishesEachFrame(), waits until this frame is drawn before its fence is put down.
     void swapBuffers() override;
     int getWidthInPixels() const override;
     int getHeightInPixels() const override;
     void* getProcAddress(const char* name) const override;
     bool isHeadless() const override;
+
+    // Whether each present waits for the whole frame (glFinish): SDL's "offscreen" driver over the
+    // software rasteriser with render threads of its own (LP_NUM_THREADS not 0). No render thread
+    // then still works when the frame's fence is made, waited for and deleted.
+    bool finishesEachFrame() const;
 
     // The window, for the shell's event handling; owned by this context.
     SDL_Window* getWindow() const;
@@ -80,6 +93,7 @@ private:
     void* m_context = nullptr;
     bool m_headless = false;
     bool m_videoHeld = false;
+    bool m_finishEachFrame = false;
     SGFrameFence m_frameFence;
 };
 

@@ -4,10 +4,13 @@
 #include <GLES2/gl2ext.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <vector>
@@ -311,4 +314,39 @@ TEST(GLContextCreation, EveryEntryPointStartsAGenerationAndDeletingEndsIt) {
     EXPECT_EQ(sg::SGGLContext::generation(), before + 4);
     EXPECT_EQ(sg::SGGLContext::create(0, 10, true), nullptr);
     EXPECT_EQ(sg::SGGLContext::generation(), before + 4) << "a context never made starts nothing";
+}
+
+namespace {
+
+// In a child with LP_NUM_THREADS as given, set before any driver starts: 0 when an offscreen
+// context finishes each frame, 1 when it does not, 2 when none could be made.
+[[noreturn]] void exitWithFinishing(const char* threads) {
+    ::setenv("LP_NUM_THREADS", threads, 1);
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    const std::unique_ptr<sg::SGSDLGLContext> context = sg::SGSDLGLContext::create(16, 16, true, "");
+    std::_Exit(context == nullptr ? 2 : context->finishesEachFrame() ? 0 : 1);
+}
+
+}  // namespace
+
+// Offscreen, the software rasteriser's render threads race the GL thread over each frame's fence:
+// where the user kept them, each frame is finished before its fence is made. A hardware driver and
+// a rasteriser without threads keep the fence alone.
+TEST(GLContextCreation, AnOffscreenContextFinishesEachFrameWhereTheRasteriserKeptItsThreads) {
+    std::string renderer;
+    {
+        std::unique_ptr<sg::SGSDLGLContext> context = sg::SGSDLGLContext::create(16, 16, true, "");
+        ASSERT_NE(context, nullptr) << sg::SGGLContext::lastError();
+        renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    }
+    const bool software = renderer.find("llvmpipe") != std::string::npos;
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    const struct {
+        const char* threads;
+        bool finishes;
+    } cases[] = {{"0", false}, {"2", software}, {"", software}, {"many", software}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("LP_NUM_THREADS=") + c.threads + ", renderer " + renderer);
+        EXPECT_EXIT(exitWithFinishing(c.threads), ::testing::ExitedWithCode(c.finishes ? 0 : 1), "");
+    }
 }

@@ -109,7 +109,8 @@ TEST_F(SGFileUtilsTest, ResolvesResourcesByFolderAndCachesThem) {
     const std::string top = dir.write("a.png", "top");
     EXPECT_EQ(files->fullPathForFilename("images/a.png"), png);
     EXPECT_EQ(files->fullPathForFilename("a.png"), top);
-    EXPECT_EQ(files->fullPathForFilename("images/none.png"), "images/none.png");
+    // A missing resource names its place under the root, not a file of the current folder.
+    EXPECT_EQ(files->fullPathForFilename("images/none.png"), dir.file("images/none.png"));
     // Absolute names come back unchanged, even when missing.
     EXPECT_EQ(files->fullPathForFilename("/no/such/file.png"), "/no/such/file.png");
 
@@ -117,7 +118,7 @@ TEST_F(SGFileUtilsTest, ResolvesResourcesByFolderAndCachesThem) {
     std::remove(png.c_str());
     EXPECT_EQ(files->fullPathForFilename("images/a.png"), png);
     files->purgeCachedEntries();
-    EXPECT_EQ(files->fullPathForFilename("images/a.png"), "images/a.png");
+    EXPECT_EQ(files->fullPathForFilename("images/a.png"), dir.file("images/a.png"));
     // A name that was not found is not cached either.
     dir.write("images/none.png", "now");
     EXPECT_EQ(files->fullPathForFilename("images/none.png"), dir.file("images/none.png"));
