@@ -427,8 +427,52 @@ TEST(CurrentSentences, ChanceMendExcusesOnlyWhatTheBytesShow) {
     EXPECT_EQ(verdictName(judge(sentence("current.untouched-kept"), view)), std::string("broken"));
 }
 
+std::string escaped(const std::string& bytes) {
+    std::string out;
+    for (unsigned char c : bytes) {
+        if (c == '\n') {
+            out += "\\n\n";
+        } else if (c >= 32 && c < 127 && c != '\\') {
+            out += static_cast<char>(c);
+        } else {
+            char code[8];
+            std::snprintf(code, sizeof code, "\\x%02x", c);
+            out += code;
+        }
+    }
+    return out;
+}
+
+// Not a test of its own: one random store shown whole (KX_CURRENT_SHOW, its seed): the bytes as written
+// and as damaged, how damage touched each entry, and what was read.
+TEST(CurrentSentences, DISABLED_ShowStore) {
+    const char* seed = std::getenv("KX_CURRENT_SHOW");
+    DrawOptions options;
+    options.formats = {Format::Current};
+    const StoreCase store = CaseDrawer(options).draw(seed != nullptr ? std::strtoull(seed, nullptr, 10) : 0);
+    const CaseView view = viewOf(store);
+    std::printf("written:\n%s\ndamaged:\n%s\n", escaped(view.written).c_str(), escaped(view.damaged).c_str());
+    for (std::size_t n = 0; n < view.places.size(); ++n) {
+        const auto found = view.read.find(store.entries[n].first);
+        std::printf("entry %zu at %zu %s: changes %zu (lengths %zu)%s, read %s\n", n, view.places[n].start,
+                    store.entries[n].first.c_str(), view.touches[n].changes, view.touches[n].lengthChanges,
+                    view.touches[n].other ? " other" : "",
+                    found == view.read.end() ? "LOST"
+                    : sameValue(found->second, store.entries[n].second) ? "as written"
+                                                                        : ("OTHER " + valueText(found->second)).c_str());
+    }
+    for (const auto& [key, value] : view.read) {
+        std::printf("read %s = %s\n", key.c_str(), escaped(valueText(value)).c_str());
+    }
+    for (const Sentence& one : currentSentences()) {
+        std::string detail;
+        std::printf("%s: %s %s\n", one.name, verdictName(judge(one, view, &detail)), detail.c_str());
+    }
+}
+
 // Not a test of its own: the sentences over random current-format stores against the player's reading
-// (KX_CURRENT_CASES stores from KX_CURRENT_FROM, on three threads), every broken one printed.
+// (KX_CURRENT_CASES stores from KX_CURRENT_FROM, on three threads; KX_CURRENT_PROMISE: only plain values
+// and changed bytes), every broken one printed.
 TEST(CurrentSentences, DISABLED_RandomStores) {
     const char* cases = std::getenv("KX_CURRENT_CASES");
     const char* from = std::getenv("KX_CURRENT_FROM");
@@ -436,6 +480,11 @@ TEST(CurrentSentences, DISABLED_RandomStores) {
     const std::uint64_t first = from != nullptr ? std::strtoull(from, nullptr, 10) : 0;
     DrawOptions options;
     options.formats = {Format::Current};
+    if (std::getenv("KX_CURRENT_PROMISE") != nullptr) {
+        // Only the promise's stores: plain values, changed bytes.
+        options.shapes = {Shape::Plain, Shape::Notes};
+        options.damages = {Damage::Bytes, Damage::PerEntry, Damage::Flip, Damage::LastLine};
+    }
     const CaseDrawer drawer(options);
     const std::vector<Sentence>& sentences = currentSentences();
     std::vector<std::array<std::uint64_t, 4>> tally(sentences.size());
