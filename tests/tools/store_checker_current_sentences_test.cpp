@@ -286,16 +286,17 @@ bool forceChance(StoreCase& store, std::size_t entry, std::size_t at, std::size_
 }
 
 // KXP_Flag_1 (entry 1, a string here) has one digit of its value length changed so that its lengths end
-// where KXP_World (entry 4, padded to fit) ends, and one more byte of its value changed; four of its
-// value's bytes are set so that putting that byte back makes its check hold. `extra` damages other
-// entries.
+// where KXP_World (entry 4, padded to fit) ends, and, where the mend puts a byte back, one more byte of
+// its value changed; four of its value's bytes are set so that that byte (put back, or changed where
+// none was) makes its check hold. `extra` damages other entries.
 struct ReachingStore {
     StoreCase store;
     std::size_t mendAt = 0;
     std::uint8_t mendMask = 0;
 };
 
-bool buildReaching(ReachingStore& built, std::vector<DamageOp> extra, std::size_t freeAt, std::uint8_t mask) {
+bool buildReaching(ReachingStore& built, std::vector<DamageOp> extra, std::size_t freeAt, std::uint8_t mask,
+                   bool mendPutsBack) {
     StoreCase& store = built.store;
     for (std::size_t padding = 1; padding < 300; ++padding) {
         store = plainStore();
@@ -316,8 +317,10 @@ bool buildReaching(ReachingStore& built, std::vector<DamageOp> extra, std::size_
             continue;
         }
         const std::size_t digit = places[1].lengthsEnd - written.size() + at - places[1].start;
-        store.ops = {change(1, digit, static_cast<std::uint8_t>(written[at] ^ reaching[at])),
-                     change(1, places[1].value - places[1].start + 2, mask)};
+        store.ops = {change(1, digit, static_cast<std::uint8_t>(written[at] ^ reaching[at]))};
+        if (mendPutsBack) {
+            store.ops.push_back(change(1, places[1].value - places[1].start + 2, mask));
+        }
         store.ops.insert(store.ops.end(), extra.begin(), extra.end());
         built.mendAt = places[1].value + 2;
         built.mendMask = mask;
@@ -327,10 +330,10 @@ bool buildReaching(ReachingStore& built, std::vector<DamageOp> extra, std::size_
 }
 
 // Moves the four set bytes along the value until they fit a plain value.
-ReachingStore reaching(std::vector<DamageOp> extra) {
+ReachingStore reaching(std::vector<DamageOp> extra, bool mendPutsBack = true) {
     ReachingStore built;
     for (std::size_t freeAt = 10; freeAt < 100; ++freeAt) {
-        if (buildReaching(built, extra, freeAt, 0x21)) {
+        if (buildReaching(built, extra, freeAt, 0x21, mendPutsBack)) {
             return built;
         }
     }
@@ -441,6 +444,25 @@ std::string escaped(const std::string& bytes) {
         }
     }
     return out;
+}
+
+// One changed length digit makes KXP_Flag_1 end at two places: put back, and by a chance change of
+// its value with the length left as damaged, past KXP_Score_56 with two changed bytes. The walk from
+// the near end stops at KXP_Score_56, so neither is its mend: KXP_Flag_1 is lost by that chance.
+TEST(CurrentSentences, SecondEndOverATwiceDamagedNeighbour) {
+    const ReachingStore built = reaching({change(3, 30, 0x01), change(3, 31, 0x01)}, false);
+    CaseView view = viewOf(built.store);
+    const std::vector<CurrentEntry> mends = CurrentEntry::mends(view.damaged, view.places[1].start, view.lastLine);
+    ASSERT_EQ(mends.size(), 2u);
+    std::string detail;
+    const Sentence& oneChange = sentence("current.one-change-reads");
+    // The player loses KXP_Flag_1 and KXP_Score_56 only.
+    EXPECT_EQ(verdictName(judge(oneChange, view, &detail)), std::string("excused")) << detail;
+    EXPECT_EQ(verdictName(judge(sentence("current.untouched-kept"), view, &detail)), std::string("holds")) << detail;
+    view.read.erase("KXP_Flag_1");
+    EXPECT_EQ(verdictName(judge(oneChange, view, &detail)), std::string("excused")) << detail;
+    view.read["KXP_Flag_1"] = text("flag");
+    EXPECT_EQ(verdictName(judge(oneChange, view, &detail)), std::string("broken")) << detail;
 }
 
 // Not a test of its own: one random store shown whole (KX_CURRENT_SHOW, its seed): the bytes as written
