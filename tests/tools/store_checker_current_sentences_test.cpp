@@ -128,8 +128,8 @@ DamageOp inserted(long entry, std::size_t offset, const std::string& bytes) {
     return op;
 }
 
-// A store whose value holds another entry's text, whole and ending inside it: the copy of KXP_Score_5
-// with another value, and where asked a key never written.
+// A store whose value holds another entry's text, whole and ending inside it: a copy of the given key
+// with another value.
 StoreCase copyStore(const std::string& copyKey) {
     StoreCase store = plainStore();
     store.shape = Shape::EntryText;
@@ -171,7 +171,7 @@ TEST(CurrentSentences, PlayerReadingHoldsAndDoctoredReadingIsBroken) {
     // One change in KXP_Flag_1's check, two in KXP_World's value.
     const auto oneAndTwo = withOps({change(1, 8, 0x01), change(4, 30, 0x20), change(4, 44, 0x08)});
     const auto copyOne = withOps({change(3, 40, 0x01), change(0, 2, 0x02)}, copyStore("KXP_Score_5"));
-    const auto copyUnwritten = withOps({change(3, 2, 0x01), change(5, 20, 0x01)}, copyStore("KXP_Score_57"));
+    const auto copyTwo = withOps({change(3, 2, 0x01), change(5, 20, 0x01)}, copyStore("KXP_Score_5"));
     const auto insertedBytes = withOps({inserted(2, 0, "\x01zq 9\xff"), inserted(4, 7, "xx")});
     const std::vector<Row> rows{
         {"current.one-change-each", "untouched entry dropped", spread, dropped("KXP_Score_5")},
@@ -193,8 +193,8 @@ TEST(CurrentSentences, PlayerReadingHoldsAndDoctoredReadingIsBroken) {
         {"current.text.copy-mend", "holder read with another value", copyOne, setTo("KXP_Score_56", text("ab"))},
         {"current.text.copy-mend", "the other damaged entry dropped", copyOne, dropped("KXP_A")},
         {"current.text.copy-inside.value", "copy's value kept", copyOne, setTo("KXP_Score_5", integer(999))},
-        {"current.text.copy-inside.one-change", "damaged entry dropped", copyUnwritten, dropped("KXP_Z")},
-        {"current.text.copy-inside.keys", "copy's key read", copyUnwritten, setTo("KXP_Score_57", integer(999))},
+        {"current.text.copy-inside.one-change", "damaged entry dropped", copyTwo, dropped("KXP_Z")},
+        {"current.text.copy-inside.keys", "key never written read", copyTwo, setTo("KXP_Score_57", integer(999))},
         {"current.text.inserted", "untouched entry dropped", insertedBytes, dropped("KXP_A")},
         {"current.text.inserted", "untouched entry's value changed", insertedBytes, setTo("KXP_Score_56", text("abc"))},
     };

@@ -390,12 +390,18 @@ std::string unwrittenKeyExcuse(const CaseView& view) {
                       [&](const Fault& fault) { return chanceMendReading(view, fault.key, view.read.at(fault.key)); });
 }
 
-// The value holding an entry's text, whole and ending inside it, and the line after it if any, whose
-// lengths end where no entry starts, nor the last line, none of its bytes changed.
+// The value holding a copy of an entry's text (its key one of the store's: text of a key never written
+// is among the limits, "a key never written read, from such text"), whole and ending inside it, and the
+// line after it if any, whose lengths end where no entry starts, nor the last line, none of its bytes
+// changed.
 bool copyInsideStore(const CaseView& view) {
     const StoreCase& store = *view.store;
     if (!currentFormat(view) || store.shape != Shape::EntryText || !store.copyInside || store.holder < 0 ||
         !onlyChanges(view) || !headerUntouched(view) || changesAfterHeader(view) > 3) {
+        return false;
+    }
+    if (std::none_of(store.entries.begin(), store.entries.end(),
+                     [&](const auto& entry) { return entry.first == store.copyKey; })) {
         return false;
     }
     if (store.lineAfterAt == std::string::npos) {
