@@ -15,25 +15,27 @@ CheckedReading::CheckedReading() {
 void CheckedReading::add(CheckedReadEntry entry, bool inside) {
     const bool afterWhole = runs.back().inOrder ||
                             (!read.empty() && read.back().run + 1 == runs.size() && !read.back().entry.mended);
-    read.push_back(Read{std::move(entry), runs.size() - 1, inside, afterWhole, false, false});
+    read.push_back(Read{std::move(entry), runs.size() - 1, inside, afterWhole, false});
 }
 
 void CheckedReading::startRun() { runs.push_back(Run{false, false}); }
 
 void CheckedReading::cutShort() {
     if (!read.empty() && read.back().run + 1 == runs.size() && read.back().entry.mended) {
-        read.back().joined = read.size() > 1 && read[read.size() - 2].run == read.back().run;
-        runs.push_back(Run{false, false});
-        read.back().run = runs.size() - 1;
         read.back().cut = true;
     }
 }
 
 bool CheckedReading::followed(std::size_t n) const {
-    if (n + 1 < read.size() && (read[n + 1].run == read[n].run || (read[n + 1].cut && read[n + 1].joined))) {
-        return true;
-    }
-    return runs[read[n].run].linked;
+    return (n + 1 < read.size() && read[n + 1].run == read[n].run) || runs[read[n].run].linked;
+}
+
+bool CheckedReading::fromHeader(std::size_t n) const { return runs[read[n].run].inOrder && !read[n].cut; }
+
+bool CheckedReading::oneRun(const Pair& pair) const {
+    const Read& a = read[pair.earlier];
+    const Read& b = read[pair.later];
+    return a.run == b.run && !a.cut && !b.cut;
 }
 
 void CheckedReading::reachTrailer() { runs.back().linked = true; }
@@ -91,51 +93,84 @@ std::size_t CheckedReading::keptCopy(const std::vector<std::size_t>& places) con
     });
 }
 
+const CheckedReading::TieBreak CheckedReading::kTieBreaks[] = {
+    {"read from the header", &CheckedReading::readFromTheHeader},
+    {"whole, from the header", &CheckedReading::wholeFromTheHeader},
+    {"outside a damaged entry's lengths", &CheckedReading::outsideADamagedEntrysLengths},
+    {"keys between, in one run", &CheckedReading::keysBetweenInOneRun},
+    {"later, in one run", &CheckedReading::laterInOneRun},
+    {"confirmed, before one cut short", &CheckedReading::confirmedBeforeCutShort},
+    {"after a whole entry", &CheckedReading::afterAWholeEntry},
+    {"keys between", &CheckedReading::keysBetween},
+    {"in the run to the trailer", &CheckedReading::inTheRunToTheTrailer},
+    {"whole", &CheckedReading::whole},
+};
+
 int CheckedReading::preferred(std::size_t earlier, std::size_t later) const {
-    const Read& a = read[earlier];
-    const Read& b = read[later];
-    const Run& first = runs[a.run];
-    const Run& second = runs[b.run];
-    if (first.inOrder != second.inOrder) {
-        return first.inOrder ? 1 : -1;
-    }
-    // In the walk from the header: a copy whose check holds beats a mended one.
-    if (first.inOrder && a.entry.mended != b.entry.mended) {
-        return a.entry.mended ? -1 : 1;
-    }
-    // Text inside a value that reads as entries leads into the entries after that value, never
-    // back from them: of two copies in one run, the later is the one written.
-    // Inserted text (an entry's text less its last line end, then a byte that its mend makes that line
-    // end) can join a run after the real entry: the keys read between, which a run of the store's own
-    // entries holds in order, tell it.
-    if (a.run == b.run && !first.inOrder) {
-        const int order = keyOrder(earlier, later);
-        return order != 0 ? order : -1;
-    }
-    if (a.inside != b.inside) {
-        return a.inside ? -1 : 1;
-    }
-    // A mend that nothing after it confirms loses to a copy after which an entry reads.
-    if (a.cut != b.cut && followed(a.cut ? later : earlier)) {
-        return a.cut ? -1 : 1;
-    }
-    if (a.afterWhole != b.afterWhole) {
-        return a.afterWhole ? 1 : -1;
-    }
-    if (const int order = keyOrder(earlier, later)) {
-        return order;
-    }
-    if (a.run == b.run) {
-        return -1;
-    }
-    // A run that reaches the trailer holds the store's own entries after any copies it starts with.
-    if (first.linked != second.linked) {
-        return first.linked ? 1 : -1;
-    }
-    if (a.entry.mended != b.entry.mended) {
-        return a.entry.mended ? -1 : 1;
+    const Pair pair{earlier, later};
+    for (const TieBreak& tieBreak : kTieBreaks) {
+        if (const int decided = (this->*tieBreak.decide)(pair)) {
+            return decided;
+        }
     }
     return 0;
+}
+
+// The walk from the header reads the store's own entries: a copy read there beats any other.
+int CheckedReading::readFromTheHeader(const Pair& pair) const {
+    const bool first = fromHeader(pair.earlier);
+    return first != fromHeader(pair.later) ? (first ? 1 : -1) : 0;
+}
+
+// Of two copies the walk from the header read, the one whose check holds beats a mended one.
+int CheckedReading::wholeFromTheHeader(const Pair& pair) const {
+    return fromHeader(pair.earlier) && fromHeader(pair.later) ? whole(pair) : 0;
+}
+
+// A copy inside the bytes a damaged entry's lengths give (where they land on an entry that reads or on
+// the trailer) loses to one outside them, in one run or two.
+int CheckedReading::outsideADamagedEntrysLengths(const Pair& pair) const {
+    const bool first = read[pair.earlier].inside;
+    return first != read[pair.later].inside ? (first ? -1 : 1) : 0;
+}
+
+// A run of the store's own entries holds its keys in order: inserted text (an entry's text less its
+// last line end, then a byte that its mend makes that line end) that joins a run after the real entry
+// is told by the keys read between.
+int CheckedReading::keysBetweenInOneRun(const Pair& pair) const {
+    return oneRun(pair) ? keyOrder(pair.earlier, pair.later) : 0;
+}
+
+// Text inside a value that reads as entries leads into the entries after that value, never back from
+// them: of two copies in one run, the later is the one written.
+int CheckedReading::laterInOneRun(const Pair& pair) const { return oneRun(pair) ? -1 : 0; }
+
+// A mend that nothing after it confirms (cut short) loses to a copy after which an entry reads.
+int CheckedReading::confirmedBeforeCutShort(const Pair& pair) const {
+    const Read& a = read[pair.earlier];
+    const Read& b = read[pair.later];
+    return a.cut != b.cut && followed(a.cut ? pair.later : pair.earlier) ? (a.cut ? -1 : 1) : 0;
+}
+
+// A copy read right after an entry whose check holds beats one that only a step or a search reached.
+int CheckedReading::afterAWholeEntry(const Pair& pair) const {
+    const bool first = read[pair.earlier].afterWhole;
+    return first != read[pair.later].afterWhole ? (first ? 1 : -1) : 0;
+}
+
+// The keys read between the two copies (see keyOrder).
+int CheckedReading::keysBetween(const Pair& pair) const { return keyOrder(pair.earlier, pair.later); }
+
+// A run that reaches the trailer holds the store's own entries after any copies it starts with.
+int CheckedReading::inTheRunToTheTrailer(const Pair& pair) const {
+    const bool first = runs[read[pair.earlier].run].linked && !read[pair.earlier].cut;
+    return first != (runs[read[pair.later].run].linked && !read[pair.later].cut) ? (first ? 1 : -1) : 0;
+}
+
+// A copy whose check holds beats a mended one.
+int CheckedReading::whole(const Pair& pair) const {
+    const bool first = read[pair.earlier].entry.mended;
+    return first != read[pair.later].entry.mended ? (first ? -1 : 1) : 0;
 }
 
 int CheckedReading::keyOrder(std::size_t earlier, std::size_t later) const {

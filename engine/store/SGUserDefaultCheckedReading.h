@@ -31,7 +31,7 @@ public:
     void startRun();
     // No entry reads where the last one read ends (the walk searches on from there). Where that one was
     // mended, nothing after it confirms its mend, as nothing does the mend of an entry's text less its
-    // last line end, inserted, whose next byte the mend makes that line end: it is read as a run of its
+    // last line end, inserted, whose next byte the mend makes that line end: it stands as a run of its
     // own (not of the walk from the header), and loses to a copy of its key after which an entry reads.
     void cutShort();
     // The last run reached the trailer.
@@ -48,28 +48,58 @@ private:
     };
     struct Read {
         CheckedReadEntry entry;
+        // The run it was read in; a cut entry keeps it, though it stands apart from it (see oneRun).
         std::size_t run;
         bool inside;
         bool afterWhole;
         // Mended, and no entry reads where it ends (see cutShort).
         bool cut;
-        // Cut, and it starts where the entry read before it ends: it was of that one's run.
-        bool joined;
     };
+    // Two copies of one key, earlier and later in the file's order.
+    struct Pair {
+        std::size_t earlier;
+        std::size_t later;
+    };
+    // One of the tie-breaks between two copies of a key: 1 keeps the earlier, -1 the later, 0 leaves
+    // the pair to the next tie-break.
+    struct TieBreak {
+        const char* name;
+        int (CheckedReading::*decide)(const Pair&) const;
+    };
+    // The tie-breaks in the order they are asked (the document's rule 5); where none decides, neither
+    // copy is kept.
+    static const TieBreak kTieBreaks[];
 
     // Of the copies of one key at places (in the file's order), the one preferred to every other; the
     // count of entries read when there is none. Linear in the copies.
     std::size_t keptCopy(const std::vector<std::size_t>& places) const;
-    // Of the copies of one key read at earlier and later: 1 keeps the earlier, -1 the later, 0 neither.
+    // Of the copies of one key read at earlier and later: 1 keeps the earlier, -1 the later, 0 neither
+    // (the first tie-break of kTieBreaks that decides).
     int preferred(std::size_t earlier, std::size_t later) const;
     // What the keys read between two copies of one key say: a save writes the keys in strictly
     // increasing order, so a key below it after the earlier copy says that copy is not where a save
     // wrote it (-1), and one above it before the later copy the same of the later (1); 0 when they
     // say both or neither. Needs nextBelow and nextAbove.
     int keyOrder(std::size_t earlier, std::size_t later) const;
-    // Whether an entry reads right after the one read at n: the next one read is of its run (or was,
-    // before it was cut short), or its run reached the trailer there.
+    // Whether an entry reads right after the one read at n: the next one read is of its run (cut short
+    // or not), or its run reached the trailer there.
     bool followed(std::size_t n) const;
+    // Whether the entry read at n is of the walk from the header (a cut one never is).
+    bool fromHeader(std::size_t n) const;
+    // Whether the entries read at earlier and later are of one run, neither cut short.
+    bool oneRun(const Pair& pair) const;
+
+    // The tie-breaks, each named as in kTieBreaks.
+    int readFromTheHeader(const Pair& pair) const;
+    int wholeFromTheHeader(const Pair& pair) const;
+    int outsideADamagedEntrysLengths(const Pair& pair) const;
+    int keysBetweenInOneRun(const Pair& pair) const;
+    int laterInOneRun(const Pair& pair) const;
+    int confirmedBeforeCutShort(const Pair& pair) const;
+    int afterAWholeEntry(const Pair& pair) const;
+    int keysBetween(const Pair& pair) const;
+    int inTheRunToTheTrailer(const Pair& pair) const;
+    int whole(const Pair& pair) const;
 
     std::vector<Run> runs;
     std::vector<Read> read;

@@ -119,11 +119,11 @@ private:
         if (first.inOrder && a.mended != b.mended) {
             return a.mended ? -1 : 1;
         }
-        if (a.run == b.run && !first.inOrder) {
-            return keysBetween(earlier, later) != 0 ? keysBetween(earlier, later) : -1;
-        }
         if (a.inside != b.inside) {
             return a.inside ? -1 : 1;
+        }
+        if (a.run == b.run && !first.inOrder) {
+            return keysBetween(earlier, later) != 0 ? keysBetween(earlier, later) : -1;
         }
         if (a.cut != b.cut && followed(a.cut ? later : earlier)) {
             return a.cut ? -1 : 1;
@@ -325,6 +325,30 @@ TEST(SGUserDefaultCheckedReading, ACopyInsideADamagedEntryWhoseLengthsLandOnAnEn
         EXPECT_TRUE(kxtest::sameEntries(salvaged, expected))
             << "H's lengths landing on " << c.what << ": F reads " << readValue(bytes, "F");
     }
+}
+
+// KXP_a, KXP_b, KXP_c = "real", KXP_d as a save writes them; KXP_b's value holds the text of
+// KXP_c = "fake", then of KXP_z = "zz" less its last line end (KXP_b's own ends it), and two digits
+// of KXP_b's check are changed: the text inside it reaches the real KXP_c, so the walk searches past
+// KXP_b and reads the fake, KXP_z and the real one in one run. KXP_z, read between, stands above
+// KXP_c, but the fake and KXP_z lie inside KXP_b's lengths, which land on the real one: the real one,
+// outside them, is kept.
+TEST(SGUserDefaultCheckedReading, ACopyInsideADamagedEntrysLengthsLosesToTheOneAfterThemInOneRun) {
+    std::string texts = entryText("KXP_c", stringValue("fake")) + entryText("KXP_z", stringValue("zz"));
+    texts.pop_back();
+    const Entries written = {{"KXP_a", integerValue(1)},
+                             {"KXP_b", stringValue(texts)},
+                             {"KXP_c", stringValue("real")},
+                             {"KXP_d", integerValue(4)}};
+    const std::vector<kxtest::PlacedEntry> placed = kxtest::placedEntries(written);
+    std::string bytes = SGUserDefaultStore::serialize(written);
+    for (const std::size_t digit : {placed[1].key - 2, placed[1].key - 5}) {
+        bytes[digit] = bytes[digit] == '0' ? '1' : '0';
+    }
+    EXPECT_EQ(readValue(bytes, "KXP_c"), "real");
+    EXPECT_EQ(readValue(bytes, "KXP_a"), "1");
+    EXPECT_EQ(readValue(bytes, "KXP_d"), "4");
+    EXPECT_EQ(readValue(bytes, "KXP_b"), "lost");
 }
 
 namespace {

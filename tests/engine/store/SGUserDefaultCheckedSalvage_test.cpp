@@ -9,10 +9,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <iterator>
 #include <random>
 #include <unordered_set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -530,7 +532,8 @@ DamagedStore entryTextInsertedBesideItsKey(bool before) {
 
 // The last entry's value ends with the text of a bool entry less its value and line end, and its own
 // line end is changed to the bool's value: that text then reads one changed byte from whole, its line
-// end the last line's first byte, which no mend changes; the last entry's own mend stands.
+// end the last line's first byte, which no mend changes; the last entry's own mend stands (a mend
+// passing the last line's start, refused itself, refuses no other).
 DamagedStore textMendedOnlyThroughTheLastLine() {
     std::string text = entryText("KXP_Item_count_264908", boolValue(false));
     text.resize(text.size() - 2);
@@ -539,6 +542,33 @@ DamagedStore textMendedOnlyThroughTheLastLine() {
     const std::string bytes = SGUserDefaultStore::serialize(store.written);
     store.bytes = changed(bytes, bytes.rfind("\nend ") , '0');
     store.read = store.written;
+    return store;
+}
+
+// A, B and C, B's value of the given length; the bytes of B's value the given distances from its entry's
+// end (1: the value's last byte) changed by the given bits, one after another. Each change after the
+// first, made instead of putting the first back, makes B's check hold too, over the same bytes: B's
+// check singles none of them out, so none is taken (and B's lengths, whole, step over it).
+DamagedStore changesOfOneSum(std::size_t length, const std::vector<std::pair<std::size_t, std::uint8_t>>& changes) {
+    DamagedStore store;
+    store.written = {{"A", integerValue(1)}, {"B", stringValue(std::string(length, 'n'))}, {"C", integerValue(3)}};
+    const std::vector<kxtest::PlacedEntry> placed = kxtest::placedEntries(store.written);
+    const std::string bytes = SGUserDefaultStore::serialize(store.written);
+    // A byte at distance d from B's end lies at placed[1].end - 1 - d.
+    const auto with = [&](std::string damaged, std::size_t change) {
+        const auto [distance, bits] = changes[change];
+        damaged[placed[1].end - 1 - distance] = static_cast<char>(damaged[placed[1].end - 1 - distance] ^ bits);
+        return damaged;
+    };
+    store.bytes = with(bytes, 0);
+    for (std::size_t other = 1; other < changes.size(); ++other) {
+        const std::string mended = with(store.bytes, other);
+        sg::userdefaults::CheckedLine line;
+        const char* entry = mended.data() + placed[1].start;
+        EXPECT_EQ(sg::userdefaults::readCheckedLine(entry, placed[1].key - placed[1].start, line), nullptr);
+        EXPECT_EQ(sg::userdefaults::entryCheck(entry, line, placed[1].end - placed[1].key), line.check) << other;
+    }
+    store.read = without(store.written, {"B"});
     return store;
 }
 
@@ -623,6 +653,11 @@ TEST(SGUserDefaultCheckedSalvage, StepsSearchesMendsAndCopiesTakeOnlyWhatHolds) 
         {"a value ending with text that its entry's changed line end leaves one byte from whole, there only "
          "through the last line",
          textMendedOnlyThroughTheLastLine()},
+        {"one changed byte of a long value and exactly one other change of that value that makes its check "
+         "hold, both ending it at one place (the nearest such pair of CRC-32)",
+         changesOfOneSum(145400, {{100, 169}, {100 + 145212, 248}})},
+        {"one changed byte of a long value and two other changes of that value that make its check hold",
+         changesOfOneSum(2499400, {{100, 123}, {100 + 491576, 14}, {100 + 2499259, 17}})},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(misread(c.store.read, c.store.bytes), "") << c.what;
