@@ -465,6 +465,102 @@ TEST(CurrentSentences, SecondEndOverATwiceDamagedNeighbour) {
     EXPECT_EQ(verdictName(judge(oneChange, view, &detail)), std::string("broken")) << detail;
 }
 
+// KXP_Score_5 (entry 2) has one changed byte of its check; KXP_Score_56 (entry 3, a string of 40
+// bytes here) has two: its key length from 12 to 11, so that its key reads KXP_Score_5, and its value
+// length from 40 to 90, so that its lengths end where KXP_World (entry 4, 49 bytes) ends. Four of its
+// value's bytes are set so that one more changed byte (`mendAt`, by `mendMask`) makes its check hold:
+// the chance mend reads KXP_Score_5 again right after it, and KXP_Z after that. `mendsKey`: the mend's
+// own byte is the key length's digit instead, the other changed byte lying in the value.
+struct NextKeyStore {
+    StoreCase store;
+    std::size_t mendAt = 0;
+    std::uint8_t mendMask = 0;
+};
+
+NextKeyStore nextKey(bool mendsKey = false) {
+    NextKeyStore built;
+    for (std::size_t freeAt = 10; freeAt < 36; ++freeAt) {
+        StoreCase& store = built.store;
+        store = plainStore();
+        store.entries[3].second = text(std::string(40, 'g'));
+        store.entries[4].second = text(std::string(23, 'w'));
+        const DamageOp keyDigit = change(3, 3, '2' ^ '1');
+        const DamageOp valueDigit = change(3, 5, '4' ^ '9');
+        std::size_t lastLine = 0;
+        const Placed& next = store.places(lastLine)[3];
+        if (mendsKey) {
+            store.ops = {change(2, 8, 0x01), valueDigit, change(3, next.value - next.start + 2, 0x21)};
+            built.mendAt = next.start + keyDigit.offset;
+            built.mendMask = keyDigit.mask;
+        } else {
+            store.ops = {change(2, 8, 0x01), keyDigit, valueDigit};
+            built.mendAt = next.value + 2;
+            built.mendMask = 0x21;
+        }
+        if (store.places(lastLine)[4].end - store.places(lastLine)[4].start != 49) {
+            ADD_FAILURE() << "KXP_World is not 49 bytes";
+        }
+        if (forceChance(store, 3, freeAt, built.mendAt, built.mendMask)) {
+            return built;
+        }
+    }
+    ADD_FAILURE() << "no chance mend could be built";
+    return built;
+}
+
+// What the chance mend of KXP_Score_56 reads: the damaged bytes with its byte changed; `mended` false
+// leaves that byte as damaged.
+Value nextKeyValue(const NextKeyStore& built, const CaseView& view, bool mended) {
+    std::string bytes = view.damaged;
+    bytes[built.mendAt] = static_cast<char>(bytes[built.mendAt] ^ built.mendMask);
+    CurrentEntry entry;
+    EXPECT_TRUE(CurrentEntry::read(bytes, view.places[3].start, view.lastLine, entry));
+    EXPECT_TRUE(entry.holds(bytes));
+    EXPECT_EQ(bytes.substr(entry.key, entry.keyLength), "KXP_Score_5");
+    return text((mended ? bytes : view.damaged).substr(entry.value, entry.valueLength));
+}
+
+TEST(CurrentSentences, NextEntryChanceMendToThisKey) {
+    const NextKeyStore built = nextKey();
+    const CaseView player = viewOf(built.store);
+    const Value chance = nextKeyValue(built, player, true);
+    struct Case {
+        const char* what;
+        Doctor doctor;
+        const char* verdict;
+    };
+    const std::vector<Case> cases{
+        {"read with the chance mend's value", setTo("KXP_Score_5", chance), "excused"},
+        {"read as written", setTo("KXP_Score_5", integer(120)), "holds"},
+        {"read with the next entry's value unmended", setTo("KXP_Score_5", nextKeyValue(built, player, false)),
+         "broken"},
+        {"read with another value", setTo("KXP_Score_5", integer(121)), "broken"},
+        {"lost", dropped("KXP_Score_5"), "broken"},
+    };
+    const Sentence& oneChange = sentence("current.one-change-reads");
+    std::string detail;
+    // The player takes the chance: the later copy, the mend's.
+    ASSERT_EQ(player.read.count("KXP_Score_5"), 1u);
+    EXPECT_TRUE(sameValue(player.read.at("KXP_Score_5"), chance)) << valueText(player.read.at("KXP_Score_5"));
+    EXPECT_EQ(verdictName(judge(oneChange, player, &detail)), std::string("excused")) << detail;
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.what);
+        CaseView view = player;
+        one.doctor(view.read);
+        EXPECT_EQ(verdictName(judge(oneChange, view, &detail)), std::string(one.verdict)) << detail;
+    }
+    // KXP_World, reached over, is lost by the third bullet's chance.
+    EXPECT_EQ(verdictName(judge(sentence("current.untouched-kept"), player, &detail)), std::string("excused")) << detail;
+    // The mend's own byte making the key, the two changed bytes in the value length and the value: the
+    // player reads KXP_Score_5 with the mend's value here too, but the document names only the next
+    // entry's changed bytes giving the key, so it is not excused.
+    const NextKeyStore ownKey = nextKey(true);
+    const CaseView view = viewOf(ownKey.store);
+    ASSERT_EQ(view.read.count("KXP_Score_5"), 1u);
+    EXPECT_TRUE(sameValue(view.read.at("KXP_Score_5"), nextKeyValue(ownKey, view, true)));
+    EXPECT_EQ(verdictName(judge(oneChange, view, &detail)), std::string("broken")) << detail;
+}
+
 // Not a test of its own: one random store shown whole (KX_CURRENT_SHOW, its seed): the bytes as written
 // and as damaged, how damage touched each entry, and what was read.
 TEST(CurrentSentences, DISABLED_ShowStore) {

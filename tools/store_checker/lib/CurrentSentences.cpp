@@ -285,50 +285,18 @@ std::string chanceMendReading(const CaseView& view, const std::string& key, cons
     return std::string();
 }
 
-// The amended first sentence of "with up to three changed bytes": "every entry with one changed byte
-// reads as written, whatever its neighbours hold, but for a chance where another entry has two or more
-// changed bytes: a single change that makes a check hold by chance, at odds of about L × 255 / 2³² (L
-// the length in bytes of the span it ends), may mend an entry before it to an end past its start, or
-// end the entry itself at a second place too, with that other entry between its two ends; the entry is
-// then lost."
-std::string neighbourChance(const CaseView& view, std::size_t entry) {
-    const Placed& place = view.places[entry];
-    for (std::size_t before = 0; before < entry; ++before) {
-        if (changesOf(view, before) < 2) {
-            continue;
-        }
-        for (const CurrentEntry& mend : mendsOf(view, before)) {
-            if (mend.end > place.start && mendRead(view, mend)) {
-                return named(view, entry) + " reached over: " + mendShown(view, before, mend);
-            }
-        }
-    }
-    for (const CurrentEntry& mend : mendsOf(view, entry)) {
-        if (mend.end <= place.end) {
-            continue;
-        }
-        for (std::size_t other = entry + 1; other < count(view) && view.places[other].start < mend.end; ++other) {
-            if (changesOf(view, other) >= 2) {
-                return named(view, entry) + " ends at two places: " + mendShown(view, entry, mend) +
-                       ", over entry " + std::to_string(other) + " with " + std::to_string(changesOf(view, other)) +
-                       " changed";
-            }
-        }
-    }
-    return std::string();
-}
-
 // "an entry whose changed lengths reach over the entries after it, with another of its own bytes
 // changed too, may be mended by a chance single change that makes its check hold ... That change lies
 // in its own bytes, in an entry it reaches over that another change damaged, or in the last entry it
 // reaches over where its lengths end where that entry ends and no untouched entry it reaches over
 // comes right before it; and its lengths end where an entry ends or inside one that another change
-// damaged. The entries its lengths reach over are then lost".
-std::string reachedOverByChance(const CaseView& view, std::size_t lost) {
+// damaged. The entries its lengths reach over are then lost". `changes`: the changed bytes the
+// reaching entry holds (0: two or more).
+std::string reachedOverByChance(const CaseView& view, std::size_t lost, std::size_t changes = 0) {
     const std::size_t start = view.places[lost].start;
     for (std::size_t entry = 0; entry < lost; ++entry) {
         const Touch& touch = view.touches[entry];
-        if (touch.lengthChanges == 0 || touch.changes < 2) {
+        if (touch.lengthChanges == 0 || touch.changes < 2 || (changes != 0 && touch.changes != changes)) {
             continue;
         }
         const Placed& own = view.places[entry];
@@ -360,6 +328,78 @@ std::string reachedOverByChance(const CaseView& view, std::size_t lost) {
     return std::string();
 }
 
+// The mend's own change lies in the bytes that give its key: its key length's digits or its key.
+bool mendMakesKey(const std::string& bytes, const CurrentEntry& mend) {
+    std::size_t digitsEnd = mend.start + 2;
+    while (digitsEnd < mend.key) {
+        const char c = mend.byteAt(bytes, digitsEnd);
+        if (c < '0' || c > '9') {
+            break;
+        }
+        ++digitsEnd;
+    }
+    return (mend.changeAt >= mend.start + 2 && mend.changeAt < digitsEnd) ||
+           (mend.changeAt >= mend.key && mend.changeAt < mend.key + mend.keyLength);
+}
+
+// The first sentence of "with up to three changed bytes": "every entry with one changed byte reads as
+// written, whatever its neighbours hold, but for two chances where one other entry holds the two other
+// changed bytes and a chance single change makes that entry's check hold ...: where that entry stands
+// before it, one of the two changed bytes in its lengths (their digits or the spaces between them) so
+// that they reach over it, the chance mend (the case the third bullet here states) loses it, with every
+// entry those lengths reach over; and where that entry is the next one, one of the two changed bytes
+// making its key this entry's key, the chance mend (the last bullet here) reads that key again right
+// after it, and the later copy is kept (rule 5): it is read with that entry's value as the chance mend
+// reads it".
+
+// The first chance: an entry before it with two changed bytes, one in its lengths, mended by chance
+// as the third bullet states, reaching over it.
+std::string lostToReachingChance(const CaseView& view, std::size_t entry) {
+    return reachedOverByChance(view, entry, 2);
+}
+
+// The second chance: the next entry, with two changed bytes, mended by chance to this entry's key, its
+// changed bytes (not the mend's own) giving that key, and this entry read with the mend's value.
+std::string readWithNextKeyChance(const CaseView& view, std::size_t entry) {
+    const std::size_t next = entry + 1;
+    const auto found = view.read.find(keyOf(view, entry));
+    if (next >= count(view) || changesOf(view, next) != 2 || found == view.read.end()) {
+        return std::string();
+    }
+    for (const CurrentEntry& mend : mendsOf(view, next)) {
+        std::string key;
+        Value value;
+        if (mend.pair(view.damaged, key, value) && key == found->first && sameValue(value, found->second) &&
+            !mendMakesKey(view.damaged, mend)) {
+            return named(view, entry) + " read as the next one's: " + mendShown(view, next, mend) + ", read as \"" +
+                   key + "\" = " + shown(value);
+        }
+    }
+    return std::string();
+}
+
+// Not yet in the document (the sentence it should add): "and an entry whose own chance single change
+// makes its check hold too, at odds of about L × 255 / 2³² (L its length in bytes as the lengths that
+// change gives it), ending it past the next entries where one of them holds the two other changed
+// bytes, is lost: it ends at two places, and the entries read from the nearer stop at that entry
+// (rule 2)." A one-change entry with a second mend of its own past its end, an entry with two changed
+// bytes between its two ends.
+std::string lostToSecondEnd(const CaseView& view, std::size_t entry) {
+    const Placed& place = view.places[entry];
+    for (const CurrentEntry& mend : mendsOf(view, entry)) {
+        if (mend.end <= place.end) {
+            continue;
+        }
+        for (std::size_t other = entry + 1; other < count(view) && view.places[other].start < mend.end; ++other) {
+            if (changesOf(view, other) == 2) {
+                return named(view, entry) + " ends at two places: " + mendShown(view, entry, mend) + ", over entry " +
+                       std::to_string(other) + " with 2 changed";
+            }
+        }
+    }
+    return std::string();
+}
+
 // --- The sentences ---------------------------------------------------------------------------------
 
 bool currentFormat(const CaseView& view) {
@@ -381,7 +421,11 @@ Faults oneChangeNotAsWritten(const CaseView& view) {
 
 std::string oneChangeExcuse(const CaseView& view) {
     return excusedAll(oneChangeNotAsWritten(view), [&](const Fault& fault) {
-        return readingOf(view, fault.entry) == Reading::Lost ? neighbourChance(view, fault.entry) : std::string();
+        if (readingOf(view, fault.entry) == Reading::Other) {
+            return readWithNextKeyChance(view, fault.entry);
+        }
+        const std::string reached = lostToReachingChance(view, fault.entry);
+        return reached.empty() ? lostToSecondEnd(view, fault.entry) : reached;
     });
 }
 
@@ -467,8 +511,10 @@ std::vector<Sentence> build() {
         whollyAsWritten, noExcuse);
 
     add("current.one-change-reads",
-        "up to three changed bytes: every entry with one changed byte reads as written, whatever its neighbours hold "
-        "(but for a neighbour's chance mend or a second end over it)",
+        "up to three changed bytes: every entry with one changed byte reads as written, whatever its neighbours hold, "
+        "but for two chances (an entry before it whose changed lengths reach over it, chance-mended; the next entry "
+        "whose changed key is its key, chance-mended, whose value it is read with) and a second end of its own "
+        "over an entry with two changed bytes",
         [](const CaseView& view) { return upToThree(view) && entriesWith(view, 1) > 0; }, oneChangeNotAsWritten,
         oneChangeExcuse);
 
@@ -553,7 +599,7 @@ std::vector<Sentence> build() {
         noExcuse);
 
     add("current.text.copy-inside.value",
-        "Where a value holds a copy of one entry's text ending inside it ..., with up to three changed bytes no "
+        "Where a value holds a copy of one of the store's entries' text ending inside it ..., with up to three changed bytes no "
         "untouched entry is read with the copy's value",
         copyInsideStore,
         [](const CaseView& view) {
@@ -569,13 +615,13 @@ std::vector<Sentence> build() {
         noExcuse);
 
     add("current.text.copy-inside.one-change",
-        "Where a value holds a copy of one entry's text ending inside it ..., every entry with one changed byte reads "
+        "Where a value holds a copy of one of the store's entries' text ending inside it ..., every entry with one changed byte reads "
         "as written (but for the chance above)",
         [](const CaseView& view) { return copyInsideStore(view) && entriesWith(view, 1) > 0; }, oneChangeNotAsWritten,
         oneChangeExcuse);
 
     add("current.text.copy-inside.keys",
-        "Where a value holds a copy of one entry's text ending inside it ..., no key is read that was not written "
+        "Where a value holds a copy of one of the store's entries' text ending inside it ..., no key is read that was not written "
         "(but a chance mend's own)",
         copyInsideStore, unwrittenKeys, unwrittenKeyExcuse);
 
