@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/ShellLog.h"
+#include "audio/engine/AudioEngine.h"
 #include "engine/director/SGDirector.h"
 #include "engine/director/SGEGLView.h"
 
@@ -27,9 +28,24 @@ void ShellAlertPresenter::show(const std::string& title, const std::string& mess
 
 void ShellAlertPresenter::holdGamePaused() {
     sg::SGDirector* director = sg::SGDirector::sharedDirector();
-    if (m_open && !director->isPaused()) {
-        director->pause();
-        m_pausedDirector = true;
+    if (m_open) {
+        if (!director->isPaused()) {
+            director->pause();
+            m_pausedDirector = true;
+        }
+        // Every sound playing, again each frame: a trip to the foreground resumes them.
+        sg::experimental::AudioEngine::pauseAll();
+        m_heldSounds = true;
+    } else {
+        resumeHeldSounds();
+    }
+}
+
+void ShellAlertPresenter::resumeHeldSounds() {
+    // With the frames: an answer given while inactive leaves them paused until the player is active.
+    if (m_heldSounds && !sg::SGDirector::sharedDirector()->isPaused()) {
+        m_heldSounds = false;
+        sg::experimental::AudioEngine::resumeAll();
     }
 }
 
@@ -103,6 +119,7 @@ void ShellAlertPresenter::answer(int buttonIndex) {
             sg::SGDirector::sharedDirector()->resume();
         }
     }
+    resumeHeldSounds();
     if (open->clicked) {
         open->clicked(buttonIndex);
     }

@@ -15,7 +15,8 @@ namespace kx {
 
 // The runtime's alerts in the shell: a modal panel drawn over the game in its own window (in a
 // window and headless alike), with the game paused under it (the director's pause, so the frame
-// after it sees no time gap) while the frames go on. An alert is logged and stays open until it is
+// after it sees no time gap, and the audio engine's sounds, which resume with the frames after the
+// answer; those paused by their owners meanwhile stay so) while the frames go on. An alert is logged and stays open until it is
 // answered between two frames: by a key (Return is OK, Escape Cancel), by a press on one of its
 // buttons, or by the input script's next alert-answer line; headless, by "Cancel" when the script
 // has no alert-answer line left. The shell decides which touches and keys are the panel's
@@ -52,8 +53,8 @@ public:
     // A touch beginning at a point in design units: answers the open alert when it is on one of its
     // buttons. True when an alert was open.
     bool pressAt(const sg::SGPoint& point);
-    // Pauses the game again while an alert is open (becoming active resumes the director): before
-    // each frame.
+    // Pauses the game and its sounds again while an alert is open (becoming active resumes the
+    // director); once none is, resumes the sounds it held when the director runs: before each frame.
     void holdGamePaused();
     // Draws the open alert over the frame drawn last, laid out in the director's visible area.
     void draw();
@@ -70,6 +71,8 @@ private:
 
     void layOut();
     void answer(int buttonIndex);
+    // The sounds an alert held, resumed once none is open and the director runs.
+    void resumeHeldSounds();
 
     bool m_headless;
     std::unique_ptr<OpenAlert> m_open;
@@ -78,6 +81,8 @@ private:
     int m_answersToCome = 0;
     // Whether the open alert paused the director (it was running before).
     bool m_pausedDirector = false;
+    // Whether an alert paused the audio engine's sounds and they wait to resume with the frames.
+    bool m_heldSounds = false;
     unsigned m_openings = 0;
     std::function<bool()> m_isActive;
 };

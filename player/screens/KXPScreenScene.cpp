@@ -385,6 +385,28 @@ void KXPScreenScene::setPaused(bool pause)
     settleObjectsPause();
 }
 
+void KXPScreenScene::setPauseRequest(bool pause)
+{
+    m_paused = pause;
+    // A switch at the end of an interface screen's close runs after the world's update: the settle
+    // at the end of the frame's updates keeps the objects and sounds of the frame that shows its
+    // screen from running on, and the next frame's actions from stepping them.
+    if (m_settleQueued) {
+        return;
+    }
+    m_settleQueued = true;
+    retain();
+    // Released when the queue runs or drops it.
+    const std::shared_ptr<KXPScreenScene> kept(this, [](KXPScreenScene* scene) { scene->release(); });
+    sg::SGDirector::sharedDirector()->getScheduler()->postToMainThread([kept] {
+        kept->m_settleQueued = false;
+        // A world already taken off the stage leaves the sounds to the one that replaced it.
+        if (kept->isRunning()) {
+            kept->settleObjectsPause();
+        }
+    });
+}
+
 void KXPScreenScene::settleObjectsPause()
 {
     if (m_objectsPaused == m_paused) {

@@ -207,8 +207,9 @@ public:
     // the countdown stands still, and the screen in front is the player's way back to it). Every
     // screen that comes in front is held by this before it enters, draws or takes input.
     bool countdownHoldsInterface() const { return m_countdownHold && !m_paused; }
-    // Sets the run's pause state at once; the game objects, sounds and ads follow at the next frame's start.
-    void setPauseRequest(bool pause) { m_paused = pause; }
+    // Sets the run's pause state at once; the game objects, sounds and ads follow once the frame's
+    // updates are over (asked between frames, at the next frame's start).
+    void setPauseRequest(bool pause);
     // Sets the run's pause state and brings the game objects, sounds and ads to it at once.
     void setPaused(bool pause);
     void shake(float strength);
@@ -314,10 +315,13 @@ protected:
     // Whether the game objects and channel-1 sounds stand paused: what was last done to them. It
     // follows m_paused through settleObjectsPause alone, once per change: at once where the run is
     // paused or resumed through setPaused (the pause button and keys, the trip to the background, a
-    // screen jump, a resume) or by stepping back to a play interface (rebuildInterface), else at the
-    // start of the next frame (setPauseRequest), before anything of that frame waits for the world to
-    // run; a pause undone within the frame then pauses nothing and shows no ad. Read by nothing else.
+    // screen jump, a resume) or by stepping back to a play interface (rebuildInterface), else
+    // (setPauseRequest) at the end of the frame's updates, before it is drawn, and at the start of
+    // the world's next update, before anything of that frame waits for the world to run; a pause
+    // undone within the frame then pauses nothing and shows no ad. Read by nothing else.
     bool m_objectsPaused = false;
+    // Whether a settle at the end of the frame's updates is queued (setPauseRequest).
+    bool m_settleQueued = false;
     float m_speedSlowdown = 0.0f;
     float m_gameOverDelay = 0.0f;
     // Set at the death countdown's first step; cleared only where the run's end or a new play gives

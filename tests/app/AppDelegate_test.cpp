@@ -392,7 +392,7 @@ TEST_F(BackgroundTripTest, TheRunStandsPausedFromTheTripToTheFirstFrameAfterIt) 
     }
     EXPECT_TRUE(world->isPaused());
     EXPECT_EQ(keyOf(world->interfaceScreen()), "Pause");
-    EXPECT_TRUE(soundPaused());
+    EXPECT_EQ(soundState(), kSoundPaused);
 
     {
         kxtest::StdoutCapture quiet;
@@ -443,7 +443,7 @@ TEST_F(BackgroundTripTest, TheRunsSoundsStayPausedUnderThePauseScreenUntilBack) 
         if (pausedBefore) {
             world->pauseGame(nullptr);
             DirectorFixture::frames(5);
-            ASSERT_TRUE(soundPaused());
+            ASSERT_EQ(soundState(), kSoundPaused);
             ASSERT_EQ(enginesStates(), paused);
         }
 
@@ -456,13 +456,13 @@ TEST_F(BackgroundTripTest, TheRunsSoundsStayPausedUnderThePauseScreenUntilBack) 
         }
         DirectorFixture::frames(5);
         EXPECT_EQ(keyOf(world->interfaceScreen()), "Pause");
-        EXPECT_TRUE(soundPaused());
+        EXPECT_EQ(soundState(), kSoundPaused);
         EXPECT_EQ(enginesStates(), paused);
 
         tap(kxtest::kWidth / 2.0f, 380.0f); // the pause screen's Back
         DirectorFixture::frames(5);
         EXPECT_FALSE(world->isPaused());
-        EXPECT_FALSE(soundPaused());
+        EXPECT_EQ(soundState(), kSoundPlaying);
         EXPECT_EQ(enginesStates(), playing);
     }
 }

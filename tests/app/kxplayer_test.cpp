@@ -28,6 +28,7 @@
 #include "engine/platform/image/SGPNGImageDecoder.h"
 #include "tests/app/PlayerProcess.h"
 #include "tests/app/PlayerRun.h"
+#include "tests/support/FreeXDisplay.h"
 #include "tests/support/TempDir.h"
 #include "tools/archive_writer/lib/ArchiveWriter.h"
 
@@ -173,16 +174,6 @@ TEST(Kxplayer, ErrorsPrintOneLineToStderrAndExitNonZero) {
     }
 }
 
-// An X display number with no server: no socket, no lock file.
-std::string displayNobodyRuns() {
-    for (int n = 400 + static_cast<int>(::getpid() % 500);; ++n) {
-        if (!std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) &&
-            !std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock")) {
-            return ":" + std::to_string(n);
-        }
-    }
-}
-
 // With no display (none named, or the one named not reachable, as over ssh) SDL falls back to a
 // driver that shows nothing: a window run stops before the game loads or any progress is written,
 // with one line that names the display it could not open, while a headless run, or one whose
@@ -198,7 +189,7 @@ TEST(Kxplayer, AWindowWithoutADisplayIsRefusedUnlessHeadlessOrTheDriverWasAsked)
                                                 "-u", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR=" + dir.file("run"),
                                                 "XDG_CONFIG_HOME=" + dir.file("config")};
     const std::vector<std::string> arguments = {"--frames", "2", dir.file("game")};
-    const std::string x11 = displayNobodyRuns();
+    const std::string x11 = ":" + std::to_string(kxtest::freeXDisplay(400 + static_cast<int>(::getpid() % 500)));
     const struct {
         const char* named;
         std::string line;

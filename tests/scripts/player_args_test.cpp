@@ -19,6 +19,7 @@
 #include "engine/platform/SGDecodedImage.h"
 #include "engine/platform/image/SGPNGImageDecoder.h"
 #include "tests/app/PlayerRun.h"
+#include "tests/support/FreeXDisplay.h"
 #include "tests/support/TempDir.h"
 
 #ifndef KX_SOURCE_DIR
@@ -270,16 +271,6 @@ std::string onPath(const std::string& name) {
 
 bool alive(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
 
-// An X display number nothing uses yet.
-int freeDisplay(int from) {
-    for (int n = from;; ++n) {
-        if (!std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) &&
-            !std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock")) {
-            return n;
-        }
-    }
-}
-
 // Xvfb started as display :number with the extra arguments; its process id once its socket is there
 // (at most 30 s), or -1.
 pid_t startXvfb(const std::string& xvfb, int number, const std::vector<std::string>& extra) {
@@ -321,7 +312,7 @@ TEST(XTrialScript, StopsTheDisplayItStartedAndLeavesAnotherRunning) {
     // Each start of either through the PATH leaves its process id in the log.
     bench.tool("Xvfb", "echo \"started $$\" >> \"$KX_FAKE_LOG\"\nexec " + xvfb + " \"$@\"\n");
     bench.tool("openbox", "echo \"started $$\" >> \"$KX_FAKE_LOG\"\nexec " + openbox + " \"$@\"\n");
-    const int own = freeDisplay(200 + static_cast<int>(::getpid() % 600));
+    const int own = kxtest::freeXDisplay(200 + static_cast<int>(::getpid() % 600));
 
     // With no sound output named, on a machine with none, OpenAL's failed probes are not printed.
     const PlayerRun trial = bench.run("xtrial.sh", {"--frames", "3"}, {"KX_XDISPLAY=" + std::to_string(own)},
@@ -346,7 +337,7 @@ TEST(XTrialScript, StopsTheDisplayItStartedAndLeavesAnotherRunning) {
     EXPECT_FALSE(std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(own)));
 
     // A display that runs already is played on and left running.
-    const int other = freeDisplay(own + 1);
+    const int other = kxtest::freeXDisplay(own + 1);
     const pid_t server = startXvfb(xvfb, other, {});
     ASSERT_GT(server, 0);
     const PlayerRun onOther = bench.run("xtrial.sh", {"--frames", "3"}, {"KX_XDISPLAY=" + std::to_string(other)});
@@ -363,7 +354,7 @@ TEST(XTrialScript, ADisplayThatRefusesIsSaidTakenByItsServerAndNothingIsBuiltOrS
     const std::string xvfb = onPath("Xvfb");
     ASSERT_FALSE(xvfb.empty() || onPath("xdotool").empty()) << "Xvfb or xdotool is not installed: scripts/test.sh installs them";
     ScriptBench bench;
-    const int refusing = freeDisplay(200 + static_cast<int>(::getpid() % 600));
+    const int refusing = kxtest::freeXDisplay(200 + static_cast<int>(::getpid() % 600));
     // An authority file of one cookie for any address of that display.
     std::string cookie = std::string("\xff\xff\0\0\0", 5) + static_cast<char>(std::to_string(refusing).size()) +
                          std::to_string(refusing) + std::string("\0\x12", 2) + "MIT-MAGIC-COOKIE-1" +

@@ -1,11 +1,17 @@
 #pragma once
 
+#include <AL/al.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
+#include "audio/engine/AudioEngine.h"
+#include "audio/engine/AudioEngineImpl.h"
 #include "audio/sound/KXSound.h"
 #include "audio/sound/KXSoundChannel.h"
 #include "description/attributes/KXAttributeInt.h"
@@ -46,8 +52,9 @@ public:
 
 // World1 entered from the menu through the screens controller, with its HUD, as the player plays it,
 // and what shows whether its game objects, channel-1 sounds and ads stand paused: a counting action
-// on a sprite of a game object's image (it steps while the objects run), a looping channel-1 sound,
-// and the world's ad log lines.
+// on a sprite of a game object's image (it steps while the objects run), a looping channel-1 sound
+// (paused only when its object, the audio engine and its OpenAL source all say so), and the world's
+// ad log lines.
 class RunningWorldFixture : public ScreensFixture {
 protected:
     // The user's progress goes to the test's own folders.
@@ -126,7 +133,9 @@ protected:
     }
 
     // Puts the counting action on the first image sprite of a game object on the field and plays
-    // the looping channel-1 sound; false when there is no such sprite or the sound does not play.
+    // the looping channel-1 sound, running frames until it sounds from its OpenAL source (it decodes
+    // on a worker thread first; the wall clock only ends a wait for one that never comes); false
+    // when there is no such sprite or the sound does not play.
     bool watch(KXPScreenScene* world)
     {
         sg::SGSprite* sprite = firstObjectSprite(world->camera());
@@ -142,11 +151,45 @@ protected:
         sound = std::make_unique<KXSound>(named<KXModelSound>("Coin"), kKXSoundChannelGame);
         sound->play(true, false);
         worldKey = world->model() ? world->model()->key() : std::string();
-        return sound->state() == KXSound::kPlaying;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!soundPlaying() && std::chrono::steady_clock::now() < end) {
+            DirectorFixture::frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return soundPlaying();
     }
     // Frames in which the game objects ran since watch.
     int objectSteps() const { return counter != nullptr ? counter->steps : -1; }
-    bool soundPaused() const { return sound && sound->state() == KXSound::kPaused; }
+    // Where the watched sound stands: its object's state, the audio engine's state of its id and
+    // the state of the OpenAL source that plays it, as "object S, engine S, source S".
+    std::string soundState() const
+    {
+        if (!sound) {
+            return "no sound";
+        }
+        static const char* const objectStates[] = {"stopped", "playing", "paused"};
+        static const char* const engineStates[] = {"starting", "playing", "paused"};
+        const int engine = sg::experimental::AudioEngine::getState(sound->audioId());
+        sg::experimental::AudioEngineImpl* impl = sg::experimental::AudioEngine::impl();
+        const ALuint source = impl != nullptr ? impl->sourceOf(sound->audioId()) : 0;
+        ALint al = 0;
+        if (source != 0) {
+            alGetSourcei(source, AL_SOURCE_STATE, &al);
+        }
+        std::string state = std::string("object ") + objectStates[sound->state()] + ", engine " +
+                            (engine >= 0 && engine <= 2 ? engineStates[engine] : "none") + ", source ";
+        switch (al) {
+        case AL_PLAYING: return state + "playing";
+        case AL_PAUSED: return state + "paused";
+        case AL_STOPPED: return state + "stopped";
+        case AL_INITIAL: return state + "initial";
+        default: return state + "none";
+        }
+    }
+    static constexpr const char* kSoundPaused = "object paused, engine paused, source paused";
+    static constexpr const char* kSoundPlaying = "object playing, engine playing, source playing";
+    bool soundPaused() const { return soundState() == kSoundPaused; }
+    bool soundPlaying() const { return soundState() == kSoundPlaying; }
     // The ads the world showed while doing what.
     template <class F>
     int adsShownBy(F what)

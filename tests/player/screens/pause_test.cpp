@@ -53,7 +53,7 @@ TEST_F(PauseTest, AScreenJumpPausesTheRunItsObjectsAndSoundsInTheFrameItShowsThe
         }
         ASSERT_EQ(keyOf(world->interfaceScreen()), "Pause");
         EXPECT_TRUE(world->isPaused());
-        EXPECT_TRUE(soundPaused());
+        EXPECT_EQ(soundState(), kSoundPaused);
         steps = objectSteps();
         const float x = runnerX(world);
         DirectorFixture::frames(3);
@@ -62,7 +62,7 @@ TEST_F(PauseTest, AScreenJumpPausesTheRunItsObjectsAndSoundsInTheFrameItShowsThe
 
         EXPECT_EQ(adsShownBy([&] { tapBack(); }), 1);
         EXPECT_FALSE(world->isPaused());
-        EXPECT_FALSE(soundPaused());
+        EXPECT_EQ(soundState(), kSoundPlaying);
         steps = objectSteps();
         DirectorFixture::frames(1);
         EXPECT_EQ(objectSteps(), steps + 1);
@@ -87,13 +87,13 @@ TEST_F(PauseTest, TheObjectsSoundsAndAdsFollowEachPauseAndResumeOnce)
                   DirectorFixture::frames(5);
               }),
               0);
-    EXPECT_TRUE(soundPaused());
+    EXPECT_EQ(soundState(), kSoundPaused);
     EXPECT_EQ(adsShownBy([&] {
                   tapBack();
                   DirectorFixture::frames(5);
               }),
               1);
-    EXPECT_FALSE(soundPaused());
+    EXPECT_EQ(soundState(), kSoundPlaying);
 
     // A resume of the running run (a child screen's close) changes nothing.
     EXPECT_EQ(adsShownBy([&] {
@@ -108,14 +108,14 @@ TEST_F(PauseTest, TheObjectsSoundsAndAdsFollowEachPauseAndResumeOnce)
     EXPECT_TRUE(world->isPaused());
     world->setPauseRequest(false);
     EXPECT_EQ(adsShownBy([&] { DirectorFixture::frames(2); }), 0);
-    EXPECT_FALSE(soundPaused());
+    EXPECT_EQ(soundState(), kSoundPlaying);
     EXPECT_EQ(objectSteps(), steps + 2);
 
     // A switch's pause held over frames pauses them at the next frame's start; its resume shows one
     // ad there.
     world->setPauseRequest(true);
     DirectorFixture::frames(1);
-    EXPECT_TRUE(soundPaused());
+    EXPECT_EQ(soundState(), kSoundPaused);
     const int paused = objectSteps();
     DirectorFixture::frames(3);
     EXPECT_EQ(objectSteps(), paused);
@@ -124,7 +124,7 @@ TEST_F(PauseTest, TheObjectsSoundsAndAdsFollowEachPauseAndResumeOnce)
                   DirectorFixture::frames(3);
               }),
               1);
-    EXPECT_FALSE(soundPaused());
+    EXPECT_EQ(soundState(), kSoundPlaying);
 }
 
 } // namespace
