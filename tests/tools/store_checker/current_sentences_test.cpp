@@ -552,13 +552,12 @@ TEST(CurrentSentences, NextEntryChanceMendToThisKey) {
     // KXP_World, reached over, is lost by the third bullet's chance.
     EXPECT_EQ(verdictName(judge(sentence("current.untouched-kept"), player, &detail)), std::string("excused")) << detail;
     // The mend's own byte making the key, the two changed bytes in the value length and the value: the
-    // player reads KXP_Score_5 with the mend's value here too, but the document names only the next
-    // entry's changed bytes giving the key, so it is not excused.
+    // player reads KXP_Score_5 with the mend's value here too, the chance the document names.
     const NextKeyStore ownKey = nextKey(true);
     const CaseView view = viewOf(ownKey.store);
     ASSERT_EQ(view.read.count("KXP_Score_5"), 1u);
     EXPECT_TRUE(sameValue(view.read.at("KXP_Score_5"), nextKeyValue(ownKey, view, true)));
-    EXPECT_EQ(verdictName(judge(oneChange, view, &detail)), std::string("broken")) << detail;
+    EXPECT_EQ(verdictName(judge(oneChange, view, &detail)), std::string("excused")) << detail;
 }
 
 // Not a test of its own: one random store shown whole (KX_CURRENT_SHOW, its seed): the bytes as written

@@ -328,20 +328,6 @@ std::string reachedOverByChance(const CaseView& view, std::size_t lost, std::siz
     return std::string();
 }
 
-// The mend's own change lies in the bytes that give its key: its key length's digits or its key.
-bool mendMakesKey(const std::string& bytes, const CurrentEntry& mend) {
-    std::size_t digitsEnd = mend.start + 2;
-    while (digitsEnd < mend.key) {
-        const char c = mend.byteAt(bytes, digitsEnd);
-        if (c < '0' || c > '9') {
-            break;
-        }
-        ++digitsEnd;
-    }
-    return (mend.changeAt >= mend.start + 2 && mend.changeAt < digitsEnd) ||
-           (mend.changeAt >= mend.key && mend.changeAt < mend.key + mend.keyLength);
-}
-
 // The first sentence of "with up to three changed bytes": "every entry with one changed byte reads as
 // written, whatever its neighbours hold, but for two chances where one other entry holds the two other
 // changed bytes and a chance single change makes that entry's check hold ...: where that entry stands
@@ -358,8 +344,8 @@ std::string lostToReachingChance(const CaseView& view, std::size_t entry) {
     return reachedOverByChance(view, entry, 2);
 }
 
-// The second chance: the next entry, with two changed bytes, mended by chance to this entry's key, its
-// changed bytes (not the mend's own) giving that key, and this entry read with the mend's value.
+// The second chance: the next entry, with two changed bytes, mended by chance to this entry's key (its
+// changed bytes or the mend's own giving that key), and this entry read with the mend's value.
 std::string readWithNextKeyChance(const CaseView& view, std::size_t entry) {
     const std::size_t next = entry + 1;
     const auto found = view.read.find(keyOf(view, entry));
@@ -369,8 +355,7 @@ std::string readWithNextKeyChance(const CaseView& view, std::size_t entry) {
     for (const CurrentEntry& mend : mendsOf(view, next)) {
         std::string key;
         Value value;
-        if (mend.pair(view.damaged, key, value) && key == found->first && sameValue(value, found->second) &&
-            !mendMakesKey(view.damaged, mend)) {
+        if (mend.pair(view.damaged, key, value) && key == found->first && sameValue(value, found->second)) {
             return named(view, entry) + " read as the next one's: " + mendShown(view, next, mend) + ", read as \"" +
                    key + "\" = " + shown(value);
         }
@@ -378,11 +363,9 @@ std::string readWithNextKeyChance(const CaseView& view, std::size_t entry) {
     return std::string();
 }
 
-// Not yet in the document (the sentence it should add): "and an entry whose own chance single change
-// makes its check hold too, at odds of about L × 255 / 2³² (L its length in bytes as the lengths that
-// change gives it), ending it past the next entries where one of them holds the two other changed
-// bytes, is lost: it ends at two places, and the entries read from the nearer stop at that entry
-// (rule 2)." A one-change entry with a second mend of its own past its end, an entry with two changed
+// The sentence's last chance: "and where a chance single change of its own bytes makes its own check
+// hold too, at the same odds (L its length in bytes as the lengths that change leaves it), ending it
+// past the entry that holds the two other changed bytes, it is lost". A one-change entry with a second mend of its own past its end, an entry with two changed
 // bytes between its two ends.
 std::string lostToSecondEnd(const CaseView& view, std::size_t entry) {
     const Placed& place = view.places[entry];
@@ -419,13 +402,37 @@ Faults oneChangeNotAsWritten(const CaseView& view) {
     return notAsWritten(view, [&](std::size_t entry) { return changesOf(view, entry) == 1; }, true, true);
 }
 
+// The chance of an entry's own: "where its lengths, as changed or as a chance single change leaves them,
+// end it short of its own end and that change makes its check hold there, it ends at two places and is
+// lost". A lost entry with a mend of its own ending short of its end.
+std::string lostToShortEnd(const CaseView& view, std::size_t entry) {
+    if (readingOf(view, entry) != Reading::Lost) {
+        return std::string();
+    }
+    for (const CurrentEntry& mend : mendsOf(view, entry)) {
+        if (mend.end < view.places[entry].end) {
+            return named(view, entry) + " ends at two places: " + mendShown(view, entry, mend) + ", short of its end";
+        }
+    }
+    return std::string();
+}
+
+std::string shortEndExcuse(const Faults& faults, const CaseView& view) {
+    return excusedAll(faults, [&](const Fault& fault) {
+        return fault.entry == kNoEntry ? std::string() : lostToShortEnd(view, fault.entry);
+    });
+}
+
 std::string oneChangeExcuse(const CaseView& view) {
     return excusedAll(oneChangeNotAsWritten(view), [&](const Fault& fault) {
         if (readingOf(view, fault.entry) == Reading::Other) {
             return readWithNextKeyChance(view, fault.entry);
         }
-        const std::string reached = lostToReachingChance(view, fault.entry);
-        return reached.empty() ? lostToSecondEnd(view, fault.entry) : reached;
+        std::string chance = lostToReachingChance(view, fault.entry);
+        if (chance.empty()) {
+            chance = lostToSecondEnd(view, fault.entry);
+        }
+        return chance.empty() ? lostToShortEnd(view, fault.entry) : chance;
     });
 }
 
@@ -502,7 +509,7 @@ std::vector<Sentence> build() {
             }
             return true;
         },
-        whollyAsWritten, noExcuse);
+        whollyAsWritten, [](const CaseView& view) { return shortEndExcuse(whollyAsWritten(view), view); });
 
     add("current.last-line-byte", "a changed byte of the last line costs nothing",
         [](const CaseView& view) {
@@ -514,7 +521,7 @@ std::vector<Sentence> build() {
         "up to three changed bytes: every entry with one changed byte reads as written, whatever its neighbours hold, "
         "but for two chances (an entry before it whose changed lengths reach over it, chance-mended; the next entry "
         "whose changed key is its key, chance-mended, whose value it is read with) and a second end of its own "
-        "over an entry with two changed bytes",
+        "over an entry with two changed bytes, or short of its own end",
         [](const CaseView& view) { return upToThree(view) && entriesWith(view, 1) > 0; }, oneChangeNotAsWritten,
         oneChangeExcuse);
 
@@ -574,7 +581,9 @@ std::vector<Sentence> build() {
             return currentFormat(view) && onlyChanges(view) && headerUntouched(view) && changesAfterHeader(view) == 1;
         },
         [](const CaseView& view) { return notAsWritten(view, [](std::size_t) { return true; }, true, true); },
-        noExcuse);
+        [](const CaseView& view) {
+            return shortEndExcuse(notAsWritten(view, [](std::size_t) { return true; }, true, true), view);
+        });
 
     add("current.text.copy-mend",
         "The text of one entry inside a value ... never stops the mend of that value's entry with one changed byte "
