@@ -33,9 +33,13 @@ ALCdevice* AudioOutputDevice::open()
 
 void AudioOutputDevice::preferNullOutput()
 {
-    // An empty value counts as none: the library then tries every driver it has.
-    const char* drivers = std::getenv("ALSOFT_DRIVERS");
-    if (drivers == nullptr || drivers[0] == '\0') {
+    // An empty value counts as none (the library then tries every driver it has, or the
+    // configuration's); a configuration file the user names chooses its own device.
+    const auto given = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value != nullptr && value[0] != '\0';
+    };
+    if (!given("ALSOFT_DRIVERS") && !given("ALSOFT_CONF")) {
         ::setenv("ALSOFT_DRIVERS", "null", 1);
     }
 }
