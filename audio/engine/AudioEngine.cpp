@@ -214,7 +214,7 @@ void AudioEngine::pause(int audioId)
         return;
     }
     if (info->state != kStatePaused) {
-        // A sound still starting (its file decoding) starts paused.
+        // One still starting (its file decoding, or its start not yet marked) starts paused.
         s_impl->pause(audioId);
         info->state = kStatePaused;
     }

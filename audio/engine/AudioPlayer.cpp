@@ -90,7 +90,7 @@ bool AudioPlayer::play2d(AudioCache* cache)
     }
     alGetError();
     if (m_paused) {
-        // Paused while its file decoded: it starts paused, at no gain until then, so nothing of it sounds.
+        // Paused while its file decoded: it starts paused, at no gain until the pause, so nothing sounds.
         alSourcef(m_source, AL_GAIN, 0.0f);
         alSourcePlay(m_source);
         alSourcePause(m_source);
