@@ -16,6 +16,8 @@ namespace {
 const char* const kReadDataTask = "void sg::experimental::AudioCache::readDataTask()";
 }
 
+AudioCache::AudioCache() : decoderFactory([] { return std::make_unique<AudioDecoder>(); }) {}
+
 AudioCache::~AudioCache()
 {
     m_exitRequested = true;
@@ -29,7 +31,8 @@ AudioCache::~AudioCache()
 
 bool AudioCache::decode()
 {
-    AudioDecoder decoder;
+    const std::unique_ptr<AudioDecoder> made = decoderFactory();
+    AudioDecoder& decoder = *made;
     if (!decoder.open(fullPath)) {
         SGLog::print("%s: ExtAudioFileOpenURL FAILED, Error = %ld", kReadDataTask, decoder.error());
         return false;

@@ -12,6 +12,8 @@ namespace sg {
 class SGScheduler;
 namespace experimental {
 
+class AudioDecoder;
+
 // One sound file decoded to 16-bit PCM for the audio engine; owned in place by the engine's cache
 // table and never moved. A file of at most kWholeDecodeLimit bytes of PCM is decoded whole and
 // uploaded to one OpenAL buffer, after which it is ready; a larger one keeps only its first three
@@ -21,8 +23,9 @@ class AudioCache {
 public:
     static constexpr std::int64_t kWholeDecodeLimit = 1048576;
     static constexpr int kStreamChunks = 3;
+    using DecoderFactory = std::function<std::unique_ptr<AudioDecoder>()>;
 
-    AudioCache() = default;
+    AudioCache();
     // Ends decoding early, waits for a running decoding task, deletes the buffer and frees the PCM.
     ~AudioCache();
     AudioCache(const AudioCache&) = delete;
@@ -44,6 +47,8 @@ public:
     // Set by the engine before the task is queued; the scheduler takes the load callbacks to the main thread.
     std::string fullPath;
     SGScheduler* scheduler = nullptr;
+    // Makes the task's decoder (unopened): a plain one unless the engine gives another.
+    DecoderFactory decoderFactory;
 
     // What decoding found; written by the task before ready is set, read-only afterwards.
     std::int64_t dataSize = 0;

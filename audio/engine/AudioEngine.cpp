@@ -28,7 +28,10 @@ struct AudioIdInfo {
     float volume = 1.0f;
     bool loop = false;
     int state = AudioEngine::kStateStarting;
-    // Paused by pauseAll and left alone by its owner since: the next resumeAll resumes it.
+    // markPlaying came: the player has started (sounding, or standing paused at its start).
+    bool started = false;
+    // Paused by pauseAll and left alone by its owner since: the next resumeAll resumes it. Read only
+    // while paused, and every pause sets it.
     bool heldByPauseAll = false;
 };
 
@@ -210,7 +213,8 @@ void AudioEngine::pause(int audioId)
     if (!info) {
         return;
     }
-    if (info->state == kStatePlaying) {
+    if (info->state != kStatePaused) {
+        // One still starting (its file decoding, or its start not yet marked) starts paused.
         s_impl->pause(audioId);
         info->state = kStatePaused;
     }
@@ -223,15 +227,15 @@ void AudioEngine::resume(int audioId)
     AudioIdInfo* info = infoOf(audioId);
     if (info && info->state == kStatePaused) {
         s_impl->resume(audioId);
-        info->state = kStatePlaying;
-        info->heldByPauseAll = false;
+        // One paused before its start plays once it starts.
+        info->state = info->started ? kStatePlaying : kStateStarting;
     }
 }
 
 void AudioEngine::pauseAll()
 {
     for (auto& entry : s_infoById) {
-        if (entry.second.state == kStatePlaying) {
+        if (entry.second.state != kStatePaused) {
             s_impl->pause(entry.first);
             entry.second.state = kStatePaused;
             entry.second.heldByPauseAll = true;
@@ -244,8 +248,7 @@ void AudioEngine::resumeAll()
     for (auto& entry : s_infoById) {
         if (entry.second.state == kStatePaused && entry.second.heldByPauseAll) {
             s_impl->resume(entry.first);
-            entry.second.state = kStatePlaying;
-            entry.second.heldByPauseAll = false;
+            entry.second.state = entry.second.started ? kStatePlaying : kStateStarting;
         }
     }
 }
@@ -315,7 +318,12 @@ std::string AudioEngine::filePathOf(int audioId)
 void AudioEngine::markPlaying(int audioId)
 {
     AudioIdInfo* info = infoOf(audioId);
-    if (info && info->state == kStateStarting) {
+    if (!info) {
+        return;
+    }
+    info->started = true;
+    // A sound paused before its start stays paused: its player started it so.
+    if (info->state == kStateStarting) {
         info->state = kStatePlaying;
     }
 }

@@ -25,9 +25,11 @@ public:
     static void stop(int audioId);
     static void stopAll();
     // A pause by the id's owner keeps it paused past resumeAll, even one that found it paused by pauseAll.
+    // An id still starting (its file decoding) is paused too: it starts paused, and a resume plays it
+    // (back to starting when it has not started yet).
     static void pause(int audioId);
     static void resume(int audioId);
-    // Pauses every playing id and records them (a second pauseAll adds to the record).
+    // Pauses every playing or starting id and records them (a second pauseAll adds to the record).
     static void pauseAll();
     // Resumes only the ids pauseAll paused that still stand paused and that their owner neither
     // resumed nor paused since; what was paused before, or stopped meanwhile, stays as it is.
@@ -44,7 +46,8 @@ public:
     static int getState(int audioId);
     // The path a live id was started with; empty otherwise.
     static std::string filePathOf(int audioId);
-    // Called on the main thread once the id's player really sounds.
+    // Called on the main thread once the id's player has started: it sounds, or stands paused when it
+    // was paused before its start.
     static void markPlaying(int audioId);
     // Null until ensureInitialized succeeded.
     static AudioEngineImpl* impl();

@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "audio/decoding/AudioDecoder.h"
 #include "audio/engine/AudioCache.h"
 #include "audio/engine/AudioEngine.h"
 #include "audio/engine/AudioOutputDevice.h"
@@ -36,7 +37,7 @@ ALCdevice* AudioEngineImpl::device()
     return s_device;
 }
 
-AudioEngineImpl::AudioEngineImpl() = default;
+AudioEngineImpl::AudioEngineImpl() : decoderFactory([] { return std::make_unique<AudioDecoder>(); }) {}
 
 void AudioEngineImpl::unscheduleUpdate()
 {
@@ -183,6 +184,7 @@ AudioCache* AudioEngineImpl::prepareCache(const std::string& path, std::function
         m_caches.emplace(path, std::unique_ptr<AudioCache>(cache));
         cache->fullPath = SGFileUtils::sharedFileUtils()->fullPathForFilename(path.c_str());
         cache->scheduler = m_scheduler;
+        cache->decoderFactory = decoderFactory;
         AudioEngine::addTask([cache] { cache->readDataTask(); });
     }
     if (loadCallback) {

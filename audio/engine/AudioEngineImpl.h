@@ -18,6 +18,7 @@ class SGScheduler;
 namespace experimental {
 
 class AudioCache;
+class AudioDecoder;
 class AudioPlayer;
 class AudioEngineSessionHandler;
 
@@ -58,6 +59,10 @@ public:
     std::uint32_t sourceOf(int audioId) const;
     // The id's player, null when none; it stays until an update retires it.
     AudioPlayer* playerOf(int audioId) const;
+
+    // Makes the decoder of each file's first decode (unopened): a plain one unless replaced before
+    // the file's first play.
+    std::function<std::unique_ptr<AudioDecoder>()> decoderFactory;
 
     // The engine's OpenAL context and device; null until init made them.
     static ALCcontext* context();

@@ -33,8 +33,11 @@ ALCdevice* AudioOutputDevice::open()
 
 void AudioOutputDevice::preferNullOutput()
 {
-    // An empty value counts as none: the library then tries every driver it has.
-    sg::EnvironmentDefault::set("ALSOFT_DRIVERS", "null");
+    // An empty value counts as none (the library then tries every driver it has, or the
+    // configuration's); a configuration file the user names chooses its own device.
+    if (!sg::EnvironmentDefault::given("ALSOFT_CONF")) {
+        sg::EnvironmentDefault::set("ALSOFT_DRIVERS", "null");
+    }
 }
 
 const int* AudioOutputDevice::contextAttributes()

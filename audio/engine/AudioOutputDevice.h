@@ -18,9 +18,10 @@ public:
     static void install(Opener opener, std::vector<int> contextAttributes);
     static ALCdevice* open();
     // Makes the default output OpenAL Soft's null device (ALSOFT_DRIVERS=null: sound plays, nothing
-    // is heard, no sound card is asked) unless the environment already gives ALSOFT_DRIVERS a value,
-    // such as "wave" to write the sound to a file. Called while the program has one thread, before
-    // OpenAL's first use: the library reads the variable then.
+    // is heard, no sound card is asked) unless the user asked for a device: the environment already
+    // gives ALSOFT_DRIVERS a value, such as "wave" to write the sound to a file, or ALSOFT_CONF names a
+    // configuration file (whose drivers line, or the library's default drivers, then choose). Called
+    // while the program has one thread, before OpenAL's first use: the library reads the variables then.
     static void preferNullOutput();
     // Null when there are no attributes.
     static const int* contextAttributes();

@@ -89,7 +89,15 @@ bool AudioPlayer::play2d(AudioCache* cache)
         alSourcei(m_source, AL_BUFFER, static_cast<ALint>(cache->bufferId));
     }
     alGetError();
-    alSourcePlay(m_source);
+    if (m_paused) {
+        // Paused while its file decoded: it starts paused, at no gain until the pause, so nothing sounds.
+        alSourcef(m_source, AL_GAIN, 0.0f);
+        alSourcePlay(m_source);
+        alSourcePause(m_source);
+        alSourcef(m_source, AL_GAIN, volume.load());
+    } else {
+        alSourcePlay(m_source);
+    }
     const ALenum error = alGetError();
     if (error != AL_NO_ERROR) {
         SGLog::print("%s:alSourcePlay error code:%x",
@@ -242,6 +250,9 @@ int AudioPlayer::pause()
     if (m_sourceReleased) {
         return AL_NO_ERROR; // the source may play for another player now
     }
+    if (!m_started) {
+        return AL_NO_ERROR; // the start to come starts it paused
+    }
     alGetError();
     alSourcePause(m_source);
     return alGetError();
@@ -252,8 +263,8 @@ int AudioPlayer::resume()
     {
         std::lock_guard<std::mutex> hold(m_sleepMutex);
         m_paused = false;
-        if (m_sourceReleased) {
-            return AL_NO_ERROR;
+        if (m_sourceReleased || !m_started) {
+            return AL_NO_ERROR; // not started yet: the start plays it
         }
         ALint state = 0;
         alGetSourcei(m_source, AL_SOURCE_STATE, &state);

@@ -38,17 +38,18 @@ public:
     AudioPlayer(const AudioPlayer&) = delete;
     AudioPlayer& operator=(const AudioPlayer&) = delete;
 
-    // Starts on a ready cache; false (and marked for removal) when the cache is not ready, the player
-    // was destroyed, or OpenAL refuses. A destroyed player never touches the source; a destroy waits
+    // Starts on a ready cache (paused when the game paused it before); false (and marked for removal)
+    // when the cache is not ready, the player was destroyed, or OpenAL refuses. A destroyed player never touches the source; a destroy waits
     // for a start that is setting the source up.
     bool play2d(AudioCache* cache);
     // Stops the source and ends the stream thread; a started player is marked for removal.
     void destroy();
     // A streaming player refuses once destroyed; others record the flag.
     bool setLoop(bool loop);
-    // The game's pause and resume of a started sound; each returns the OpenAL error (0 for none). The
-    // stream thread leaves a paused source alone, even one that ran dry; a resumed source that ran dry
-    // is refilled and started by the thread, never replayed from its played buffers.
+    // The game's pause and resume; each returns the OpenAL error (0 for none). Before the start they
+    // only mark it: a player paused then starts paused, silent, and its resume plays it. The stream
+    // thread leaves a paused source alone, even one that ran dry; a resumed source that ran dry is
+    // refilled and started by the thread, never replayed from its played buffers.
     int pause();
     int resume();
 

@@ -4,12 +4,13 @@
 
 namespace sg {
 
+bool EnvironmentDefault::given(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && value[0] != '\0';
+}
+
 bool EnvironmentDefault::set(const char* name, const char* value) {
-    const char* given = std::getenv(name);
-    if (given != nullptr && given[0] != '\0') {
-        return false;
-    }
-    return ::setenv(name, value, 1) == 0;
+    return !given(name) && ::setenv(name, value, 1) == 0;
 }
 
 } // namespace sg

@@ -9,6 +9,8 @@ class EnvironmentDefault {
 public:
     EnvironmentDefault() = delete;
 
+    // True where the environment gives the variable a value other than an empty one.
+    static bool given(const char* name);
     // Sets name=value unless the environment already gives the variable a value (an empty value
     // counts as none: libraries read it as their default). True when it set the value.
     static bool set(const char* name, const char* value);

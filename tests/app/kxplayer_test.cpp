@@ -6,6 +6,9 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -301,34 +304,67 @@ TEST(Kxplayer, AnOffscreenRunDrawsWithNoRenderThreadOfTheDriverUnlessTheUserAske
     }
 }
 
+// The loudest 16-bit sample in a wave file's data, -1 when it has no data chunk.
+int wavePeak(const std::string& bytes) {
+    const std::size_t data = bytes.find("data");
+    if (data == std::string::npos) {
+        return -1;
+    }
+    int peak = 0;
+    for (std::size_t i = data + 8; i + 1 < bytes.size(); i += 2) {
+        const auto sample = static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[i]) |
+                                                      static_cast<std::uint8_t>(bytes[i + 1]) << 8);
+        peak = std::max(peak, std::abs(static_cast<int>(sample)));
+    }
+    return peak;
+}
+
 // Headless, sound plays on OpenAL Soft's null device, so no sound card is asked and nothing is
-// said about one, unless ALSOFT_DRIVERS names a driver: "wave" writes its file.
+// said about one, unless the user asks for a device: ALSOFT_DRIVERS names a driver, or ALSOFT_CONF
+// names a configuration file, whose drivers line then chooses. "wave" writes its file, and the
+// sample's menu music sounds in it.
 TEST(Kxplayer, AHeadlessRunPlaysItsSoundOnTheNullDeviceUnlessADriverIsNamed) {
+    const std::string sample = std::string(KX_GAMES_DIR) + "/sample";
+    if (readWholeFile(sample + "/data/data.pkg").empty()) {
+        GTEST_SKIP() << "the sample game is not written under " << sample;
+    }
     kxtest::TempDir dir;
-    std::filesystem::create_directories(dir.file("game/data"));
-    startupDescription().writeArchive(dir.file("game/data/data.pkg"));
     const std::string wave = dir.file("out.wav");
-    dir.write("alsoft.conf", "[wave]\nfile = " + wave + "\n");
-    const std::vector<std::string> arguments = {"--headless", "--frames", "5", dir.file("game")};
-    // The library's trace names the device it opened.
-    const std::vector<std::string> traced = {"/usr/bin/env", "-u", "ALSOFT_DRIVERS", "ALSOFT_LOGLEVEL=3",
-                                             "ALSOFT_CONF=" + dir.file("alsoft.conf")};
-
-    const PlayerRun silent = runPlayer(dir, dir.path(), arguments, std::chrono::seconds(120), "", traced);
-    ASSERT_EQ(silent.status, 0) << silent.err;
-    EXPECT_NE(silent.err.find("\"No Output\""), std::string::npos) << silent.err;
-    EXPECT_EQ(silent.err.find("(EE)"), std::string::npos) << silent.err;
-    EXPECT_EQ(silent.err.find("ALSA"), std::string::npos) << silent.err;
-    EXPECT_EQ(silent.out.find("openAL"), std::string::npos) << silent.out;
-    EXPECT_FALSE(std::filesystem::exists(wave));
-
-    std::vector<std::string> named = traced;
-    named.push_back("ALSOFT_DRIVERS=wave");
-    const PlayerRun written = runPlayer(dir, dir.path(), arguments, std::chrono::seconds(120), "", named);
-    ASSERT_EQ(written.status, 0) << written.err;
-    EXPECT_EQ(written.err.find("\"No Output\""), std::string::npos) << written.err;
-    // The writer puts its header down as the device opens.
-    EXPECT_GE(readWholeFile(wave).size(), 44u);
+    const std::string waveSection = "[wave]\nfile = " + wave + "\n";
+    dir.write("wave.conf", waveSection);
+    dir.write("drivers.conf", "[general]\ndrivers = wave\nchannels = stereo\nsample-type = int16\n" + waveSection);
+    // Past the loading, into the menu and its music.
+    const std::vector<std::string> arguments = {"--headless", "--frames", "300", sample};
+    const struct {
+        const char* name;
+        std::vector<std::string> environment;
+        bool written;
+    } cases[] = {
+        {"nothing named", {}, false},
+        {"ALSOFT_DRIVERS names the driver", {"ALSOFT_DRIVERS=wave", "ALSOFT_CONF=" + dir.file("wave.conf")}, true},
+        {"ALSOFT_CONF names a file with a drivers line", {"ALSOFT_CONF=" + dir.file("drivers.conf")}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(wave);
+        // The library's trace names the device it opened.
+        std::vector<std::string> launcher = {"/usr/bin/env", "-u", "ALSOFT_DRIVERS", "-u", "ALSOFT_CONF",
+                                             "ALSOFT_LOGLEVEL=3", "XDG_CONFIG_HOME=" + dir.file("config"),
+                                             "XDG_DATA_HOME=" + dir.file("share")};
+        launcher.insert(launcher.end(), c.environment.begin(), c.environment.end());
+        const PlayerRun run = runPlayer(dir, dir.path(), arguments, std::chrono::seconds(240), "", launcher);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out.find("openAL"), std::string::npos) << run.out;
+        if (!c.written) {
+            EXPECT_NE(run.err.find("\"No Output\""), std::string::npos) << run.err;
+            EXPECT_EQ(run.err.find("(EE)"), std::string::npos) << run.err;
+            EXPECT_EQ(run.err.find("ALSA"), std::string::npos) << run.err;
+            EXPECT_FALSE(std::filesystem::exists(wave));
+            continue;
+        }
+        EXPECT_EQ(run.err.find("\"No Output\""), std::string::npos) << run.err;
+        EXPECT_GT(wavePeak(readWholeFile(wave)), 1000);
+    }
 }
 
 // Every entry under the folder (its own name too), with its size for a file: a listing to compare.

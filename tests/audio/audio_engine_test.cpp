@@ -9,6 +9,8 @@
 #include "audio/engine/AudioEngineImpl.h"
 #include "audio/engine/AudioPlayer.h"
 #include "tests/audio/AudioTestSupport.h"
+#include "tests/audio/HeldDecoder.h"
+#include "tests/audio/ReadGate.h"
 #include "tests/support/StdoutCapture.h"
 #include "tests/support/TempDir.h"
 
@@ -64,8 +66,6 @@ TEST_F(AudioEngineTest, StatesFollowStartPauseAndResume)
 {
     const std::string path = tone("a.wav", 1.0);
     const int id = AudioEngine::play2d(path, true);
-    EXPECT_EQ(AudioEngine::getState(id), AudioEngine::kStateStarting);
-    AudioEngine::pause(id); // not started yet: nothing
     EXPECT_EQ(AudioEngine::getState(id), AudioEngine::kStateStarting);
     ASSERT_TRUE(pumpUntil([&] { return AudioEngine::getState(id) == AudioEngine::kStatePlaying; }));
     AudioEngine::pause(id);
@@ -126,6 +126,118 @@ TEST_F(AudioEngineTest, ResumeAllBringsBackOnlyWhatPauseAllPausedAndStillStandsP
             alGetSourcei(source, AL_SOURCE_STATE, &alState);
             EXPECT_EQ(alState, c.state == AudioEngine::kStatePlaying ? AL_PLAYING : AL_PAUSED);
         }
+        AudioEngine::stop(id);
+    }
+}
+
+// A sound paused while it starts, by its owner, by pauseAll (the trip to the background) or both,
+// starts paused: the engine says paused, its source stands paused and nothing sounds; the matching
+// resume plays it. "Starting" is a file whose first decode is held at its first read, or (decoded
+// before) one that started at once but whose start is marked only at the next frame. A resume or a
+// stop before the decode ends leaves it starting to play, or never.
+TEST_F(AudioEngineTest, ASoundPausedWhileStartingStartsPausedAndItsResumePlaysIt)
+{
+    using Step = void (*)(int);
+    const Step none = [](int) {};
+    const Step pause = [](int id) { AudioEngine::pause(id); };
+    const Step resume = [](int id) { AudioEngine::resume(id); };
+    const Step pauseAll = [](int) { AudioEngine::pauseAll(); };
+    const Step resumeAll = [](int) { AudioEngine::resumeAll(); };
+    const Step pauseAllThenPause = [](int id) {
+        AudioEngine::pauseAll();
+        AudioEngine::pause(id);
+    };
+    const Step pauseThenResume = [](int id) {
+        AudioEngine::pause(id);
+        AudioEngine::resume(id);
+    };
+    const Step pauseAllThenResumeAll = [](int) {
+        AudioEngine::pauseAll();
+        AudioEngine::resumeAll();
+    };
+    const Step pauseThenStop = [](int id) {
+        AudioEngine::pause(id);
+        AudioEngine::stop(id);
+    };
+    const int starting = AudioEngine::kStateStarting;
+    const int playing = AudioEngine::kStatePlaying;
+    const int paused = AudioEngine::kStatePaused;
+    const struct {
+        const char* name;
+        bool decodedBefore;
+        bool streamed;
+        Step whileStarting;
+        int stateWhileStarting;
+        int stateStarted; // once started
+        Step after;
+        int stateAfter;
+    } cases[] = {
+        {"owner's pause, owner's resume", false, false, pause, paused, paused, resume, playing},
+        {"owner's pause of a stream, owner's resume", false, true, pause, paused, paused, resume, playing},
+        {"pauseAll, resumeAll", false, false, pauseAll, paused, paused, resumeAll, playing},
+        {"owner's pause, resumeAll leaves it", false, false, pause, paused, paused, resumeAll, paused},
+        {"pauseAll then owner's pause, resumeAll leaves it", false, false, pauseAllThenPause, paused, paused,
+         resumeAll, paused},
+        {"pauseAll, owner's resume", false, false, pauseAll, paused, paused, resume, playing},
+        {"decoded before: owner's pause, owner's resume", true, false, pause, paused, paused, resume, playing},
+        {"decoded before: pauseAll, resumeAll", true, false, pauseAll, paused, paused, resumeAll, playing},
+        {"owner's pause and resume before the decode ends", false, false, pauseThenResume, starting, playing, none,
+         playing},
+        {"pauseAll and resumeAll before the decode ends", false, false, pauseAllThenResumeAll, starting, playing,
+         none, playing},
+        {"owner's pause, then stop", false, false, pauseThenStop, -1, -1, none, -1},
+    };
+    // The engine's state of the id, its source's state and whether anything sounds agree.
+    const auto expectState = [&](int id, ALuint source, int state) {
+        EXPECT_EQ(AudioEngine::getState(id), state);
+        ALint alState = 0;
+        alGetSourcei(source, AL_SOURCE_STATE, &alState);
+        if (state == playing) {
+            EXPECT_EQ(alState, AL_PLAYING);
+        } else if (state == paused) {
+            EXPECT_EQ(alState, AL_PAUSED);
+        } else {
+            EXPECT_TRUE(alState == AL_INITIAL || alState == AL_STOPPED) << alState;
+        }
+        // Past the fade a pause may leave (the first 10 ms).
+        output.renderRms(441);
+        const double rms = output.renderRms(2205);
+        if (state == playing) {
+            EXPECT_GT(rms, 100.0);
+        } else {
+            EXPECT_LT(rms, 2.0);
+        }
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(AudioEngine::ensureInitialized());
+        auto gate = std::make_shared<ReadGate>();
+        AudioEngine::impl()->decoderFactory = [gate] { return std::make_unique<HeldDecoder>(gate); };
+        // A whole-decoded file, or one of more than 1 MiB of PCM that streams.
+        const std::string path = tone("tone" + std::to_string(index++) + ".wav", c.streamed ? 30.0 : 1.0);
+        if (c.decodedBefore) {
+            ASSERT_TRUE(loadCache(path).ok);
+        } else {
+            gate->hold();
+        }
+        // Posted after the id's start is marked, when the decode ends (or at once, decoded before).
+        bool loaded = false;
+        AudioEngine::impl()->prepareCache(path, [&loaded](bool) { loaded = true; });
+        const int id = AudioEngine::play2d(path, true);
+        ASSERT_NE(id, -1);
+        const ALuint source = AudioEngine::impl()->sourceOf(id);
+        if (!c.decodedBefore) {
+            ASSERT_TRUE(gate->waitUntilAReadWaits());
+        }
+        EXPECT_EQ(AudioEngine::getState(id), starting);
+        c.whileStarting(id);
+        EXPECT_EQ(AudioEngine::getState(id), c.stateWhileStarting);
+        gate->release();
+        ASSERT_TRUE(pumpUntil([&] { return loaded; }));
+        expectState(id, source, c.stateStarted);
+        c.after(id);
+        expectState(id, source, c.stateAfter);
         AudioEngine::stop(id);
     }
 }
