@@ -644,3 +644,30 @@ TEST(CurrentSentences, DISABLED_RandomStores) {
 
 } // namespace
 } // namespace kxcheck
+
+// KXP_Flag_1 (a string of 120 bytes here) has one changed byte, its value length 120 read as 100; four of
+// its value's bytes are set so that a line end at the changed length's end makes its check hold too. It
+// ends at two places, its own put back and the chance one short of it, where nothing reads: it is lost,
+// by its own chance the promise's first bullet names.
+TEST(CurrentSentences, OwnChanceEndShortOfItsEnd) {
+    StoreCase store = plainStore();
+    store.entries[1].second = text(std::string(120, 'f'));
+    store.ops = {change(1, 6, '2' ^ '0')};
+    std::size_t lastLine = 0;
+    const Placed place = store.places(lastLine)[1];
+    ASSERT_EQ(store.written().substr(place.start, 9), "s 10 120 ");
+    ASSERT_TRUE(forceChance(store, 1, 10, place.value + 100, 'f' ^ '\n'));
+    const CaseView player = viewOf(store);
+    ASSERT_EQ(player.read.count("KXP_Flag_1"), 0u) << "the chance end was not built";
+    std::string detail;
+    for (const char* name : {"current.one-change-each", "current.one-change-reads", "current.text.one-change"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(verdictName(judge(sentence(name), player, &detail)), std::string("excused")) << detail;
+        CaseView other = player;
+        other.read["KXP_Flag_1"] = text(std::string(100, 'f'));
+        EXPECT_EQ(verdictName(judge(sentence(name), other, &detail)), std::string("broken")) << detail;
+        CaseView written = player;
+        written.read["KXP_Flag_1"] = store.entries[1].second;
+        EXPECT_EQ(verdictName(judge(sentence(name), written, &detail)), std::string("holds")) << detail;
+    }
+}
