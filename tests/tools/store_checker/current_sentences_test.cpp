@@ -642,8 +642,6 @@ TEST(CurrentSentences, DISABLED_RandomStores) {
     }
 }
 
-} // namespace
-} // namespace kxcheck
 
 // KXP_Flag_1 (a string of 120 bytes here) has one changed byte, its value length 120 read as 100; four of
 // its value's bytes are set so that a line end at the changed length's end makes its check hold too. It
@@ -671,3 +669,6 @@ TEST(CurrentSentences, OwnChanceEndShortOfItsEnd) {
         EXPECT_EQ(verdictName(judge(sentence(name), written, &detail)), std::string("holds")) << detail;
     }
 }
+
+} // namespace
+} // namespace kxcheck
