@@ -262,17 +262,10 @@ void AudioEngineImpl::setVolume(int audioId, float volume)
     if (it == m_players.end()) {
         return;
     }
-    AudioPlayer* player = it->second;
-    player->volume = volume;
-    if (player->isStarted()) {
-        alGetError();
-        alSourcef(player->source(), AL_GAIN, volume);
-        const ALenum error = alGetError();
-        if (error != AL_NO_ERROR) {
-            SGLog::print("%s: audio id = %d, error = %x",
-                         "void sg::experimental::AudioEngineImpl::setVolume(int, float)", audioId,
-                         static_cast<unsigned>(error));
-        }
+    const int error = it->second->setVolume(volume);
+    if (error != AL_NO_ERROR) {
+        SGLog::print("%s: audio id = %d, error = %x", "void sg::experimental::AudioEngineImpl::setVolume(int, float)",
+                     audioId, static_cast<unsigned>(error));
     }
 }
 

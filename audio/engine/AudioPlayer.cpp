@@ -17,7 +17,7 @@ namespace experimental {
 AudioPlayer::AudioPlayer(std::uint32_t source, bool loopFlag, float gain, AudioCache* pendingCache)
     : m_pendingCache(pendingCache), m_source(source)
 {
-    volume = gain;
+    m_volume = gain;
     loop = loopFlag;
     decoderFactory = [] { return std::make_unique<AudioDecoder>(); };
 }
@@ -54,7 +54,7 @@ bool AudioPlayer::play2d(AudioCache* cache)
     m_cache = cache;
     alSourcei(m_source, AL_BUFFER, 0);
     alSourcef(m_source, AL_PITCH, 1.0f);
-    alSourcef(m_source, AL_GAIN, volume.load());
+    alSourcef(m_source, AL_GAIN, m_volume);
     alSourcei(m_source, AL_LOOPING, AL_FALSE);
 
     if (cache->isStreamed()) {
@@ -94,7 +94,7 @@ bool AudioPlayer::play2d(AudioCache* cache)
         alSourcef(m_source, AL_GAIN, 0.0f);
         alSourcePlay(m_source);
         alSourcePause(m_source);
-        alSourcef(m_source, AL_GAIN, volume.load());
+        alSourcef(m_source, AL_GAIN, m_volume);
     } else {
         alSourcePlay(m_source);
     }
@@ -279,6 +279,18 @@ int AudioPlayer::resume()
     // ended, the engine's update ends the sound instead).
     m_sleepCondition.notify_all();
     return AL_NO_ERROR;
+}
+
+int AudioPlayer::setVolume(float gain)
+{
+    std::lock_guard<std::mutex> hold(m_sleepMutex);
+    m_volume = gain;
+    if (m_sourceReleased || !m_started) {
+        return AL_NO_ERROR; // the start to come sets it
+    }
+    alGetError();
+    alSourcef(m_source, AL_GAIN, gain);
+    return alGetError();
 }
 
 StreamThreadWaits AudioPlayer::threadWaits() const

@@ -20,8 +20,8 @@ class AudioDecoder;
 // Plays one cache on one OpenAL source lent by the engine; owned by the engine's player table. A
 // streamed cache gets three buffers of its own, refilled by a thread of the player's own that the
 // destructor joins. Flags shared with the decoding and stream threads are atomics. The start and the
-// stream thread touch the source under sleepMutex, and only while not destroyed, the game's pause and
-// resume under it too, and not once destroy released it: once destroy has returned the source may be
+// stream thread touch the source under sleepMutex, and only while not destroyed, the game's pause,
+// resume and volume under it too, and not once destroy released it: once destroy has returned the source may be
 // lent to another player, and nothing of this one reaches it. The thread decodes with sleepMutex
 // released, so no call of the game waits on a decode; it looks for a destroy after each decode, and
 // the destructor's join waits for one at most.
@@ -52,10 +52,12 @@ public:
     // refilled and started by the thread, never replayed from its played buffers.
     int pause();
     int resume();
+    // The game's volume; returns the OpenAL error (0 for none). Ordered with the start under sleepMutex:
+    // a start still under way reads it when it sets the gain, a started source gets it at once.
+    int setVolume(float gain);
 
     std::uint32_t source() const { return m_source; }
     AudioCache* pendingCache() const { return m_pendingCache; }
-    std::atomic<float> volume{1.0f};
     std::atomic<bool> loop{false};
     FinishCallback finishCallback;
     // Makes the stream thread's decoder (unopened): a plain one unless replaced before play2d.
@@ -85,6 +87,8 @@ private:
     std::atomic<bool> m_threadEnded{true};
     // Paused by the game; changed under sleepMutex.
     std::atomic<bool> m_paused{false};
+    // The game's volume; under sleepMutex, so that the start and setVolume see each other's.
+    float m_volume = 1.0f;
     // Set under sleepMutex by a resume that needs the stream thread; its next wait returns at once.
     bool m_wakeRequested = false;
     bool m_sourceReleased = false;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -239,6 +240,52 @@ TEST_F(AudioEngineTest, ASoundPausedWhileStartingStartsPausedAndItsResumePlaysIt
         c.after(id);
         expectState(id, source, c.stateAfter);
         AudioEngine::stop(id);
+    }
+}
+
+// The last volume set on an id while it starts reaches its source, whether the start read the volume
+// before it or not. The file's decode is held; once it is let go the main thread sets a new volume
+// now and then until the player has started, so that the last one set mostly lands while the start
+// is under way (after it set the source's gain). A few starts of each kind of file.
+TEST_F(AudioEngineTest, AVolumeSetWhileASoundStartsReachesItsSource)
+{
+    const struct {
+        const char* name;
+        bool streamed;
+        int starts;
+    } cases[] = {{"decoded at once", false, 20}, {"streamed", true, 5}};
+    int index = 0;
+    for (const auto& c : cases) {
+        for (int start = 0; start < c.starts; ++start) {
+            SCOPED_TRACE(std::string(c.name) + ", start " + std::to_string(start));
+            ASSERT_TRUE(AudioEngine::ensureInitialized());
+            auto gate = std::make_shared<ReadGate>();
+            AudioEngine::impl()->decoderFactory = [gate] { return std::make_unique<HeldDecoder>(gate); };
+            // A file not decoded before, so that it starts on a decoding thread.
+            const std::string path = tone("volume" + std::to_string(index++) + ".wav", c.streamed ? 30.0 : 1.0);
+            gate->hold();
+            const int id = AudioEngine::play2d(path, true, 0.9f);
+            ASSERT_NE(id, -1);
+            const ALuint source = AudioEngine::impl()->sourceOf(id);
+            const sg::experimental::AudioPlayer* player = AudioEngine::impl()->playerOf(id);
+            ASSERT_TRUE(gate->waitUntilAReadWaits());
+            gate->release();
+            const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(kHangGuard);
+            float volume = 0.9f; // the start may end before the first volume set
+            for (int step = 0; !player->isStarted() && std::chrono::steady_clock::now() < end; ++step) {
+                volume = 0.1f + 0.001f * static_cast<float>(step % 500);
+                AudioEngine::setVolume(id, volume);
+                // A short spell between two volumes: the start may end meanwhile, past the last one.
+                for (int look = 0; look < 200 && !player->isStarted(); ++look) {
+                }
+            }
+            ASSERT_TRUE(player->isStarted());
+            ASSERT_TRUE(pumpUntil([&] { return AudioEngine::getState(id) == AudioEngine::kStatePlaying; }));
+            ALfloat gain = -1.0f;
+            alGetSourcef(source, AL_GAIN, &gain);
+            EXPECT_EQ(gain, volume);
+            AudioEngine::stop(id);
+        }
     }
 }
 
