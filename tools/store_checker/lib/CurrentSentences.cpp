@@ -5,6 +5,8 @@
 // damaged entry's check hold, and whose key and value are the ones read.
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <string>
 
 #include "tools/store_checker/lib/CurrentEntry.h"
 #include "tools/store_checker/lib/Sentence.h"
@@ -483,12 +485,24 @@ std::string copyText(const CaseView& view) {
 
 std::vector<Sentence> build() {
     std::vector<Sentence> all;
+    // CI's run (seed 90, 20,000 cases) must meet each sentence's premises at least this often: about
+    // half of what it meets.
+    static const std::map<std::string, std::size_t> minimums = {
+        {"current.one-change-each", 900},       {"current.last-line-byte", 300},
+        {"current.one-change-reads", 800},      {"current.untouched-value", 1300},
+        {"current.own-keys", 1300},             {"current.untouched-kept", 700},
+        {"current.two-changes", 300},           {"current.text.one-change", 1500},
+        {"current.text.copy-mend", 25},         {"current.text.copy-inside.value", 120},
+        {"current.text.copy-inside.one-change", 80}, {"current.text.copy-inside.keys", 120},
+        {"current.text.inserted", 120},
+    };
     const auto add = [&](const char* name, const char* text, auto premise, auto faults, auto excuse) {
         Sentence sentence;
         sentence.name = name;
         sentence.text = text;
         sentence.format = Format::Current;
-        sentence.ciMinimum = 1;
+        const auto minimum = minimums.find(name);
+        sentence.ciMinimum = minimum == minimums.end() ? 1 : minimum->second;
         sentence.premise = premise;
         sentence.broken = [faults](const CaseView& view) { return listed(faults(view)); };
         sentence.excuse = excuse;
