@@ -114,7 +114,7 @@ public:
         tool("cmake", "echo \"cmake $*\" >> \"$KX_FAKE_LOG\"\n"
                       "if [ \"$1\" = --build ]; then echo 'ninja: no work to do.'\n"
                       "else echo '-- Configuring done'; : > \"$KX_BUILD_DIR/CMakeCache.txt\"; fi\n");
-        tool("dpkg-query", "echo \"dpkg-query $*\" >> \"$KX_FAKE_LOG\"\nshift 2\nfor p; do [ \"$p\" = \"$KX_FAKE_MISSING\" ] || echo \"$p install ok installed\"; done\n");
+        tool("dpkg-query", "echo \"dpkg-query $*\" >> \"$KX_FAKE_LOG.queries\"\nshift 2\nfor p; do [ \"$p\" = \"$KX_FAKE_MISSING\" ] || echo \"$p install ok installed\"; done\n");
         tool("apt-get", "echo \"apt-get $*\" >> \"$KX_FAKE_LOG\"\necho 'Setting up packages'\n");
         tool("sudo", "exec \"$@\"\n");
         std::filesystem::create_directories(m_dir.file("build/app"));
@@ -131,6 +131,8 @@ public:
         ::chmod(path.c_str(), 0755);
     }
     std::string log() const { return kxtest::readWholeFile(m_dir.file("log.txt")); }
+    // The packages dpkg-query was asked about, a line a call.
+    std::string queries() const { return kxtest::readWholeFile(m_dir.file("log.txt.queries")); }
 
     // Runs scripts/NAME with the arguments (and the extra environment, less the unset names) in the
     // bench's folder.
@@ -196,7 +198,7 @@ TEST(PlayScript, OnlyWhatPlayingNeedsIsInstalledAndBuilt) {
     {
         ScriptBench bench;
         ASSERT_EQ(bench.run("play.sh", {"--version"}).status, 0);
-        const std::string log = bench.log();
+        const std::string log = bench.queries() + bench.log();
         EXPECT_NE(log.find(" libsdl2-dev "), std::string::npos) << log;
         for (const char* package : testOnly) {
             EXPECT_EQ(log.find(std::string(" ") + package + " "), std::string::npos) << package << "\n" << log;
@@ -206,7 +208,7 @@ TEST(PlayScript, OnlyWhatPlayingNeedsIsInstalledAndBuilt) {
     {
         ScriptBench bench;
         ASSERT_EQ(bench.run("setup.sh", {"--tests", "xvfb"}).status, 0);
-        std::string log = bench.log() + " ";
+        std::string log = bench.queries() + " ";
         std::replace(log.begin(), log.end(), '\n', ' ');
         for (const char* package : testOnly) {
             EXPECT_NE(log.find(std::string(" ") + package + " "), std::string::npos) << package << "\n" << log;
