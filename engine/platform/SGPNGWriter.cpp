@@ -2,7 +2,11 @@
 
 #include <png.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -17,6 +21,17 @@ void setError(std::string* error, const std::string& text) {
     if (error) {
         *error = text;
     }
+}
+
+// An upper bound on the PNG encoding of width x height RGBA pixels, as libpng's
+// PNG_IMAGE_PNG_SIZE_MAX gives it but in 64 bits: each row's filter byte, zlib's worst case over
+// the rows, and the chunks' headers and fixed chunks.
+png_alloc_size_t encodedSizeBound(int width, int height) {
+    const std::uint64_t rows = static_cast<std::uint64_t>(height);
+    const std::uint64_t raw = static_cast<std::uint64_t>(width) * 4 * rows + rows;
+    const std::uint64_t deflated = raw + (raw + 7) / 8 + (raw + 63) / 64 + 11;
+    const std::uint64_t bound = deflated + 12 * (deflated / PNG_ZBUF_SIZE + 1) + 1024;
+    return static_cast<png_alloc_size_t>(std::min<std::uint64_t>(bound, PTRDIFF_MAX));
 }
 
 } // namespace
@@ -36,26 +51,38 @@ bool SGPNGWriter::writeRGBA(const std::string& path, const std::uint8_t* pixels,
     // A negative stride makes libpng walk the rows from the last one up.
     const png_int_32 stride = static_cast<png_int_32>(width) * 4;
     const png_int_32 rowStride = bottomUp ? -stride : stride;
-    png_alloc_size_t size = 0;
-    std::vector<std::uint8_t> encoded;
-    // The first call measures the encoded size, the second encodes.
-    bool ok = png_image_write_to_memory(&image, nullptr, &size, 0, pixels, rowStride, nullptr) != 0;
-    if (ok) {
-        try {
-            encoded.resize(size);
-        } catch (const std::bad_alloc&) {
-            png_image_free(&image);
-            setError(error, "out of memory");
-            return false;
+    // One encoding into a buffer of the largest size the picture can take (only the bytes written
+    // are touched); should libpng need more, it gives the size and the picture is encoded again.
+    png_alloc_size_t capacity = encodedSizeBound(width, height);
+    std::unique_ptr<std::uint8_t[]> encoded(new (std::nothrow) std::uint8_t[capacity]);
+    png_alloc_size_t size = capacity;
+    bool ok = encoded && png_image_write_to_memory(&image, encoded.get(), &size, 0, pixels, rowStride,
+                                                   nullptr) != 0;
+    if (!ok && (!encoded || size > capacity)) {
+        // Too large for the bound, or no memory for it: the size is measured first.
+        if (!encoded) {
+            size = 0;
+            ok = png_image_write_to_memory(&image, nullptr, &size, 0, pixels, rowStride, nullptr) != 0;
+        } else {
+            ok = true;
         }
-        ok = png_image_write_to_memory(&image, encoded.data(), &size, 0, pixels, rowStride, nullptr) != 0;
+        if (ok) {
+            capacity = size;
+            encoded.reset(new (std::nothrow) std::uint8_t[capacity]);
+            if (!encoded) {
+                png_image_free(&image);
+                setError(error, "out of memory");
+                return false;
+            }
+            ok = png_image_write_to_memory(&image, encoded.get(), &size, 0, pixels, rowStride, nullptr) != 0;
+        }
     }
     if (!ok) {
         setError(error, image.message[0] != '\0' ? image.message : "cannot encode the picture");
         png_image_free(&image);
         return false;
     }
-    return writeFileAtomically(path, reinterpret_cast<const char*>(encoded.data()), size, 0666, error);
+    return writeFileAtomically(path, reinterpret_cast<const char*>(encoded.get()), size, 0666, error);
 }
 
 bool SGPNGWriter::writeFramebuffer(const std::string& path, int width, int height, std::string* error) {
