@@ -407,17 +407,13 @@ std::vector<Span> likeliestSpans(const std::string& bytes, std::vector<Span>& un
     }
     std::vector<std::size_t> ends;
     std::vector<std::size_t> firstLineEnds;
-    // The ends of those whose key holds no line end (see damagedNeighbourBefore).
-    std::vector<std::size_t> takeableEnds;
     for (std::size_t index = 0; index < readable.size(); ++index) {
         ends.push_back(readable[index].end);
         firstLineEnds.push_back(readable[index].key - 1);
-        if (!lineEndKey[index]) {
-            takeableEnds.push_back(readable[index].end);
-        }
     }
-    std::sort(takeableEnds.begin(), takeableEnds.end());
     std::sort(ends.begin(), ends.end());
+    // The ends of those that could be taken (see damagedNeighbourBefore), filled below.
+    std::vector<std::size_t> takeableEnds;
     // readable is in the order of the starts, and so of the ends of their first lines.
     auto startsAt = [&readable](std::size_t at) {
         const auto first = std::lower_bound(readable.begin(), readable.end(), at,
@@ -468,8 +464,9 @@ std::vector<Span> likeliestSpans(const std::string& bytes, std::vector<Span>& un
         }
         return from;
     };
-    // From the nearest end of any entry read whole, else from the nearest end of one whose key holds
-    // no line end: a damaged length whose key runs on over line ends may end inside the neighbour.
+    // From the nearest end of any entry read whole, else from the nearest end of one that could be
+    // taken: a damaged length whose key runs on over line ends, or whose value runs on over line ends
+    // to where nothing joins it on its right, may end inside the neighbour.
     auto damagedNeighbourBefore = [&ends, &takeableEnds, &neighbourFrom](const Span& span, std::size_t& changes) {
         const std::size_t from = neighbourFrom(ends, span, changes);
         if (from != std::string::npos || takeableEnds.size() == ends.size()) {
@@ -497,6 +494,17 @@ std::vector<Span> likeliestSpans(const std::string& bytes, std::vector<Span>& un
                (lastLine != std::string::npos && lastLine > span.end &&
                 firstFormatChangesToEndAt(bytes, span.end, lastLine) <= 1);
     };
+    // Could be taken: its key holds no line end, and its value holds none or it is joined on its
+    // right, directly or through one damaged entry (its left is not asked, so this stays one pass).
+    for (std::size_t index = 0; index < readable.size(); ++index) {
+        const Span& span = readable[index];
+        const std::size_t value = span.key + span.keyLength;
+        if (!lineEndKey[index] && (!holdsLineEnd(bytes, value, span.end - 1 - value) || joinsRight(span) ||
+                                   joinsRightPastDamage(span))) {
+            takeableEnds.push_back(span.end);
+        }
+    }
+    std::sort(takeableEnds.begin(), takeableEnds.end());
     // The first-line ends of the entries joined to something (another entry, the header or the
     // trailer) on either side; a lone one is most likely text inside other bytes that looks like one.
     std::vector<std::size_t> joinedFirstLineEnds;

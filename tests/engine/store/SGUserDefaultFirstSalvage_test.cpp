@@ -657,6 +657,9 @@ TEST(SGUserDefaultFirstSalvage, ANoteBesideDamageInANeighboursValueOrTheLastLine
                  {"KXP_Inventory_902333", "H?4U\nlrHrGfjxU"}, {"KXP_Inventory_916924", "true"},
                  {"KXP_Inventory_918625", "1j9._!2J,l\nBlg18\nW,_\nhq2yzuUP"},
                  {"KXP_Inventory_935179", "13203189674676"}});
+    const SGUserDefaultStore::Entries scores =
+        storeOf({{"KXP_Flag_181734", "V-O9Am_;Crkxye3N.tQHzbLmfH"}, {"KXP_Flag_84uiq", "false"},
+                 {"KXP_Inventory_60", "true"}, {"KXP_Score_568889", "zH6R47lHKn7Zlr;3\nPi\n5"}});
     struct Case {
         std::string what;
         const SGUserDefaultStore::Entries* entries;
@@ -674,6 +677,8 @@ TEST(SGUserDefaultFirstSalvage, ANoteBesideDamageInANeighboursValueOrTheLastLine
          {{"b 22 1\nKXP_Flag_595", 3, '9'}, {"cmrtvtx1\n", 8, ' '}, {"prpovvh0\n", 8, 'b'}}},
         {"a note's key length 20 made 70 to a bool's first line end, that bool's line end", &inventory,
          {{"s 20 27\nKXP_Inventory_888097", 2, '7'}, {"KXP_Inventory_9169241\n", 21, 'c'}}},
+        {"the first value length 26 made 56 to the third entry's first line end, that entry's line end", &scores,
+         {{"s 15 26\n", 5, '5'}, {"KXP_Inventory_601\n", 17, '7'}}},
     };
     for (std::size_t digit = 0; digit < 8; ++digit) {
         cases.push_back({"C's value, checksum digit " + std::to_string(digit), &lastInteger,
