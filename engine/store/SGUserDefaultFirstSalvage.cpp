@@ -487,10 +487,25 @@ std::vector<Span> likeliestSpans(const std::string& bytes, std::vector<Span>& un
                                     (isKind(bytes[from]) && bytes[from] != 's' ? 1 : 0);
         return holding > changes;
     };
-    auto joinsRightPastDamage = [&bytes, &readable, lastLine](const Span& span) {
+    // The starts of the entries joined directly on a side whose key holds no line end, in order.
+    std::vector<std::size_t> joinedStartsInOrder;
+    for (std::size_t index = 0; index < readable.size(); ++index) {
+        if (!lineEndKey[index] && (joinsLeft(readable[index]) || joinsRight(readable[index]))) {
+            joinedStartsInOrder.push_back(readable[index].start);
+        }
+    }
+    // To the next start of any entry read whole, else to the next start of one joined directly on a
+    // side: text shaped as an entry inside the damaged neighbour's value, joined to nothing, may start
+    // before the entry after that neighbour.
+    auto joinsRightPastDamage = [&bytes, &readable, &joinedStartsInOrder, lastLine](const Span& span) {
         const auto next = std::upper_bound(readable.begin(), readable.end(), span.end,
                                            [](std::size_t end, const Span& other) { return end < other.start; });
-        return (next != readable.end() && firstFormatChangesToEndAt(bytes, span.end, next->start) <= 1) ||
+        if (next != readable.end() && firstFormatChangesToEndAt(bytes, span.end, next->start) <= 1) {
+            return true;
+        }
+        const auto joined = std::upper_bound(joinedStartsInOrder.begin(), joinedStartsInOrder.end(), span.end);
+        return (joined != joinedStartsInOrder.end() && (next == readable.end() || *joined != next->start) &&
+                firstFormatChangesToEndAt(bytes, span.end, *joined) <= 1) ||
                (lastLine != std::string::npos && lastLine > span.end &&
                 firstFormatChangesToEndAt(bytes, span.end, lastLine) <= 1);
     };
