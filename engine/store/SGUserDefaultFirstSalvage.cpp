@@ -487,11 +487,21 @@ std::vector<Span> likeliestSpans(const std::string& bytes, std::vector<Span>& un
                                     (isKind(bytes[from]) && bytes[from] != 's' ? 1 : 0);
         return holding > changes;
     };
-    // The starts of the entries joined directly on a side whose key holds no line end, in order.
+    // The first-line ends of the entries joined to something (another entry, the header or the
+    // trailer) on either side; a lone one is most likely text inside other bytes that looks like one.
+    // joinedStartsInOrder: the starts of those whose key holds no line end. joinedDirectly: per entry
+    // of readable, whether it is one of them.
+    std::vector<std::size_t> joinedFirstLineEnds;
     std::vector<std::size_t> joinedStartsInOrder;
+    std::vector<bool> joinedDirectly(readable.size());
     for (std::size_t index = 0; index < readable.size(); ++index) {
-        if (!lineEndKey[index] && (joinsLeft(readable[index]) || joinsRight(readable[index]))) {
-            joinedStartsInOrder.push_back(readable[index].start);
+        const Span& span = readable[index];
+        if (joinsLeft(span) || joinsRight(span)) {
+            joinedDirectly[index] = true;
+            joinedFirstLineEnds.push_back(span.key - 1);
+            if (!lineEndKey[index]) {
+                joinedStartsInOrder.push_back(span.start);
+            }
         }
     }
     // To the next start of any entry read whole, else to the next start of one joined directly on a
@@ -514,20 +524,12 @@ std::vector<Span> likeliestSpans(const std::string& bytes, std::vector<Span>& un
     for (std::size_t index = 0; index < readable.size(); ++index) {
         const Span& span = readable[index];
         const std::size_t value = span.key + span.keyLength;
-        if (!lineEndKey[index] && (!holdsLineEnd(bytes, value, span.end - 1 - value) || joinsRight(span) ||
-                                   joinsRightPastDamage(span))) {
+        if (!lineEndKey[index] && (!holdsLineEnd(bytes, value, span.end - 1 - value) ||
+                                   (joinedDirectly[index] && joinsRight(span)) || joinsRightPastDamage(span))) {
             takeableEnds.push_back(span.end);
         }
     }
     std::sort(takeableEnds.begin(), takeableEnds.end());
-    // The first-line ends of the entries joined to something (another entry, the header or the
-    // trailer) on either side; a lone one is most likely text inside other bytes that looks like one.
-    std::vector<std::size_t> joinedFirstLineEnds;
-    for (const Span& span : readable) {
-        if (joinsLeft(span) || joinsRight(span)) {
-            joinedFirstLineEnds.push_back(span.key - 1);
-        }
-    }
     // True when the entry whose first line ends at lineEnd is joined to something, directly or
     // through one damaged neighbour (asked only where a reading joined on its left ends there).
     auto joinedFirstLineEndsAt = [&](std::size_t lineEnd) {
@@ -552,8 +554,8 @@ std::vector<Span> likeliestSpans(const std::string& bytes, std::vector<Span>& un
             continue;
         }
         const bool lineEndFree = !holdsLineEnd(bytes, value, span.end - 1 - value);
-        const bool left = joinsLeft(span);
-        const bool right = joinsRight(span);
+        const bool left = joinedDirectly[index] && joinsLeft(span);
+        const bool right = joinedDirectly[index] && (!left || joinsRight(span));
         if (left || right) {
             joinedAnywhere.push_back(span);
         }
