@@ -407,17 +407,13 @@ std::vector<Span> likeliestSpans(const std::string& bytes, std::vector<Span>& un
     }
     std::vector<std::size_t> ends;
     std::vector<std::size_t> firstLineEnds;
-    // The ends of those whose key holds no line end (see damagedNeighbourBefore).
-    std::vector<std::size_t> takeableEnds;
     for (std::size_t index = 0; index < readable.size(); ++index) {
         ends.push_back(readable[index].end);
         firstLineEnds.push_back(readable[index].key - 1);
-        if (!lineEndKey[index]) {
-            takeableEnds.push_back(readable[index].end);
-        }
     }
-    std::sort(takeableEnds.begin(), takeableEnds.end());
     std::sort(ends.begin(), ends.end());
+    // The ends of those that could be taken (see damagedNeighbourBefore), filled below.
+    std::vector<std::size_t> takeableEnds;
     // readable is in the order of the starts, and so of the ends of their first lines.
     auto startsAt = [&readable](std::size_t at) {
         const auto first = std::lower_bound(readable.begin(), readable.end(), at,
@@ -468,8 +464,9 @@ std::vector<Span> likeliestSpans(const std::string& bytes, std::vector<Span>& un
         }
         return from;
     };
-    // From the nearest end of any entry read whole, else from the nearest end of one whose key holds
-    // no line end: a damaged length whose key runs on over line ends may end inside the neighbour.
+    // From the nearest end of any entry read whole, else from the nearest end of one that could be
+    // taken: a damaged length whose key runs on over line ends, or whose value runs on over line ends
+    // to where nothing joins it on its right, may end inside the neighbour.
     auto damagedNeighbourBefore = [&ends, &takeableEnds, &neighbourFrom](const Span& span, std::size_t& changes) {
         const std::size_t from = neighbourFrom(ends, span, changes);
         if (from != std::string::npos || takeableEnds.size() == ends.size()) {
@@ -490,21 +487,49 @@ std::vector<Span> likeliestSpans(const std::string& bytes, std::vector<Span>& un
                                     (isKind(bytes[from]) && bytes[from] != 's' ? 1 : 0);
         return holding > changes;
     };
-    auto joinsRightPastDamage = [&bytes, &readable, lastLine](const Span& span) {
+    // The first-line ends of the entries joined to something (another entry, the header or the
+    // trailer) on either side; a lone one is most likely text inside other bytes that looks like one.
+    // joinedStartsInOrder: the starts of those whose key holds no line end. joinedDirectly: per entry
+    // of readable, whether it is one of them.
+    std::vector<std::size_t> joinedFirstLineEnds;
+    std::vector<std::size_t> joinedStartsInOrder;
+    std::vector<bool> joinedDirectly(readable.size());
+    for (std::size_t index = 0; index < readable.size(); ++index) {
+        const Span& span = readable[index];
+        if (joinsLeft(span) || joinsRight(span)) {
+            joinedDirectly[index] = true;
+            joinedFirstLineEnds.push_back(span.key - 1);
+            if (!lineEndKey[index]) {
+                joinedStartsInOrder.push_back(span.start);
+            }
+        }
+    }
+    // To the next start of any entry read whole, else to the next start of one joined directly on a
+    // side: text shaped as an entry inside the damaged neighbour's value, joined to nothing, may start
+    // before the entry after that neighbour.
+    auto joinsRightPastDamage = [&bytes, &readable, &joinedStartsInOrder, lastLine](const Span& span) {
         const auto next = std::upper_bound(readable.begin(), readable.end(), span.end,
                                            [](std::size_t end, const Span& other) { return end < other.start; });
-        return (next != readable.end() && firstFormatChangesToEndAt(bytes, span.end, next->start) <= 1) ||
+        if (next != readable.end() && firstFormatChangesToEndAt(bytes, span.end, next->start) <= 1) {
+            return true;
+        }
+        const auto joined = std::upper_bound(joinedStartsInOrder.begin(), joinedStartsInOrder.end(), span.end);
+        return (joined != joinedStartsInOrder.end() && (next == readable.end() || *joined != next->start) &&
+                firstFormatChangesToEndAt(bytes, span.end, *joined) <= 1) ||
                (lastLine != std::string::npos && lastLine > span.end &&
                 firstFormatChangesToEndAt(bytes, span.end, lastLine) <= 1);
     };
-    // The first-line ends of the entries joined to something (another entry, the header or the
-    // trailer) on either side; a lone one is most likely text inside other bytes that looks like one.
-    std::vector<std::size_t> joinedFirstLineEnds;
-    for (const Span& span : readable) {
-        if (joinsLeft(span) || joinsRight(span)) {
-            joinedFirstLineEnds.push_back(span.key - 1);
+    // Could be taken: its key holds no line end, and its value holds none or it is joined on its
+    // right, directly or through one damaged entry (its left is not asked, so this stays one pass).
+    for (std::size_t index = 0; index < readable.size(); ++index) {
+        const Span& span = readable[index];
+        const std::size_t value = span.key + span.keyLength;
+        if (!lineEndKey[index] && (!holdsLineEnd(bytes, value, span.end - 1 - value) ||
+                                   (joinedDirectly[index] && joinsRight(span)) || joinsRightPastDamage(span))) {
+            takeableEnds.push_back(span.end);
         }
     }
+    std::sort(takeableEnds.begin(), takeableEnds.end());
     // True when the entry whose first line ends at lineEnd is joined to something, directly or
     // through one damaged neighbour (asked only where a reading joined on its left ends there).
     auto joinedFirstLineEndsAt = [&](std::size_t lineEnd) {
@@ -529,8 +554,8 @@ std::vector<Span> likeliestSpans(const std::string& bytes, std::vector<Span>& un
             continue;
         }
         const bool lineEndFree = !holdsLineEnd(bytes, value, span.end - 1 - value);
-        const bool left = joinsLeft(span);
-        const bool right = joinsRight(span);
+        const bool left = joinedDirectly[index] && joinsLeft(span);
+        const bool right = joinedDirectly[index] && (!left || joinsRight(span));
         if (left || right) {
             joinedAnywhere.push_back(span);
         }

@@ -657,6 +657,9 @@ TEST(SGUserDefaultFirstSalvage, ANoteBesideDamageInANeighboursValueOrTheLastLine
                  {"KXP_Inventory_902333", "H?4U\nlrHrGfjxU"}, {"KXP_Inventory_916924", "true"},
                  {"KXP_Inventory_918625", "1j9._!2J,l\nBlg18\nW,_\nhq2yzuUP"},
                  {"KXP_Inventory_935179", "13203189674676"}});
+    const SGUserDefaultStore::Entries scores =
+        storeOf({{"KXP_Flag_181734", "V-O9Am_;Crkxye3N.tQHzbLmfH"}, {"KXP_Flag_84uiq", "false"},
+                 {"KXP_Inventory_60", "true"}, {"KXP_Score_568889", "zH6R47lHKn7Zlr;3\nPi\n5"}});
     struct Case {
         std::string what;
         const SGUserDefaultStore::Entries* entries;
@@ -674,6 +677,8 @@ TEST(SGUserDefaultFirstSalvage, ANoteBesideDamageInANeighboursValueOrTheLastLine
          {{"b 22 1\nKXP_Flag_595", 3, '9'}, {"cmrtvtx1\n", 8, ' '}, {"prpovvh0\n", 8, 'b'}}},
         {"a note's key length 20 made 70 to a bool's first line end, that bool's line end", &inventory,
          {{"s 20 27\nKXP_Inventory_888097", 2, '7'}, {"KXP_Inventory_9169241\n", 21, 'c'}}},
+        {"the first value length 26 made 56 to the third entry's first line end, that entry's line end", &scores,
+         {{"s 15 26\n", 5, '5'}, {"KXP_Inventory_601\n", 17, '7'}}},
     };
     for (std::size_t digit = 0; digit < 8; ++digit) {
         cases.push_back({"C's value, checksum digit " + std::to_string(digit), &lastInteger,
@@ -914,6 +919,53 @@ TEST(SGUserDefaultFirstSalvage, EntriesTextInsideANoteIsReadAsEntriesOnceTheStor
         }
         EXPECT_EQ(keys, c.keys);
         EXPECT_EQ(read.undecided, c.undecided);
+    }
+}
+
+// A length grown over the first line of the untouched entry after it, and the line end of the entry
+// after that broken, whose value holds text shaped as entries or first lines that reads whole and is
+// joined to nothing: the untouched entry is joined on its right through that damaged entry to the next
+// entry joined to something, so the grown length does not beat it. It is never given the value of a
+// copy of it inside that value, and is kept where no such copy is read.
+TEST(SGUserDefaultFirstSalvage, AnEntryAfterAGrownLengthJoinsPastTextInsideItsDamagedNeighbour) {
+    const SGUserDefaultStore::Entries copy =
+        storeOf({{"KXP_Checkpoint_938423", "U4V4jfeKpeLpN 2j!3By"}, {"KXP_Distance_215977", "quBvzhlu2xopm"},
+                 {"KXP_Item_count_35", "4zGrKz8\ni 19 6\nKXP_Distance_215977521662\n"},
+                 {"KXP_kHLYg03c2NcJF4sJrRIkSXnCpJ-", "76392"}});
+    const SGUserDefaultStore::Entries firstLines = storeOf(
+        {{"KXP_Flag_844729", ".aJnq2fTYNskKE8-dAM;)"}, {"KXP_Inventory_118397", "603727"},
+         {"KXP_Inventory_24",
+          "r\ni 15 602\ns 0 20\ni 19 889\n\ni 17 6\ns 12 \ns 7 413\n0\ns 2 5\n\ni 6 \ni 11 12\n1320\n\n\ni 11 "
+          "1254\nb 6 1404\nb 5\ni 5 26\n 0\ns\ni 14 1033\n 13 26\n\ns 13 6\n\ns 2 b 5 282\n10\ni 14 164\n\nb\nb 5 "
+          "1s 11 0\n303\n 19 866\n\nb 5 0\n\ns 2 0\nb 10 8\ns 2 13\ns 0 1182\n"},
+         {"KXP_Inventory_44wacjw59", "2"}});
+    const struct {
+        const char* what;
+        const SGUserDefaultStore::Entries* entries;
+        std::vector<TextChange> changes;
+        const char* untouched;
+        bool kept;
+    } cases[] = {
+        {"a copy of the entry in the next value, whose kind is broken", &copy,
+         {{"s 21 20\n", 6, '8'}, {"2j!3By\n", 6, '^'}, {"s 17 41\n", 0, '\xd0'}}, "KXP_Distance_215977", false},
+        {"first lines in the next value, whose line end is broken", &firstLines,
+         {{"s 15 21\n", 6, '8'}, {"dAM;)\n", 5, 'i'}, {"s 0 1182\n\n", 9, 'm'}}, "KXP_Inventory_118397", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes = serializeFormatOne(*c.entries);
+        for (const TextChange& change : c.changes) {
+            const std::size_t at = bytes.find(change.text);
+            ASSERT_NE(at, std::string::npos);
+            ASSERT_NE(bytes[at + change.offset], change.becomes);
+            bytes[at + change.offset] = change.becomes;
+        }
+        const FirstSalvage read = salvageFirst(bytes);
+        const auto untouched = read.entries.find(c.untouched);
+        if (c.kept || untouched != read.entries.end()) {
+            ASSERT_NE(untouched, read.entries.end());
+            EXPECT_TRUE(kxtest::sameEntries({*untouched}, {*c.entries->find(c.untouched)}));
+        }
     }
 }
 
