@@ -202,19 +202,4 @@ bool CurrentEntry::pair(const std::string& bytes, std::string& keyOut, Value& va
     return true;
 }
 
-std::string valueText(const Value& value) {
-    switch (static_cast<char>(value.kind)) {
-    case 'b':
-        return value.boolean ? "1" : "0";
-    case 'i':
-        return std::to_string(value.integer);
-    default:
-        return value.text;
-    }
-}
-
-bool sameValue(const Value& a, const Value& b) {
-    return a.kind == b.kind && valueText(a) == valueText(b);
-}
-
 } // namespace kxcheck

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/store_checker/lib/DocumentShapes.h"
 #include "tools/store_checker/lib/StoreCase.h"
 
 namespace kxcheck {
@@ -49,8 +50,8 @@ public:
     std::uint32_t sum(const std::string& bytes) const;
 };
 
-// A value's text as the format writes it.
-std::string valueText(const Value& value);
-bool sameValue(const Value& a, const Value& b);
+// A value's text as the format writes it, and values alike by kind and text.
+using shapes::sameValue;
+using shapes::valueText;
 
 } // namespace kxcheck
