@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 
 #include "engine/store/SGUserDefaultFormat.h"
 
@@ -117,7 +118,8 @@ std::vector<Placed> StoreCase::places(std::size_t& lastLine) const {
 std::string StoreCase::damaged(std::vector<Touch>& touches) const {
     std::size_t lastLine = 0;
     const std::vector<Placed> placed = places(lastLine);
-    std::string bytes = written();
+    const std::string asWritten = written();
+    std::string bytes = asWritten;
     const std::size_t n = placed.size();
     touches.assign(n + 2, Touch());
     const auto base = [&](long anchor) {
@@ -137,6 +139,9 @@ std::string StoreCase::damaged(std::vector<Touch>& touches) const {
         return static_cast<std::size_t>(after - placed.begin()) - 1;
     };
     std::vector<std::pair<std::size_t, const DamageOp*>> moves;
+    // The places changes touched: a byte changed twice counts once, and not at all where the two
+    // changes undo each other.
+    std::set<std::size_t> changed;
     for (const DamageOp& op : ops) {
         const std::size_t at = base(op.anchor) + op.offset;
         if (op.type == DamageOp::Type::Change) {
@@ -144,14 +149,7 @@ std::string StoreCase::damaged(std::vector<Touch>& touches) const {
                 continue;
             }
             bytes[at] = static_cast<char>(bytes[at] ^ op.mask);
-            Touch& touch = touches[holding(at)];
-            ++touch.changes;
-            const std::size_t index = holding(at);
-            if (index < n) {
-                const Placed& entry = placed[index];
-                touch.lineAndEndChanges += at < entry.key || at + 1 == entry.end ? 1 : 0;
-                touch.lengthChanges += at >= entry.start + 2 && at < entry.lengthsEnd ? 1 : 0;
-            }
+            changed.insert(at);
         } else if (op.type == DamageOp::Type::Zero) {
             const std::size_t end = std::min(bytes.size(), at + op.length);
             for (std::size_t place = at; place < end; ++place) {
@@ -166,6 +164,19 @@ std::string StoreCase::damaged(std::vector<Touch>& touches) const {
             }
         } else {
             moves.emplace_back(at, &op);
+        }
+    }
+    for (const std::size_t at : changed) {
+        if (bytes[at] == asWritten[at]) {
+            continue;
+        }
+        const std::size_t index = holding(at);
+        Touch& touch = touches[index];
+        ++touch.changes;
+        if (index < n) {
+            const Placed& entry = placed[index];
+            touch.lineAndEndChanges += at < entry.key || at + 1 == entry.end ? 1 : 0;
+            touch.lengthChanges += at >= entry.start + 2 && at < entry.lengthsEnd ? 1 : 0;
         }
     }
     // Insertions and cuts from the last place back, so that each lands where it was placed.
