@@ -275,20 +275,10 @@ void AudioEngineImpl::setLoop(int audioId, bool loop)
     if (it == m_players.end()) {
         return;
     }
-    AudioPlayer* player = it->second;
-    if (!player->isStarted()) {
-        player->loop = loop;
-    } else if (player->isStreaming()) {
-        player->setLoop(loop);
-    } else {
-        player->loop = loop;
-        alGetError();
-        alSourcei(player->source(), AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
-        const ALenum error = alGetError();
-        if (error != AL_NO_ERROR) {
-            SGLog::print("%s: audio id = %d, error = %x", "void sg::experimental::AudioEngineImpl::setLoop(int, bool)",
-                         audioId, static_cast<unsigned>(error));
-        }
+    const int error = it->second->setLoop(loop);
+    if (error != AL_NO_ERROR) {
+        SGLog::print("%s: audio id = %d, error = %x", "void sg::experimental::AudioEngineImpl::setLoop(int, bool)",
+                     audioId, static_cast<unsigned>(error));
     }
 }
 

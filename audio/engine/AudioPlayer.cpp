@@ -299,13 +299,19 @@ StreamThreadWaits AudioPlayer::threadWaits() const
     return m_waits;
 }
 
-bool AudioPlayer::setLoop(bool flag)
+int AudioPlayer::setLoop(bool flag)
 {
+    std::lock_guard<std::mutex> hold(m_sleepMutex);
     if (m_streaming && m_destroyed) {
-        return false;
+        return AL_NO_ERROR; // its stream thread is ending
     }
     loop = flag;
-    return true;
+    if (m_streaming || m_sourceReleased || !m_started) {
+        return AL_NO_ERROR; // the stream thread reads it each chunk; a start to come sets it
+    }
+    alGetError();
+    alSourcei(m_source, AL_LOOPING, flag ? AL_TRUE : AL_FALSE);
+    return alGetError();
 }
 
 } // namespace experimental

@@ -21,10 +21,10 @@ class AudioDecoder;
 // streamed cache gets three buffers of its own, refilled by a thread of the player's own that the
 // destructor joins. Flags shared with the decoding and stream threads are atomics. The start and the
 // stream thread touch the source under sleepMutex, and only while not destroyed, the game's pause,
-// resume and volume under it too, and not once destroy released it: once destroy has returned the source may be
-// lent to another player, and nothing of this one reaches it. The thread decodes with sleepMutex
-// released, so no call of the game waits on a decode; it looks for a destroy after each decode, and
-// the destructor's join waits for one at most.
+// resume, volume and loop flag under it too, and not once destroy released it: once destroy has
+// returned the source may be lent to another player, and nothing of this one reaches it. The thread
+// decodes with sleepMutex released, so no call of the game waits on a decode; it looks for a destroy
+// after each decode, and the destructor's join waits for one at most.
 // A streamed source that ran dry (its thread held up past the three buffers) is refilled and started
 // again by the thread; the sound ends only once its thread is done (the file's end without loop).
 class AudioPlayer {
@@ -44,8 +44,10 @@ public:
     bool play2d(AudioCache* cache);
     // Stops the source and ends the stream thread; a started player is marked for removal.
     void destroy();
-    // A streaming player refuses once destroyed; others record the flag.
-    bool setLoop(bool loop);
+    // The game's loop flag; returns the OpenAL error (0 for none). Ordered with the start under
+    // sleepMutex like the volume: a started source decoded at once gets it at once, a streaming one
+    // reads it each chunk and ignores it once destroyed.
+    int setLoop(bool loop);
     // The game's pause and resume; each returns the OpenAL error (0 for none). Before the start they
     // only mark it: a player paused then starts paused, silent, and its resume plays it. The stream
     // thread leaves a paused source alone, even one that ran dry; a resumed source that ran dry is

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,40 @@ protected:
         const std::string path = dir.file(name);
         EXPECT_TRUE(writeTone(path, kWav, 1, 22050, static_cast<std::int64_t>(seconds * 22050)));
         return path;
+    }
+
+    // Plays a file not decoded before (so it starts on a decoding thread) with its decode held, lets the
+    // decode go and calls set(id, step) now and then until the player has started, so that the last
+    // call mostly lands while the start is under way. Returns the id once playing, -1 on a failure.
+    int setWhileStarting(const std::string& path, bool loop, float volume, const std::function<void(int, int)>& set)
+    {
+        if (!AudioEngine::ensureInitialized()) {
+            ADD_FAILURE() << "no audio engine";
+            return -1;
+        }
+        auto gate = std::make_shared<ReadGate>();
+        AudioEngine::impl()->decoderFactory = [gate] { return std::make_unique<HeldDecoder>(gate); };
+        gate->hold();
+        const int id = AudioEngine::play2d(path, loop, volume);
+        if (id == -1 || !gate->waitUntilAReadWaits()) {
+            ADD_FAILURE() << "the start was refused or its decode never came";
+            return -1;
+        }
+        const sg::experimental::AudioPlayer* player = AudioEngine::impl()->playerOf(id);
+        gate->release();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(kHangGuard);
+        for (int step = 0; !player->isStarted() && std::chrono::steady_clock::now() < end; ++step) {
+            set(id, step);
+            // A short spell between two calls: the start may end meanwhile, past the last one.
+            for (int look = 0; look < 200 && !player->isStarted(); ++look) {
+            }
+        }
+        const auto playing = [id] { return AudioEngine::getState(id) == AudioEngine::kStatePlaying; };
+        if (!player->isStarted() || !pumpUntil(playing)) {
+            ADD_FAILURE() << "the sound never started playing";
+            return -1;
+        }
+        return id;
     }
 
     LoopbackOutput output;
@@ -244,9 +279,7 @@ TEST_F(AudioEngineTest, ASoundPausedWhileStartingStartsPausedAndItsResumePlaysIt
 }
 
 // The last volume set on an id while it starts reaches its source, whether the start read the volume
-// before it or not. The file's decode is held; once it is let go the main thread sets a new volume
-// now and then until the player has started, so that the last one set mostly lands while the start
-// is under way (after it set the source's gain). A few starts of each kind of file.
+// before it or not. A few starts of each kind of file.
 TEST_F(AudioEngineTest, AVolumeSetWhileASoundStartsReachesItsSource)
 {
     const struct {
@@ -258,34 +291,38 @@ TEST_F(AudioEngineTest, AVolumeSetWhileASoundStartsReachesItsSource)
     for (const auto& c : cases) {
         for (int start = 0; start < c.starts; ++start) {
             SCOPED_TRACE(std::string(c.name) + ", start " + std::to_string(start));
-            ASSERT_TRUE(AudioEngine::ensureInitialized());
-            auto gate = std::make_shared<ReadGate>();
-            AudioEngine::impl()->decoderFactory = [gate] { return std::make_unique<HeldDecoder>(gate); };
-            // A file not decoded before, so that it starts on a decoding thread.
             const std::string path = tone("volume" + std::to_string(index++) + ".wav", c.streamed ? 30.0 : 1.0);
-            gate->hold();
-            const int id = AudioEngine::play2d(path, true, 0.9f);
-            ASSERT_NE(id, -1);
-            const ALuint source = AudioEngine::impl()->sourceOf(id);
-            const sg::experimental::AudioPlayer* player = AudioEngine::impl()->playerOf(id);
-            ASSERT_TRUE(gate->waitUntilAReadWaits());
-            gate->release();
-            const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(kHangGuard);
             float volume = 0.9f; // the start may end before the first volume set
-            for (int step = 0; !player->isStarted() && std::chrono::steady_clock::now() < end; ++step) {
+            const int id = setWhileStarting(path, true, volume, [&volume](int sound, int step) {
                 volume = 0.1f + 0.001f * static_cast<float>(step % 500);
-                AudioEngine::setVolume(id, volume);
-                // A short spell between two volumes: the start may end meanwhile, past the last one.
-                for (int look = 0; look < 200 && !player->isStarted(); ++look) {
-                }
-            }
-            ASSERT_TRUE(player->isStarted());
-            ASSERT_TRUE(pumpUntil([&] { return AudioEngine::getState(id) == AudioEngine::kStatePlaying; }));
+                AudioEngine::setVolume(sound, volume);
+            });
+            ASSERT_NE(id, -1);
             ALfloat gain = -1.0f;
-            alGetSourcef(source, AL_GAIN, &gain);
+            alGetSourcef(AudioEngine::impl()->sourceOf(id), AL_GAIN, &gain);
             EXPECT_EQ(gain, volume);
             AudioEngine::stop(id);
         }
+    }
+}
+
+// The same for the loop flag of a file decoded at once, whose start sets the source's looping from the
+// flag (a streamed one reads the flag each chunk): the source loops as the last flag set.
+TEST_F(AudioEngineTest, ALoopFlagSetWhileASoundStartsReachesItsSource)
+{
+    for (int start = 0; start < 20; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        bool loop = false; // the start may end before the first flag set
+        const int id = setWhileStarting(tone("loop" + std::to_string(start) + ".wav", 1.0), loop, 0.9f,
+                                        [&loop](int sound, int) {
+                                            loop = !loop;
+                                            AudioEngine::setLoop(sound, loop);
+                                        });
+        ASSERT_NE(id, -1);
+        ALint looping = -1;
+        alGetSourcei(AudioEngine::impl()->sourceOf(id), AL_LOOPING, &looping);
+        EXPECT_EQ(looping, loop ? AL_TRUE : AL_FALSE);
+        AudioEngine::stop(id);
     }
 }
 
