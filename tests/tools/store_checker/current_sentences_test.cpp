@@ -13,6 +13,7 @@
 #include <mutex>
 #include <thread>
 
+#include "tests/tools/store_checker/StoreValues.h"
 #include "tools/store_checker/lib/CaseDrawer.h"
 #include "tools/store_checker/lib/CurrentEntry.h"
 #include "tools/store_checker/lib/Sentence.h"
@@ -21,28 +22,6 @@ namespace kxcheck {
 namespace {
 
 using Store = sg::SGUserDefaultStore;
-using Kind = Store::Kind;
-
-Value integer(std::int64_t number) {
-    Value value;
-    value.kind = Kind::Integer;
-    value.integer = number;
-    return value;
-}
-
-Value boolean(bool flag) {
-    Value value;
-    value.kind = Kind::Bool;
-    value.boolean = flag;
-    return value;
-}
-
-Value text(const std::string& bytes) {
-    Value value;
-    value.kind = Kind::String;
-    value.text = bytes;
-    return value;
-}
 
 // Read as the player reads: the strict read, then the salvage of a damaged file.
 Entries readAsPlayer(const std::string& bytes) {
@@ -641,7 +620,6 @@ TEST(CurrentSentences, DISABLED_RandomStores) {
                     static_cast<unsigned long long>(tally[n][2]), static_cast<unsigned long long>(tally[n][3]));
     }
 }
-
 
 // KXP_Flag_1 (a string of 120 bytes here) has one changed byte, its value length 120 read as 100; four of
 // its value's bytes are set so that a line end at the changed length's end makes its check hold too. It

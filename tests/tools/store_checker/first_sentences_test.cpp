@@ -8,33 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/tools/store_checker/StoreValues.h"
 #include "tools/store_checker/lib/CaseJudge.h"
 
 namespace {
 
 using namespace kxcheck;
-using Kind = sg::SGUserDefaultStore::Kind;
-
-Value text(const std::string& bytes) {
-    Value value;
-    value.kind = Kind::String;
-    value.text = bytes;
-    return value;
-}
-
-Value number(std::int64_t integer) {
-    Value value;
-    value.kind = Kind::Integer;
-    value.integer = integer;
-    return value;
-}
-
-Value flag(bool on) {
-    Value value;
-    value.kind = Kind::Bool;
-    value.boolean = on;
-    return value;
-}
 
 StoreCase store(std::vector<std::pair<std::string, Value>> entries, Format format = Format::First,
                 Shape shape = Shape::Plain) {
@@ -116,22 +95,22 @@ struct Row {
 };
 
 std::vector<std::pair<std::string, Value>> plainStore() {
-    return {{"KXP_Flag_12", flag(true)},         {"KXP_Score_11", number(321)}, {"KXP_Score_5", number(7)},
-            {"KXP_Score_57", number(12)},        {"KXP_World", text("World Lock:0;Arena:1")}};
+    return {{"KXP_Flag_12", boolean(true)},         {"KXP_Score_11", integer(321)}, {"KXP_Score_5", integer(7)},
+            {"KXP_Score_57", integer(12)},        {"KXP_World", text("World Lock:0;Arena:1")}};
 }
 
 std::vector<std::pair<std::string, Value>> noteStore() {
     return {{"KXP_Character_1", text("abcdefghij")}, {"KXP_Character_2", text("ab\ncd\nef")},
-            {"KXP_Character_3", number(44)},         {"KXP_Character_4", text("x\ny")}};
+            {"KXP_Character_3", integer(44)},         {"KXP_Character_4", text("x\ny")}};
 }
 
 // The store of the loss where an untouched entry between two damaged ones went: the second entry's key
 // length 22 -> 29 (running over the next first line), its last line end and the fourth's changed.
 StoreCase betweenTwoDamaged() {
-    StoreCase made = store({{"KXP_A", number(7)},
-                            {"KXP_Flag_595118cmrtvtx", flag(true)},
-                            {"KXP_Flag_611302", flag(true)},
-                            {"KXP_Flag_642144prpovvh", flag(false)},
+    StoreCase made = store({{"KXP_A", integer(7)},
+                            {"KXP_Flag_595118cmrtvtx", boolean(true)},
+                            {"KXP_Flag_611302", boolean(true)},
+                            {"KXP_Flag_642144prpovvh", boolean(false)},
                             {"KXP_Flag_666417", text("r ")}});
     change(made, 1, 3, '9');
     change(made, 1, lineEnd(made, 1), ' ');
@@ -142,12 +121,12 @@ StoreCase betweenTwoDamaged() {
 // The store of the lost note: a key length 20 -> 70 ending where a later first line ends, and that
 // entry's last line end changed.
 StoreCase noteAfterGrownKey() {
-    StoreCase made = store({{"KXP_Inventory_863666", number(1492510)},
+    StoreCase made = store({{"KXP_Inventory_863666", integer(1492510)},
                             {"KXP_Inventory_888097", text("5(R!ZGVy\nUvJMWKO\nCv9K?\n47zy")},
                             {"KXP_Inventory_902333", text("H?4U\nlrHrGfjxU")},
-                            {"KXP_Inventory_916924", flag(true)},
+                            {"KXP_Inventory_916924", boolean(true)},
                             {"KXP_Inventory_918625", text("1j9._!2J,l\nBlg18\nW,_\nhq2yzuUP")},
-                            {"KXP_Inventory_935179", number(13203189674676)}},
+                            {"KXP_Inventory_935179", integer(13203189674676)}},
                            Format::First, Shape::Notes);
     change(made, 1, 2, '7');
     change(made, 3, lineEnd(made, 3), 'c');
@@ -157,10 +136,10 @@ StoreCase noteAfterGrownKey() {
 // A string whose last line end changed, before a note of 20 bytes: its value length 10 -> 30 (one
 // digit) reaches exactly over the note, so rule 7 holds.
 StoreCase ruleSeven(bool lineEndDamaged) {
-    StoreCase made = store({{"KXP_Character_1", number(5)},
+    StoreCase made = store({{"KXP_Character_1", integer(5)},
                             {"KXP_Character_2", text("abcdefghij")},
                             {"KXP_B", text("ab\ncdefg")},
-                            {"KXP_Character_4", number(8)}},
+                            {"KXP_Character_4", integer(8)}},
                            Format::First, Shape::Notes);
     if (lineEndDamaged) {
         change(made, 1, lineEnd(made, 1), 'x');
@@ -190,14 +169,14 @@ std::vector<Row> rows() {
              made.ops.push_back(op);
              return made;
          },
-         Verdict::Holds, setValue("KXP_Flag_12", flag(false)), Verdict::Broken},
+         Verdict::Holds, setValue("KXP_Flag_12", boolean(false)), Verdict::Broken},
         {"the last line alone; a key never written breaks it", "first.last-line-alone",
          [] {
              StoreCase made = store(plainStore());
              change(made, 5, 9, 'g');
              return made;
          },
-         Verdict::Holds, setValue("KXP_Zz", number(1)), Verdict::Broken},
+         Verdict::Holds, setValue("KXP_Zz", integer(1)), Verdict::Broken},
         {"a damaged value; an untouched entry's value changed breaks it", "first.no-other-value",
          [] {
              StoreCase made = store(plainStore());
@@ -205,14 +184,14 @@ std::vector<Row> rows() {
              change(made, 4, valueByte(made, 4) + 1, 'R');
              return made;
          },
-         Verdict::Holds, setValue("KXP_Score_11", number(322)), Verdict::Broken},
+         Verdict::Holds, setValue("KXP_Score_11", integer(322)), Verdict::Broken},
         {"a damaged value; a key holding a line end breaks it", "first.no-key-with-line-end",
          [] {
              StoreCase made = store(plainStore());
              change(made, 4, valueByte(made, 4), 'Q');
              return made;
          },
-         Verdict::Holds, setValue("KXP_Score\n11", number(3)), Verdict::Broken},
+         Verdict::Holds, setValue("KXP_Score\n11", integer(3)), Verdict::Broken},
         {"a changed key byte reads its own key changed; a key from nowhere breaks it",
          "first.unwritten-key-from-damaged-entry",
          [] {
@@ -220,7 +199,7 @@ std::vector<Row> rows() {
              change(made, 1, keyByte(made, 1) + 11, '9');
              return made;
          },
-         Verdict::Holds, setValue("KXP_Zz", number(1)), Verdict::Broken},
+         Verdict::Holds, setValue("KXP_Zz", integer(1)), Verdict::Broken},
         {"an untouched entry dropped breaks it", "first.plain-entry-kept",
          [] {
              StoreCase made = store(plainStore());
@@ -237,9 +216,9 @@ std::vector<Row> rows() {
          Verdict::Holds, drop("KXP_Score_5"), Verdict::Broken},
         {"a changed byte made another entry's key its key: its loss is excused", "first.plain-entry-kept",
          [] {
-             StoreCase made = store({{"KXP_Flag_12", flag(true)},
-                                     {"KXP_Score_5", number(7)},
-                                     {"KXP_Score_6", number(9)},
+             StoreCase made = store({{"KXP_Flag_12", boolean(true)},
+                                     {"KXP_Score_5", integer(7)},
+                                     {"KXP_Score_6", integer(9)},
                                      {"KXP_World", text("World1")}});
              change(made, 2, keyByte(made, 2) + 10, '5');
              return made;
@@ -281,15 +260,15 @@ std::vector<Row> rows() {
          [] { return ruleSeven(true); }, Verdict::Holds, asWritten, Verdict::Broken},
         {"lines shaped as first lines: a key holding a line end breaks it", "first.text-brings-no-key-with-line-end",
          [] {
-             StoreCase made = store({{"KXP_A", text("s 3 900\nb 2 1\nxy")}, {"KXP_B", number(4)}, {"KXP_C", flag(true)}},
+             StoreCase made = store({{"KXP_A", text("s 3 900\nb 2 1\nxy")}, {"KXP_B", integer(4)}, {"KXP_C", boolean(true)}},
                                     Format::First, Shape::FirstLines);
              change(made, 1, valueByte(made, 1), '9');
              return made;
          },
-         Verdict::Holds, setValue("KXP_\nB", number(4)), Verdict::Broken},
+         Verdict::Holds, setValue("KXP_\nB", integer(4)), Verdict::Broken},
         {"lines shaped as first lines take no whole entry: one dropped breaks it", "first.first-lines-take-no-whole-entry",
          [] {
-             StoreCase made = store({{"KXP_A", text("s 3 900\ni 2 44\nxy")}, {"KXP_B", number(4)}, {"KXP_C", flag(true)}},
+             StoreCase made = store({{"KXP_A", text("s 3 900\ni 2 44\nxy")}, {"KXP_B", integer(4)}, {"KXP_C", boolean(true)}},
                                     Format::First, Shape::FirstLines);
              change(made, 2, valueByte(made, 2), '0');
              return made;
@@ -298,17 +277,17 @@ std::vector<Row> rows() {
         {"a copy's value given to the entry it copies breaks it", "first.copy-value-never-given",
          [] {
              StoreCase made = store({{"KXP_A", text("pre b 5 1\nKXP_D0\npost")},
-                                     {"KXP_B", number(4)},
-                                     {"KXP_C", number(5)},
-                                     {"KXP_D", flag(true)},
-                                     {"KXP_E", number(6)}},
+                                     {"KXP_B", integer(4)},
+                                     {"KXP_C", integer(5)},
+                                     {"KXP_D", boolean(true)},
+                                     {"KXP_E", integer(6)}},
                                     Format::First, Shape::EntryText);
              made.holder = 0;
              made.copyKey = "KXP_D";
              change(made, 4, valueByte(made, 4), '7');
              return made;
          },
-         Verdict::Holds, setValue("KXP_D", flag(false)), Verdict::Broken},
+         Verdict::Holds, setValue("KXP_D", boolean(false)), Verdict::Broken},
         {"a file cut short keeps every entry before the cut; one dropped breaks it", "first.damaged-file-keeps-entries",
          [] {
              return damagedBy(store(plainStore()), DamageOp::Type::Cut, 3, 4, 0);
