@@ -46,7 +46,9 @@ std::vector<sg::SGPoint> randomLayout()
     std::uniform_real_distribution<float> y(0.0f, 640.0f);
     std::vector<sg::SGPoint> places;
     for (std::size_t i = 0; i < kButtons; ++i) {
-        places.emplace_back(x(random), y(random));
+        // y is drawn first, whatever the compiler's order of arguments.
+        const float down = y(random);
+        places.emplace_back(x(random), down);
     }
     return places;
 }

@@ -67,7 +67,9 @@ SGUserDefaultStore::Entries progressEntries(std::size_t count = kEntries) {
     std::mt19937 random(7);
     for (std::size_t n = 0; store.entries().size() < count; ++n) {
         const std::string number = std::to_string(n);
-        store.setString("KXP_Inventory_" + number, std::to_string(random() % 100) + ":" + std::to_string(random() % 10));
+        // The second number is drawn first, whatever the compiler's order of operands.
+        const std::string second = std::to_string(random() % 10);
+        store.setString("KXP_Inventory_" + number, std::to_string(random() % 100) + ":" + second);
         store.setInteger("KXP_Item_count_" + number, static_cast<std::int64_t>(random() % 100000));
         store.setBool("KXP_flag_" + number, random() % 2 == 1);
     }

@@ -47,6 +47,11 @@ endfunction()
 # parse it once. Sources still include what they use; a build with -DKX_PCH=OFF (scripts/asan.sh makes
 # one) checks that.
 function(kx_pch_launcher target)
+  get_target_property(launcher ${target} CXX_COMPILER_LAUNCHER)
+  if(launcher)
+    # The test compiler's launcher (kx_test_options) is already in place, and ccache is not used there.
+    return()
+  endif()
   if(KX_CCACHE AND "${CMAKE_CXX_COMPILER_LAUNCHER}" STREQUAL "${KX_CCACHE}")
     # ccache caches compilations that use a precompiled header only with this sloppiness.
     set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER
@@ -78,8 +83,14 @@ endfunction()
 # sanitizer reports, and much less for the compiler to write and the linker to copy; with
 # KX_DEBUG_INFO=none they get none, like the libraries. With KX_QUICK_TESTS their own code is not
 # optimised (about a third less compile time; the work they time-critically do happens in the
-# optimised libraries). The precompiled header gets the same flags.
+# optimised libraries). With KX_TEST_COMPILER their own code is compiled by it
+# (cmake/test-compiler runs it in the project compiler's place). The precompiled header gets the same
+# flags and compiler.
 function(kx_test_options target)
+  if(KX_TEST_COMPILER)
+    set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER
+      "${PROJECT_SOURCE_DIR}/cmake/test-compiler;${KX_TEST_COMPILER_PATH}")
+  endif()
   if(NOT KX_DEBUG_INFO STREQUAL "none")
     target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
   endif()
@@ -88,8 +99,9 @@ function(kx_test_options target)
   endif()
 endfunction()
 
-# The precompiled headers that the test executables reuse (GCC only: clang rejects a header built
-# with other -D options): GoogleTest and the standard headers most tests use, with msgpack-cxx
+# The precompiled headers that the test executables reuse (with GCC as the project's compiler only: a
+# clang build of the whole tree, as the sanitizer builds are, does without them; KX_TEST_COMPILER
+# builds them with its own compiler): GoogleTest and the standard headers most tests use, with msgpack-cxx
 # (kx_test_pch) for the tests that reach it through their includes and without it (kx_test_pch_lean)
 # for the rest, which would otherwise pay for its templates in every file. GoogleMock is in neither:
 # the one test that uses it parses it itself.

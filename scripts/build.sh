@@ -19,8 +19,9 @@ if [ "${CI:-}" = "true" ]; then
   # Nothing in CI reads debug information (gtest names the file and line of a failure itself), so
   # none is written: cheaper compiles and much cheaper links. The everyday build keeps its debug
   # information. The tests' and benchmarks' own code is compiled without optimisation, about a
-  # third less for those files.
-  ci=(-DKX_DEBUG_INFO=none -DKX_QUICK_TESTS=ON)
+  # third less for those files, and by clang, which compiles them in about half gcc's time (the
+  # libraries and the player keep gcc, the users' compiler).
+  ci=(-DKX_DEBUG_INFO=none -DKX_QUICK_TESTS=ON -DKX_TEST_COMPILER=clang++)
 fi
 source "$root/scripts/build-dir.sh"
 build="$(kx_build_dir "$root")"

@@ -18,8 +18,12 @@ case "$step" in
 esac
 # CI's fuzz build has a folder of its own, apart from the everyday one, as the main build has.
 default_build="$root/build-fuzz"
+batch=()
 if [ "${CI:-}" = "true" ]; then
   default_build="$root/build-fuzz-ci"
+  # CI builds beside the main build on few cores, where fewer, larger batches cost about a fifth less
+  # CPU time in all; the everyday build keeps batches of 8, which share many cores better.
+  batch=(-DKX_UNITY_BATCH=32)
 fi
 build="${KX_FUZZ_BUILD_DIR:-$default_build}"
 seconds="${KX_FUZZ_SECONDS:-20}"
@@ -36,7 +40,7 @@ if [ "$step" != run ]; then
   fi
   # The fuzz build always has the line tables its crash reports need, and its build type's full
   # optimisation, so that each target's seconds run as many inputs as they can.
-  CC=clang CXX=clang++ cmake -S "$root" -B "$build" "${generator[@]}" -DKX_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  CC=clang CXX=clang++ cmake -S "$root" -B "$build" "${generator[@]}" -DKX_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo "${batch[@]}" >/dev/null
   # Only the fuzz targets and the seed writer: the rest of the tree is not needed here.
   targets=(kx-fuzz-seeds)
   for src in "$root"/fuzz/*_fuzz.cpp; do

@@ -90,6 +90,8 @@ public:
     void requestState(int state) { m_pendingState = state; }
     // Appends a component and takes ownership; null is ignored.
     void addComponent(KXComponent* component);
+    // The node's own components stay reachable beside the object's.
+    using sg::SGNode::addComponent;
     // A copy of the list, in order.
     std::vector<KXComponent*> components() const { return m_components; }
     // Gives the j-th component the activity of the other object's j-th; components past the other

@@ -77,7 +77,7 @@ public:
     void removeFromParent() override;
 
     // The key-release entry; nothing here.
-    virtual void keyUp(int keyCode);
+    void keyUp(int keyCode) override;
     // A held key that will not come up to the game: nothing here.
     virtual void keyCancelled(int keyCode);
     virtual void stopBackgroundMusic();

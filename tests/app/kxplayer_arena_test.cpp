@@ -39,7 +39,6 @@ const Rgb kWalker{150, 40, 200};
 const Rgb kMarker{0, 230, 230};
 const Rgb kCore{255, 0, 255};
 const Rgb kGreenButton{60, 170, 80};
-const Rgb kBluePressed{30, 60, 140};
 
 // Loading ends before frame 300. Touch y = 640 - design y.
 const char* const kScript =

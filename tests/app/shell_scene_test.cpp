@@ -13,6 +13,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -433,10 +434,14 @@ TEST_F(ShellSceneTest, ReplacedScenesLeaveAndEnterInTheDirectorsOrderAtTheExpect
         return std::make_pair(scene, layer);
     };
     auto firstScene = [log, makeScene] {
-        auto [d, dLayer] = makeScene("D", {255, 255, 0});
+        RecordingScene* d = nullptr;
+        StageLayer* dLayer = nullptr;
+        std::tie(d, dLayer) = makeScene("D", {255, 255, 0});
         (void)dLayer;
         d->retain();
-        auto [c, cLayer] = makeScene("C", {0, 0, 255});
+        RecordingScene* c = nullptr;
+        StageLayer* cLayer = nullptr;
+        std::tie(c, cLayer) = makeScene("C", {0, 0, 255});
         c->retain();
         cLayer->onDraw = [c, d] {
             if (g_frame == 7) {
@@ -445,7 +450,9 @@ TEST_F(ShellSceneTest, ReplacedScenesLeaveAndEnterInTheDirectorsOrderAtTheExpect
                 d->release();
             }
         };
-        auto [b, bLayer] = makeScene("B", {0, 255, 0});
+        RecordingScene* b = nullptr;
+        StageLayer* bLayer = nullptr;
+        std::tie(b, bLayer) = makeScene("B", {0, 255, 0});
         b->retain();
         bLayer->setTouchMode(sg::SGLayer::kTouchesOneByOne);
         bLayer->setTouchEnabled(true);
@@ -456,7 +463,9 @@ TEST_F(ShellSceneTest, ReplacedScenesLeaveAndEnterInTheDirectorsOrderAtTheExpect
             return true;
         };
         bLayer->onTouch = [b](const std::string& text) { b->note("touch " + text); };
-        auto [a, aLayer] = makeScene("A", {255, 0, 0});
+        RecordingScene* a = nullptr;
+        StageLayer* aLayer = nullptr;
+        std::tie(a, aLayer) = makeScene("A", {255, 0, 0});
         aLayer->onUpdate = [a, b](float) {
             a->note("update");
             if (g_frame == 3) {

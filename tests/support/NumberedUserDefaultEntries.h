@@ -18,7 +18,9 @@ inline void addNumberedEntries(sg::SGUserDefaultStore::Entries& entries, std::si
     for (std::size_t n = 0; entries.size() < count; ++n) {
         const std::string number = std::to_string(n);
         sg::SGUserDefaultStore::Value item;
-        item.text = std::to_string(random() % 100) + ":" + std::to_string(random() % 10);
+        // The second number is drawn first, whatever the compiler's order of operands.
+        const std::string second = std::to_string(random() % 10);
+        item.text = std::to_string(random() % 100) + ":" + second;
         entries.emplace("KXP_Inventory_" + number, item);
         sg::SGUserDefaultStore::Value itemCount;
         itemCount.kind = sg::SGUserDefaultStore::Kind::Integer;

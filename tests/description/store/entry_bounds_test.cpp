@@ -172,8 +172,8 @@ TEST_F(EntryBoundsTest, StartUpReadsTheSettingsEntryOnceAndAppliesItTwice)
     writer.writeFiles(dir);
     store->clear();
     // 8 MiB of padding in a map of an unregistered class makes each read of the entry show.
-    const std::size_t padding = 8u << 20;
-    const std::string bulk = packed([padding](msgpack::packer<msgpack::sbuffer>& p) {
+    constexpr std::size_t padding = 8u << 20;
+    const std::string bulk = packed([](msgpack::packer<msgpack::sbuffer>& p) {
         p.pack_map(3);
         p.pack(42u).pack(99999u);
         p.pack(33u).pack(std::string("NoSuchClass"));

@@ -729,7 +729,11 @@ TEST(SGUserDefaultFirstSalvage, ADamagedCopyOfANotesKeyIsNotReadAloneWhereTheNot
 // (no text shaped like an entry's first line).
 SGUserDefaultStore::Entries smallStoreWithNotes(std::mt19937& random) {
     const char* const suffixes[] = {"", "", "_note", "_count_total"};
-    const auto word = [&random](unsigned most) { return std::string(1 + random() % most, static_cast<char>('a' + random() % 26)); };
+    // The letter is drawn before the length, whatever the compiler's order of arguments.
+    const auto word = [&random](unsigned most) {
+        const char letter = static_cast<char>('a' + random() % 26);
+        return std::string(1 + random() % most, letter);
+    };
     for (;;) {
         SGUserDefaultStore store("unused");
         bool note = false;

@@ -614,8 +614,9 @@ TEST(SGUserDefaultStore, OneChangedByteOfALargeStoreChangesNoOtherEntry) {
         std::vector<std::pair<std::size_t, int>> changes = {{digit, '6' ^ '7'}};
         std::mt19937 random(5);
         for (int sample = 0; sample < (checked ? 6 : 2); ++sample) {
-            changes.emplace_back(std::uniform_int_distribution<std::size_t>(0, whole.size() - 1)(random),
-                                 std::uniform_int_distribution<int>(1, 255)(random));
+            // The change is drawn before its place, whatever the compiler's order of arguments.
+            const int change = std::uniform_int_distribution<int>(1, 255)(random);
+            changes.emplace_back(std::uniform_int_distribution<std::size_t>(0, whole.size() - 1)(random), change);
         }
         for (const auto& [at, change] : changes) {
             SCOPED_TRACE(at);
@@ -697,8 +698,9 @@ TEST(SGUserDefaultStore, AFlippedBitOfAFirstFormatStoreReadsAsWrittenUpTo11450By
         }
     };
     for (int sample = 0; sample < 1500; ++sample) {
-        check(entries, whole, std::uniform_int_distribution<std::size_t>(0, whole.size() - 1)(random),
-              std::uniform_int_distribution<int>(0, 7)(random), true);
+        // The bit is drawn before the byte, whatever the compiler's order of arguments.
+        const int bit = std::uniform_int_distribution<int>(0, 7)(random);
+        check(entries, whole, std::uniform_int_distribution<std::size_t>(0, whole.size() - 1)(random), bit, true);
     }
     EXPECT_EQ(refused, 7) << "of 1,500 flipped bits, refused where a checksum digit explains them as well";
     for (std::size_t at = 0; at < playedWhole.size(); ++at) {

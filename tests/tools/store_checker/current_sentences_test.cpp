@@ -466,7 +466,7 @@ NextKeyStore nextKey(bool mendsKey = false) {
         const DamageOp keyDigit = change(3, 3, '2' ^ '1');
         const DamageOp valueDigit = change(3, 5, '4' ^ '9');
         std::size_t lastLine = 0;
-        const Placed& next = store.places(lastLine)[3];
+        const Placed next = store.places(lastLine)[3];
         if (mendsKey) {
             store.ops = {change(2, 8, 0x01), valueDigit, change(3, next.value - next.start + 2, 0x21)};
             built.mendAt = next.start + keyDigit.offset;
