@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -179,12 +181,33 @@ TEST_F(KxplayerLifecycle, ACrashKeepsEveryLineLoggedBeforeIt) {
     EXPECT_EQ(log.back(), '\n');
 }
 
-// One window of a wave file's samples, as RMS of full scale.
+// A wave file's samples as RMS of full scale, one level for each window of 0.1 s.
 struct WaveLevels {
     bool ok = false;
     std::string error;
     double windowSeconds = 0.1;
     std::vector<double> rms;
+
+    // The first window from `from` on that is at least that loud; rms.size() when none is.
+    std::size_t firstAtLeast(double level, std::size_t from = 0) const {
+        while (from < rms.size() && rms[from] < level) {
+            ++from;
+        }
+        return std::min(from, rms.size());
+    }
+    // Whether the windows from `from` up to `to` are all at least that loud, or all quieter; false
+    // for no window and for windows past the end.
+    bool allAtLeast(std::size_t from, std::size_t to, double level) const {
+        return within(from, to) &&
+               std::all_of(rms.begin() + from, rms.begin() + to, [&](double value) { return value >= level; });
+    }
+    bool allBelow(std::size_t from, std::size_t to, double level) const {
+        return within(from, to) &&
+               std::all_of(rms.begin() + from, rms.begin() + to, [&](double value) { return value < level; });
+    }
+
+private:
+    bool within(std::size_t from, std::size_t to) const { return from < to && to <= rms.size(); }
 };
 
 std::uint32_t le32(const std::string& bytes, std::size_t at) {
@@ -248,22 +271,28 @@ WaveLevels waveLevels(const std::string& path) {
     return levels;
 }
 
+// The player's environment for a run whose sound OpenAL Soft writes to dir's out.wav: a configuration
+// file whose drivers line says wave, named as a user names it, alone (no ALSOFT_DRIVERS, which the
+// test's environment may give), and the player's folders in dir.
+Environment soundToWave(kxtest::TempDir& dir) {
+    dir.write("alsoft.conf", "[general]\ndrivers = wave\nchannels = stereo\nsample-type = int16\nfrequency = 44100\n"
+                             "[wave]\nfile = " + dir.file("out.wav") + "\n");
+    return {{"XDG_CONFIG_HOME", dir.file("config")},
+            {"XDG_DATA_HOME", dir.file("share")},
+            {"ALSOFT_DRIVERS", std::nullopt},
+            {"ALSOFT_CONF", dir.file("alsoft.conf")}};
+}
+
 TEST_F(KxplayerLifecycle, TheMusicIsSilentInTheBackgroundAndPlaysAgainAfter) {
     kxtest::TempDir dir;
     const std::string wave = dir.file("out.wav");
-    dir.write("alsoft.conf", "[general]\ndrivers = wave\nchannels = stereo\nsample-type = int16\nfrequency = 44100\n"
-                             "[wave]\nfile = " + wave + "\n");
     // Paced frames: the menu's music plays from the end of the loading; about 6.7 s in, the player
     // goes to the background for 12 frames of 1/4 s (3 s), then back for 180 frames (3 s), and the
     // exit button ends the run.
     dir.write("script.txt", "400 enter-background\n"
                             "412 become-active\n"
                             "592 touch-begin 2 80 580\n594 touch-end 2 80 580\n");
-    PlayerProcess player(dir, {"--headless", "--input", dir.file("script.txt"), kSample},
-                         {{"XDG_CONFIG_HOME", dir.file("config")},
-                          {"XDG_DATA_HOME", dir.file("share")},
-                          {"ALSOFT_DRIVERS", "wave"},
-                          {"ALSOFT_CONF", dir.file("alsoft.conf")}});
+    PlayerProcess player(dir, {"--headless", "--input", dir.file("script.txt"), kSample}, soundToWave(dir));
     ASSERT_TRUE(player.started());
     const int status = player.wait(kHangGuard);
     ASSERT_TRUE(exitedWith(status, 0)) << "wait status " << status << "\n" << player.err() << player.out();
@@ -281,10 +310,7 @@ TEST_F(KxplayerLifecycle, TheMusicIsSilentInTheBackgroundAndPlaysAgainAfter) {
     // first sounds, followed by music again (the silence after the exit button runs to the end).
     const double kSilent = 0.002;
     const double kSounding = 0.02;
-    std::size_t first = 0;
-    while (first < levels.rms.size() && levels.rms[first] < kSounding) {
-        ++first;
-    }
+    const std::size_t first = levels.firstAtLeast(kSounding);
     ASSERT_LT(first, levels.rms.size()) << "the music never sounded";
     std::size_t bestStart = 0;
     std::size_t bestLength = 0;
@@ -364,24 +390,10 @@ TEST_F(KxplayerLifecycle, TheMusicPlaysOnAfterThePlayerWasHeldUp) {
     // The decoder reads a file by its contents, whatever its name says.
     dir.write("game/data/sounds/KXModelSound_ID" + std::to_string(music) + ".mp3", toneWave(8000, 100, 400.0));
     const std::string wave = dir.file("out.wav");
-    dir.write("alsoft.conf", "[general]\ndrivers = wave\nchannels = stereo\nsample-type = int16\nfrequency = 44100\n"
-                             "[wave]\nfile = " + wave + "\n");
     // Paced frames, no end: the run is killed once the levels are read.
-    PlayerProcess player(dir, {"--headless", game},
-                         {{"XDG_CONFIG_HOME", dir.file("config")},
-                          {"XDG_DATA_HOME", dir.file("share")},
-                          {"ALSOFT_DRIVERS", "wave"},
-                          {"ALSOFT_CONF", dir.file("alsoft.conf")}});
+    PlayerProcess player(dir, {"--headless", game}, soundToWave(dir));
     ASSERT_TRUE(player.started());
     const double kSounding = 0.02;
-    auto sounding = [&](const WaveLevels& levels, std::size_t from, std::size_t to) {
-        for (std::size_t i = from; i < to; ++i) {
-            if (levels.rms[i] < kSounding) {
-                return false;
-            }
-        }
-        return to > from && to <= levels.rms.size();
-    };
     // Wait for a second of music (the menu shows after the loading, which a busy machine draws out),
     // then hold the player up.
     WaveLevels levels;
@@ -390,16 +402,13 @@ TEST_F(KxplayerLifecycle, TheMusicPlaysOnAfterThePlayerWasHeldUp) {
     while (std::chrono::steady_clock::now() < started + kHangGuard) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         levels = waveLevels(wave);
-        first = 0;
-        while (levels.ok && first < levels.rms.size() && levels.rms[first] < kSounding) {
-            ++first;
-        }
+        first = levels.firstAtLeast(kSounding);
         if (levels.ok && levels.rms.size() >= first + 10) {
             break;
         }
     }
     ASSERT_TRUE(levels.ok && levels.rms.size() >= first + 10) << "the menu music never sounded: " << levels.error;
-    ASSERT_TRUE(sounding(levels, first, levels.rms.size())) << "the menu music fell silent before the stop";
+    ASSERT_TRUE(levels.allAtLeast(first, levels.rms.size(), kSounding)) << "the menu music fell silent before the stop";
     const auto stopped = std::chrono::steady_clock::now();
     ASSERT_TRUE(player.stop()) << "the player ended before the stop";
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
@@ -420,7 +429,7 @@ TEST_F(KxplayerLifecycle, TheMusicPlaysOnAfterThePlayerWasHeldUp) {
     for (std::size_t i = stoppedAt; i < resumedAt + 20; ++i) {
         silent += levels.rms[i] < kSounding ? 1 : 0;
     }
-    EXPECT_TRUE(sounding(levels, resumedAt + 10, resumedAt + 20))
+    EXPECT_TRUE(levels.allAtLeast(resumedAt + 10, resumedAt + 20, kSounding))
         << "silent for " << silent * levels.windowSeconds << " s of the " << held.count() + 2.0
         << " s after the stop";
 }
