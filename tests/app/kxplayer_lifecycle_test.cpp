@@ -1,7 +1,8 @@
 // The real player's way through the application's life on the sample game: every way out saves what
 // changed since the last save, the music falls silent in the background (measured in OpenAL Soft's
-// wave output) and comes back after, it plays on after the whole player was held up, and a crash
-// keeps every log line written before it.
+// wave output) and comes back after, a click started as the player leaves sounds only once it is
+// back, the music plays on after the whole player was held up, and a crash keeps every log line
+// written before it.
 // Window pixels are counted from the top left; the sample's window is 1136 x 640.
 
 #include <fcntl.h>
@@ -351,8 +352,8 @@ TEST_F(KxplayerLifecycle, TheMusicIsSilentInTheBackgroundAndPlaysAgainAfter) {
     EXPECT_LT(after, before * 2.0);
 }
 
-// A 16-bit mono RIFF wave of a sine tone, frames long at the rate.
-std::string toneWave(int rate, int frames, double frequency) {
+// A 16-bit mono RIFF wave of a sine tone of that amplitude (of full scale), frames long at the rate.
+std::string toneWave(int rate, int frames, double frequency, double amplitude = 0.5) {
     auto put = [](std::string& out, std::uint32_t value, int bytes) {
         for (int i = 0; i < bytes; ++i) {
             out.push_back(static_cast<char>(value >> (8 * i) & 0xFF));
@@ -371,7 +372,7 @@ std::string toneWave(int rate, int frames, double frequency) {
     wave += "data";
     put(wave, frames * 2, 4);
     for (int i = 0; i < frames; ++i) {
-        const double value = 0.5 * std::sin(2.0 * M_PI * frequency * i / rate);
+        const double value = amplitude * std::sin(2.0 * M_PI * frequency * i / rate);
         put(wave, static_cast<std::uint16_t>(static_cast<std::int16_t>(value * 32767.0)), 2);
     }
     return wave;
@@ -432,6 +433,75 @@ TEST_F(KxplayerLifecycle, TheMusicPlaysOnAfterThePlayerWasHeldUp) {
     EXPECT_TRUE(levels.allAtLeast(resumedAt + 10, resumedAt + 20, kSounding))
         << "silent for " << silent * levels.windowSeconds << " s of the " << held.count() + 2.0
         << " s after the stop";
+}
+
+// A click started in the very frame the player goes to the background (the exit button pressed, its
+// click sound asked for, as the player leaves) is held with the rest of the sound: it sounds only
+// once the player is back. The sample's click is a loud tone of 0.3 s here, and its menu music a
+// quiet one that shows where the background lies: the music, the background's silence, then the
+// click over the music.
+TEST_F(KxplayerLifecycle, AClickStartedAsThePlayerLeavesSoundsOnlyOnceItIsBack) {
+    kxtest::TempDir dir;
+    const std::string game = dir.file("game");
+    std::filesystem::copy(kSample, game, std::filesystem::copy_options::recursive);
+    const std::uint32_t click = sampleModelId("KXModelSound", "Click");
+    const std::uint32_t music = sampleModelId("KXModelSound", "Music");
+    ASSERT_NE(click, 0u);
+    ASSERT_NE(music, 0u);
+    // The decoder reads a file by its contents, whatever its name says.
+    dir.write("game/data/sounds/KXModelSound_ID" + std::to_string(click) + ".mp3",
+              toneWave(22050, 22050 * 3 / 10, 1000.0, 0.9));
+    dir.write("game/data/sounds/KXModelSound_ID" + std::to_string(music) + ".mp3", toneWave(8000, 100, 400.0, 0.05));
+    // Paced frames: the menu shows and its music plays from about frame 160; in frame 190 the exit
+    // button is pressed and the player goes to the background, back 8 frames of 1/4 s later (2 s);
+    // letting go of the button ends the run.
+    dir.write("script.txt", "190 touch-begin 2 80 580\n190 enter-background\n"
+                            "198 become-active\n"
+                            "222 touch-end 2 80 580\n");
+    PlayerProcess player(dir, {"--headless", "--input", dir.file("script.txt"), game}, soundToWave(dir));
+    ASSERT_TRUE(player.started());
+    const int status = player.wait(kHangGuard);
+    ASSERT_TRUE(exitedWith(status, 0)) << "wait status " << status << "\n" << player.err() << player.out();
+    const std::string log = player.out();
+    ASSERT_NE(log.find("[DARidevi] - [kxplayer] exit requested by the game\n"), std::string::npos) << log;
+
+    const WaveLevels levels = waveLevels(dir.file("out.wav"));
+    ASSERT_TRUE(levels.ok) << levels.error;
+    std::string shown;
+    for (double level : levels.rms) {
+        shown += " " + std::to_string(level).substr(0, 6);
+    }
+    // The music's windows are about 0.02 loud, whole windows of the click about 0.38.
+    const double kSilent = 0.002;
+    const double kSounding = 0.01;
+    const std::size_t first = levels.firstAtLeast(kSounding);
+    ASSERT_LT(first, levels.rms.size()) << "nothing sounded:" << shown;
+    // The background: the first silence of 1.5 s after the music sounded.
+    std::size_t silence = first;
+    while (silence < levels.rms.size() && !levels.allBelow(silence, silence + 15, kSilent)) {
+        ++silence;
+    }
+    ASSERT_LT(silence, levels.rms.size()) << "no background silence:" << shown;
+    const std::size_t back = levels.firstAtLeast(kSilent, silence);
+    ASSERT_LT(back, levels.rms.size()) << "nothing sounded after the background:" << shown;
+    // How long the click sounded in the windows from `from` up to `to`: their energy against that of
+    // the loudest window, one the click fills (the music's adds less than 1 ms a window).
+    const double loudest = *std::max_element(levels.rms.begin(), levels.rms.end());
+    ASSERT_GT(loudest, 0.1) << "the click never sounded:" << shown;
+    const auto clickSeconds = [&](std::size_t from, std::size_t to) {
+        double energy = 0.0;
+        for (std::size_t i = from; i < to; ++i) {
+            energy += levels.rms[i] * levels.rms[i];
+        }
+        return energy / (loudest * loudest) * levels.windowSeconds;
+    };
+    // The press started the click a moment before the pause in the same frame, and the way to the
+    // background saves the progress before it pauses the sound: the mixer may have played an update or
+    // two of the click meanwhile (some 20 ms each), not the bulk of it.
+    EXPECT_LT(clickSeconds(first, silence), 0.1) << "the click sounded before the background:" << shown;
+    // Once back, the rest of the click sounds, once.
+    EXPECT_GT(clickSeconds(back, levels.rms.size()), 0.2) << "the click did not sound once back:" << shown;
+    EXPECT_LT(clickSeconds(back, levels.rms.size()), 0.4) << "the click sounded more than once:" << shown;
 }
 
 } // namespace
