@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -247,20 +248,42 @@ TEST(GameViewController, AShareIsWrittenToTheShareFolderRightAfterTheNextDrawnFr
     sg::SGDirector::sharedDirector()->setOpenGLView(nullptr);
 }
 
-TEST(GameViewController, WithoutAContextStartUpLogsAndStops) {
+// A start-up where SDL's video driver cannot start (SDL_VIDEODRIVER names no driver): in the child of
+// a death test that runs this program afresh for this one case, so the variable is set before any
+// thread starts and never in the test program. Exits with 0 when the start-up logged the failed
+// context last and stopped without launching; with 1 otherwise, saying why on standard error.
+[[noreturn]] void startWithoutAContext() {
     setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
-    LaunchRecorder application;
-    GameViewController controller(64, 48, true);
-    kxtest::StdoutCapture capture;
-    EXPECT_FALSE(controller.viewDidLoad());
-    // The start-up load comes first (here it finds no game); the failed context is the last line.
-    const std::string log = capture.finish();
-    const std::string line = "Failed to create ES context\n";
-    ASSERT_GE(log.size(), line.size()) << log;
-    EXPECT_EQ(log.substr(log.size() - line.size()), line) << log;
-    EXPECT_EQ(controller.context(), nullptr);
-    EXPECT_FALSE(controller.contextError().empty());
-    EXPECT_EQ(application.launches, 0);
+    std::string wrong;
+    {
+        LaunchRecorder application;
+        GameViewController controller(64, 48, true);
+        kxtest::StdoutCapture capture;
+        const bool started = controller.viewDidLoad();
+        // The start-up load comes first (here it finds no game); the failed context is the last line.
+        const std::string log = capture.finish();
+        const std::string line = "Failed to create ES context\n";
+        if (started) {
+            wrong += "the start-up went on\n";
+        }
+        if (log.size() < line.size() || log.compare(log.size() - line.size(), line.size(), line) != 0) {
+            wrong += "the last line logged is not the failed context's:\n" + log;
+        }
+        if (controller.context() != nullptr || controller.contextError().empty()) {
+            wrong += "a context was made, or its failure not told\n";
+        }
+        if (application.launches != 0) {
+            wrong += "the application was launched\n";
+        }
+    }
+    std::fputs(wrong.c_str(), stderr);
+    std::_Exit(wrong.empty() ? 0 : 1);
+}
+
+TEST(GameViewController, WithoutAContextStartUpLogsAndStops) {
+    // A death test's child runs this program afresh; gtest restores its flags after each test.
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(startWithoutAContext(), ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -18,10 +19,14 @@
 
 namespace kxtest {
 
-using Environment = std::vector<std::pair<std::string, std::string>>;
+// Variables set in the player's environment over the test's own; one without a value is unset there
+// (such as an ALSOFT_DRIVERS the test's environment gives, where a test wants the configuration file
+// it names to choose the device alone).
+using Environment = std::vector<std::pair<std::string, std::optional<std::string>>>;
 
 // The player started headless in the folder, its output going to out.txt and err.txt there; no core
-// file is written when it crashes.
+// file is written when it crashes. Sound goes to OpenAL Soft's null device unless the test's
+// environment or the given one says otherwise.
 class PlayerProcess {
 public:
     PlayerProcess(const kxtest::TempDir& dir, const std::vector<std::string>& arguments, const Environment& environment)
@@ -40,10 +45,14 @@ public:
             const rlimit noCore{0, 0};
             setrlimit(RLIMIT_CORE, &noCore);
             setenv("SDL_VIDEODRIVER", "offscreen", 0);
-            for (const auto& entry : environment) {
-                setenv(entry.first.c_str(), entry.second.c_str(), 1);
-            }
             setenv("ALSOFT_DRIVERS", "null", 0);
+            for (const auto& entry : environment) {
+                if (entry.second) {
+                    setenv(entry.first.c_str(), entry.second->c_str(), 1);
+                } else {
+                    unsetenv(entry.first.c_str());
+                }
+            }
             execv(argv[0], argv);
             _exit(127);
         }

@@ -1,7 +1,8 @@
 // The real player's way through the application's life on the sample game: every way out saves what
 // changed since the last save, the music falls silent in the background (measured in OpenAL Soft's
-// wave output) and comes back after, it plays on after the whole player was held up, and a crash
-// keeps every log line written before it.
+// wave output) and comes back after, a click started as the player leaves sounds only once it is
+// back, the music plays on after the whole player was held up, and a crash keeps every log line
+// written before it.
 // Window pixels are counted from the top left; the sample's window is 1136 x 640.
 
 #include <fcntl.h>
@@ -11,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -18,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -179,12 +182,33 @@ TEST_F(KxplayerLifecycle, ACrashKeepsEveryLineLoggedBeforeIt) {
     EXPECT_EQ(log.back(), '\n');
 }
 
-// One window of a wave file's samples, as RMS of full scale.
+// A wave file's samples as RMS of full scale, one level for each window of 0.1 s.
 struct WaveLevels {
     bool ok = false;
     std::string error;
     double windowSeconds = 0.1;
     std::vector<double> rms;
+
+    // The first window from `from` on that is at least that loud; rms.size() when none is.
+    std::size_t firstAtLeast(double level, std::size_t from = 0) const {
+        while (from < rms.size() && rms[from] < level) {
+            ++from;
+        }
+        return std::min(from, rms.size());
+    }
+    // Whether the windows from `from` up to `to` are all at least that loud, or all quieter; false
+    // for no window and for windows past the end.
+    bool allAtLeast(std::size_t from, std::size_t to, double level) const {
+        return within(from, to) &&
+               std::all_of(rms.begin() + from, rms.begin() + to, [&](double value) { return value >= level; });
+    }
+    bool allBelow(std::size_t from, std::size_t to, double level) const {
+        return within(from, to) &&
+               std::all_of(rms.begin() + from, rms.begin() + to, [&](double value) { return value < level; });
+    }
+
+private:
+    bool within(std::size_t from, std::size_t to) const { return from < to && to <= rms.size(); }
 };
 
 std::uint32_t le32(const std::string& bytes, std::size_t at) {
@@ -248,22 +272,28 @@ WaveLevels waveLevels(const std::string& path) {
     return levels;
 }
 
+// The player's environment for a run whose sound OpenAL Soft writes to dir's out.wav: a configuration
+// file whose drivers line says wave, named as a user names it, alone (no ALSOFT_DRIVERS, which the
+// test's environment may give), and the player's folders in dir.
+Environment soundToWave(kxtest::TempDir& dir) {
+    dir.write("alsoft.conf", "[general]\ndrivers = wave\nchannels = stereo\nsample-type = int16\nfrequency = 44100\n"
+                             "[wave]\nfile = " + dir.file("out.wav") + "\n");
+    return {{"XDG_CONFIG_HOME", dir.file("config")},
+            {"XDG_DATA_HOME", dir.file("share")},
+            {"ALSOFT_DRIVERS", std::nullopt},
+            {"ALSOFT_CONF", dir.file("alsoft.conf")}};
+}
+
 TEST_F(KxplayerLifecycle, TheMusicIsSilentInTheBackgroundAndPlaysAgainAfter) {
     kxtest::TempDir dir;
     const std::string wave = dir.file("out.wav");
-    dir.write("alsoft.conf", "[general]\ndrivers = wave\nchannels = stereo\nsample-type = int16\nfrequency = 44100\n"
-                             "[wave]\nfile = " + wave + "\n");
     // Paced frames: the menu's music plays from the end of the loading; about 6.7 s in, the player
     // goes to the background for 12 frames of 1/4 s (3 s), then back for 180 frames (3 s), and the
     // exit button ends the run.
     dir.write("script.txt", "400 enter-background\n"
                             "412 become-active\n"
                             "592 touch-begin 2 80 580\n594 touch-end 2 80 580\n");
-    PlayerProcess player(dir, {"--headless", "--input", dir.file("script.txt"), kSample},
-                         {{"XDG_CONFIG_HOME", dir.file("config")},
-                          {"XDG_DATA_HOME", dir.file("share")},
-                          {"ALSOFT_DRIVERS", "wave"},
-                          {"ALSOFT_CONF", dir.file("alsoft.conf")}});
+    PlayerProcess player(dir, {"--headless", "--input", dir.file("script.txt"), kSample}, soundToWave(dir));
     ASSERT_TRUE(player.started());
     const int status = player.wait(kHangGuard);
     ASSERT_TRUE(exitedWith(status, 0)) << "wait status " << status << "\n" << player.err() << player.out();
@@ -281,10 +311,7 @@ TEST_F(KxplayerLifecycle, TheMusicIsSilentInTheBackgroundAndPlaysAgainAfter) {
     // first sounds, followed by music again (the silence after the exit button runs to the end).
     const double kSilent = 0.002;
     const double kSounding = 0.02;
-    std::size_t first = 0;
-    while (first < levels.rms.size() && levels.rms[first] < kSounding) {
-        ++first;
-    }
+    const std::size_t first = levels.firstAtLeast(kSounding);
     ASSERT_LT(first, levels.rms.size()) << "the music never sounded";
     std::size_t bestStart = 0;
     std::size_t bestLength = 0;
@@ -325,8 +352,8 @@ TEST_F(KxplayerLifecycle, TheMusicIsSilentInTheBackgroundAndPlaysAgainAfter) {
     EXPECT_LT(after, before * 2.0);
 }
 
-// A 16-bit mono RIFF wave of a sine tone, frames long at the rate.
-std::string toneWave(int rate, int frames, double frequency) {
+// A 16-bit mono RIFF wave of a sine tone of that amplitude (of full scale), frames long at the rate.
+std::string toneWave(int rate, int frames, double frequency, double amplitude = 0.5) {
     auto put = [](std::string& out, std::uint32_t value, int bytes) {
         for (int i = 0; i < bytes; ++i) {
             out.push_back(static_cast<char>(value >> (8 * i) & 0xFF));
@@ -345,7 +372,7 @@ std::string toneWave(int rate, int frames, double frequency) {
     wave += "data";
     put(wave, frames * 2, 4);
     for (int i = 0; i < frames; ++i) {
-        const double value = 0.5 * std::sin(2.0 * M_PI * frequency * i / rate);
+        const double value = amplitude * std::sin(2.0 * M_PI * frequency * i / rate);
         put(wave, static_cast<std::uint16_t>(static_cast<std::int16_t>(value * 32767.0)), 2);
     }
     return wave;
@@ -364,24 +391,10 @@ TEST_F(KxplayerLifecycle, TheMusicPlaysOnAfterThePlayerWasHeldUp) {
     // The decoder reads a file by its contents, whatever its name says.
     dir.write("game/data/sounds/KXModelSound_ID" + std::to_string(music) + ".mp3", toneWave(8000, 100, 400.0));
     const std::string wave = dir.file("out.wav");
-    dir.write("alsoft.conf", "[general]\ndrivers = wave\nchannels = stereo\nsample-type = int16\nfrequency = 44100\n"
-                             "[wave]\nfile = " + wave + "\n");
     // Paced frames, no end: the run is killed once the levels are read.
-    PlayerProcess player(dir, {"--headless", game},
-                         {{"XDG_CONFIG_HOME", dir.file("config")},
-                          {"XDG_DATA_HOME", dir.file("share")},
-                          {"ALSOFT_DRIVERS", "wave"},
-                          {"ALSOFT_CONF", dir.file("alsoft.conf")}});
+    PlayerProcess player(dir, {"--headless", game}, soundToWave(dir));
     ASSERT_TRUE(player.started());
     const double kSounding = 0.02;
-    auto sounding = [&](const WaveLevels& levels, std::size_t from, std::size_t to) {
-        for (std::size_t i = from; i < to; ++i) {
-            if (levels.rms[i] < kSounding) {
-                return false;
-            }
-        }
-        return to > from && to <= levels.rms.size();
-    };
     // Wait for a second of music (the menu shows after the loading, which a busy machine draws out),
     // then hold the player up.
     WaveLevels levels;
@@ -390,16 +403,13 @@ TEST_F(KxplayerLifecycle, TheMusicPlaysOnAfterThePlayerWasHeldUp) {
     while (std::chrono::steady_clock::now() < started + kHangGuard) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         levels = waveLevels(wave);
-        first = 0;
-        while (levels.ok && first < levels.rms.size() && levels.rms[first] < kSounding) {
-            ++first;
-        }
+        first = levels.firstAtLeast(kSounding);
         if (levels.ok && levels.rms.size() >= first + 10) {
             break;
         }
     }
     ASSERT_TRUE(levels.ok && levels.rms.size() >= first + 10) << "the menu music never sounded: " << levels.error;
-    ASSERT_TRUE(sounding(levels, first, levels.rms.size())) << "the menu music fell silent before the stop";
+    ASSERT_TRUE(levels.allAtLeast(first, levels.rms.size(), kSounding)) << "the menu music fell silent before the stop";
     const auto stopped = std::chrono::steady_clock::now();
     ASSERT_TRUE(player.stop()) << "the player ended before the stop";
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
@@ -420,9 +430,78 @@ TEST_F(KxplayerLifecycle, TheMusicPlaysOnAfterThePlayerWasHeldUp) {
     for (std::size_t i = stoppedAt; i < resumedAt + 20; ++i) {
         silent += levels.rms[i] < kSounding ? 1 : 0;
     }
-    EXPECT_TRUE(sounding(levels, resumedAt + 10, resumedAt + 20))
+    EXPECT_TRUE(levels.allAtLeast(resumedAt + 10, resumedAt + 20, kSounding))
         << "silent for " << silent * levels.windowSeconds << " s of the " << held.count() + 2.0
         << " s after the stop";
+}
+
+// A click started in the very frame the player goes to the background (the exit button pressed, its
+// click sound asked for, as the player leaves) is held with the rest of the sound: it sounds only
+// once the player is back. The sample's click is a loud tone of 0.3 s here, and its menu music a
+// quiet one that shows where the background lies: the music, the background's silence, then the
+// click over the music.
+TEST_F(KxplayerLifecycle, AClickStartedAsThePlayerLeavesSoundsOnlyOnceItIsBack) {
+    kxtest::TempDir dir;
+    const std::string game = dir.file("game");
+    std::filesystem::copy(kSample, game, std::filesystem::copy_options::recursive);
+    const std::uint32_t click = sampleModelId("KXModelSound", "Click");
+    const std::uint32_t music = sampleModelId("KXModelSound", "Music");
+    ASSERT_NE(click, 0u);
+    ASSERT_NE(music, 0u);
+    // The decoder reads a file by its contents, whatever its name says.
+    dir.write("game/data/sounds/KXModelSound_ID" + std::to_string(click) + ".mp3",
+              toneWave(22050, 22050 * 3 / 10, 1000.0, 0.9));
+    dir.write("game/data/sounds/KXModelSound_ID" + std::to_string(music) + ".mp3", toneWave(8000, 100, 400.0, 0.05));
+    // Paced frames: the menu shows and its music plays from about frame 160; in frame 190 the exit
+    // button is pressed and the player goes to the background, back 8 frames of 1/4 s later (2 s);
+    // letting go of the button ends the run.
+    dir.write("script.txt", "190 touch-begin 2 80 580\n190 enter-background\n"
+                            "198 become-active\n"
+                            "222 touch-end 2 80 580\n");
+    PlayerProcess player(dir, {"--headless", "--input", dir.file("script.txt"), game}, soundToWave(dir));
+    ASSERT_TRUE(player.started());
+    const int status = player.wait(kHangGuard);
+    ASSERT_TRUE(exitedWith(status, 0)) << "wait status " << status << "\n" << player.err() << player.out();
+    const std::string log = player.out();
+    ASSERT_NE(log.find("[DARidevi] - [kxplayer] exit requested by the game\n"), std::string::npos) << log;
+
+    const WaveLevels levels = waveLevels(dir.file("out.wav"));
+    ASSERT_TRUE(levels.ok) << levels.error;
+    std::string shown;
+    for (double level : levels.rms) {
+        shown += " " + std::to_string(level).substr(0, 6);
+    }
+    // The music's windows are about 0.02 loud, whole windows of the click about 0.38.
+    const double kSilent = 0.002;
+    const double kSounding = 0.01;
+    const std::size_t first = levels.firstAtLeast(kSounding);
+    ASSERT_LT(first, levels.rms.size()) << "nothing sounded:" << shown;
+    // The background: the first silence of 1.5 s after the music sounded.
+    std::size_t silence = first;
+    while (silence < levels.rms.size() && !levels.allBelow(silence, silence + 15, kSilent)) {
+        ++silence;
+    }
+    ASSERT_LT(silence, levels.rms.size()) << "no background silence:" << shown;
+    const std::size_t back = levels.firstAtLeast(kSilent, silence);
+    ASSERT_LT(back, levels.rms.size()) << "nothing sounded after the background:" << shown;
+    // How long the click sounded in the windows from `from` up to `to`: their energy against that of
+    // the loudest window, one the click fills (the music's adds less than 1 ms a window).
+    const double loudest = *std::max_element(levels.rms.begin(), levels.rms.end());
+    ASSERT_GT(loudest, 0.1) << "the click never sounded:" << shown;
+    const auto clickSeconds = [&](std::size_t from, std::size_t to) {
+        double energy = 0.0;
+        for (std::size_t i = from; i < to; ++i) {
+            energy += levels.rms[i] * levels.rms[i];
+        }
+        return energy / (loudest * loudest) * levels.windowSeconds;
+    };
+    // The press started the click a moment before the pause in the same frame, and the way to the
+    // background saves the progress before it pauses the sound: the mixer may have played an update or
+    // two of the click meanwhile (some 20 ms each), not the bulk of it.
+    EXPECT_LT(clickSeconds(first, silence), 0.1) << "the click sounded before the background:" << shown;
+    // Once back, the rest of the click sounds, once.
+    EXPECT_GT(clickSeconds(back, levels.rms.size()), 0.2) << "the click did not sound once back:" << shown;
+    EXPECT_LT(clickSeconds(back, levels.rms.size()), 0.4) << "the click sounded more than once:" << shown;
 }
 
 } // namespace

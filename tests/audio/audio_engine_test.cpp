@@ -36,10 +36,17 @@ protected:
         return path;
     }
 
-    // Plays a file not decoded before (so it starts on a decoding thread) with its decode held, lets the
-    // decode go and calls set(id, step) now and then until the player has started, so that the last
-    // call mostly lands while the start is under way. Returns the id once playing, -1 on a failure.
-    int setWhileStarting(const std::string& path, bool loop, float volume, const std::function<void(int, int)>& set)
+    // When a test sets a value on an id that is starting: before its start (its file still decoding,
+    // the source not yet set up), or while the start is under way.
+    enum class Moment { BeforeItsStart, WhileStarting };
+
+    // Plays a file not decoded before (so it starts on a decoding thread) with its decode held. Before
+    // its start, calls set(id, 0) once while the decode is held, then lets the decode go. While
+    // starting, lets the decode go and calls set(id, step) now and then until the player has started,
+    // so that the last call mostly lands while the start is under way. Returns the id once playing, -1
+    // on a failure.
+    int setWhileStarting(const std::string& path, bool loop, float volume, Moment moment,
+                         const std::function<void(int, int)>& set)
     {
         if (!AudioEngine::ensureInitialized()) {
             ADD_FAILURE() << "no audio engine";
@@ -54,16 +61,21 @@ protected:
             return -1;
         }
         const sg::experimental::AudioPlayer* player = AudioEngine::impl()->playerOf(id);
+        if (moment == Moment::BeforeItsStart) {
+            set(id, 0);
+        }
         gate->release();
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(kHangGuard);
-        for (int step = 0; !player->isStarted() && std::chrono::steady_clock::now() < end; ++step) {
+        for (int step = 0; moment == Moment::WhileStarting && !player->isStarted() &&
+                           std::chrono::steady_clock::now() < end;
+             ++step) {
             set(id, step);
             // A short spell between two calls: the start may end meanwhile, past the last one.
             for (int look = 0; look < 200 && !player->isStarted(); ++look) {
             }
         }
         const auto playing = [id] { return AudioEngine::getState(id) == AudioEngine::kStatePlaying; };
-        if (!player->isStarted() || !pumpUntil(playing)) {
+        if (!pumpUntil(playing)) {
             ADD_FAILURE() << "the sound never started playing";
             return -1;
         }
@@ -278,22 +290,29 @@ TEST_F(AudioEngineTest, ASoundPausedWhileStartingStartsPausedAndItsResumePlaysIt
     }
 }
 
-// The last volume set on an id while it starts reaches its source, whether the start read the volume
-// before it or not. A few starts of each kind of file.
+// The last volume set on an id while it starts reaches its source: one set before its start (kept for
+// the start to read), and the last of those set while the start is under way, whether the start read
+// the volume before it or not (a few starts, as the moment of the last one varies).
 TEST_F(AudioEngineTest, AVolumeSetWhileASoundStartsReachesItsSource)
 {
     const struct {
         const char* name;
         bool streamed;
+        Moment moment;
         int starts;
-    } cases[] = {{"decoded at once", false, 20}, {"streamed", true, 5}};
+    } cases[] = {
+        {"decoded at once, set before its start", false, Moment::BeforeItsStart, 1},
+        {"streamed, set before its start", true, Moment::BeforeItsStart, 1},
+        {"decoded at once, set while starting", false, Moment::WhileStarting, 20},
+        {"streamed, set while starting", true, Moment::WhileStarting, 5},
+    };
     int index = 0;
     for (const auto& c : cases) {
         for (int start = 0; start < c.starts; ++start) {
             SCOPED_TRACE(std::string(c.name) + ", start " + std::to_string(start));
             const std::string path = tone("volume" + std::to_string(index++) + ".wav", c.streamed ? 30.0 : 1.0);
             float volume = 0.9f; // the start may end before the first volume set
-            const int id = setWhileStarting(path, true, volume, [&volume](int sound, int step) {
+            const int id = setWhileStarting(path, true, volume, c.moment, [&volume](int sound, int step) {
                 volume = 0.1f + 0.001f * static_cast<float>(step % 500);
                 AudioEngine::setVolume(sound, volume);
             });
@@ -310,19 +329,30 @@ TEST_F(AudioEngineTest, AVolumeSetWhileASoundStartsReachesItsSource)
 // flag (a streamed one reads the flag each chunk): the source loops as the last flag set.
 TEST_F(AudioEngineTest, ALoopFlagSetWhileASoundStartsReachesItsSource)
 {
-    for (int start = 0; start < 20; ++start) {
-        SCOPED_TRACE("start " + std::to_string(start));
-        bool loop = false; // the start may end before the first flag set
-        const int id = setWhileStarting(tone("loop" + std::to_string(start) + ".wav", 1.0), loop, 0.9f,
-                                        [&loop](int sound, int) {
-                                            loop = !loop;
-                                            AudioEngine::setLoop(sound, loop);
-                                        });
-        ASSERT_NE(id, -1);
-        ALint looping = -1;
-        alGetSourcei(AudioEngine::impl()->sourceOf(id), AL_LOOPING, &looping);
-        EXPECT_EQ(looping, loop ? AL_TRUE : AL_FALSE);
-        AudioEngine::stop(id);
+    const struct {
+        const char* name;
+        Moment moment;
+        int starts;
+    } cases[] = {
+        {"set before its start", Moment::BeforeItsStart, 1},
+        {"set while starting", Moment::WhileStarting, 20},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        for (int start = 0; start < c.starts; ++start) {
+            SCOPED_TRACE(std::string(c.name) + ", start " + std::to_string(start));
+            bool loop = false; // the start may end before the first flag set
+            const int id = setWhileStarting(tone("loop" + std::to_string(index++) + ".wav", 1.0), loop, 0.9f, c.moment,
+                                            [&loop](int sound, int) {
+                                                loop = !loop;
+                                                AudioEngine::setLoop(sound, loop);
+                                            });
+            ASSERT_NE(id, -1);
+            ALint looping = -1;
+            alGetSourcei(AudioEngine::impl()->sourceOf(id), AL_LOOPING, &looping);
+            EXPECT_EQ(looping, loop ? AL_TRUE : AL_FALSE);
+            AudioEngine::stop(id);
+        }
     }
 }
 
