@@ -342,12 +342,130 @@ std::size_t firstFormatChangesToEndAt(const std::string& bytes, std::size_t from
     return lineEnd == 0 && firstFormatReadsWithOneChange(bytes, from, to, keyEnd) ? 1 : 2;
 }
 
+// The chains of entries read whole past the header, each starting where the one before ends (one whose
+// key holds a line end, never taken, stands in none): where the chain from an entry stops, and whether
+// it reaches a place, each answered at once. The chains form trees (each entry has at most one next,
+// which starts later), numbered in one pass each way; built on the first question only.
+class FirstFormatChains {
+public:
+    FirstFormatChains(const std::vector<Span>& readable, const std::vector<bool>& lineEndKey)
+        : readable_(readable), lineEndKey_(lineEndKey) {}
+
+    // The entry of a chain starting at place, or npos.
+    std::size_t at(std::size_t place) const {
+        const auto found = std::lower_bound(readable_.begin(), readable_.end(), place,
+                                            [](const Span& span, std::size_t start) { return span.start < start; });
+        if (found == readable_.end() || found->start != place) {
+            return std::string::npos;
+        }
+        const std::size_t index = static_cast<std::size_t>(found - readable_.begin());
+        return lineEndKey_[index] ? std::string::npos : index;
+    }
+
+    // The first entry of a chain starting after place, or npos.
+    std::size_t after(std::size_t place) const {
+        const auto found = std::upper_bound(readable_.begin(), readable_.end(), place,
+                                            [](std::size_t start, const Span& span) { return start < span.start; });
+        return found == readable_.end() ? std::string::npos : at(found->start);
+    }
+
+    std::size_t start(std::size_t index) const { return readable_[index].start; }
+
+    // Where the chain from the entry stops: the end of its last entry.
+    std::size_t stop(std::size_t index) {
+        build();
+        return stop_[index];
+    }
+
+    // True when the chain from the entry reaches place exactly: one of its entries starts there (so
+    // that the chain goes on) or its last one ends there.
+    bool reaches(std::size_t index, std::size_t place) {
+        build();
+        const std::size_t there = at(place);
+        if (there == std::string::npos) {
+            return stop_[index] == place;
+        }
+        return first_[there] <= first_[index] && first_[index] < first_[there] + size_[there];
+    }
+
+private:
+    void build() {
+        if (built_) {
+            return;
+        }
+        built_ = true;
+        const std::size_t count = readable_.size();
+        std::vector<std::size_t> next(count, std::string::npos);
+        size_.assign(count, 1);
+        // An entry's next comes later, so sizes add up from the front.
+        for (std::size_t index = 0; index < count; ++index) {
+            if (!lineEndKey_[index]) {
+                next[index] = at(readable_[index].end);
+            }
+            if (next[index] != std::string::npos) {
+                size_[next[index]] += size_[index];
+            }
+        }
+        // Each tree is numbered from its last entry back, so that the entries whose chains reach an
+        // entry are numbered from its own number on, as many as its size.
+        first_.assign(count, 0);
+        stop_.assign(count, 0);
+        std::vector<std::size_t> free(count, 0);
+        std::size_t numbered = 0;
+        for (std::size_t index = count; index-- > 0;) {
+            const std::size_t following = next[index];
+            if (following == std::string::npos) {
+                first_[index] = numbered;
+                numbered += size_[index];
+                stop_[index] = readable_[index].end;
+            } else {
+                first_[index] = free[following];
+                free[following] += size_[index];
+                stop_[index] = stop_[following];
+            }
+            free[index] = first_[index] + 1;
+        }
+    }
+
+    const std::vector<Span>& readable_;
+    const std::vector<bool>& lineEndKey_;
+    bool built_ = false;
+    std::vector<std::size_t> first_;
+    std::vector<std::size_t> size_;
+    std::vector<std::size_t> stop_;
+};
+
+// True when the bytes [from, to) read one after another as chains of entries read whole (see
+// FirstFormatChains) around one entry, or one entry's first line, read with at most one changed byte of
+// its first line (see firstFormatReadsWithOneChange): the chain from from up to where it stops, that
+// entry from there up to to or to the first place after it where an entry of a chain starts, and the
+// chain from that place to to. Either chain may be empty.
+bool firstFormatReadsAsEntriesWithOneChange(const std::string& bytes, std::size_t from, std::size_t to,
+                                            FirstFormatChains& chains) {
+    if (firstFormatReadsWithOneChange(bytes, from, to)) {
+        return true;
+    }
+    const std::size_t chain = chains.at(from);
+    const std::size_t broken = chain == std::string::npos ? from : chains.stop(chain);
+    if (broken >= to) {
+        return chain != std::string::npos && chains.reaches(chain, to);
+    }
+    if (broken != from && firstFormatReadsWithOneChange(bytes, broken, to)) {
+        return true;
+    }
+    const std::size_t next = chains.after(broken);
+    return next != std::string::npos && chains.start(next) < to && chains.reaches(next, to) &&
+           firstFormatReadsWithOneChange(bytes, broken, chains.start(next));
+}
+
 // True when the entry read whole at span, whose value holds a line end, ends at one of those line
 // ends with one other digit in one of its lengths, and the bytes after that line end read, with one
-// changed byte of a first line, as an entry or as an entry's first line: one changed length digit
-// that reached over a neighbour whose first line another change broke explains it as well as the
-// entry as written, and its key would be read out of damage.
-bool firstFormatReachesOverABrokenNeighbour(const std::string& bytes, const Span& span) {
+// changed byte of a first line, as an entry or as an entry's first line, alone or with chains of
+// entries read whole before and after it (see firstFormatReadsAsEntriesWithOneChange): one changed
+// length digit that reached over a neighbour whose first line another change broke, and over the
+// whole entries beside it, explains it as well as the entry as written, and its key would be read out
+// of damage.
+bool firstFormatReachesOverABrokenNeighbour(const std::string& bytes, const Span& span, FirstFormatChains& chains) {
     std::uint64_t lengths[2] = {0, 0};
     std::size_t digits[2][2] = {{0, 0}, {0, 0}};
     std::size_t cursor = span.start + 2;
@@ -370,7 +488,7 @@ bool firstFormatReachesOverABrokenNeighbour(const std::string& bytes, const Span
                 const std::uint64_t changed = lengths[which] - was * place + other * place;
                 const std::uint64_t end = span.key + changed + lengths[1 - which] + 1;
                 if (changed <= bytes.size() && end < span.end && bytes[end - 1] == '\n' &&
-                    firstFormatReadsWithOneChange(bytes, static_cast<std::size_t>(end), span.end)) {
+                    firstFormatReadsAsEntriesWithOneChange(bytes, static_cast<std::size_t>(end), span.end, chains)) {
                     return true;
                 }
             }
@@ -543,6 +661,7 @@ std::vector<Span> likeliestSpans(const std::string& bytes, std::vector<Span>& un
                !lineEndKey[static_cast<std::size_t>(other - readable.begin())] &&
                (damagedNeighbourBefore(*other, changes) != std::string::npos || joinsRightPastDamage(*other));
     };
+    FirstFormatChains chains(readable, lineEndKey);
     std::vector<Span> found;
     std::vector<bool> plain;
     std::vector<bool> joined;
@@ -560,7 +679,7 @@ std::vector<Span> likeliestSpans(const std::string& bytes, std::vector<Span>& un
             joinedAnywhere.push_back(span);
         }
         if (lineEndFree || ((left || joinsLeftPastDamage(span)) && (right || joinsRightPastDamage(span)) &&
-                            !firstFormatReachesOverABrokenNeighbour(bytes, span))) {
+                            !firstFormatReachesOverABrokenNeighbour(bytes, span, chains))) {
             // An entry joined on its left is not undone by a lone one whose first line its own key
             // and value read as.
             const bool endsAtAFirstLine =

@@ -639,8 +639,11 @@ struct TextChange {
 // with a leading zero is one change from the lengths as written; a damaged length reaching over the
 // last line to the file's end joins nothing there; a damaged length whose key runs on over the next
 // entry's first line is not plain, though that entry joins its neighbours only through their damage;
-// and a damaged length whose key runs on over line ends to inside a note's damaged neighbour does not
-// keep the note from joining through that neighbour.
+// a damaged length whose key runs on over line ends to inside a note's damaged neighbour does not
+// keep the note from joining through that neighbour; and the entry before a note, its length grown
+// over the note to the end of the entry after it, whose first line another change broke (or on past
+// it over whole entries, another note among them), is not taken as a string holding them: its length
+// one digit shorter and that broken first line explain the bytes as well, and the notes are kept.
 TEST(SGUserDefaultFirstSalvage, ANoteBesideDamageInANeighboursValueOrTheLastLineIsKept) {
     const SGUserDefaultStore::Entries lineEnds = storeOf({{"KXP_A", "1234"}, {"KXP_B", "x\ny"}, {"KXP_C", "p\nq"}});
     const SGUserDefaultStore::Entries lastInteger = storeOf({{"KXP_A", "1"}, {"KXP_B", "x\ny"}, {"KXP_C", "1234"}});
@@ -660,6 +663,12 @@ TEST(SGUserDefaultFirstSalvage, ANoteBesideDamageInANeighboursValueOrTheLastLine
     const SGUserDefaultStore::Entries scores =
         storeOf({{"KXP_Flag_181734", "V-O9Am_;Crkxye3N.tQHzbLmfH"}, {"KXP_Flag_84uiq", "false"},
                  {"KXP_Inventory_60", "true"}, {"KXP_Score_568889", "zH6R47lHKn7Zlr;3\nPi\n5"}});
+    const SGUserDefaultStore::Entries checkpoint =
+        storeOf({{"KXP_BzAMHCnZUTYi0f0PLVELIuNR", "H0pX fsgoa2he1__"}, {"KXP_Checkpoint_34", "TO57F\ndAQOcS/ha\nP/HOc"},
+                 {"KXP_Flag_30", "3544444997909"}});
+    const SGUserDefaultStore::Entries twoNotes =
+        storeOf({{"KXP_A", "abcdefghijklm"}, {"KXP_B_note", "x\ny"}, {"KXP_C", "1234"}, {"KXP_D_note", "p\nqrs"},
+                 {"KXP_E", "9"}});
     struct Case {
         std::string what;
         const SGUserDefaultStore::Entries* entries;
@@ -679,6 +688,10 @@ TEST(SGUserDefaultFirstSalvage, ANoteBesideDamageInANeighboursValueOrTheLastLine
          {{"s 20 27\nKXP_Inventory_888097", 2, '7'}, {"KXP_Inventory_9169241\n", 21, 'c'}}},
         {"the first value length 26 made 56 to the third entry's first line end, that entry's line end", &scores,
          {{"s 15 26\n", 5, '5'}, {"KXP_Inventory_601\n", 17, '7'}}},
+        {"the first value length 16 made 96 over the note to the last entry's end, that entry's kind", &checkpoint,
+         {{"s 28 16\n", 5, '9'}, {"i 11 13\n", 0, '\310'}}},
+        {"A's value length 13 made 73 over both notes to E's start, C's kind between them", &twoNotes,
+         {{"s 5 13\n", 4, '7'}, {"i 5 4\n", 0, 'x'}}},
     };
     for (std::size_t digit = 0; digit < 8; ++digit) {
         cases.push_back({"C's value, checksum digit " + std::to_string(digit), &lastInteger,
