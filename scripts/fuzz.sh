@@ -18,12 +18,15 @@ case "$step" in
 esac
 # CI's fuzz build has a folder of its own, apart from the everyday one, as the main build has.
 default_build="$root/build-fuzz"
-batch=()
+ci=()
 if [ "${CI:-}" = "true" ]; then
   default_build="$root/build-fuzz-ci"
-  # CI builds beside the main build on few cores, where fewer, larger batches cost about a fifth less
-  # CPU time in all; the everyday build keeps batches of 8, which share many cores better.
-  batch=(-DKX_UNITY_BATCH=32)
+  # CI builds beside the main build on as few as 2 cores and runs each target for seconds only: it
+  # optimises at -O1, the usual level for sanitizer builds that fuzz (about 30% less compile time than
+  # -O2), in fewer, larger batches (about 7% less); the everyday build keeps -O2 and batches of 8,
+  # which share many cores better.
+  ci=(-DKX_UNITY_BATCH=32 "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g -DNDEBUG"
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g -DNDEBUG")
 fi
 build="${KX_FUZZ_BUILD_DIR:-$default_build}"
 seconds="${KX_FUZZ_SECONDS:-20}"
@@ -38,9 +41,9 @@ if [ "$step" != run ]; then
   if [ ! -f "$build/CMakeCache.txt" ] && command -v ninja >/dev/null 2>&1; then
     generator=(-G Ninja)
   fi
-  # The fuzz build always has the line tables its crash reports need, and its build type's full
-  # optimisation, so that each target's seconds run as many inputs as they can.
-  CC=clang CXX=clang++ cmake -S "$root" -B "$build" "${generator[@]}" -DKX_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo "${batch[@]}" >/dev/null
+  # The fuzz build always has the line tables its crash reports need, and (but in CI) its build type's
+  # full optimisation, so that each target's seconds run as many inputs as they can.
+  CC=clang CXX=clang++ cmake -S "$root" -B "$build" "${generator[@]}" -DKX_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo "${ci[@]}" >/dev/null
   # Only the fuzz targets and the seed writer: the rest of the tree is not needed here.
   targets=(kx-fuzz-seeds)
   for src in "$root"/fuzz/*_fuzz.cpp; do
