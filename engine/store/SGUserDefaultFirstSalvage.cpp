@@ -624,18 +624,27 @@ std::vector<Span> likeliestSpans(const std::string& bytes, std::vector<Span>& un
     }
     // To the next start of any entry read whole, else to the next start of one joined directly on a
     // side: text shaped as an entry inside the damaged neighbour's value, joined to nothing, may start
-    // before the entry after that neighbour.
-    auto joinsRightPastDamage = [&bytes, &readable, &joinedStartsInOrder, lastLine](const Span& span) {
-        const auto next = std::upper_bound(readable.begin(), readable.end(), span.end,
+    // before the entry after that neighbour. Either way, where the entry starting there is joined
+    // directly on its right, to its end too: the text of an entry closing the damaged neighbour's
+    // value is joined to the entry after that neighbour.
+    auto joinsRightPastDamage = [&bytes, &readable, &joinedStartsInOrder, &joinsRight, lastLine](const Span& span) {
+        const auto reachesOrCloses = [&](std::vector<Span>::const_iterator other) {
+            return firstFormatChangesToEndAt(bytes, span.end, other->start) <= 1 ||
+                   (joinsRight(*other) && firstFormatChangesToEndAt(bytes, span.end, other->end) <= 1);
+        };
+        const auto next = std::upper_bound(readable.cbegin(), readable.cend(), span.end,
                                            [](std::size_t end, const Span& other) { return end < other.start; });
-        if (next != readable.end() && firstFormatChangesToEndAt(bytes, span.end, next->start) <= 1) {
+        if (next != readable.cend() && reachesOrCloses(next)) {
             return true;
         }
         const auto joined = std::upper_bound(joinedStartsInOrder.begin(), joinedStartsInOrder.end(), span.end);
-        return (joined != joinedStartsInOrder.end() && (next == readable.end() || *joined != next->start) &&
-                firstFormatChangesToEndAt(bytes, span.end, *joined) <= 1) ||
-               (lastLine != std::string::npos && lastLine > span.end &&
-                firstFormatChangesToEndAt(bytes, span.end, lastLine) <= 1);
+        if (joined != joinedStartsInOrder.end() && (next == readable.cend() || *joined != next->start) &&
+            reachesOrCloses(std::lower_bound(readable.cbegin(), readable.cend(), *joined,
+                                             [](const Span& other, std::size_t start) { return other.start < start; }))) {
+            return true;
+        }
+        return lastLine != std::string::npos && lastLine > span.end &&
+               firstFormatChangesToEndAt(bytes, span.end, lastLine) <= 1;
     };
     // Could be taken: its key holds no line end, and its value holds none or it is joined on its
     // right, directly or through one damaged entry (its left is not asked, so this stays one pass).

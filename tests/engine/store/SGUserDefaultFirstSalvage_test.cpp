@@ -937,14 +937,18 @@ TEST(SGUserDefaultFirstSalvage, EntriesTextInsideANoteIsReadAsEntriesOnceTheStor
 
 // A length grown over the first line of the untouched entry after it, and the line end of the entry
 // after that broken, whose value holds text shaped as entries or first lines that reads whole and is
-// joined to nothing: the untouched entry is joined on its right through that damaged entry to the next
-// entry joined to something, so the grown length does not beat it. It is never given the value of a
-// copy of it inside that value, and is kept where no such copy is read.
+// joined to nothing, or a copy of the untouched entry closing it (joined to the entry after): the
+// untouched entry is joined on its right through that damaged entry to the next entry joined to
+// something, or to the end of that copy, so the grown length does not beat it. It is never given the
+// value of a copy of it inside that value, and is kept where no such copy is read.
 TEST(SGUserDefaultFirstSalvage, AnEntryAfterAGrownLengthJoinsPastTextInsideItsDamagedNeighbour) {
     const SGUserDefaultStore::Entries copy =
         storeOf({{"KXP_Checkpoint_938423", "U4V4jfeKpeLpN 2j!3By"}, {"KXP_Distance_215977", "quBvzhlu2xopm"},
                  {"KXP_Item_count_35", "4zGrKz8\ni 19 6\nKXP_Distance_215977521662\n"},
                  {"KXP_kHLYg03c2NcJF4sJrRIkSXnCpJ-", "76392"}});
+    const SGUserDefaultStore::Entries closingCopy =
+        storeOf({{"KXP_Distance_65", "a"}, {"KXP_Distance_95", "35"}, {"KXP_GE", "i 15 2\nKXP_Distance_9536"},
+                 {"KXP_Item_count_7", "52"}});
     const SGUserDefaultStore::Entries firstLines = storeOf(
         {{"KXP_Flag_844729", ".aJnq2fTYNskKE8-dAM;)"}, {"KXP_Inventory_118397", "603727"},
          {"KXP_Inventory_24",
@@ -961,6 +965,8 @@ TEST(SGUserDefaultFirstSalvage, AnEntryAfterAGrownLengthJoinsPastTextInsideItsDa
     } cases[] = {
         {"a copy of the entry in the next value, whose kind is broken", &copy,
          {{"s 21 20\n", 6, '8'}, {"2j!3By\n", 6, '^'}, {"s 17 41\n", 0, '\xd0'}}, "KXP_Distance_215977", false},
+        {"a copy of the entry closing the next value, whose kind is broken", &closingCopy,
+         {{"s 15 1\n", 5, '8'}, {"_65a\n", 4, '4'}, {"s 6 24\n", 0, '#'}}, "KXP_Distance_95", false},
         {"first lines in the next value, whose line end is broken", &firstLines,
          {{"s 15 21\n", 6, '8'}, {"dAM;)\n", 5, 'i'}, {"s 0 1182\n\n", 9, 'm'}}, "KXP_Inventory_118397", true},
     };
