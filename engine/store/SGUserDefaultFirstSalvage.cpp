@@ -464,7 +464,9 @@ bool firstFormatReadsAsEntriesWithOneChange(const std::string& bytes, std::size_
 // entries read whole before and after it (see firstFormatReadsAsEntriesWithOneChange): one changed
 // length digit that reached over a neighbour whose first line another change broke, and over the
 // whole entries beside it, explains it as well as the entry as written, and its key would be read out
-// of damage.
+// of damage. Likewise where that digit ends it at a byte that is no line end and the bytes after it
+// read, up to its end, as a chain of entries read whole: one changed length digit and its own changed
+// last line end explain it as well.
 bool firstFormatReachesOverABrokenNeighbour(const std::string& bytes, const Span& span, FirstFormatChains& chains) {
     std::uint64_t lengths[2] = {0, 0};
     std::size_t digits[2][2] = {{0, 0}, {0, 0}};
@@ -487,8 +489,13 @@ bool firstFormatReachesOverABrokenNeighbour(const std::string& bytes, const Span
                 }
                 const std::uint64_t changed = lengths[which] - was * place + other * place;
                 const std::uint64_t end = span.key + changed + lengths[1 - which] + 1;
-                if (changed <= bytes.size() && end < span.end && bytes[end - 1] == '\n' &&
-                    firstFormatReadsAsEntriesWithOneChange(bytes, static_cast<std::size_t>(end), span.end, chains)) {
+                if (changed > bytes.size() || end >= span.end) {
+                    continue;
+                }
+                const std::size_t after = static_cast<std::size_t>(end);
+                if (bytes[after - 1] == '\n' ? firstFormatReadsAsEntriesWithOneChange(bytes, after, span.end, chains)
+                                              : chains.at(after) != std::string::npos &&
+                                                    chains.reaches(chains.at(after), span.end)) {
                     return true;
                 }
             }

@@ -714,6 +714,49 @@ TEST(SGUserDefaultFirstSalvage, ANoteBesideDamageInANeighboursValueOrTheLastLine
     }
 }
 
+// A note after an untouched note, the entry before both its value length grown over them (to the last
+// line, or to a damaged entry after them) with its own last line end changed: read as a string holding
+// both notes it needs those two changes, and its length one digit shorter ends it at that changed line
+// end, the entries after it reading whole one after another up to its grown end, so the two explain the
+// bytes as well. It is not taken, and the note after the untouched one is kept as written.
+TEST(SGUserDefaultFirstSalvage, ANoteAfterAnUntouchedNoteIsKeptWhereALengthGrownOverBothEndsAtAChangedLineEnd) {
+    const SGUserDefaultStore::Entries toLastLine =
+        storeOf({{"KXP_Inventory_859806", "F6/P!VCLEg)Ri- Z_cQz"}, {"KXP_Item_count_39", "3\nq\nnv"},
+                 {"KXP_Item_count_61", "Q\n\n\n"}});
+    const SGUserDefaultStore::Entries toDamagedEntry =
+        storeOf({{"KXP_Checkpoint_206712", "/4-(,Z4i\n\nX/-"}, {"KXP_Checkpoint_38", "E\n7\nG,zdd\n"},
+                 {"KXP_Flag_47x", "World Lock:0\n;Ar\nena:1\n"}, {"KXP_Item_count_74", "63"}});
+    const struct {
+        const char* what;
+        const SGUserDefaultStore::Entries* entries;
+        std::vector<TextChange> changes;
+        const char* note;
+    } cases[] = {
+        {"20 made 80 to the last line", &toLastLine, {{"s 20 20\n", 5, '8'}, {"Z_cQz\n", 5, ' '}},
+         "KXP_Item_count_61"},
+        {"13 made 93 to an integer whose line end is changed", &toDamagedEntry,
+         {{"s 21 13\n", 5, '9'}, {"X/-\n", 3, '7'}, {"KXP_Item_count_7463\n", 19, '\331'}}, "KXP_Flag_47x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<PlacedEntry> placed = kxtest::placedEntries(*c.entries, &serializeFormatOne);
+        std::string bytes = serializeFormatOne(*c.entries);
+        std::vector<std::size_t> changed;
+        for (const TextChange& change : c.changes) {
+            const std::size_t at = bytes.find(change.text);
+            ASSERT_NE(at, std::string::npos);
+            ASSERT_NE(bytes[at + change.offset], change.becomes);
+            bytes[at + change.offset] = change.becomes;
+            changed.push_back(at + change.offset);
+        }
+        const FirstSalvage read = salvageFirst(bytes);
+        const auto note = read.entries.find(c.note);
+        ASSERT_NE(note, read.entries.end());
+        EXPECT_TRUE(kxtest::sameEntries({*note}, {*c.entries->find(c.note)}));
+        EXPECT_EQ(changedUndamaged(*c.entries, placed, bytes, changed), "");
+    }
+}
+
 // Another entry's key made a note's by one changed byte while two changed bytes of the first line
 // before the note keep it from being taken: the note still counts as a copy of its key where it
 // stands, so the damaged copy is not read unopposed and gives the note's key no other value. Nothing
