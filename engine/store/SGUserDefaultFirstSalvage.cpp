@@ -629,12 +629,17 @@ std::vector<Span> likeliestSpans(const std::string& bytes, std::vector<Span>& un
             }
         }
     }
+    FirstFormatChains chains(readable, lineEndKey);
     // To the next start of any entry read whole, else to the next start of one joined directly on a
     // side: text shaped as an entry inside the damaged neighbour's value, joined to nothing, may start
     // before the entry after that neighbour. Either way, where the entry starting there is joined
     // directly on its right, to its end too: the text of an entry closing the damaged neighbour's
-    // value is joined to the entry after that neighbour.
-    auto joinsRightPastDamage = [&bytes, &readable, &joinedStartsInOrder, &joinsRight, lastLine](const Span& span) {
+    // value is joined to the entry after that neighbour. And where the next entry read whole runs on
+    // over the entries read whole one after another from the first start after its own up to its
+    // end, to that start: text shaped as a first line inside that value may claim a length reaching
+    // over the entries after it.
+    auto joinsRightPastDamage = [&bytes, &readable, &joinedStartsInOrder, &joinsRight, &chains,
+                                 lastLine](const Span& span) {
         const auto reachesOrCloses = [&](std::vector<Span>::const_iterator other) {
             return firstFormatChangesToEndAt(bytes, span.end, other->start) <= 1 ||
                    (joinsRight(*other) && firstFormatChangesToEndAt(bytes, span.end, other->end) <= 1);
@@ -643,6 +648,13 @@ std::vector<Span> likeliestSpans(const std::string& bytes, std::vector<Span>& un
                                            [](std::size_t end, const Span& other) { return end < other.start; });
         if (next != readable.cend() && reachesOrCloses(next)) {
             return true;
+        }
+        if (next != readable.cend()) {
+            const std::size_t over = chains.after(next->start);
+            if (over != std::string::npos && chains.start(over) < next->end && chains.reaches(over, next->end) &&
+                firstFormatChangesToEndAt(bytes, span.end, chains.start(over)) <= 1) {
+                return true;
+            }
         }
         const auto joined = std::upper_bound(joinedStartsInOrder.begin(), joinedStartsInOrder.end(), span.end);
         if (joined != joinedStartsInOrder.end() && (next == readable.cend() || *joined != next->start) &&
@@ -677,7 +689,6 @@ std::vector<Span> likeliestSpans(const std::string& bytes, std::vector<Span>& un
                !lineEndKey[static_cast<std::size_t>(other - readable.begin())] &&
                (damagedNeighbourBefore(*other, changes) != std::string::npos || joinsRightPastDamage(*other));
     };
-    FirstFormatChains chains(readable, lineEndKey);
     std::vector<Span> found;
     std::vector<bool> plain;
     std::vector<bool> joined;

@@ -980,9 +980,11 @@ TEST(SGUserDefaultFirstSalvage, EntriesTextInsideANoteIsReadAsEntriesOnceTheStor
 
 // A length grown over the first line of the untouched entry after it, and the line end of the entry
 // after that broken, whose value holds text shaped as entries or first lines that reads whole and is
-// joined to nothing, or a copy of the untouched entry closing it (joined to the entry after): the
-// untouched entry is joined on its right through that damaged entry to the next entry joined to
-// something, or to the end of that copy, so the grown length does not beat it. It is never given the
+// joined to nothing, a copy of the untouched entry closing it (joined to the entry after), or a first
+// line whose length runs on over the entries after it to their end: the untouched entry is joined on
+// its right through that damaged entry to the next entry joined to something, to the end of that
+// copy, or to the first of the entries that first line runs on over, so the grown length does not
+// beat it. It is never given the
 // value of a copy of it inside that value, and is kept where no such copy is read.
 TEST(SGUserDefaultFirstSalvage, AnEntryAfterAGrownLengthJoinsPastTextInsideItsDamagedNeighbour) {
     const SGUserDefaultStore::Entries copy =
@@ -999,6 +1001,9 @@ TEST(SGUserDefaultFirstSalvage, AnEntryAfterAGrownLengthJoinsPastTextInsideItsDa
           "1254\nb 6 1404\nb 5\ni 5 26\n 0\ns\ni 14 1033\n 13 26\n\ns 13 6\n\ns 2 b 5 282\n10\ni 14 164\n\nb\nb 5 "
           "1s 11 0\n303\n 19 866\n\nb 5 0\n\ns 2 0\nb 10 8\ns 2 13\ns 0 1182\n"},
          {"KXP_Inventory_44wacjw59", "2"}});
+    const SGUserDefaultStore::Entries overNext =
+        storeOf({{"KXP_AkoWbqsjoE3QhqvgSQ7Mf_T3AU", "true"}, {"KXP_Distance_578396", "false"},
+                 {"KXP_Flag_634537", ":tp4 auX: VJ\ni 1 291\nbs 4 33\n 19 132\n"}, {"KXP_Inventory_269841", "true"}});
     const struct {
         const char* what;
         const SGUserDefaultStore::Entries* entries;
@@ -1012,6 +1017,8 @@ TEST(SGUserDefaultFirstSalvage, AnEntryAfterAGrownLengthJoinsPastTextInsideItsDa
          {{"s 15 1\n", 5, '8'}, {"_65a\n", 4, '4'}, {"s 6 24\n", 0, '#'}}, "KXP_Distance_95", false},
         {"first lines in the next value, whose line end is broken", &firstLines,
          {{"s 15 21\n", 6, '8'}, {"dAM;)\n", 5, 'i'}, {"s 0 1182\n\n", 9, 'm'}}, "KXP_Inventory_118397", true},
+        {"a first line in the next value running on over the entry after it, whose line end is broken", &overNext,
+         {{"b 30 1\n", 3, '7'}, {"T3AU1\n", 5, '\267'}, {" 19 132\n\n", 8, 'i'}}, "KXP_Distance_578396", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
