@@ -464,7 +464,9 @@ bool firstFormatReadsAsEntriesWithOneChange(const std::string& bytes, std::size_
 // entries read whole before and after it (see firstFormatReadsAsEntriesWithOneChange): one changed
 // length digit that reached over a neighbour whose first line another change broke, and over the
 // whole entries beside it, explains it as well as the entry as written, and its key would be read out
-// of damage.
+// of damage. Likewise where that digit ends it at a byte that is no line end and the bytes after it
+// read, up to its end, as a chain of entries read whole: one changed length digit and its own changed
+// last line end explain it as well.
 bool firstFormatReachesOverABrokenNeighbour(const std::string& bytes, const Span& span, FirstFormatChains& chains) {
     std::uint64_t lengths[2] = {0, 0};
     std::size_t digits[2][2] = {{0, 0}, {0, 0}};
@@ -487,8 +489,13 @@ bool firstFormatReachesOverABrokenNeighbour(const std::string& bytes, const Span
                 }
                 const std::uint64_t changed = lengths[which] - was * place + other * place;
                 const std::uint64_t end = span.key + changed + lengths[1 - which] + 1;
-                if (changed <= bytes.size() && end < span.end && bytes[end - 1] == '\n' &&
-                    firstFormatReadsAsEntriesWithOneChange(bytes, static_cast<std::size_t>(end), span.end, chains)) {
+                if (changed > bytes.size() || end >= span.end) {
+                    continue;
+                }
+                const std::size_t after = static_cast<std::size_t>(end);
+                if (bytes[after - 1] == '\n' ? firstFormatReadsAsEntriesWithOneChange(bytes, after, span.end, chains)
+                                              : chains.at(after) != std::string::npos &&
+                                                    chains.reaches(chains.at(after), span.end)) {
                     return true;
                 }
             }
@@ -622,20 +629,41 @@ std::vector<Span> likeliestSpans(const std::string& bytes, std::vector<Span>& un
             }
         }
     }
+    FirstFormatChains chains(readable, lineEndKey);
     // To the next start of any entry read whole, else to the next start of one joined directly on a
     // side: text shaped as an entry inside the damaged neighbour's value, joined to nothing, may start
-    // before the entry after that neighbour.
-    auto joinsRightPastDamage = [&bytes, &readable, &joinedStartsInOrder, lastLine](const Span& span) {
-        const auto next = std::upper_bound(readable.begin(), readable.end(), span.end,
+    // before the entry after that neighbour. Either way, where the entry starting there is joined
+    // directly on its right, to its end too: the text of an entry closing the damaged neighbour's
+    // value is joined to the entry after that neighbour. And where the next entry read whole runs on
+    // over the entries read whole one after another from the first start after its own up to its
+    // end, to that start: text shaped as a first line inside that value may claim a length reaching
+    // over the entries after it.
+    auto joinsRightPastDamage = [&bytes, &readable, &joinedStartsInOrder, &joinsRight, &chains,
+                                 lastLine](const Span& span) {
+        const auto reachesOrCloses = [&](std::vector<Span>::const_iterator other) {
+            return firstFormatChangesToEndAt(bytes, span.end, other->start) <= 1 ||
+                   (joinsRight(*other) && firstFormatChangesToEndAt(bytes, span.end, other->end) <= 1);
+        };
+        const auto next = std::upper_bound(readable.cbegin(), readable.cend(), span.end,
                                            [](std::size_t end, const Span& other) { return end < other.start; });
-        if (next != readable.end() && firstFormatChangesToEndAt(bytes, span.end, next->start) <= 1) {
+        if (next != readable.cend() && reachesOrCloses(next)) {
             return true;
         }
+        if (next != readable.cend()) {
+            const std::size_t over = chains.after(next->start);
+            if (over != std::string::npos && chains.start(over) < next->end && chains.reaches(over, next->end) &&
+                firstFormatChangesToEndAt(bytes, span.end, chains.start(over)) <= 1) {
+                return true;
+            }
+        }
         const auto joined = std::upper_bound(joinedStartsInOrder.begin(), joinedStartsInOrder.end(), span.end);
-        return (joined != joinedStartsInOrder.end() && (next == readable.end() || *joined != next->start) &&
-                firstFormatChangesToEndAt(bytes, span.end, *joined) <= 1) ||
-               (lastLine != std::string::npos && lastLine > span.end &&
-                firstFormatChangesToEndAt(bytes, span.end, lastLine) <= 1);
+        if (joined != joinedStartsInOrder.end() && (next == readable.cend() || *joined != next->start) &&
+            reachesOrCloses(std::lower_bound(readable.cbegin(), readable.cend(), *joined,
+                                             [](const Span& other, std::size_t start) { return other.start < start; }))) {
+            return true;
+        }
+        return lastLine != std::string::npos && lastLine > span.end &&
+               firstFormatChangesToEndAt(bytes, span.end, lastLine) <= 1;
     };
     // Could be taken: its key holds no line end, and its value holds none or it is joined on its
     // right, directly or through one damaged entry (its left is not asked, so this stays one pass).
@@ -661,7 +689,6 @@ std::vector<Span> likeliestSpans(const std::string& bytes, std::vector<Span>& un
                !lineEndKey[static_cast<std::size_t>(other - readable.begin())] &&
                (damagedNeighbourBefore(*other, changes) != std::string::npos || joinsRightPastDamage(*other));
     };
-    FirstFormatChains chains(readable, lineEndKey);
     std::vector<Span> found;
     std::vector<bool> plain;
     std::vector<bool> joined;

@@ -714,6 +714,49 @@ TEST(SGUserDefaultFirstSalvage, ANoteBesideDamageInANeighboursValueOrTheLastLine
     }
 }
 
+// A note after an untouched note, the entry before both its value length grown over them (to the last
+// line, or to a damaged entry after them) with its own last line end changed: read as a string holding
+// both notes it needs those two changes, and its length one digit shorter ends it at that changed line
+// end, the entries after it reading whole one after another up to its grown end, so the two explain the
+// bytes as well. It is not taken, and the note after the untouched one is kept as written.
+TEST(SGUserDefaultFirstSalvage, ANoteAfterAnUntouchedNoteIsKeptWhereALengthGrownOverBothEndsAtAChangedLineEnd) {
+    const SGUserDefaultStore::Entries toLastLine =
+        storeOf({{"KXP_Inventory_859806", "F6/P!VCLEg)Ri- Z_cQz"}, {"KXP_Item_count_39", "3\nq\nnv"},
+                 {"KXP_Item_count_61", "Q\n\n\n"}});
+    const SGUserDefaultStore::Entries toDamagedEntry =
+        storeOf({{"KXP_Checkpoint_206712", "/4-(,Z4i\n\nX/-"}, {"KXP_Checkpoint_38", "E\n7\nG,zdd\n"},
+                 {"KXP_Flag_47x", "World Lock:0\n;Ar\nena:1\n"}, {"KXP_Item_count_74", "63"}});
+    const struct {
+        const char* what;
+        const SGUserDefaultStore::Entries* entries;
+        std::vector<TextChange> changes;
+        const char* note;
+    } cases[] = {
+        {"20 made 80 to the last line", &toLastLine, {{"s 20 20\n", 5, '8'}, {"Z_cQz\n", 5, ' '}},
+         "KXP_Item_count_61"},
+        {"13 made 93 to an integer whose line end is changed", &toDamagedEntry,
+         {{"s 21 13\n", 5, '9'}, {"X/-\n", 3, '7'}, {"KXP_Item_count_7463\n", 19, '\331'}}, "KXP_Flag_47x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<PlacedEntry> placed = kxtest::placedEntries(*c.entries, &serializeFormatOne);
+        std::string bytes = serializeFormatOne(*c.entries);
+        std::vector<std::size_t> changed;
+        for (const TextChange& change : c.changes) {
+            const std::size_t at = bytes.find(change.text);
+            ASSERT_NE(at, std::string::npos);
+            ASSERT_NE(bytes[at + change.offset], change.becomes);
+            bytes[at + change.offset] = change.becomes;
+            changed.push_back(at + change.offset);
+        }
+        const FirstSalvage read = salvageFirst(bytes);
+        const auto note = read.entries.find(c.note);
+        ASSERT_NE(note, read.entries.end());
+        EXPECT_TRUE(kxtest::sameEntries({*note}, {*c.entries->find(c.note)}));
+        EXPECT_EQ(changedUndamaged(*c.entries, placed, bytes, changed), "");
+    }
+}
+
 // Another entry's key made a note's by one changed byte while two changed bytes of the first line
 // before the note keep it from being taken: the note still counts as a copy of its key where it
 // stands, so the damaged copy is not read unopposed and gives the note's key no other value. Nothing
@@ -941,14 +984,20 @@ TEST(SGUserDefaultFirstSalvage, EntriesTextInsideANoteIsReadAsEntriesOnceTheStor
 
 // A length grown over the first line of the untouched entry after it, and the line end of the entry
 // after that broken, whose value holds text shaped as entries or first lines that reads whole and is
-// joined to nothing: the untouched entry is joined on its right through that damaged entry to the next
-// entry joined to something, so the grown length does not beat it. It is never given the value of a
-// copy of it inside that value, and is kept where no such copy is read.
+// joined to nothing, a copy of the untouched entry closing it (joined to the entry after), or a first
+// line whose length runs on over the entries after it to their end: the untouched entry is joined on
+// its right through that damaged entry to the next entry joined to something, to the end of that
+// copy, or to the first of the entries that first line runs on over, so the grown length does not
+// beat it. It is never given the
+// value of a copy of it inside that value, and is kept where no such copy is read.
 TEST(SGUserDefaultFirstSalvage, AnEntryAfterAGrownLengthJoinsPastTextInsideItsDamagedNeighbour) {
     const SGUserDefaultStore::Entries copy =
         storeOf({{"KXP_Checkpoint_938423", "U4V4jfeKpeLpN 2j!3By"}, {"KXP_Distance_215977", "quBvzhlu2xopm"},
                  {"KXP_Item_count_35", "4zGrKz8\ni 19 6\nKXP_Distance_215977521662\n"},
                  {"KXP_kHLYg03c2NcJF4sJrRIkSXnCpJ-", "76392"}});
+    const SGUserDefaultStore::Entries closingCopy =
+        storeOf({{"KXP_Distance_65", "a"}, {"KXP_Distance_95", "35"}, {"KXP_GE", "i 15 2\nKXP_Distance_9536"},
+                 {"KXP_Item_count_7", "52"}});
     const SGUserDefaultStore::Entries firstLines = storeOf(
         {{"KXP_Flag_844729", ".aJnq2fTYNskKE8-dAM;)"}, {"KXP_Inventory_118397", "603727"},
          {"KXP_Inventory_24",
@@ -956,6 +1005,9 @@ TEST(SGUserDefaultFirstSalvage, AnEntryAfterAGrownLengthJoinsPastTextInsideItsDa
           "1254\nb 6 1404\nb 5\ni 5 26\n 0\ns\ni 14 1033\n 13 26\n\ns 13 6\n\ns 2 b 5 282\n10\ni 14 164\n\nb\nb 5 "
           "1s 11 0\n303\n 19 866\n\nb 5 0\n\ns 2 0\nb 10 8\ns 2 13\ns 0 1182\n"},
          {"KXP_Inventory_44wacjw59", "2"}});
+    const SGUserDefaultStore::Entries overNext =
+        storeOf({{"KXP_AkoWbqsjoE3QhqvgSQ7Mf_T3AU", "true"}, {"KXP_Distance_578396", "false"},
+                 {"KXP_Flag_634537", ":tp4 auX: VJ\ni 1 291\nbs 4 33\n 19 132\n"}, {"KXP_Inventory_269841", "true"}});
     const struct {
         const char* what;
         const SGUserDefaultStore::Entries* entries;
@@ -965,8 +1017,12 @@ TEST(SGUserDefaultFirstSalvage, AnEntryAfterAGrownLengthJoinsPastTextInsideItsDa
     } cases[] = {
         {"a copy of the entry in the next value, whose kind is broken", &copy,
          {{"s 21 20\n", 6, '8'}, {"2j!3By\n", 6, '^'}, {"s 17 41\n", 0, '\xd0'}}, "KXP_Distance_215977", false},
+        {"a copy of the entry closing the next value, whose kind is broken", &closingCopy,
+         {{"s 15 1\n", 5, '8'}, {"_65a\n", 4, '4'}, {"s 6 24\n", 0, '#'}}, "KXP_Distance_95", false},
         {"first lines in the next value, whose line end is broken", &firstLines,
          {{"s 15 21\n", 6, '8'}, {"dAM;)\n", 5, 'i'}, {"s 0 1182\n\n", 9, 'm'}}, "KXP_Inventory_118397", true},
+        {"a first line in the next value running on over the entry after it, whose line end is broken", &overNext,
+         {{"b 30 1\n", 3, '7'}, {"T3AU1\n", 5, '\267'}, {" 19 132\n\n", 8, 'i'}}, "KXP_Distance_578396", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
