@@ -44,4 +44,6 @@ fi
 bash "$root/scripts/fuzz.sh" run
 
 cd "$(kx_build_dir "$root")"
-ctest --output-on-failure --no-label-summary -j "$(nproc 2>/dev/null || echo 2)" --timeout 300
+# One test more than there are cores: the tests that run the real player wait on it now and then, and
+# the extra test fills those gaps (on 2 cores, about 4% less time).
+ctest --output-on-failure --no-label-summary -j "$(($(nproc 2>/dev/null || echo 2) + 1))" --timeout 300
