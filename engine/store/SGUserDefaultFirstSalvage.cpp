@@ -561,7 +561,9 @@ std::vector<Span> likeliestSpans(const std::string& bytes, std::vector<Span>& un
     // may read that neighbour whole short of this entry, to a line end of its own value: where the
     // bytes after that end read as no entry, they are read from where that reading starts, when it
     // starts at the header or where an entry read whole ends (the furthest back, where several end
-    // there).
+    // there). Before that, where that end is where the neighbour's first line ends, read from the end
+    // before it (or the header) with one changed byte, and the neighbour reads from there: a length
+    // grown over whole entries to a first line that another change broke ends there.
     std::vector<std::pair<std::size_t, std::size_t>> joinedStarts;
     for (const Span& span : readable) {
         if (joinsLeft(span)) {
@@ -577,6 +579,18 @@ std::vector<Span> likeliestSpans(const std::string& bytes, std::vector<Span>& un
         std::size_t from = after == endsBefore.begin() ? kHeaderLength : *(after - 1);
         changes = firstFormatChangesToEndAt(bytes, from, span.start);
         if (changes > 1) {
+            // A length grown over whole entries may end where the neighbour's first line ends, that
+            // line broken by one changed byte: the neighbour is then read from the end before it.
+            const auto before = std::lower_bound(endsBefore.begin(), after, from);
+            const std::size_t lineFrom = before == endsBefore.begin() ? kHeaderLength : *(before - 1);
+            if (lineFrom < from && !holdsLineEnd(bytes, lineFrom, from - 1 - lineFrom) &&
+                firstFormatReadsWithOneChange(bytes, lineFrom, from)) {
+                const std::size_t fromLine = firstFormatChangesToEndAt(bytes, lineFrom, span.start);
+                if (fromLine <= 1) {
+                    changes = fromLine;
+                    return lineFrom;
+                }
+            }
             const auto reading = std::lower_bound(joinedStarts.begin(), joinedStarts.end(), std::make_pair(from, std::size_t{0}));
             if (reading == joinedStarts.end() || reading->first != from) {
                 return std::string::npos;

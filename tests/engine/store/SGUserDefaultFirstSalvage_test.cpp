@@ -639,8 +639,9 @@ struct TextChange {
 // with a leading zero is one change from the lengths as written; a damaged length reaching over the
 // last line to the file's end joins nothing there; a damaged length whose key runs on over the next
 // entry's first line is not plain, though that entry joins its neighbours only through their damage;
-// a damaged length whose key runs on over line ends to inside a note's damaged neighbour does not
-// keep the note from joining through that neighbour; and the entry before a note, its length grown
+// a damaged length whose key runs on over line ends to inside a note's damaged neighbour, or whose
+// value runs on over whole entries exactly to the end of that neighbour's first line that another
+// change broke, does not keep the note from joining through that neighbour; and the entry before a note, its length grown
 // over the note to the end of the entry after it, whose first line another change broke (or on past
 // it over whole entries, another note among them), is not taken as a string holding them: its length
 // one digit shorter and that broken first line explain the bytes as well, and the notes are kept.
@@ -669,6 +670,10 @@ TEST(SGUserDefaultFirstSalvage, ANoteBesideDamageInANeighboursValueOrTheLastLine
     const SGUserDefaultStore::Entries twoNotes =
         storeOf({{"KXP_A", "abcdefghijklm"}, {"KXP_B_note", "x\ny"}, {"KXP_C", "1234"}, {"KXP_D_note", "p\nqrs"},
                  {"KXP_E", "9"}});
+    const SGUserDefaultStore::Entries lock =
+        storeOf({{"KXP_Item_count_50", "jLLQO;.8QClAVGbhUBaNXmcm4f"}, {"KXP_Item_count_56", "false"},
+                 {"KXP_Item_count_77", "false"}, {"KXP_KxQAKE4stcp_sylwHQZ2XD5dj", "YDE qGg.Rc"},
+                 {"KXP_Lock_574224", "sta\n\n.w\nXpl0Ci9X"}});
     struct Case {
         std::string what;
         const SGUserDefaultStore::Entries* entries;
@@ -692,6 +697,9 @@ TEST(SGUserDefaultFirstSalvage, ANoteBesideDamageInANeighboursValueOrTheLastLine
          {{"s 28 16\n", 5, '9'}, {"i 11 13\n", 0, '\310'}}},
         {"A's value length 13 made 73 over both notes to E's start, C's kind between them", &twoNotes,
          {{"s 5 13\n", 4, '7'}, {"i 5 4\n", 0, 'x'}}},
+        {"the first value length 26 made 86 over two bools to the note's neighbour's first line end, that "
+         "neighbour's kind",
+         &lock, {{"s 17 26\n", 5, '8'}, {"s 29 10\n", 0, 'z'}}},
     };
     for (std::size_t digit = 0; digit < 8; ++digit) {
         cases.push_back({"C's value, checksum digit " + std::to_string(digit), &lastInteger,
