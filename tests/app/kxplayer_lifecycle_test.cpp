@@ -284,6 +284,26 @@ Environment soundToWave(kxtest::TempDir& dir) {
             {"ALSOFT_CONF", dir.file("alsoft.conf")}};
 }
 
+// Runs the player with its sound written to dir's out.wav (soundToWave) until the game's exit button
+// ends it; log gets its standard output. Fails where it does not start, hangs, exits otherwise or
+// never logs the game's exit.
+::testing::AssertionResult runToTheGamesExit(kxtest::TempDir& dir, const std::vector<std::string>& arguments,
+                                             std::string& log) {
+    PlayerProcess player(dir, arguments, soundToWave(dir));
+    if (!player.started()) {
+        return ::testing::AssertionFailure() << "the player did not start";
+    }
+    const int status = player.wait(kHangGuard);
+    log = player.out();
+    if (!exitedWith(status, 0)) {
+        return ::testing::AssertionFailure() << "wait status " << status << "\n" << player.err() << log;
+    }
+    if (log.find("[DARidevi] - [kxplayer] exit requested by the game\n") == std::string::npos) {
+        return ::testing::AssertionFailure() << "no exit by the game:\n" << log;
+    }
+    return ::testing::AssertionSuccess();
+}
+
 TEST_F(KxplayerLifecycle, TheMusicIsSilentInTheBackgroundAndPlaysAgainAfter) {
     kxtest::TempDir dir;
     const std::string wave = dir.file("out.wav");
@@ -293,12 +313,8 @@ TEST_F(KxplayerLifecycle, TheMusicIsSilentInTheBackgroundAndPlaysAgainAfter) {
     dir.write("script.txt", "400 enter-background\n"
                             "412 become-active\n"
                             "592 touch-begin 2 80 580\n594 touch-end 2 80 580\n");
-    PlayerProcess player(dir, {"--headless", "--input", dir.file("script.txt"), kSample}, soundToWave(dir));
-    ASSERT_TRUE(player.started());
-    const int status = player.wait(kHangGuard);
-    ASSERT_TRUE(exitedWith(status, 0)) << "wait status " << status << "\n" << player.err() << player.out();
-    const std::string log = player.out();
-    ASSERT_NE(log.find("[DARidevi] - [kxplayer] exit requested by the game\n"), std::string::npos) << log;
+    std::string log;
+    ASSERT_TRUE(runToTheGamesExit(dir, {"--headless", "--input", dir.file("script.txt"), kSample}, log));
     // The audio engine's session handler saw the application resign and become active.
     const std::size_t resigned = log.find("[DARidevi] - UIApplicationWillResignActiveNotification\n");
     EXPECT_NE(resigned, std::string::npos) << log;
@@ -458,12 +474,8 @@ TEST_F(KxplayerLifecycle, AClickStartedAsThePlayerLeavesSoundsOnlyOnceItIsBack) 
     dir.write("script.txt", "190 touch-begin 2 80 580\n190 enter-background\n"
                             "198 become-active\n"
                             "222 touch-end 2 80 580\n");
-    PlayerProcess player(dir, {"--headless", "--input", dir.file("script.txt"), game}, soundToWave(dir));
-    ASSERT_TRUE(player.started());
-    const int status = player.wait(kHangGuard);
-    ASSERT_TRUE(exitedWith(status, 0)) << "wait status " << status << "\n" << player.err() << player.out();
-    const std::string log = player.out();
-    ASSERT_NE(log.find("[DARidevi] - [kxplayer] exit requested by the game\n"), std::string::npos) << log;
+    std::string log;
+    ASSERT_TRUE(runToTheGamesExit(dir, {"--headless", "--input", dir.file("script.txt"), game}, log));
 
     const WaveLevels levels = waveLevels(dir.file("out.wav"));
     ASSERT_TRUE(levels.ok) << levels.error;
