@@ -25,8 +25,12 @@ if [ "${CI:-}" = "true" ]; then
   # optimises at -O1, the usual level for sanitizer builds that fuzz (about 30% less compile time than
   # -O2), in fewer, larger batches (about 7% less); the everyday build keeps -O2 and batches of 8,
   # which share many cores better.
+  # Its undefined-behaviour checks are those AddressSanitizer has no part of (arithmetic, loaded values,
+  # bounds, alignment, control flow): the pointer and type checks besides (null, object size, pointer
+  # overflow, vptr, function, nonnull) cost about 40% of its compile time.
   ci=(-DKX_UNITY_BATCH=32 "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g -DNDEBUG"
-    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g -DNDEBUG")
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g -DNDEBUG"
+    "-DKX_FUZZ_UB_CHECKS=signed-integer-overflow,shift,integer-divide-by-zero,float-cast-overflow,bool,enum,bounds,vla-bound,alignment,return,unreachable")
 fi
 build="${KX_FUZZ_BUILD_DIR:-$default_build}"
 seconds="${KX_FUZZ_SECONDS:-20}"
@@ -56,6 +60,10 @@ if [ "$step" = build ]; then
 fi
 seeds="$build/seeds"
 "$build/fuzz/kx-fuzz-seeds" "$seeds"
+
+# An undefined-behaviour check that fires stops the target, as AddressSanitizer's do, so that it counts
+# as a finding (a user's UBSAN_OPTIONS is kept).
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
 # One target's run; prints its report in one piece so that parallel runs don't interleave.
 run_target() {
