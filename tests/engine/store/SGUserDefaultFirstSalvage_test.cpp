@@ -632,6 +632,22 @@ struct TextChange {
     char becomes;
 };
 
+// Makes each change in bytes, in order; changed (when given) gets the places changed. Fails where a
+// change's text is not found or its byte already is what it becomes.
+void applyChanges(std::string& bytes, const std::vector<TextChange>& changes,
+                  std::vector<std::size_t>* changed = nullptr) {
+    for (const TextChange& change : changes) {
+        const std::string text = change.text;
+        const std::size_t at = text == "\nend " ? bytes.rfind(text) : bytes.find(text);
+        ASSERT_NE(at, std::string::npos) << text;
+        ASSERT_NE(bytes[at + change.offset], change.becomes);
+        bytes[at + change.offset] = change.becomes;
+        if (changed != nullptr) {
+            changed->push_back(at + change.offset);
+        }
+    }
+}
+
 // Notes beside damage that also reaches their neighbour's value or the last line, and entries between
 // two damaged ones: each untouched entry is kept as written, and no key is read out of untouched bytes.
 // The last line is found by its shape, whatever its checksum holds; a neighbour whose changed length
@@ -710,14 +726,7 @@ TEST(SGUserDefaultFirstSalvage, ANoteBesideDamageInANeighboursValueOrTheLastLine
         const std::vector<PlacedEntry> placed = kxtest::placedEntries(*c.entries, &serializeFormatOne);
         std::string bytes = serializeFormatOne(*c.entries);
         std::vector<std::size_t> changed;
-        for (const TextChange& change : c.changes) {
-            const std::string text = change.text;
-            const std::size_t at = text == "\nend " ? bytes.rfind(text) : bytes.find(text);
-            ASSERT_NE(at, std::string::npos);
-            ASSERT_NE(bytes[at + change.offset], change.becomes);
-            bytes[at + change.offset] = change.becomes;
-            changed.push_back(at + change.offset);
-        }
+        ASSERT_NO_FATAL_FAILURE(applyChanges(bytes, c.changes, &changed));
         EXPECT_EQ(kxtest::salvageFault(*c.entries, placed, bytes, changed), "");
     }
 }
@@ -750,13 +759,7 @@ TEST(SGUserDefaultFirstSalvage, ANoteAfterAnUntouchedNoteIsKeptWhereALengthGrown
         const std::vector<PlacedEntry> placed = kxtest::placedEntries(*c.entries, &serializeFormatOne);
         std::string bytes = serializeFormatOne(*c.entries);
         std::vector<std::size_t> changed;
-        for (const TextChange& change : c.changes) {
-            const std::size_t at = bytes.find(change.text);
-            ASSERT_NE(at, std::string::npos);
-            ASSERT_NE(bytes[at + change.offset], change.becomes);
-            bytes[at + change.offset] = change.becomes;
-            changed.push_back(at + change.offset);
-        }
+        ASSERT_NO_FATAL_FAILURE(applyChanges(bytes, c.changes, &changed));
         const FirstSalvage read = salvageFirst(bytes);
         const auto note = read.entries.find(c.note);
         ASSERT_NE(note, read.entries.end());
@@ -1035,12 +1038,7 @@ TEST(SGUserDefaultFirstSalvage, AnEntryAfterAGrownLengthJoinsPastTextInsideItsDa
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::string bytes = serializeFormatOne(*c.entries);
-        for (const TextChange& change : c.changes) {
-            const std::size_t at = bytes.find(change.text);
-            ASSERT_NE(at, std::string::npos);
-            ASSERT_NE(bytes[at + change.offset], change.becomes);
-            bytes[at + change.offset] = change.becomes;
-        }
+        ASSERT_NO_FATAL_FAILURE(applyChanges(bytes, c.changes));
         const FirstSalvage read = salvageFirst(bytes);
         const auto untouched = read.entries.find(c.untouched);
         if (c.kept || untouched != read.entries.end()) {
