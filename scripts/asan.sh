@@ -17,6 +17,7 @@
 # fontconfig's FcInitLoadConfigAndFonts below its parser's frames (the fast unwinder stops there).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+source "$root/scripts/build-dir.sh"
 build="${KX_ASAN_BUILD_DIR:-$root/build-asan}"
 jobs="${KX_ASAN_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 pattern="${1:-^(player_|app_[A-Z])}"
@@ -43,7 +44,7 @@ if [ "${#targets[@]}" -eq 1 ]; then
   exit 1
 fi
 echo "asan: building ${#targets[@]} targets into $build"
-cmake --build "$build" -j "$jobs" --target "${targets[@]}" >"$build/asan-build.log" 2>&1 || {
+GLIBC_TUNABLES="$(kx_build_tunables)" cmake --build "$build" -j "$jobs" --target "${targets[@]}" >"$build/asan-build.log" 2>&1 || {
   tail -n 80 "$build/asan-build.log"
   echo "asan: build failed"
   exit 1

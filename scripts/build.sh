@@ -3,7 +3,8 @@
 # (names separated by spaces) builds only those targets, everything by default.
 # Each configuration has a folder of its own, so that switching between them never rebuilds the
 # whole tree: build/ for the everyday one, build-ci/ for CI=true (warnings as errors, no debug
-# information, quick test code); $KX_BUILD_DIR replaces either.
+# information, quick test code, larger unity batches); $KX_BUILD_DIR replaces either. Compilers and
+# the linker run with huge-page heaps where the system allows (build-dir.sh, kx_build_tunables).
 # A new build folder uses Ninja when it is installed; an existing one keeps the generator it has.
 # The configure step runs only for a new folder or when its options differ from the last ones
 # (kept in the folder's "kx-configure-options"); `cmake --build` configures again by itself when a
@@ -20,10 +21,14 @@ if [ "${CI:-}" = "true" ]; then
   # none is written: cheaper compiles and much cheaper links. The everyday build keeps its debug
   # information. The tests' and benchmarks' own code is compiled without optimisation, about a
   # third less for those files, and by clang, which compiles them in about half gcc's time (the
-  # libraries and the player keep gcc, the users' compiler).
-  ci=(-DKX_DEBUG_INFO=none -DKX_QUICK_TESTS=ON -DKX_TEST_COMPILER=clang++)
+  # libraries and the player keep gcc, the users' compiler). The libraries compile in batches of 32
+  # files, as the fuzz build's do: about a fifth less compile time for them than batches of 8, which
+  # the everyday build keeps for its many cores and small rebuilds.
+  ci=(-DKX_DEBUG_INFO=none -DKX_QUICK_TESTS=ON -DKX_TEST_COMPILER=clang++ -DKX_UNITY_BATCH=32)
 fi
 source "$root/scripts/build-dir.sh"
+GLIBC_TUNABLES="$(kx_build_tunables)"
+export GLIBC_TUNABLES
 build="$(kx_build_dir "$root")"
 options=(-DKX_WERROR="$werror" "${ci[@]}" "$@")
 stamp="$build/kx-configure-options"

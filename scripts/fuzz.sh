@@ -33,6 +33,7 @@ if [ "${CI:-}" = "true" ]; then
     "-DKX_FUZZ_UB_CHECKS=signed-integer-overflow,shift,integer-divide-by-zero,float-cast-overflow,bool,enum,bounds,vla-bound,alignment,return,unreachable")
 fi
 build="${KX_FUZZ_BUILD_DIR:-$default_build}"
+source "$root/scripts/build-dir.sh"
 seconds="${KX_FUZZ_SECONDS:-20}"
 cores="$(nproc 2>/dev/null || echo 2)"
 jobs="${KX_FUZZ_JOBS:-$cores}"
@@ -47,13 +48,13 @@ if [ "$step" != run ]; then
   fi
   # The fuzz build always has the line tables its crash reports need, and (but in CI) its build type's
   # full optimisation, so that each target's seconds run as many inputs as they can.
-  CC=clang CXX=clang++ cmake -S "$root" -B "$build" "${generator[@]}" -DKX_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo "${ci[@]}" >/dev/null
+  GLIBC_TUNABLES="$(kx_build_tunables)" CC=clang CXX=clang++ cmake -S "$root" -B "$build" "${generator[@]}" -DKX_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo "${ci[@]}" >/dev/null
   # Only the fuzz targets and the seed writer: the rest of the tree is not needed here.
   targets=(kx-fuzz-seeds)
   for src in "$root"/fuzz/*_fuzz.cpp; do
     targets+=("$(basename "$src" .cpp)")
   done
-  cmake --build "$build" -j "$jobs" --target "${targets[@]}" >/dev/null
+  GLIBC_TUNABLES="$(kx_build_tunables)" cmake --build "$build" -j "$jobs" --target "${targets[@]}" >/dev/null
 fi
 if [ "$step" = build ]; then
   exit 0

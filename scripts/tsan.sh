@@ -3,6 +3,7 @@
 # on OpenAL's null output (KX_TSAN_JOBS build jobs, all cores by default). A reported race fails.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+source "$root/scripts/build-dir.sh"
 build="${KX_TSAN_BUILD_DIR:-$root/build-tsan}"
 jobs="${KX_TSAN_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
@@ -16,7 +17,7 @@ targets=()
 for src in "$root"/tests/audio/*_test.cpp; do
   targets+=("audio_$(basename "$src" .cpp)")
 done
-cmake --build "$build" -j "$jobs" --target "${targets[@]}" >/dev/null
+GLIBC_TUNABLES="$(kx_build_tunables)" cmake --build "$build" -j "$jobs" --target "${targets[@]}" >/dev/null
 mkdir -p "$build/tests/tmp"
 export KX_TEST_TMP="$build/tests/tmp"
 for target in "${targets[@]}"; do

@@ -225,6 +225,43 @@ TEST(PlayScript, OnlyWhatPlayingNeedsIsInstalledAndBuilt) {
     }
 }
 
+
+// The build steps of build.sh and fuzz.sh run with the allocator's huge-page setting added to the
+// user's own tunables; a setting of theirs that already names it stands as they set it.
+TEST(BuildScripts, BuildStepsAddHugePageHeapsToTheUsersOwnTunables) {
+    struct Case {
+        const char* own;  // nullptr: not set
+        const char* used;
+    };
+    const Case cases[] = {
+        {nullptr, "glibc.malloc.hugetlb=1"},
+        {"", "glibc.malloc.hugetlb=1"},
+        {"glibc.malloc.arena_max=2", "glibc.malloc.arena_max=2:glibc.malloc.hugetlb=1"},
+        {"glibc.malloc.hugetlb=0", "glibc.malloc.hugetlb=0"},
+        {"glibc.malloc.arena_max=2:glibc.malloc.hugetlb=2", "glibc.malloc.arena_max=2:glibc.malloc.hugetlb=2"},
+        {"glibc.malloc.hugetlb_extra=1", "glibc.malloc.hugetlb_extra=1:glibc.malloc.hugetlb=1"},
+    };
+    for (const Case& c : cases) {
+        for (const std::string script : {"build.sh", "fuzz.sh"}) {
+            ScriptBench bench;
+            bench.tool("cmake", "echo \"cmake $1 tunables=[${GLIBC_TUNABLES-unset}]\" >> \"$KX_FAKE_LOG\"\n");
+            std::vector<std::string> environment = {"KX_FUZZ_BUILD_DIR=" + bench.dir().file("fuzz")};
+            std::vector<std::string> unset;
+            if (c.own != nullptr) {
+                environment.push_back(std::string("GLIBC_TUNABLES=") + c.own);
+            } else {
+                unset.push_back("GLIBC_TUNABLES");
+            }
+            const std::vector<std::string> arguments =
+                script == "fuzz.sh" ? std::vector<std::string>{"build"} : std::vector<std::string>{};
+            const PlayerRun run = bench.run(script, arguments, environment, unset);
+            ASSERT_EQ(run.status, 0) << script << "\n" << run.err;
+            const std::string expected = std::string("tunables=[") + c.used + "]";
+            EXPECT_EQ(kxtest::countOf(bench.log(), expected), 2u)
+                << script << " with " << (c.own != nullptr ? c.own : "(unset)") << "\n" << bench.log();
+        }
+    }
+}
 // Without a display named, and no video driver asked for, play.sh says the player's own line at once
 // and installs and builds nothing; what needs no window still builds and plays.
 TEST(PlayScript, WithoutADisplayAWindowIsRefusedAtOnceAndWhatNeedsNoneStillPlays) {
