@@ -18,6 +18,8 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$root/scripts/build-dir.sh"
+# The build steps' allocator tunables (build-dir.sh); the runs below keep the environment as given.
+build_tunables="$(kx_build_tunables)"
 build="${KX_ASAN_BUILD_DIR:-$root/build-asan}"
 jobs="${KX_ASAN_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 pattern="${1:-^(player_|app_[A-Z])}"
@@ -29,7 +31,7 @@ if [ ! -f "$build/CMakeCache.txt" ] && command -v ninja >/dev/null 2>&1; then
   generator=(-G Ninja)
 fi
 # No precompiled header here, so this build also checks that every test includes what it uses.
-cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKX_TEST_CASES=ON \
+GLIBC_TUNABLES="$build_tunables" cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKX_TEST_CASES=ON \
   -DKX_BUILD_BENCH=OFF -DKX_PCH=OFF -DKX_KEEP_GL_STACK=ON \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
@@ -44,7 +46,7 @@ if [ "${#targets[@]}" -eq 1 ]; then
   exit 1
 fi
 echo "asan: building ${#targets[@]} targets into $build"
-GLIBC_TUNABLES="$(kx_build_tunables)" cmake --build "$build" -j "$jobs" --target "${targets[@]}" >"$build/asan-build.log" 2>&1 || {
+GLIBC_TUNABLES="$build_tunables" cmake --build "$build" -j "$jobs" --target "${targets[@]}" >"$build/asan-build.log" 2>&1 || {
   tail -n 80 "$build/asan-build.log"
   echo "asan: build failed"
   exit 1

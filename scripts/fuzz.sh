@@ -34,6 +34,8 @@ if [ "${CI:-}" = "true" ]; then
 fi
 build="${KX_FUZZ_BUILD_DIR:-$default_build}"
 source "$root/scripts/build-dir.sh"
+# The build steps' allocator tunables (build-dir.sh); the runs below keep the environment as given.
+build_tunables="$(kx_build_tunables)"
 seconds="${KX_FUZZ_SECONDS:-20}"
 cores="$(nproc 2>/dev/null || echo 2)"
 jobs="${KX_FUZZ_JOBS:-$cores}"
@@ -48,13 +50,13 @@ if [ "$step" != run ]; then
   fi
   # The fuzz build always has the line tables its crash reports need, and (but in CI) its build type's
   # full optimisation, so that each target's seconds run as many inputs as they can.
-  GLIBC_TUNABLES="$(kx_build_tunables)" CC=clang CXX=clang++ cmake -S "$root" -B "$build" "${generator[@]}" -DKX_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo "${ci[@]}" >/dev/null
+  GLIBC_TUNABLES="$build_tunables" CC=clang CXX=clang++ cmake -S "$root" -B "$build" "${generator[@]}" -DKX_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo "${ci[@]}" >/dev/null
   # Only the fuzz targets and the seed writer: the rest of the tree is not needed here.
   targets=(kx-fuzz-seeds)
   for src in "$root"/fuzz/*_fuzz.cpp; do
     targets+=("$(basename "$src" .cpp)")
   done
-  GLIBC_TUNABLES="$(kx_build_tunables)" cmake --build "$build" -j "$jobs" --target "${targets[@]}" >/dev/null
+  GLIBC_TUNABLES="$build_tunables" cmake --build "$build" -j "$jobs" --target "${targets[@]}" >/dev/null
 fi
 if [ "$step" = build ]; then
   exit 0

@@ -4,12 +4,14 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$root/scripts/build-dir.sh"
+# The build steps' allocator tunables (build-dir.sh); the runs below keep the environment as given.
+build_tunables="$(kx_build_tunables)"
 build="${KX_TSAN_BUILD_DIR:-$root/build-tsan}"
 jobs="${KX_TSAN_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
 export ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}"
 export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1 second_deadlock_stack=1}"
-cmake -S "$root" -B "$build" -DKX_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+GLIBC_TUNABLES="$build_tunables" cmake -S "$root" -B "$build" -DKX_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" \
   -DCMAKE_C_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" >/dev/null
@@ -17,7 +19,7 @@ targets=()
 for src in "$root"/tests/audio/*_test.cpp; do
   targets+=("audio_$(basename "$src" .cpp)")
 done
-GLIBC_TUNABLES="$(kx_build_tunables)" cmake --build "$build" -j "$jobs" --target "${targets[@]}" >/dev/null
+GLIBC_TUNABLES="$build_tunables" cmake --build "$build" -j "$jobs" --target "${targets[@]}" >/dev/null
 mkdir -p "$build/tests/tmp"
 export KX_TEST_TMP="$build/tests/tmp"
 for target in "${targets[@]}"; do

@@ -225,7 +225,6 @@ TEST(PlayScript, OnlyWhatPlayingNeedsIsInstalledAndBuilt) {
     }
 }
 
-
 // The build steps of build.sh and fuzz.sh run with the allocator's huge-page setting added to the
 // user's own tunables; a setting of theirs that already names it stands as they set it.
 TEST(BuildScripts, BuildStepsAddHugePageHeapsToTheUsersOwnTunables) {
@@ -262,6 +261,7 @@ TEST(BuildScripts, BuildStepsAddHugePageHeapsToTheUsersOwnTunables) {
         }
     }
 }
+
 // Without a display named, and no video driver asked for, play.sh says the player's own line at once
 // and installs and builds nothing; what needs no window still builds and plays.
 TEST(PlayScript, WithoutADisplayAWindowIsRefusedAtOnceAndWhatNeedsNoneStillPlays) {
