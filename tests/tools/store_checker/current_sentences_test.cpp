@@ -15,34 +15,12 @@
 
 #include "tests/tools/store_checker/StoreValues.h"
 #include "tools/store_checker/lib/CaseDrawer.h"
+#include "tools/store_checker/lib/CaseJudge.h"
 #include "tools/store_checker/lib/CurrentEntry.h"
 #include "tools/store_checker/lib/Sentence.h"
 
 namespace kxcheck {
 namespace {
-
-using Store = sg::SGUserDefaultStore;
-
-// Read as the player reads: the strict read, then the salvage of a damaged file.
-Entries readAsPlayer(const std::string& bytes) {
-    Entries read;
-    std::string reason;
-    if (!Store::parse(bytes, read, &reason)) {
-        read.clear();
-        (void)Store::salvage(bytes, read);
-    }
-    return read;
-}
-
-CaseView viewOf(const StoreCase& store) {
-    CaseView view;
-    view.store = &store;
-    view.written = store.written();
-    view.places = store.places(view.lastLine);
-    view.damaged = store.damaged(view.touches);
-    view.read = readAsPlayer(view.damaged);
-    return view;
-}
 
 const Sentence& sentence(const std::string& name) {
     for (const Sentence& one : currentSentences()) {
@@ -54,24 +32,18 @@ const Sentence& sentence(const std::string& name) {
     return currentSentences().front();
 }
 
-Verdict judge(const Sentence& one, const CaseView& view, std::string* detail = nullptr) {
-    if (!one.premise(view)) {
-        return Verdict::Unmet;
-    }
-    const std::string broken = one.broken(view);
-    if (broken.empty()) {
-        return Verdict::Holds;
-    }
-    const std::string excuse = one.excuse(view);
-    if (detail != nullptr) {
-        *detail = excuse.empty() ? broken : excuse;
-    }
-    return excuse.empty() ? Verdict::Broken : Verdict::Excused;
-}
-
 const char* verdictName(Verdict verdict) {
     static const char* names[] = {"unmet", "holds", "excused", "broken"};
     return names[static_cast<int>(verdict)];
+}
+
+// The checker's own verdict on the case, by name, and its detail where asked.
+std::string verdictOf(const Sentence& one, const CaseView& view, std::string* detail = nullptr) {
+    const Judgement judgement = CaseJudge::judge(one, view);
+    if (detail != nullptr) {
+        *detail = judgement.detail;
+    }
+    return verdictName(judgement.verdict);
 }
 
 // A plain store of keys like the player's; KXP_Score_5 beside KXP_Score_56, so that a key matched as a
@@ -180,12 +152,12 @@ TEST(CurrentSentences, PlayerReadingHoldsAndDoctoredReadingIsBroken) {
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.sentence) + ": " + row.what);
         const StoreCase store = row.store();
-        CaseView view = viewOf(store);
+        CaseView view = CaseJudge::view(store);
         const Sentence& judged = sentence(row.sentence);
         std::string detail;
-        EXPECT_EQ(verdictName(judge(judged, view, &detail)), std::string("holds")) << detail;
+        EXPECT_EQ(verdictOf(judged, view, &detail), std::string("holds")) << detail;
         row.doctor(view.read);
-        EXPECT_EQ(verdictName(judge(judged, view, &detail)), std::string("broken")) << detail;
+        EXPECT_EQ(verdictOf(judged, view, &detail), std::string("broken")) << detail;
     }
 }
 
@@ -274,8 +246,16 @@ struct ReachingStore {
     std::uint8_t mendMask = 0;
 };
 
+// Where the chance mend's byte lies: two bytes into KXP_Flag_1's value (entry 1), or `offset` bytes into
+// the key of an entry it reaches over, KXP_Flag_1 then holding one more changed byte of its own value
+// that the mend leaves as it is.
+struct MendIn {
+    std::size_t entry = 1;
+    std::size_t offset = 0;
+};
+
 bool buildReaching(ReachingStore& built, std::vector<DamageOp> extra, std::size_t freeAt, std::uint8_t mask,
-                   bool mendPutsBack) {
+                   bool mendPutsBack, MendIn mendIn) {
     StoreCase& store = built.store;
     for (std::size_t padding = 1; padding < 300; ++padding) {
         store = plainStore();
@@ -296,12 +276,18 @@ bool buildReaching(ReachingStore& built, std::vector<DamageOp> extra, std::size_
             continue;
         }
         const std::size_t digit = places[1].lengthsEnd - written.size() + at - places[1].start;
+        const std::size_t valueAt = places[1].value - places[1].start;
         store.ops = {change(1, digit, static_cast<std::uint8_t>(written[at] ^ reaching[at]))};
-        if (mendPutsBack) {
-            store.ops.push_back(change(1, places[1].value - places[1].start + 2, mask));
+        if (mendIn.entry != 1) {
+            store.ops.push_back(change(1, valueAt + 110, 0x01));
+            built.mendAt = places[mendIn.entry].key + mendIn.offset;
+        } else {
+            if (mendPutsBack) {
+                store.ops.push_back(change(1, valueAt + 2, mask));
+            }
+            built.mendAt = places[1].value + 2;
         }
         store.ops.insert(store.ops.end(), extra.begin(), extra.end());
-        built.mendAt = places[1].value + 2;
         built.mendMask = mask;
         return forceChance(store, 1, freeAt, built.mendAt, mask);
     }
@@ -309,10 +295,10 @@ bool buildReaching(ReachingStore& built, std::vector<DamageOp> extra, std::size_
 }
 
 // Moves the four set bytes along the value until they fit a plain value.
-ReachingStore reaching(std::vector<DamageOp> extra, bool mendPutsBack = true) {
+ReachingStore reaching(std::vector<DamageOp> extra, bool mendPutsBack = true, MendIn mendIn = {}) {
     ReachingStore built;
     for (std::size_t freeAt = 10; freeAt < 100; ++freeAt) {
-        if (buildReaching(built, extra, freeAt, 0x21, mendPutsBack)) {
+        if (buildReaching(built, extra, freeAt, 0x21, mendPutsBack, mendIn)) {
             return built;
         }
     }
@@ -342,7 +328,7 @@ Entries mendedReading(const ReachingStore& built, const CaseView& view, bool kee
 
 TEST(CurrentSentences, MendFinderFindsThePutBackAndTheChance) {
     ReachingStore built = reaching({});
-    CaseView view = viewOf(built.store);
+    CaseView view = CaseJudge::view(built.store);
     const std::vector<CurrentEntry> mends = CurrentEntry::mends(view.damaged, view.places[1].start, view.lastLine);
     ASSERT_EQ(mends.size(), 1u);
     EXPECT_EQ(mends[0].changeAt, built.mendAt);
@@ -351,7 +337,7 @@ TEST(CurrentSentences, MendFinderFindsThePutBackAndTheChance) {
     StoreCase store = plainStore();
     for (std::size_t offset = 0; offset < 40; ++offset) {
         store.ops = {change(4, offset, 0x41)};
-        const CaseView one = viewOf(store);
+        const CaseView one = CaseJudge::view(store);
         const std::vector<CurrentEntry> found = CurrentEntry::mends(one.damaged, one.places[4].start, one.lastLine);
         ASSERT_EQ(found.size(), 1u) << "offset " << offset;
         EXPECT_EQ(found[0].changeAt, one.places[4].start + offset);
@@ -390,23 +376,81 @@ TEST(CurrentSentences, ChanceMendExcusesOnlyWhatTheBytesShow) {
     for (const Case& one : cases) {
         SCOPED_TRACE(std::string(one.sentence) + ": " + one.what);
         const ReachingStore built = reaching(one.extra);
-        CaseView view = viewOf(built.store);
+        CaseView view = CaseJudge::view(built.store);
         const Sentence& judged = sentence(one.sentence);
         std::string detail;
         // The player's own reading, whether it takes the chance or not, breaks nothing.
-        EXPECT_NE(verdictName(judge(judged, view, &detail)), std::string("broken")) << detail;
+        EXPECT_NE(verdictOf(judged, view, &detail), std::string("broken")) << detail;
         view.read = mendedReading(built, view, false);
         if (one.doctor) {
             one.doctor(view.read);
         }
-        EXPECT_EQ(verdictName(judge(judged, view, &detail)), std::string(one.verdict)) << detail;
+        EXPECT_EQ(verdictOf(judged, view, &detail), std::string(one.verdict)) << detail;
     }
     // No chance behind it: the same loss unexcused.
     StoreCase store = plainStore();
     store.ops = {change(1, 4, 0x01), change(1, 20, 0x02)};
-    CaseView view = viewOf(store);
+    CaseView view = CaseJudge::view(store);
     view.read.erase("KXP_Score_5");
-    EXPECT_EQ(verdictName(judge(sentence("current.untouched-kept"), view)), std::string("broken"));
+    EXPECT_EQ(verdictOf(sentence("current.untouched-kept"), view), std::string("broken"));
+}
+
+// The third bullet's chance counts only where its change lies: in the reaching entry's own bytes, in an
+// entry reached over that another change damaged, or in the last one reached over where no untouched
+// entry reached over comes right before it. KXP_Flag_1 holds two changed bytes (a length digit reaching
+// to KXP_World's end, and a byte of its value) and the chance mend's byte lies in a key it reaches over;
+// the mend's reading loses KXP_Score_5, KXP_Score_56 and KXP_World.
+TEST(CurrentSentences, ReachedOverChanceOnlyWhereItsChangeMayLie) {
+    struct Case {
+        const char* what;
+        MendIn mendIn;
+        std::vector<DamageOp> extra;
+        const char* verdict;
+    };
+    const std::vector<Case> cases{
+        {"in KXP_Score_5, untouched", {2, 1}, {}, "broken"},
+        {"in KXP_Score_5, damaged by another change", {2, 1}, {change(2, 26, 0x01)}, "excused"},
+        {"in KXP_Score_56, untouched, beside a damaged KXP_Score_5", {3, 1}, {change(2, 26, 0x01)}, "broken"},
+        {"in KXP_World, the last, after an untouched KXP_Score_56", {4, 1}, {}, "broken"},
+        {"in KXP_World, the last, after a damaged KXP_Score_56", {4, 1}, {change(3, 30, 0x01)}, "excused"},
+    };
+    const Sentence& untouchedKept = sentence("current.untouched-kept");
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.what);
+        const ReachingStore built = reaching(one.extra, false, one.mendIn);
+        CaseView view = CaseJudge::view(built.store);
+        ASSERT_EQ(view.touches[1].changes, 2u);
+        ASSERT_EQ(CurrentEntry::mends(view.damaged, view.places[1].start, view.lastLine).size(), 1u);
+        std::string detail;
+        EXPECT_NE(verdictOf(untouchedKept, view, &detail), std::string("broken")) << detail;
+        view.read = mendedReading(built, view, false);
+        EXPECT_EQ(verdictOf(untouchedKept, view, &detail), std::string(one.verdict)) << detail;
+    }
+}
+
+// The second end excuses a lost entry only past an entry holding the two other changed bytes: KXP_Flag_1,
+// one length digit changed, ends at two places over KXP_Score_5 and KXP_Score_56 holding fewer.
+TEST(CurrentSentences, SecondEndOnlyOverTwoChangedBytes) {
+    struct Case {
+        const char* what;
+        std::vector<DamageOp> extra;
+    };
+    const std::vector<Case> cases{
+        {"nothing else changed", {}},
+        {"one changed byte in KXP_Score_56", {change(3, 30, 0x01)}},
+        {"one changed byte in each of KXP_Score_5 and KXP_Score_56", {change(2, 26, 0x01), change(3, 30, 0x01)}},
+    };
+    const Sentence& oneChange = sentence("current.one-change-reads");
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.what);
+        const ReachingStore built = reaching(one.extra, false);
+        CaseView view = CaseJudge::view(built.store);
+        ASSERT_EQ(CurrentEntry::mends(view.damaged, view.places[1].start, view.lastLine).size(), 2u);
+        std::string detail;
+        EXPECT_EQ(verdictOf(oneChange, view, &detail), std::string("holds")) << detail;
+        view.read.erase("KXP_Flag_1");
+        EXPECT_EQ(verdictOf(oneChange, view, &detail), std::string("broken")) << detail;
+    }
 }
 
 std::string escaped(const std::string& bytes) {
@@ -430,18 +474,18 @@ std::string escaped(const std::string& bytes) {
 // the near end stops at KXP_Score_56, so neither is its mend: KXP_Flag_1 is lost by that chance.
 TEST(CurrentSentences, SecondEndOverATwiceDamagedNeighbour) {
     const ReachingStore built = reaching({change(3, 30, 0x01), change(3, 31, 0x01)}, false);
-    CaseView view = viewOf(built.store);
+    CaseView view = CaseJudge::view(built.store);
     const std::vector<CurrentEntry> mends = CurrentEntry::mends(view.damaged, view.places[1].start, view.lastLine);
     ASSERT_EQ(mends.size(), 2u);
     std::string detail;
     const Sentence& oneChange = sentence("current.one-change-reads");
     // The player loses KXP_Flag_1 and KXP_Score_56 only.
-    EXPECT_EQ(verdictName(judge(oneChange, view, &detail)), std::string("excused")) << detail;
-    EXPECT_EQ(verdictName(judge(sentence("current.untouched-kept"), view, &detail)), std::string("holds")) << detail;
+    EXPECT_EQ(verdictOf(oneChange, view, &detail), std::string("excused")) << detail;
+    EXPECT_EQ(verdictOf(sentence("current.untouched-kept"), view, &detail), std::string("holds")) << detail;
     view.read.erase("KXP_Flag_1");
-    EXPECT_EQ(verdictName(judge(oneChange, view, &detail)), std::string("excused")) << detail;
+    EXPECT_EQ(verdictOf(oneChange, view, &detail), std::string("excused")) << detail;
     view.read["KXP_Flag_1"] = text("flag");
-    EXPECT_EQ(verdictName(judge(oneChange, view, &detail)), std::string("broken")) << detail;
+    EXPECT_EQ(verdictOf(oneChange, view, &detail), std::string("broken")) << detail;
 }
 
 // KXP_Score_5 (entry 2) has one changed byte of its check; KXP_Score_56 (entry 3, a string of 40
@@ -501,7 +545,7 @@ Value nextKeyValue(const NextKeyStore& built, const CaseView& view, bool mended)
 
 TEST(CurrentSentences, NextEntryChanceMendToThisKey) {
     const NextKeyStore built = nextKey();
-    const CaseView player = viewOf(built.store);
+    const CaseView player = CaseJudge::view(built.store);
     const Value chance = nextKeyValue(built, player, true);
     struct Case {
         const char* what;
@@ -521,22 +565,22 @@ TEST(CurrentSentences, NextEntryChanceMendToThisKey) {
     // The player takes the chance: the later copy, the mend's.
     ASSERT_EQ(player.read.count("KXP_Score_5"), 1u);
     EXPECT_TRUE(sameValue(player.read.at("KXP_Score_5"), chance)) << valueText(player.read.at("KXP_Score_5"));
-    EXPECT_EQ(verdictName(judge(oneChange, player, &detail)), std::string("excused")) << detail;
+    EXPECT_EQ(verdictOf(oneChange, player, &detail), std::string("excused")) << detail;
     for (const Case& one : cases) {
         SCOPED_TRACE(one.what);
         CaseView view = player;
         one.doctor(view.read);
-        EXPECT_EQ(verdictName(judge(oneChange, view, &detail)), std::string(one.verdict)) << detail;
+        EXPECT_EQ(verdictOf(oneChange, view, &detail), std::string(one.verdict)) << detail;
     }
     // KXP_World, reached over, is lost by the third bullet's chance.
-    EXPECT_EQ(verdictName(judge(sentence("current.untouched-kept"), player, &detail)), std::string("excused")) << detail;
+    EXPECT_EQ(verdictOf(sentence("current.untouched-kept"), player, &detail), std::string("excused")) << detail;
     // The mend's own byte making the key, the two changed bytes in the value length and the value: the
     // player reads KXP_Score_5 with the mend's value here too, the chance the document names.
     const NextKeyStore ownKey = nextKey(true);
-    const CaseView view = viewOf(ownKey.store);
+    const CaseView view = CaseJudge::view(ownKey.store);
     ASSERT_EQ(view.read.count("KXP_Score_5"), 1u);
     EXPECT_TRUE(sameValue(view.read.at("KXP_Score_5"), nextKeyValue(ownKey, view, true)));
-    EXPECT_EQ(verdictName(judge(oneChange, view, &detail)), std::string("excused")) << detail;
+    EXPECT_EQ(verdictOf(oneChange, view, &detail), std::string("excused")) << detail;
 }
 
 // Not a test of its own: one random store shown whole (KX_CURRENT_SHOW, its seed): the bytes as written
@@ -546,7 +590,7 @@ TEST(CurrentSentences, DISABLED_ShowStore) {
     DrawOptions options;
     options.formats = {Format::Current};
     const StoreCase store = CaseDrawer(options).draw(seed != nullptr ? std::strtoull(seed, nullptr, 10) : 0);
-    const CaseView view = viewOf(store);
+    const CaseView view = CaseJudge::view(store);
     std::printf("written:\n%s\ndamaged:\n%s\n", escaped(view.written).c_str(), escaped(view.damaged).c_str());
     for (std::size_t n = 0; n < view.places.size(); ++n) {
         const auto found = view.read.find(store.entries[n].first);
@@ -562,7 +606,7 @@ TEST(CurrentSentences, DISABLED_ShowStore) {
     }
     for (const Sentence& one : currentSentences()) {
         std::string detail;
-        std::printf("%s: %s %s\n", one.name, verdictName(judge(one, view, &detail)), detail.c_str());
+        std::printf("%s: %s %s\n", one.name, verdictOf(one, view, &detail).c_str(), detail.c_str());
     }
 }
 
@@ -590,10 +634,11 @@ TEST(CurrentSentences, DISABLED_RandomStores) {
         for (std::uint64_t done; (done = next.fetch_add(1)) < total;) {
             const std::uint64_t seed = first + done;
             const StoreCase store = drawer.draw(seed);
-            const CaseView view = viewOf(store);
+            const CaseView view = CaseJudge::view(store);
             for (std::size_t n = 0; n < sentences.size(); ++n) {
-                std::string detail;
-                const Verdict verdict = judge(sentences[n], view, &detail);
+                const Judgement judgement = CaseJudge::judge(sentences[n], view);
+                const Verdict verdict = judgement.verdict;
+                const std::string& detail = judgement.detail;
                 std::lock_guard<std::mutex> guard(lock);
                 ++tally[n][static_cast<std::size_t>(verdict)];
                 if (verdict == Verdict::Broken) {
@@ -633,18 +678,18 @@ TEST(CurrentSentences, OwnChanceEndShortOfItsEnd) {
     const Placed place = store.places(lastLine)[1];
     ASSERT_EQ(store.written().substr(place.start, 9), "s 10 120 ");
     ASSERT_TRUE(forceChance(store, 1, 10, place.value + 100, 'f' ^ '\n'));
-    const CaseView player = viewOf(store);
+    const CaseView player = CaseJudge::view(store);
     ASSERT_EQ(player.read.count("KXP_Flag_1"), 0u) << "the chance end was not built";
     std::string detail;
     for (const char* name : {"current.one-change-each", "current.one-change-reads", "current.text.one-change"}) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(verdictName(judge(sentence(name), player, &detail)), std::string("excused")) << detail;
+        EXPECT_EQ(verdictOf(sentence(name), player, &detail), std::string("excused")) << detail;
         CaseView other = player;
         other.read["KXP_Flag_1"] = text(std::string(100, 'f'));
-        EXPECT_EQ(verdictName(judge(sentence(name), other, &detail)), std::string("broken")) << detail;
+        EXPECT_EQ(verdictOf(sentence(name), other, &detail), std::string("broken")) << detail;
         CaseView written = player;
         written.read["KXP_Flag_1"] = store.entries[1].second;
-        EXPECT_EQ(verdictName(judge(sentence(name), written, &detail)), std::string("holds")) << detail;
+        EXPECT_EQ(verdictOf(sentence(name), written, &detail), std::string("holds")) << detail;
     }
 }
 
