@@ -3,13 +3,14 @@
 // broken sentence is reported with its name, the seed and case that rebuild it, and the store's bytes
 // (shrunk to the fewest entries that still break it), and the run exits 1.
 //
-//   kx-store-checker [--seed N] [--from N] [--count N] [--threads N] [--format current|first]
+//   kx-store-checker [--seed N] [--from N] [--count N] [--threads N] [--format current,first]
 //                    [--shape plain,notes,entry-text,first-lines]
 //                    [--damage bytes,per-entry,flip,last-line,insert,zero,cut,lengths]
-//                    [--entries MIN[-MAX]] [--reports N] [--quiet] [--minimums]
-// A number that is not a whole number (or out of range) is refused with one line and exit 2. With
-// --minimums (CI's run), a sentence whose premises fewer cases met than its stated minimum fails the
-// run, with one line naming it.
+//                    [--entries MIN[-MAX]] [--reports N] [--quiet] [--minimums] [--help]
+// A number that is not a whole number (or out of range, a count of 0 among them) is refused with one
+// line and exit 2. --help prints every option with its default on standard output and exits 0; an
+// unknown option prints the same on standard error and exits 2. With --minimums (CI's run), a sentence
+// whose premises fewer cases met than its stated minimum fails the run, with one line naming it.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -166,10 +167,45 @@ std::uint64_t wholeNumber(const std::string& option, const std::string& text, st
     return number;
 }
 
-bool parseOptions(int argc, char** argv, Options& options) {
+template <typename T>
+std::string joined(const std::vector<T>& items, const char* (*name)(T)) {
+    std::string text;
+    for (T item : items) {
+        text += (text.empty() ? "" : ",") + std::string(name(item));
+    }
+    return text;
+}
+
+// Every option with its default, read from the defaults themselves.
+std::string usage() {
+    const Options defaults;
+    const DrawOptions& draw = defaults.draw;
+    const auto number = [](std::uint64_t value) { return std::to_string(value); };
+    return "usage: kx-store-checker [option ...]  (defaults in brackets)\n"
+           "  --seed N              the run's seed [" + number(defaults.seed) + "]\n"
+           "  --from N              the first case's index [" + number(defaults.from) + "]\n"
+           "  --count N             cases, 1 or more [" + number(defaults.count) + "]\n"
+           "  --threads N           threads, 1 to 256 [" + number(defaults.threads) + "]\n"
+           "  --format LIST         of " + joined(draw.formats, &formatName) + " [all]\n"
+           "  --shape LIST          of " + joined(draw.shapes, &shapeName) + " [all]\n"
+           "  --damage LIST         of " + joined(draw.damages, &damageName) + " [all]\n"
+           "  --entries MIN[-MAX]   the bounds of a store's entries, most drawn 5 to 40 [" + number(draw.minEntries) + "-" +
+           number(draw.maxEntries) + "]\n"
+           "  --reports N           reproducers printed per broken sentence [" + number(defaults.reports) + "]\n"
+           "  --quiet               only the rows of sentences broken or excused [off]\n"
+           "  --minimums            fail where a sentence's premises were met less often than CI's minimum [off]\n"
+           "  --help                this text, on standard output\n";
+}
+
+// False for an unknown option or one missing its value; `help` set for --help.
+bool parseOptions(int argc, char** argv, Options& options, bool& help) {
     const DrawOptions defaults;
     for (int n = 1; n < argc; ++n) {
         const std::string option = argv[n];
+        if (option == "--help" || option == "-h") {
+            help = true;
+            return true;
+        }
         if (option == "--quiet") {
             options.quiet = true;
             continue;
@@ -188,7 +224,8 @@ bool parseOptions(int argc, char** argv, Options& options) {
         } else if (option == "--from") {
             options.from = number(0, UINT64_MAX / 2);
         } else if (option == "--count") {
-            options.count = number(0, UINT64_MAX / 2);
+            // A count of 0 would judge nothing and report every sentence held.
+            options.count = number(1, UINT64_MAX / 2);
         } else if (option == "--threads") {
             options.threads = static_cast<unsigned>(number(1, 256));
         } else if (option == "--reports") {
@@ -222,13 +259,10 @@ bool parseOptions(int argc, char** argv, Options& options) {
 
 int main(int argc, char** argv) {
     Options options;
-    if (!parseOptions(argc, argv, options)) {
-        std::fprintf(stderr,
-                     "usage: kx-store-checker [--seed N] [--from N] [--count N] [--threads N] [--format current|first]\n"
-                     "       [--shape plain,notes,entry-text,first-lines] [--damage "
-                     "bytes,per-entry,flip,last-line,insert,zero,cut,lengths]\n"
-                     "       [--entries MIN[-MAX]] [--reports N] [--quiet] [--minimums]\n");
-        return 2;
+    bool help = false;
+    if (!parseOptions(argc, argv, options, help) || help) {
+        std::fputs(usage().c_str(), help ? stdout : stderr);
+        return help ? 0 : 2;
     }
     const std::vector<const Sentence*>& sentences = CaseJudge::sentences();
     const CaseDrawer drawer(options.draw);
@@ -303,11 +337,11 @@ int main(int argc, char** argv) {
                         sentences[sentence]->name, static_cast<unsigned long long>(met), sentences[sentence]->ciMinimum);
         }
     }
-    std::printf("%llu stores (%llu current format, %llu first format), seed %llu from case %llu, %.1f s on %u threads: %s\n",
+    std::printf("%llu stores (%llu current format, %llu first format), seed %llu from case %llu, %.1f s on %u thread%s: %s\n",
                 static_cast<unsigned long long>(total.cases[0] + total.cases[1]),
                 static_cast<unsigned long long>(total.cases[0]), static_cast<unsigned long long>(total.cases[1]),
                 static_cast<unsigned long long>(options.seed), static_cast<unsigned long long>(options.from), seconds,
-                options.threads,
+                options.threads, options.threads == 1 ? "" : "s",
                 broken > 0 ? "sentences broken" : short_ > 0 ? "sentences met too rarely" : "every sentence held");
     return broken == 0 && short_ == 0 ? 0 : 1;
 }

@@ -161,6 +161,14 @@ TEST(CurrentSentences, PlayerReadingHoldsAndDoctoredReadingIsBroken) {
     }
 }
 
+// CI's run fails where a sentence's premises were met fewer times than its minimum: each has one above
+// zero, so that a premise CI never meets cannot pass unjudged.
+TEST(CurrentSentences, EachHasAMinimumForCi) {
+    for (const Sentence& one : currentSentences()) {
+        EXPECT_GT(one.ciMinimum, 0u) << one.name;
+    }
+}
+
 // --- Chance mends built on purpose ---------------------------------------------------------------
 
 // The check left to make up once the byte at `mendAt` of the damaged bytes is changed by `mask`: the

@@ -1,5 +1,6 @@
-// The checker refuses a number it cannot read whole: one line on stderr and a non-zero exit, never a run
-// of some other count reported as held.
+// The checker's command line, run as a user runs it: a number it cannot read whole (or a count of none)
+// is refused with one line and exit 2, never a run of some other count reported as held; --help lists
+// every option with its default on standard output; the summary counts its threads in good English.
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -34,25 +36,71 @@ Outcome run(const std::string& arguments, const std::string& folder) {
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(out), readFile(err)};
 }
 
-TEST(StoreCheckerOptions, BadNumbersGetOneLineAndAFailingExit) {
+TEST(StoreCheckerOptions, BadNumbersGetOneLineAndExitTwo) {
     kxtest::TempDir folder;
-    for (const char* arguments : {"--count abc", "--count -5", "--count 10x", "--count ''", "--seed x", "--from 1e3",
-                                  "--threads 0", "--threads two", "--entries 5-x", "--entries -3", "--reports 9.5",
-                                  "--count 99999999999999999999999"}) {
+    for (const char* arguments : {"--count abc", "--count -5", "--count 10x", "--count ''", "--count 0", "--seed x",
+                                  "--from 1e3", "--threads 0", "--threads two", "--entries 5-x", "--entries -3",
+                                  "--reports 9.5", "--count 99999999999999999999999"}) {
         SCOPED_TRACE(arguments);
         const Outcome result = run(arguments, folder.path());
-        EXPECT_NE(result.status, 0);
+        EXPECT_EQ(result.status, 2);
         EXPECT_EQ(result.out, "");
         ASSERT_FALSE(result.err.empty());
         EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
     }
 }
 
-TEST(StoreCheckerOptions, GoodNumbersRun) {
+TEST(StoreCheckerOptions, RunsHelpAndUnknownOptions) {
+    struct Row {
+        const char* arguments;
+        int status;
+        std::vector<std::string> out;  // each found in standard output
+        bool errEmpty;                 // else standard error holds the usage
+    };
+    const std::vector<Row> rows{
+        {"--seed 3 --from 10 --count 20 --threads 1 --entries 5-8 --quiet", 0, {"20 stores", " on 1 thread: every sentence held\n"}, true},
+        {"--seed 3 --count 4 --threads 2 --entries 5-8 --quiet", 0, {"4 stores", " on 2 threads: every sentence held\n"}, true},
+        {"--help", 0, {"usage: kx-store-checker"}, true},
+        {"--count 5 --help", 0, {"usage: kx-store-checker"}, true},
+        {"--bogus", 2, {}, false},
+        {"--seed", 2, {}, false},
+        {"--format second", 2, {}, false},
+    };
     kxtest::TempDir folder;
-    const Outcome result = run("--seed 3 --from 10 --count 20 --threads 1 --entries 5-8 --quiet", folder.path());
-    EXPECT_EQ(result.status, 0) << result.out << result.err;
-    EXPECT_NE(result.out.find("20 stores"), std::string::npos) << result.out;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.arguments);
+        const Outcome result = run(row.arguments, folder.path());
+        EXPECT_EQ(result.status, row.status) << result.out << result.err;
+        for (const std::string& part : row.out) {
+            EXPECT_NE(result.out.find(part), std::string::npos) << result.out;
+        }
+        if (row.out.empty()) {
+            EXPECT_EQ(result.out, "");
+        }
+        if (row.errEmpty) {
+            EXPECT_EQ(result.err, "");
+        } else {
+            EXPECT_FALSE(result.err.empty());
+        }
+    }
+}
+
+TEST(StoreCheckerOptions, HelpListsEveryOptionWithItsDefault) {
+    kxtest::TempDir folder;
+    const Outcome result = run("--help", folder.path());
+    ASSERT_EQ(result.status, 0);
+    const std::vector<std::pair<std::string, std::string>> defaults{
+        {"--seed", "[1]"},      {"--from", "[0]"},      {"--count", "[10000]"},     {"--threads", "[1]"},
+        {"--format", "[all]"},  {"--shape", "[all]"},   {"--damage", "[all]"},      {"--entries", "[5-20000]"},
+        {"--reports", "[1]"},   {"--quiet", "[off]"},   {"--minimums", "[off]"},    {"--help", ""},
+    };
+    for (const auto& [option, value] : defaults) {
+        SCOPED_TRACE(option);
+        const std::size_t at = result.out.find("\n  " + option + " ");
+        ASSERT_NE(at, std::string::npos) << result.out;
+        const std::string line = result.out.substr(at + 1, result.out.find('\n', at + 1) - at - 1);
+        EXPECT_NE(line.find(value), std::string::npos) << line;
+    }
 }
 
 } // namespace

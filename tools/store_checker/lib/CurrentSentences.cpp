@@ -486,7 +486,8 @@ std::string copyText(const CaseView& view) {
 std::vector<Sentence> build() {
     std::vector<Sentence> all;
     // CI's run (seed 90, 20,000 cases) must meet each sentence's premises at least this often: about
-    // half of what it meets.
+    // half of what it meets. A sentence missing here gets none, which the checker's tests refuse: a
+    // premise CI never meets would pass unjudged.
     static const std::map<std::string, std::size_t> minimums = {
         {"current.one-change-each", 900},       {"current.last-line-byte", 300},
         {"current.one-change-reads", 800},      {"current.untouched-value", 1300},
@@ -502,7 +503,7 @@ std::vector<Sentence> build() {
         sentence.text = text;
         sentence.format = Format::Current;
         const auto minimum = minimums.find(name);
-        sentence.ciMinimum = minimum == minimums.end() ? 1 : minimum->second;
+        sentence.ciMinimum = minimum == minimums.end() ? 0 : minimum->second;
         sentence.premise = premise;
         sentence.broken = [faults](const CaseView& view) { return listed(faults(view)); };
         sentence.excuse = excuse;
