@@ -375,7 +375,8 @@ std::string lostToSecondEnd(const CaseView& view, std::size_t entry) {
         if (mend.end <= place.end) {
             continue;
         }
-        for (std::size_t other = entry + 1; other < count(view) && view.places[other].start < mend.end; ++other) {
+        // "ending it past the entry that holds the two other changed bytes": past that entry's end.
+        for (std::size_t other = entry + 1; other < count(view) && view.places[other].end < mend.end; ++other) {
             if (changesOf(view, other) == 2) {
                 return named(view, entry) + " ends at two places: " + mendShown(view, entry, mend) + ", over entry " +
                        std::to_string(other) + " with 2 changed";
