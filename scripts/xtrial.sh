@@ -3,14 +3,22 @@
 # hand: Xvfb, the openbox window manager and xdotool for scripted keys and clicks. It installs them
 # when missing (root or sudo), builds what playing needs, starts the display as :$KX_XDISPLAY
 # (default 77) with the window manager, and runs the player there with the given arguments.
-# Drive it from another shell: DISPLAY=:77 xdotool search --name kxplayer key Return
+# Drive it from another shell: DISPLAY=:77 xdotool search --name kxplayer key Down Up Return
+# (on the menu, where nothing is highlighted yet, Down highlights Play and moves on to Shop, Up comes
+# back to Play and Return presses it).
 # A picture of the player's window: its own --screenshot N:FILE.png option, as headless.
-# When the player exits (or this script is stopped by SIGTERM, SIGINT or SIGHUP, which end the
-# player first), it stops the Xvfb and openbox it started; a display already running under that
+# The display and the window manager run in sessions of their own (setsid), so a terminal's signals
+# (Ctrl-C, Ctrl-\, a closed terminal) reach only this script and the player, which ignores them here.
+# When this script is stopped (SIGINT, SIGQUIT, SIGTERM or SIGHUP) it ends the player its orderly
+# way, one SIGTERM, which saves the progress; a player still running 5 seconds later is killed
+# (SIGKILL). When the player has exited it stops the Xvfb and openbox it started, each
+# killed too when it outlasts a SIGTERM by as long, and removes the display's lock file and socket
+# if Xvfb left them: nothing it started is left running. A display already running under that
 # number is used and left running, unless it refuses this user or no server answers on its socket:
 # the script then says so, naming the process that holds the display, and exits 1 before it builds.
-# The exit status is otherwise the player's. What the installs and the build
-# print goes to standard error: standard output is the player's alone.
+# The exit status is otherwise the player's (128 + the signal's number when the script was stopped
+# before the player started). What the installs and the build print goes to standard error:
+# standard output is the player's alone.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 display=":${KX_XDISPLAY:-77}"
@@ -56,32 +64,90 @@ kx_play_options "$build"
 KX_BUILD_TARGETS="kxplayer sample_game" bash "$root/scripts/build.sh" "${kx_options[@]}" >&2
 kx_player_args "$build/app/kxplayer" "$build/games/sample" "$@"
 
-# What this script started, in order; stopped last first when it exits, however it exits.
-started=()
-stop_started() {
-  local i
-  for ((i = ${#started[@]} - 1; i >= 0; i--)); do
-    kill "${started[i]}" 2>/dev/null || true
-    wait "${started[i]}" 2>/dev/null || true
+# How long a process this script ends is given after its SIGTERM before it is killed (SIGKILL).
+stop_seconds=5
+# The waits below use only the shell's builtins and its clock: a second SIGHUP or SIGINT to the
+# group ends a sleep or cat of theirs early, which must neither shorten nor skip a wait.
+# Whether PID still runs: a process that has exited but is not yet waited for does not.
+running() {
+  local stat
+  read -r stat 2>/dev/null <"/proc/$1/stat" || return 1
+  stat="${stat##*) }"
+  [ "${stat:0:1}" != Z ]
+}
+# Waits at least stop_seconds (and at most one more) for PID to end; false when it still runs then.
+ends_in_time() {
+  local end=$((SECONDS + stop_seconds + 1))
+  while running "$1"; do
+    ((SECONDS < end)) || return 1
+    sleep 0.05 || true
   done
 }
+# Ends PID, a child of this script: SIGTERM, then SIGKILL when it outlasts the wait; then waits for it.
+end_child() {
+  kill -TERM "$1" 2>/dev/null || true
+  ends_in_time "$1" || kill -KILL "$1" 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
+}
+
+# What this script started, in order; stopped last first when it exits, however it exits. A display
+# whose server had to be killed keeps its lock file and socket: they are removed with it.
+xvfb=""
+started=()
+stop_started() {
+  set +e
+  local i
+  for ((i = ${#started[@]} - 1; i >= 0; i--)); do
+    end_child "${started[i]}"
+  done
+  local holder=""
+  read -r holder 2>/dev/null <"$lock"
+  if [ -n "$xvfb" ] && [ "$holder" = "$xvfb" ]; then
+    rm -f "$lock" "$socket"
+  fi
+}
 trap stop_started EXIT
+# A stop asked of this script (a terminal's Ctrl-C or Ctrl-\ and its closing send theirs to the
+# whole foreground process group) ends the player its orderly way: one SIGTERM, never a second, which
+# could come after the player has given its signal handlers back and cut its save short. A stop that
+# comes before the player starts keeps it from starting.
+# stopped_status is the script's own when it stops before the player starts: 128 + the signal's number.
+stopped_status=""
+player=""
+player_told=0
+stop() {
+  [ -n "$stopped_status" ] || stopped_status=$((128 + $1))
+  if [ -n "$player" ] && [ "$player_told" = 0 ]; then
+    player_told=1
+    kill -TERM "$player" 2>/dev/null || true
+  fi
+}
+trap 'stop 1' HUP
+trap 'stop 2' INT
+trap 'stop 3' QUIT
+trap 'stop 15' TERM
 if [ ! -e "$socket" ]; then
-  Xvfb "$display" -screen 0 1600x1000x24 >/dev/null 2>&1 &
-  started+=($!)
+  # Apart from the terminal's process group: its signals reach the player through this script only,
+  # and the display stays up under the player until it has exited. A job of a script leads no
+  # process group, so setsid makes the new session in place and $! is the server's own id.
+  setsid Xvfb "$display" -screen 0 1600x1000x24 </dev/null >/dev/null 2>&1 &
+  xvfb=$!
+  started+=("$xvfb")
   # The display is up once its socket is there (at most 10 s).
-  for _ in $(seq 100); do
+  for ((i = 0; i < 100; i++)); do
     [ -e "$socket" ] && break
-    if ! kill -0 "${started[0]}" 2>/dev/null; then
+    [ -z "$stopped_status" ] || exit "$stopped_status"
+    if ! running "$xvfb"; then
       echo "xtrial: Xvfb could not start display $display" >&2
       exit 1
     fi
     sleep 0.1
   done
-  DISPLAY="$display" openbox >/dev/null 2>&1 &
-  started+=($!)
+  DISPLAY="$display" setsid openbox </dev/null >/dev/null 2>&1 &
+  started+=("$!")
   sleep 1
 fi
+[ -z "$stopped_status" ] || exit "$stopped_status"
 
 # A server with no sound output (no sound card, no sound server, no ALSA configuration, no user's
 # OpenAL configuration: Debian's own /etc/openal/alsoft.conf only comments the defaults) would have OpenAL print its failed ALSA probes on every start: the player plays on OpenAL's
@@ -102,12 +168,22 @@ if no_sound_output; then
   export ALSOFT_DRIVERS=null
 fi
 
-DISPLAY="$display" SDL_VIDEODRIVER=x11 "$build/app/kxplayer" "${kx_args[@]}" &
+# The player ignores the terminal's SIGINT, SIGQUIT and SIGHUP here (a closed terminal's SIGHUP
+# would end it at once, unsaved): this script turns each into its orderly SIGTERM. It ignores
+# SIGPIPE too, so that a reader of its output that the same Ctrl-C ended (xtrial.sh | tee) does not
+# end it unsaved as it logs its way out.
+(
+  trap '' INT QUIT HUP PIPE
+  DISPLAY="$display" SDL_VIDEODRIVER=x11 exec "$build/app/kxplayer" "${kx_args[@]}"
+) &
 player=$!
-# A stop asked of this script ends the player its own orderly way (saving the progress) first.
-trap 'kill -TERM "$player" 2>/dev/null || true' TERM INT HUP
+[ -z "$stopped_status" ] || stop 0
 status=0
 while :; do
+  # After a stop the player has stop_seconds to end before it is killed.
+  if [ -n "$stopped_status" ] && ! ends_in_time "$player"; then
+    kill -KILL "$player" 2>/dev/null || true
+  fi
   if wait "$player"; then status=0; else status=$?; fi
   # A wait cut short by a signal returns while the player still runs.
   kill -0 "$player" 2>/dev/null || break

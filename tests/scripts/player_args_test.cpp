@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -7,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -139,6 +141,15 @@ public:
     PlayerRun run(const std::string& name, const std::vector<std::string>& arguments,
                   const std::vector<std::string>& environment = {},
                   const std::vector<std::string>& unset = {}) const {
+        TempDir output;
+        return kxtest::runPlayer(output, m_dir.path(), arguments, std::chrono::seconds(120), std::string(),
+                                 launcher(name, environment, unset));
+    }
+
+    // What runs scripts/NAME in the bench, ahead of the player's path and the arguments (see
+    // PlayerCommandLine).
+    std::vector<std::string> launcher(const std::string& name, const std::vector<std::string>& environment = {},
+                                      const std::vector<std::string>& unset = {}) const {
         const char* path = std::getenv("PATH");
         std::vector<std::string> launcher = {"/usr/bin/env"};
         for (const std::string& variable : unset) {
@@ -152,8 +163,7 @@ public:
         // The player's path the runner adds goes unused: the scripts find it in the build folder.
         launcher.insert(launcher.end(), {"/bin/bash", "-c", "shift; exec bash \"$0\" \"$@\"",
                                          KX_SOURCE_DIR "/scripts/" + name});
-        TempDir output;
-        return kxtest::runPlayer(output, m_dir.path(), arguments, std::chrono::seconds(120), std::string(), launcher);
+        return launcher;
     }
 
 private:
@@ -338,19 +348,40 @@ pid_t startXvfb(const std::string& xvfb, int number, const std::vector<std::stri
     return server;
 }
 
+// The real Xvfb and openbox, each start of which through the bench's PATH leaves its process id in
+// the bench's log; false when either is not installed.
+bool logDisplayStarts(ScriptBench& bench) {
+    const std::string xvfb = onPath("Xvfb");
+    const std::string openbox = onPath("openbox");
+    if (xvfb.empty() || openbox.empty()) {
+        return false;
+    }
+    bench.tool("Xvfb", "echo \"started $$\" >> \"$KX_FAKE_LOG\"\nexec " + xvfb + " \"$@\"\n");
+    bench.tool("openbox", "echo \"started $$\" >> \"$KX_FAKE_LOG\"\nexec " + openbox + " \"$@\"\n");
+    return true;
+}
+
+// The process ids the bench's log says were started, in order.
+std::vector<pid_t> startedIn(const std::string& log) {
+    std::vector<pid_t> started;
+    std::istringstream words(log);
+    for (std::string word; words >> word;) {
+        if (word == "started" && words >> word) {
+            started.push_back(static_cast<pid_t>(std::stol(word)));
+        }
+    }
+    return started;
+}
+
 // xtrial.sh stops the Xvfb and window manager it started once the player exits, and leaves a display
 // it found running alone.
 TEST(XTrialScript, StopsTheDisplayItStartedAndLeavesAnotherRunning) {
     const std::string xvfb = onPath("Xvfb");
-    const std::string openbox = onPath("openbox");
+    ScriptBench bench;
     // Never skipped: the project's test command installs them, as xtrial.sh does (which asks a
     // display it finds running through xdotool).
-    ASSERT_FALSE(xvfb.empty() || openbox.empty() || onPath("xdotool").empty())
+    ASSERT_TRUE(logDisplayStarts(bench) && !onPath("xdotool").empty())
         << "Xvfb, openbox or xdotool is not installed: scripts/test.sh installs them";
-    ScriptBench bench;
-    // Each start of either through the PATH leaves its process id in the log.
-    bench.tool("Xvfb", "echo \"started $$\" >> \"$KX_FAKE_LOG\"\nexec " + xvfb + " \"$@\"\n");
-    bench.tool("openbox", "echo \"started $$\" >> \"$KX_FAKE_LOG\"\nexec " + openbox + " \"$@\"\n");
     const int own = kxtest::freeXDisplay(200 + static_cast<int>(::getpid() % 600));
 
     // With no sound output named, on a machine with none, OpenAL's failed probes are not printed.
@@ -362,13 +393,7 @@ TEST(XTrialScript, StopsTheDisplayItStartedAndLeavesAnotherRunning) {
         EXPECT_EQ(trial.err.find("AL lib"), std::string::npos) << trial.err;
     }
     EXPECT_NE(trial.out.find("[kxplayer] starting"), std::string::npos) << trial.out;
-    std::vector<pid_t> started;
-    std::istringstream log(bench.log());
-    for (std::string word; log >> word;) {
-        if (word == "started" && log >> word) {
-            started.push_back(static_cast<pid_t>(std::stol(word)));
-        }
-    }
+    const std::vector<pid_t> started = startedIn(bench.log());
     ASSERT_EQ(started.size(), 2u) << bench.log();
     for (const pid_t pid : started) {
         EXPECT_FALSE(alive(pid)) << pid;
@@ -414,6 +439,172 @@ TEST(XTrialScript, ADisplayThatRefusesIsSaidTakenByItsServerAndNothingIsBuiltOrS
     EXPECT_EQ(::waitpid(taken, nullptr, WNOHANG), 0);
     ::kill(taken, SIGTERM);
     ::waitpid(taken, nullptr, 0);
+}
+
+// A script run as a terminal runs a job: in a session, and so a process group, of its own, which the
+// test signals whole as a terminal signals its foreground group (Ctrl-C, a closed terminal). Its
+// output goes to out.txt and err.txt in the output folder; a group still running at the end is killed.
+class ScriptSession {
+public:
+    ScriptSession(const TempDir& output, const std::string& cwd, const std::vector<std::string>& launcher)
+        : m_output(output) {
+        kxtest::PlayerCommandLine command({}, launcher);
+        char* const* argv = command.argv();
+        const std::string outPath = output.file("out.txt");
+        const std::string errPath = output.file("err.txt");
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (::setsid() < 0 || out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 ||
+                ::chdir(cwd.c_str()) != 0) {
+                ::_exit(127);
+            }
+            ::setenv("ALSOFT_DRIVERS", "null", 0);
+            ::execv(argv[0], argv);
+            ::_exit(127);
+        }
+    }
+    ~ScriptSession() {
+        if (m_pid > 0 && !m_done) {
+            ::kill(-m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    ScriptSession(const ScriptSession&) = delete;
+    ScriptSession& operator=(const ScriptSession&) = delete;
+
+    bool started() const { return m_pid > 0; }
+    pid_t group() const { return m_pid; }
+
+    // Waits until the file exists while the script runs; false when it ended or the time ran out first.
+    bool waitForFile(const std::string& path, std::chrono::seconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (std::filesystem::exists(path)) {
+                return true;
+            }
+            if (::waitpid(m_pid, &m_status, WNOHANG) == m_pid) {
+                m_done = true;
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
+    void signalGroup(int number) const { ::kill(-m_pid, number); }
+
+    // The script's exit status; -1 when it did not exit by itself, or not within the limit (the
+    // group is then killed).
+    int wait(std::chrono::seconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!m_done && std::chrono::steady_clock::now() < deadline) {
+            if (::waitpid(m_pid, &m_status, WNOHANG) == m_pid) {
+                m_done = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (!m_done) {
+            ::kill(-m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+            m_done = true;
+            return -1;
+        }
+        return WIFEXITED(m_status) ? WEXITSTATUS(m_status) : -1;
+    }
+
+    // Whether any process of the group runs still (the script itself once waited for is not).
+    bool groupAlive() const { return ::kill(-m_pid, 0) == 0 || errno != ESRCH; }
+
+    std::string out() const { return kxtest::readWholeFile(m_output.file("out.txt")); }
+    std::string err() const { return kxtest::readWholeFile(m_output.file("err.txt")); }
+
+private:
+    const TempDir& m_output;
+    pid_t m_pid = -1;
+    int m_status = 0;
+    bool m_done = false;
+};
+
+// A generous bound for a run on a loaded machine; the tests wait on events, never on this.
+constexpr std::chrono::seconds kScriptLimit(180);
+
+// Ctrl-C (SIGINT) and a closed terminal (SIGHUP) reach the script's whole process group, the player
+// with it: the player ends its orderly way and saves the progress, the script exits with its status,
+// and nothing it started is left, the display's lock file and socket included.
+TEST(XTrialScript, ATerminalsCtrlCOrHangUpEndsThePlayerSavedAndLeavesNothingRunning) {
+    for (const int signal : {SIGINT, SIGHUP}) {
+        SCOPED_TRACE(::strsignal(signal));
+        ScriptBench bench;
+        ASSERT_TRUE(logDisplayStarts(bench)) << "Xvfb or openbox is not installed: scripts/test.sh installs them";
+        const int own = kxtest::freeXDisplay(200 + static_cast<int>(::getpid() % 600));
+        const std::string store = bench.dir().file("config/kxplayer/UserDefaults.store");
+        TempDir output;
+        ScriptSession trial(output, bench.dir().path(),
+                            bench.launcher("xtrial.sh", {"KX_XDISPLAY=" + std::to_string(own),
+                                                         "XDG_CONFIG_HOME=" + bench.dir().file("config"),
+                                                         "XDG_DATA_HOME=" + bench.dir().file("share"),
+                                                         "XDG_CACHE_HOME=" + bench.dir().file("cache")}));
+        ASSERT_TRUE(trial.started());
+        // The progress store is written once the game has loaded it; nothing but an orderly exit
+        // writes it again, so it comes back after its removal only from the save at the end.
+        ASSERT_TRUE(trial.waitForFile(store, kScriptLimit)) << trial.out() << trial.err();
+        ASSERT_TRUE(std::filesystem::remove(store));
+        trial.signalGroup(signal);
+        EXPECT_EQ(trial.wait(kScriptLimit), 0) << trial.err();
+        EXPECT_TRUE(std::filesystem::exists(store)) << trial.out() << trial.err();
+        EXPECT_TRUE(kxtest::linesInOrder(trial.out(), {"[KXPSettingsController] - save complete"})) << trial.out();
+        EXPECT_EQ(trial.err().find("XIO"), std::string::npos) << trial.err();
+        EXPECT_FALSE(trial.groupAlive());
+        const std::vector<pid_t> started = startedIn(bench.log());
+        EXPECT_EQ(started.size(), 2u) << bench.log();
+        for (const pid_t pid : started) {
+            EXPECT_FALSE(alive(pid)) << pid;
+        }
+        EXPECT_FALSE(std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(own)));
+        EXPECT_FALSE(std::filesystem::exists("/tmp/.X" + std::to_string(own) + "-lock"));
+    }
+}
+
+// Every wait after a stop is bounded: a player that ignores SIGTERM, and a display server that does
+// too, are killed a few seconds after it, and the lock file and socket the server leaves behind are
+// removed. The player's status (killed: 128 + 9) is the script's.
+TEST(XTrialScript, APlayerOrDisplayThatOutlastsItsStopIsKilledAndTheDisplayCleanedUp) {
+    ScriptBench bench;
+    const int own = kxtest::freeXDisplay(200 + static_cast<int>(::getpid() % 600));
+    const std::string lock = "/tmp/.X" + std::to_string(own) + "-lock";
+    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(own);
+    // A server that takes the display's lock file and socket, answers nothing and ignores SIGTERM;
+    // the window manager finds no display there and exits.
+    bench.tool("Xvfb", "trap '' TERM\necho \"started $$\" >> \"$KX_FAKE_LOG\"\nmkdir -p /tmp/.X11-unix\n"
+                       "printf '%10d\\n' $$ > /tmp/.X${1#:}-lock\n: > /tmp/.X11-unix/X${1#:}\nexec sleep 100000\n");
+    // A player that answers --help as the real one and ignores SIGTERM once it plays.
+    std::filesystem::remove(bench.dir().file("build/app/kxplayer"));
+    bench.tool("kxplayer", "[ \"$1\" = --help ] && exec " KXPLAYER_PATH " --help\ntrap '' TERM\n"
+                           ": > \"$KX_FAKE_LOG.playing\"\nexec sleep 100000\n");
+    std::filesystem::copy_file(bench.dir().file("bin/kxplayer"), bench.dir().file("build/app/kxplayer"));
+    std::filesystem::remove(bench.dir().file("bin/kxplayer"));
+    TempDir output;
+    ScriptSession trial(output, bench.dir().path(), bench.launcher("xtrial.sh", {"KX_XDISPLAY=" + std::to_string(own)}));
+    ASSERT_TRUE(trial.started());
+    const bool playing = trial.waitForFile(bench.dir().file("log.txt.playing"), kScriptLimit);
+    trial.signalGroup(SIGINT);
+    EXPECT_TRUE(playing) << trial.err();
+    EXPECT_EQ(trial.wait(kScriptLimit), 128 + SIGKILL) << trial.err();
+    EXPECT_FALSE(trial.groupAlive());
+    const std::vector<pid_t> started = startedIn(bench.log());
+    ASSERT_EQ(started.size(), 1u) << bench.log();
+    EXPECT_FALSE(alive(started.front()));
+    EXPECT_FALSE(std::filesystem::exists(lock));
+    EXPECT_FALSE(std::filesystem::exists(socket));
+    // Left by a failed run only.
+    if (alive(started.front())) {
+        ::kill(started.front(), SIGKILL);
+    }
+    std::filesystem::remove(lock);
+    std::filesystem::remove(socket);
 }
 
 } // namespace
