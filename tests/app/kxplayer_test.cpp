@@ -422,6 +422,22 @@ TEST(Kxplayer, RelativePathsMeanTheStartFolderAndTheGameFolderIsLeftAsItWas) {
     }
 }
 
+// The game's files are read from its folder alone: an archive in the folder the player was started
+// in, where the game folder has loose files, is not the game's.
+TEST(Kxplayer, AnArchiveInTheStartFolderIsNotTheGames) {
+    kxtest::TempDir dir;
+    const kxtools::ArchiveWriter writer = startupDescription();
+    writer.writeFiles(dir.file("game/data"));
+    std::filesystem::create_directories(dir.file("start/data"));
+    writer.writeArchive(dir.file("start/data/data.pkg"));
+    const PlayerRun run = runPlayer(dir, dir.file("start"), {"--headless", "--frames", "3", "../game"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const std::string& line : startupLoadLines(false)) {
+        EXPECT_NE(run.out.find(line), std::string::npos) << line << run.out;
+    }
+    EXPECT_EQ(countOf(run.out, "from archive file:"), 0u) << run.out;
+}
+
 TEST(Kxplayer, StartUpLoadReadsTheLoadingScreenModelsFromTheArchiveOrLooseFiles) {
     for (const bool archive : {true, false}) {
         SCOPED_TRACE(archive ? "archive" : "loose files");
