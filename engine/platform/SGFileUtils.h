@@ -36,18 +36,16 @@ public:
     // Empties the full-path cache.
     virtual void purgeCachedEntries();
 
-    // Reads the whole file (the name is resolved with fullPathForFilename, and opened where pathToOpen
-    // puts it) into a new byte array (not
-    // zero-terminated) that the caller frees with delete[]. Only regular files are read (opened with
-    // openRegularFile, so a FIFO in place of the file is refused at once); the size comes from the open
-    // file itself. Returns null with *size 0 when the file does not open, is not a regular file or reads
-    // short. A zero-length file gives a non-null array with *size 0. size may be null; mode is only
-    // checked for null.
+    // Reads the whole file (the name is resolved with fullPathForFilename and opened where pathToOpen
+    // puts it) into a new byte array (not zero-terminated) that the caller frees with delete[]. Only
+    // regular files are read (opened with openRegularFile, so a FIFO in place of the file is refused at
+    // once); the size comes from the open file itself. Returns null with *size 0 when the file does not
+    // open, is not a regular file or reads short. A zero-length file gives a non-null array with *size
+    // 0. size may be null; mode is only checked for null.
     virtual unsigned char* getFileData(const char* filename, const char* mode, std::size_t* size);
-    // The bytes of one entry (case-sensitive name) of a zip file (opened where pathToOpen puts it) as
-    // a new array for delete[]; null with
-    // *size 0 when either text is null, the zip path is empty or no regular file, the entry is missing
-    // or reads short.
+    // The bytes of one entry (case-sensitive name) of a zip file (opened where pathToOpen puts it) as a
+    // new array for delete[]; null with *size 0 when either text is null, the zip path is empty or no
+    // regular file, the entry is missing or reads short.
     virtual unsigned char* getFileDataFromZip(const char* zipFilePath, const char* filename, std::size_t* size);
 
     // Absolute names come back unchanged (not cached); others are searched and cached; a name that is
