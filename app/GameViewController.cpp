@@ -215,7 +215,7 @@ void GameViewController::loadStartupModels() {
     bool archiveMode = false;
     struct stat info {};
     const int fd = sg::SGFileUtils::openRegularFile(
-        files->fullPathForFilename(KXArchiveSettings::kArchivePath).c_str(), &info);
+        files->pathToOpen(files->fullPathForFilename(KXArchiveSettings::kArchivePath)).c_str(), &info);
     if (fd >= 0) {
         archiveMode = info.st_size > 0;
         ::close(fd);

@@ -104,7 +104,10 @@ int Shell::run(const CommandLine& options) {
     // driver's for the video driver the player will draw with, the sound's for a headless run.
     sg::SGSDLGLContext::prepareDriver(options.headless);
     if (options.headless) {
-        sg::experimental::AudioOutputDevice::preferNullOutput();
+        const std::string soundNote = sg::experimental::AudioOutputDevice::preferNullOutput();
+        if (!soundNote.empty()) {
+            shellLog("[kxplayer] " + soundNote);
+        }
     }
     InputScript script;
     if (!options.inputFile.empty()) {

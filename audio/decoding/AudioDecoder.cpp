@@ -45,7 +45,7 @@ bool AudioDecoder::open(const std::string& path)
     close();
     // Opened without blocking and only as a regular file, so a FIFO or a device in place of a sound
     // never stalls the thread that loads it; libsndfile reads through the descriptor.
-    m_fd = sg::SGFileUtils::openRegularFile(path.c_str());
+    m_fd = sg::SGFileUtils::openRegularFile(sg::SGFileUtils::sharedFileUtils()->pathToOpen(path).c_str());
     if (m_fd < 0) {
         m_error = SF_ERR_SYSTEM;
         m_errorText = openFailure(errno);

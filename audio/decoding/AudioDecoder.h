@@ -18,7 +18,8 @@ public:
     AudioDecoder(const AudioDecoder&) = delete;
     AudioDecoder& operator=(const AudioDecoder&) = delete;
 
-    // Opens the file as a regular file only (a FIFO or a device is refused at once, never waited on);
+    // Opens the file as a regular file only (a FIFO or a device is refused at once, never waited on),
+    // a relative path among the game's resources (SGFileUtils::pathToOpen), never the current folder;
     // false when it cannot be opened, is no audio file or claims a rate above kHighestDeviceRate,
     // with the library's error code in error(), the reason in errorText() and one line
     // "cannot read PATH: REASON" on standard output.

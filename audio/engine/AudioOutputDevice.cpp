@@ -2,7 +2,14 @@
 
 #include <AL/alc.h>
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
 #include "engine/base/EnvironmentDefault.h"
+#include "engine/platform/SGFileUtils.h"
 
 namespace sg {
 namespace experimental {
@@ -31,13 +38,28 @@ ALCdevice* AudioOutputDevice::open()
     return opener() ? opener()() : alcOpenDevice(nullptr);
 }
 
-void AudioOutputDevice::preferNullOutput()
+std::string AudioOutputDevice::preferNullOutput()
 {
     // An empty value counts as none (the library then tries every driver it has, or the
-    // configuration's); a configuration file the user names chooses its own device.
-    if (!sg::EnvironmentDefault::given("ALSOFT_CONF")) {
-        sg::EnvironmentDefault::set("ALSOFT_DRIVERS", "null");
+    // configuration's).
+    if (sg::EnvironmentDefault::given("ALSOFT_DRIVERS")) {
+        return std::string();
     }
+    std::string note;
+    if (sg::EnvironmentDefault::given("ALSOFT_CONF")) {
+        const char* conf = std::getenv("ALSOFT_CONF");
+        // Opened without blocking, so a FIFO of that name never stalls the start.
+        const int fd = sg::SGFileUtils::openRegularFile(conf);
+        if (fd >= 0) {
+            ::close(fd);
+            return std::string();
+        }
+        const char* reason = errno == EINVAL ? "not a regular file" : std::strerror(errno);
+        note = std::string("ALSOFT_CONF=") + conf + " is no file the player can read (" + reason +
+               "): sound plays on the null device";
+    }
+    sg::EnvironmentDefault::set("ALSOFT_DRIVERS", "null");
+    return note;
 }
 
 const int* AudioOutputDevice::contextAttributes()

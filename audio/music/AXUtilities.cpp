@@ -7,5 +7,7 @@ std::string AXUtilities::fullPathFromRelativePath(const std::string& path)
     if (!path.empty() && path[0] == '/') {
         return path;
     }
-    return sg::SGFileUtils::sharedFileUtils()->fullPathForFilename(path.c_str());
+    sg::SGFileUtils* files = sg::SGFileUtils::sharedFileUtils();
+    const std::string found = files->fullPathForFilename(path.c_str());
+    return files->isFileExist(found) ? found : path;
 }

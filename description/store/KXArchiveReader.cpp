@@ -34,9 +34,11 @@ bool isDirectoryName(const char* name) {
 
 KXArchiveReader::KXArchiveReader(const std::string& path) {
     // Opened without blocking and kept only as a regular file: a FIFO or device in place of the
-    // archive is refused at once instead of stalling the open.
+    // archive is refused at once instead of stalling the open. A relative path (a name the file
+    // lookup did not find) is opened among the game's resources, never in the current folder.
     struct stat info;
-    const int fd = sg::SGFileUtils::openRegularFile(path.c_str(), &info);
+    const int fd =
+        sg::SGFileUtils::openRegularFile(sg::SGFileUtils::sharedFileUtils()->pathToOpen(path).c_str(), &info);
     if (fd < 0) {
         throwOpenFailure(errno);
     }

@@ -69,7 +69,7 @@ long CompressedFileReader::inflateGZipFile(const char* path, unsigned char** out
         return -1;
     }
     // A regular file only, opened without blocking: a FIFO in its place is refused, never waited on.
-    const int fd = SGFileUtils::openRegularFile(path);
+    const int fd = SGFileUtils::openRegularFile(SGFileUtils::sharedFileUtils()->pathToOpen(path).c_str());
     if (fd < 0) {
         return -1;
     }

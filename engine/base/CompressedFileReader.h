@@ -8,8 +8,9 @@ namespace sg {
 // key stream, which is built once on first use. Main thread only.
 class CompressedFileReader {
 public:
-    // Inflates a gzip file (a plain file is copied as is); only a regular file is opened. Returns the
-    // byte count and a malloc'd buffer the caller frees, or -1 with *out null.
+    // Inflates a gzip file (a plain file is copied as is); only a regular file is opened, a relative
+    // path where SGFileUtils::pathToOpen puts it. Returns the byte count and a malloc'd buffer the
+    // caller frees, or -1 with *out null.
     static long inflateGZipFile(const char* path, unsigned char** out);
 
     // Reads a CCZ container ("CCZ!" plain, "CCZp" scrambled). Returns the uncompressed length and a

@@ -76,7 +76,11 @@ std::FILE* SGFileUtils::openFile(const char* path, const char* mode) {
     if (!path || !mode) {
         return nullptr;
     }
-    return std::fopen(path, mode);
+    return std::fopen(pathToOpen(path).c_str(), mode);
+}
+
+std::string SGFileUtils::pathToOpen(const std::string& path) {
+    return path;
 }
 
 int SGFileUtils::openRegularFile(const char* path, struct stat* info) {
@@ -115,7 +119,7 @@ unsigned char* SGFileUtils::getFileData(const char* filename, const char* mode, 
     }
     const std::string fullPath = fullPathForFilename(filename);
     struct stat info;
-    const int fd = openRegularFile(fullPath.c_str(), &info);
+    const int fd = openRegularFile(pathToOpen(fullPath).c_str(), &info);
     if (fd < 0) {
         return nullptr;
     }
@@ -158,7 +162,7 @@ unsigned char* SGFileUtils::getFileDataFromZip(const char* zipFilePath, const ch
     if (!zipFilePath || !filename || !*zipFilePath) {
         return nullptr;
     }
-    const int fd = openRegularFile(zipFilePath);
+    const int fd = openRegularFile(pathToOpen(zipFilePath).c_str());
     if (fd < 0) {
         return nullptr;
     }

@@ -36,16 +36,16 @@ public:
     // Empties the full-path cache.
     virtual void purgeCachedEntries();
 
-    // Reads the whole file (the name is resolved with fullPathForFilename) into a new byte array (not
-    // zero-terminated) that the caller frees with delete[]. Only regular files are read (opened with
-    // openRegularFile, so a FIFO in place of the file is refused at once); the size comes from the open
-    // file itself. Returns null with *size 0 when the file does not open, is not a regular file or reads
-    // short. A zero-length file gives a non-null array with *size 0. size may be null; mode is only
-    // checked for null.
+    // Reads the whole file (the name is resolved with fullPathForFilename and opened where pathToOpen
+    // puts it) into a new byte array (not zero-terminated) that the caller frees with delete[]. Only
+    // regular files are read (opened with openRegularFile, so a FIFO in place of the file is refused at
+    // once); the size comes from the open file itself. Returns null with *size 0 when the file does not
+    // open, is not a regular file or reads short. A zero-length file gives a non-null array with *size
+    // 0. size may be null; mode is only checked for null.
     virtual unsigned char* getFileData(const char* filename, const char* mode, std::size_t* size);
-    // The bytes of one entry (case-sensitive name) of a zip file as a new array for delete[]; null with
-    // *size 0 when either text is null, the zip path is empty or no regular file, the entry is missing
-    // or reads short.
+    // The bytes of one entry (case-sensitive name) of a zip file (opened where pathToOpen puts it) as a
+    // new array for delete[]; null with *size 0 when either text is null, the zip path is empty or no
+    // regular file, the entry is missing or reads short.
     virtual unsigned char* getFileDataFromZip(const char* zipFilePath, const char* filename, std::size_t* size);
 
     // Absolute names come back unchanged (not cached); others are searched and cached; a name that is
@@ -92,12 +92,18 @@ public:
     virtual void setPopupNotify(bool notify);
     virtual bool isPopupNotify();
 
-    // fopen of a path with a C mode string; null on failure.
+    // fopen of a path with a C mode string (a relative path where pathToOpen puts it); null on failure.
     virtual std::FILE* openFile(const char* path, const char* mode);
+    // Where a path is opened: an absolute path as it is; a relative one (fullPathForFilename gives a
+    // name it did not find back unchanged) among the resources, never in the current folder. Every
+    // open of a path the lookup gave goes through it. Reads only what start-up set, so the sound
+    // loaders' threads may call it once the shared instance exists. Here: the path unchanged.
+    virtual std::string pathToOpen(const std::string& path);
     // Opens a file for reading without blocking (O_NONBLOCK | O_CLOEXEC, so a FIFO or a device never
     // stalls the open) and keeps the descriptor only when fstat shows a regular file; the caller closes
     // it. -1 with errno set otherwise: the open's own error, EISDIR for a folder, EINVAL for any other
-    // file that is not a regular one. info, when given, receives the descriptor's fstat.
+    // file that is not a regular one. info, when given, receives the descriptor's fstat. The path is
+    // opened as given: a caller holding what the lookup gave passes it through pathToOpen first.
     static int openRegularFile(const char* path, struct stat* info = nullptr);
     // The file name's text from its last "." (included) on, lower-cased; empty when the file name (the
     // part after the last "/") has no ".".

@@ -407,9 +407,8 @@ bool SGFileUtilsPosix::isFileExist(const std::string& filePath) {
     return stat((resourceFolder() + filePath).c_str(), &info) == 0;
 }
 
-std::string SGFileUtilsPosix::fullPathForFilename(const char* filename) {
-    const std::string path = SGFileUtils::fullPathForFilename(filename);
-    return path.empty() || isAbsolutePath(path) ? path : resourceFolder() + path;
+std::string SGFileUtilsPosix::pathToOpen(const std::string& path) {
+    return path.empty() || path[0] == '/' ? path : resourceFolder() + path;
 }
 
 std::string SGFileUtilsPosix::getFullPathForDirectoryAndFilename(const std::string& directory,

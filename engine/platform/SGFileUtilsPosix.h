@@ -23,9 +23,9 @@ public:
     std::string getWritablePath() override;
     // Empty: false. Absolute: something exists at the path. Relative: a resource of that name exists.
     bool isFileExist(const std::string& filePath) override;
-    // As SGFileUtils's, but a relative name that is not found comes back as its place under the
-    // resource root (not cached): opening it fails there, and never reads a file of the current folder.
-    std::string fullPathForFilename(const char* filename) override;
+    // Absolute: as it is. Relative (empty aside): its place under the resource root, so that a name
+    // the lookup did not find fails to open there, and no file of the current folder stands in for it.
+    std::string pathToOpen(const std::string& path) override;
 
     // Property lists through libplist; see SGFileUtils for ownership.
     SGDictionary* createSGDictionaryWithContentsOfFile(const std::string& filename) override;

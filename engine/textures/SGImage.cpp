@@ -60,7 +60,7 @@ bool SGImage::initWithImageFile(const char* path, ImageFormat format) {
     bool ok = false;
     if (!bytes) {
         struct stat info;
-        why = ::stat(fullPath.c_str(), &info) != 0 ? "no such file"
+        why = ::stat(files->pathToOpen(fullPath).c_str(), &info) != 0 ? "no such file"
               : !S_ISREG(info.st_mode)              ? "not a regular file"
                                                     : "the file cannot be read";
     } else if (size == 0) {

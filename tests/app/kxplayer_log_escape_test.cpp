@@ -100,8 +100,8 @@ TEST_F(KxplayerLogEscape, HostileFileNamesReachTheLogEscapedFromEveryLoader) {
             "\" refused, it leaves the font's folder\n",
         "[SGSpriteFrameCache] data/atlases/atlas_ID40.plist: texture \"../" + kHostileLogged +
             "\" refused, it leaves the sheet's folder\n",
-        // A missing file is named where it was looked for, in the game's folder.
-        "\ncannot read " + gameLogged + "/data/atlases/" + kHostileLogged + ".png: no such file\n",
+        // A picture the game names but does not hold is named as the game names it, in its folder.
+        "\ncannot read data/atlases/" + kHostileLogged + ".png: no such file\n",
         "\ncannot read " + gameLogged + "/data/sounds/KXModelSound_ID",
     };
     for (const std::string& line : expected) {

@@ -321,8 +321,9 @@ int wavePeak(const std::string& bytes) {
 
 // Headless, sound plays on OpenAL Soft's null device, so no sound card is asked and nothing is
 // said about one, unless the user asks for a device: ALSOFT_DRIVERS names a driver, or ALSOFT_CONF
-// names a configuration file, whose drivers line then chooses. "wave" writes its file, and the
-// sample's menu music sounds in it.
+// names a configuration file (relative to the folder the player starts in), whose drivers line then
+// chooses. "wave" writes its file, and the sample's menu music sounds in it. An ALSOFT_CONF naming
+// no file chooses nothing: the null device, and one line of the player's says why.
 TEST(Kxplayer, AHeadlessRunPlaysItsSoundOnTheNullDeviceUnlessADriverIsNamed) {
     const std::string sample = std::string(KX_GAMES_DIR) + "/sample";
     if (readWholeFile(sample + "/data/data.pkg").empty()) {
@@ -335,14 +336,18 @@ TEST(Kxplayer, AHeadlessRunPlaysItsSoundOnTheNullDeviceUnlessADriverIsNamed) {
     dir.write("drivers.conf", "[general]\ndrivers = wave\nchannels = stereo\nsample-type = int16\n" + waveSection);
     // Past the loading, into the menu and its music.
     const std::vector<std::string> arguments = {"--headless", "--frames", "300", sample};
+    const std::string missingLine = "[DARidevi] - [kxplayer] ALSOFT_CONF=conf/missing.conf is no file the player "
+                                    "can read (No such file or directory): sound plays on the null device\n";
     const struct {
         const char* name;
         std::vector<std::string> environment;
         bool written;
+        std::string line;
     } cases[] = {
-        {"nothing named", {}, false},
-        {"ALSOFT_DRIVERS names the driver", {"ALSOFT_DRIVERS=wave", "ALSOFT_CONF=" + dir.file("wave.conf")}, true},
-        {"ALSOFT_CONF names a file with a drivers line", {"ALSOFT_CONF=" + dir.file("drivers.conf")}, true},
+        {"nothing named", {}, false, ""},
+        {"ALSOFT_DRIVERS names the driver", {"ALSOFT_DRIVERS=wave", "ALSOFT_CONF=" + dir.file("wave.conf")}, true, ""},
+        {"ALSOFT_CONF names a file with a drivers line, relatively", {"ALSOFT_CONF=drivers.conf"}, true, ""},
+        {"ALSOFT_CONF names a missing file", {"ALSOFT_CONF=conf/missing.conf"}, false, missingLine},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -355,6 +360,8 @@ TEST(Kxplayer, AHeadlessRunPlaysItsSoundOnTheNullDeviceUnlessADriverIsNamed) {
         const PlayerRun run = runPlayer(dir, dir.path(), arguments, std::chrono::seconds(240), "", launcher);
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.out.find("openAL"), std::string::npos) << run.out;
+        EXPECT_EQ(countOf(run.out, "ALSOFT_CONF"), c.line.empty() ? 0u : 1u) << run.out;
+        EXPECT_NE(run.out.find(c.line), std::string::npos) << run.out;
         if (!c.written) {
             EXPECT_NE(run.err.find("\"No Output\""), std::string::npos) << run.err;
             EXPECT_EQ(run.err.find("(EE)"), std::string::npos) << run.err;
@@ -420,6 +427,22 @@ TEST(Kxplayer, RelativePathsMeanTheStartFolderAndTheGameFolderIsLeftAsItWas) {
     for (const char* folder : {"start/config/kxplayer", "start/data/kxplayer", "start/cache/kxplayer"}) {
         EXPECT_FALSE(std::filesystem::exists(dir.file(folder))) << folder;
     }
+}
+
+// The game's files are read from its folder alone: an archive in the folder the player was started
+// in, where the game folder has loose files, is not the game's.
+TEST(Kxplayer, AnArchiveInTheStartFolderIsNotTheGames) {
+    kxtest::TempDir dir;
+    const kxtools::ArchiveWriter writer = startupDescription();
+    writer.writeFiles(dir.file("game/data"));
+    std::filesystem::create_directories(dir.file("start/data"));
+    writer.writeArchive(dir.file("start/data/data.pkg"));
+    const PlayerRun run = runPlayer(dir, dir.file("start"), {"--headless", "--frames", "3", "../game"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const std::string& line : startupLoadLines(false)) {
+        EXPECT_NE(run.out.find(line), std::string::npos) << line << run.out;
+    }
+    EXPECT_EQ(countOf(run.out, "from archive file:"), 0u) << run.out;
 }
 
 TEST(Kxplayer, StartUpLoadReadsTheLoadingScreenModelsFromTheArchiveOrLooseFiles) {

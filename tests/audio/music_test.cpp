@@ -20,9 +20,12 @@
 #include "audio/session/AudioEngineSessionHandler.h"
 #include "audio/session/AudioSession.h"
 #include "engine/director/SGDirector.h"
+#include "engine/platform/SGFileUtilsPosix.h"
 #include "tests/audio/AudioTestSupport.h"
 #include "tests/audio/HeldDecoder.h"
 #include "tests/audio/ReadGate.h"
+#include "tests/support/CurrentFolder.h"
+#include "tests/support/StdoutCapture.h"
 #include "tests/support/TempDir.h"
 
 using sg::experimental::AudioDecoder;
@@ -199,6 +202,27 @@ TEST_F(MusicTest, UnreadableMusicLeavesNoPlayer)
     EXPECT_EQ(AXAudioManager::sharedManager()->backgroundMusic()->audioSourcePlayer(), nullptr);
     EXPECT_FALSE(music->isBackgroundMusicPlaying());
     EXPECT_EQ(music->playEffect(fake.c_str(), false, 1.0f, 0.0f, 1.0f), ::SimpleAudioEngine::kNoBuffer);
+}
+
+// A sound named relatively is a resource of the game: decoded from under the resource root, never
+// from the folder the player was started in, and its line names it as the game does.
+TEST(AudioDecoderFiles, RelativeNamesAreOpenedAmongTheResourcesOnly)
+{
+    kxtest::TempDir game;
+    kxtest::TempDir start;
+    ASSERT_TRUE(writeTone(game.file("found.wav"), kWav, 1, 22050, 2205));
+    ASSERT_TRUE(writeTone(start.file("stray.wav"), kWav, 1, 22050, 2205));
+    sg::SGFileUtilsPosix::setResourceRoot(game.path());
+    {
+        const kxtest::CurrentFolder here(start.path());
+        AudioDecoder found;
+        EXPECT_TRUE(found.open("found.wav"));
+        kxtest::StdoutCapture output;
+        AudioDecoder stray;
+        EXPECT_FALSE(stray.open("stray.wav"));
+        EXPECT_EQ(output.finish(), "cannot read stray.wav: no such file\n");
+    }
+    sg::SGFileUtilsPosix::setResourceRoot("");
 }
 
 // The session handler detaches and re-attaches the engine's context around interruptions.

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "description/store/KXArchiveReader.h"
+#include "engine/platform/SGFileUtilsPosix.h"
+#include "tests/support/CurrentFolder.h"
 #include "tests/support/TempDir.h"
 #include "tools/fixtures/ZipWriter.h"
 
@@ -106,6 +108,29 @@ TEST_F(ArchiveTest, OpeningSomethingThatIsNoArchiveThrowsSystemError) {
         }
     }
     alarm(0);
+}
+
+// A relative path (the lookup gives back a name it did not find) is opened among the game's
+// resources: an archive of that name in the folder the player was started in is not the game's.
+TEST_F(ArchiveTest, ARelativePathIsOpenedAmongTheResourcesOnly) {
+    kxtest::TempDir game;
+    kxtest::TempDir start;
+    const std::string archive = ZipWriter().addEncrypted("entry", "bytes", kPassword).toMemory();
+    game.write("data/found.pkg", archive);
+    start.write("data/stray.pkg", archive);
+    sg::SGFileUtilsPosix::setResourceRoot(game.path());
+    {
+        const kxtest::CurrentFolder here(start.path());
+        KXArchiveReader found("data/found.pkg");
+        EXPECT_EQ(read(found, "entry"), "bytes");
+        try {
+            KXArchiveReader stray("data/stray.pkg");
+            ADD_FAILURE() << "opened from the current folder";
+        } catch (const std::system_error& error) {
+            EXPECT_EQ(error.code().value(), ENOENT) << error.what();
+        }
+    }
+    sg::SGFileUtilsPosix::setResourceRoot("");
 }
 
 TEST_F(ArchiveTest, ReadsWholeEntriesOfEverySize) {

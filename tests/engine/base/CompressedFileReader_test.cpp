@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/base/CompressedFileReader.h"
+#include "engine/platform/SGFileUtilsPosix.h"
+#include "tests/support/CurrentFolder.h"
 #include "tests/support/TempDir.h"
 #include "tools/fixtures/CczWriter.h"
 #include "tools/fixtures/GzipWriter.h"
@@ -87,6 +89,23 @@ TEST(InflateGZipFile, DamagedOrMissingFilesGiveMinusOne) {
         EXPECT_EQ(result.length, -1) << path;
         EXPECT_TRUE(result.nullBuffer) << path;
     }
+}
+
+// A relative name is a resource of the game: read under the resource root, never from the folder the
+// player was started in.
+TEST(InflateGZipFile, RelativeNamesAreReadAmongTheResourcesOnly) {
+    kxtest::TempDir game;
+    kxtest::TempDir start;
+    game.write("found.gz", GzipWriter::compress("game"));
+    start.write("found.gz", GzipWriter::compress("start"));
+    start.write("stray.gz", GzipWriter::compress("start"));
+    sg::SGFileUtilsPosix::setResourceRoot(game.path());
+    {
+        const kxtest::CurrentFolder here(start.path());
+        EXPECT_EQ(gzip("found.gz").bytes, "game");
+        EXPECT_EQ(gzip("stray.gz").length, -1);
+    }
+    sg::SGFileUtilsPosix::setResourceRoot("");
 }
 
 TEST(InflateCCZFile, ReadsValidContainers) {

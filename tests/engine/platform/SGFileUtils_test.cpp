@@ -7,10 +7,12 @@
 #include <typeinfo>
 #include <vector>
 
+#include "engine/base/SGArray.h"
 #include "engine/base/SGDictionary.h"
 #include "engine/base/SGString.h"
 #include "engine/platform/SGFileUtils.h"
 #include "engine/platform/SGFileUtilsPosix.h"
+#include "tests/support/CurrentFolder.h"
 #include "tests/support/TempDir.h"
 #include "tools/fixtures/ZipWriter.h"
 
@@ -109,8 +111,7 @@ TEST_F(SGFileUtilsTest, ResolvesResourcesByFolderAndCachesThem) {
     const std::string top = dir.write("a.png", "top");
     EXPECT_EQ(files->fullPathForFilename("images/a.png"), png);
     EXPECT_EQ(files->fullPathForFilename("a.png"), top);
-    // A missing resource names its place under the root, not a file of the current folder.
-    EXPECT_EQ(files->fullPathForFilename("images/none.png"), dir.file("images/none.png"));
+    EXPECT_EQ(files->fullPathForFilename("images/none.png"), "images/none.png");
     // Absolute names come back unchanged, even when missing.
     EXPECT_EQ(files->fullPathForFilename("/no/such/file.png"), "/no/such/file.png");
 
@@ -118,10 +119,46 @@ TEST_F(SGFileUtilsTest, ResolvesResourcesByFolderAndCachesThem) {
     std::remove(png.c_str());
     EXPECT_EQ(files->fullPathForFilename("images/a.png"), png);
     files->purgeCachedEntries();
-    EXPECT_EQ(files->fullPathForFilename("images/a.png"), dir.file("images/a.png"));
+    EXPECT_EQ(files->fullPathForFilename("images/a.png"), "images/a.png");
     // A name that was not found is not cached either.
     dir.write("images/none.png", "now");
     EXPECT_EQ(files->fullPathForFilename("images/none.png"), dir.file("images/none.png"));
+}
+
+// The player runs in the folder the user started it in, not in the game folder: a name the lookup
+// gives back unchanged is opened among the resources, and a file of that name in the current folder
+// is never read in its place, by any reader.
+TEST_F(SGFileUtilsTest, ANameMissingFromTheResourcesIsNeverOpenedInTheCurrentFolder) {
+    kxtest::TempDir start;
+    const std::string plist = "<plist version=\"1.0\"><dict><key>k</key><string>v</string></dict></plist>";
+    start.write("images/stray.png", "stray");
+    start.write("stray.plist", plist);
+    start.write("list.plist", "<plist version=\"1.0\"><array><string>v</string></array></plist>");
+    kxfix::ZipWriter().addPlain("entry", "bytes").writeFile(start.file("stray.zip"));
+    start.write("images/both.png", "start");
+    dir.write("images/both.png", "game");
+    const kxtest::CurrentFolder here(start.path());
+
+    EXPECT_EQ(files->fullPathForFilename("images/stray.png"), "images/stray.png");
+    EXPECT_EQ(files->pathToOpen("images/stray.png"), dir.file("images/stray.png"));
+    EXPECT_EQ(files->pathToOpen("/abs/stray.png"), "/abs/stray.png");
+    EXPECT_FALSE(files->isFileExist("images/stray.png"));
+    EXPECT_EQ(readAll("images/stray.png"), "<null>");
+    EXPECT_EQ(files->openFile("images/stray.png", "rb"), nullptr);
+    std::size_t size = 99;
+    EXPECT_EQ(files->getFileDataFromZip("stray.zip", "entry", &size), nullptr);
+    EXPECT_EQ(size, 0u);
+    EXPECT_EQ(files->createSGDictionaryWithContentsOfFile("stray.plist"), nullptr);
+    sg::SGArray* array = files->createSGArrayWithContentsOfFile("list.plist");
+    EXPECT_EQ(array->count(), 0u);
+    array->release();
+    // Not cached: the same name found later among the resources is read from there.
+    EXPECT_EQ(readAll("images/both.png"), "game");
+    dir.write("images/stray.png", "found");
+    EXPECT_EQ(readAll("images/stray.png"), "found");
+    std::FILE* opened = files->openFile("images/stray.png", "rb");
+    ASSERT_NE(opened, nullptr);
+    std::fclose(opened);
 }
 
 TEST_F(SGFileUtilsTest, IsFileExistAsksTheResourceRootForRelativePaths) {

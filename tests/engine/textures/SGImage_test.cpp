@@ -11,6 +11,8 @@
 
 #include "engine/textures/SGImage.h"
 #include "engine/platform/SGFileUtilsPosix.h"
+#include "tests/support/CurrentFolder.h"
+#include "tests/support/StdoutCapture.h"
 #include "tests/support/TempDir.h"
 
 using sg::ImageFormat;
@@ -199,6 +201,17 @@ TEST(SGImage, InitWithImageFileResolvesAndReadsTheFile) {
     EXPECT_TRUE(relative.initWithImageFile("images.v2/pic"));
     SGImage missing;
     EXPECT_FALSE(missing.initWithImageFile("images.v2/none.png"));
+    // A picture of that name in the current folder (where the player was started) is not the game's:
+    // it is not read, and the line names the picture as the game does.
+    kxtest::TempDir start;
+    start.write("images.v2/none.png", png);
+    {
+        const kxtest::CurrentFolder here(start.path());
+        kxtest::StdoutCapture output;
+        SGImage stray;
+        EXPECT_FALSE(stray.initWithImageFile("images.v2/none.png"));
+        EXPECT_EQ(output.finish(), "cannot read images.v2/none.png: no such file\n");
+    }
     SGImage empty;
     EXPECT_FALSE(empty.initWithImageFile(dir.write("empty.png", "").c_str()));
     sg::SGFileUtilsPosix::setResourceRoot("");
