@@ -262,6 +262,35 @@ TEST(BuildScripts, BuildStepsAddHugePageHeapsToTheUsersOwnTunables) {
     }
 }
 
+// CI's builds name a test compiler (clang++), which only the tests' packages install: a build without
+// test or benchmark programs (play.sh's, xtrial.sh's) configures without it, one with them stops at
+// once naming it. The real configure step, with a compiler on no path.
+TEST(BuildScripts, OnlyABuildWithTestsOrBenchmarksNeedsTheTestCompiler) {
+    const struct {
+        const char* tests;
+        const char* bench;
+        bool configures;
+    } cases[] = {{"OFF", "OFF", true}, {"ON", "OFF", false}, {"OFF", "ON", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("tests ") + c.tests + ", benchmarks " + c.bench);
+        TempDir dir;
+        const PlayerRun run = kxtest::runPlayer(
+            dir, dir.path(),
+            {"-S", KX_SOURCE_DIR, "-B", dir.file("build"), std::string("-DKX_BUILD_TESTS=") + c.tests,
+             std::string("-DKX_BUILD_BENCH=") + c.bench, "-DKX_QUICK_TESTS=ON",
+             "-DKX_TEST_COMPILER=kx-no-such-clang++"},
+            std::chrono::seconds(120), std::string(), {"/bin/bash", "-c", "shift; exec cmake \"$@\"", "cmake"});
+        const std::string refusal = "KX_TEST_COMPILER kx-no-such-clang++ is not on the path";
+        if (c.configures) {
+            EXPECT_EQ(run.status, 0) << run.out << run.err;
+            EXPECT_EQ(run.err.find(refusal), std::string::npos) << run.err;
+        } else {
+            EXPECT_NE(run.status, 0) << run.out;
+            EXPECT_NE(run.err.find(refusal), std::string::npos) << run.err;
+        }
+    }
+}
+
 // Without a display named, and no video driver asked for, play.sh says the player's own line at once
 // and installs and builds nothing; what needs no window still builds and plays.
 TEST(PlayScript, WithoutADisplayAWindowIsRefusedAtOnceAndWhatNeedsNoneStillPlays) {
