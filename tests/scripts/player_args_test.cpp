@@ -194,11 +194,13 @@ TEST(PlayScript, StandardOutputIsThePlayersAloneAndOnlyNewOptionsConfigureAgain)
 // play.sh asks only for the packages that building and playing need, and configures without the tests
 // and benchmarks, unless test.sh has configured the folder with them; test.sh asks for the tests' too.
 TEST(PlayScript, OnlyWhatPlayingNeedsIsInstalledAndBuilt) {
-    const char* testOnly[] = {"libgtest-dev", "libgmock-dev", "libbenchmark-dev", "clang", "lld", "libclang-rt-14-dev"};
+    const char* testOnly[] = {"libgtest-dev", "libgmock-dev", "libbenchmark-dev", "clang", "lld", "libclang-rt-14-dev",
+                              "locales"};
     {
         ScriptBench bench;
         ASSERT_EQ(bench.run("play.sh", {"--version"}).status, 0);
-        const std::string log = bench.queries() + bench.log();
+        std::string log = bench.queries() + bench.log();
+        std::replace(log.begin(), log.end(), '\n', ' ');
         EXPECT_NE(log.find(" libsdl2-dev "), std::string::npos) << log;
         for (const char* package : testOnly) {
             EXPECT_EQ(log.find(std::string(" ") + package + " "), std::string::npos) << package << "\n" << log;
