@@ -78,7 +78,7 @@ const std::vector<CommandLine::Option>& CommandLine::options() {
          {"write drawn frame N (counted from 1) to FILE.png;", "may be given more than once"}},
         {"--input", "FILE",
          {"play the touches, keys, application-state changes and alert",
-          "answers listed in FILE at their frames (see README.md,", "\"Running kxplayer\")"}},
+          "answers listed in FILE at their frames (see docs/running.md,", "\"Input files\")"}},
         {"--size", "WxH",
          {"open the view W x H pixels wide and high (headless: draw at",
           "that size) instead of the game's own size"}},

@@ -204,11 +204,13 @@ TEST(PlayScript, StandardOutputIsThePlayersAloneAndOnlyNewOptionsConfigureAgain)
 // play.sh asks only for the packages that building and playing need, and configures without the tests
 // and benchmarks, unless test.sh has configured the folder with them; test.sh asks for the tests' too.
 TEST(PlayScript, OnlyWhatPlayingNeedsIsInstalledAndBuilt) {
-    const char* testOnly[] = {"libgtest-dev", "libgmock-dev", "libbenchmark-dev", "clang", "lld", "libclang-rt-14-dev"};
+    const char* testOnly[] = {"libgtest-dev", "libgmock-dev", "libbenchmark-dev", "clang", "lld", "libclang-rt-14-dev",
+                              "locales"};
     {
         ScriptBench bench;
         ASSERT_EQ(bench.run("play.sh", {"--version"}).status, 0);
-        const std::string log = bench.queries() + bench.log();
+        std::string log = bench.queries() + bench.log();
+        std::replace(log.begin(), log.end(), '\n', ' ');
         EXPECT_NE(log.find(" libsdl2-dev "), std::string::npos) << log;
         for (const char* package : testOnly) {
             EXPECT_EQ(log.find(std::string(" ") + package + " "), std::string::npos) << package << "\n" << log;
@@ -268,6 +270,35 @@ TEST(BuildScripts, BuildStepsAddHugePageHeapsToTheUsersOwnTunables) {
             const std::string expected = std::string("tunables=[") + c.used + "]";
             EXPECT_EQ(kxtest::countOf(bench.log(), expected), 2u)
                 << script << " with " << (c.own != nullptr ? c.own : "(unset)") << "\n" << bench.log();
+        }
+    }
+}
+
+// CI's builds name a test compiler (clang++), which only the tests' packages install: a build without
+// test or benchmark programs (play.sh's, xtrial.sh's) configures without it, one with them stops at
+// once naming it. The real configure step, with a compiler on no path.
+TEST(BuildScripts, OnlyABuildWithTestsOrBenchmarksNeedsTheTestCompiler) {
+    const struct {
+        const char* tests;
+        const char* bench;
+        bool configures;
+    } cases[] = {{"OFF", "OFF", true}, {"ON", "OFF", false}, {"OFF", "ON", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("tests ") + c.tests + ", benchmarks " + c.bench);
+        TempDir dir;
+        const PlayerRun run = kxtest::runPlayer(
+            dir, dir.path(),
+            {"-S", KX_SOURCE_DIR, "-B", dir.file("build"), std::string("-DKX_BUILD_TESTS=") + c.tests,
+             std::string("-DKX_BUILD_BENCH=") + c.bench, "-DKX_QUICK_TESTS=ON",
+             "-DKX_TEST_COMPILER=kx-no-such-clang++"},
+            std::chrono::seconds(120), std::string(), {"/bin/bash", "-c", "shift; exec cmake \"$@\"", "cmake"});
+        const std::string refusal = "KX_TEST_COMPILER kx-no-such-clang++ is not on the path";
+        if (c.configures) {
+            EXPECT_EQ(run.status, 0) << run.out << run.err;
+            EXPECT_EQ(run.err.find(refusal), std::string::npos) << run.err;
+        } else {
+            EXPECT_NE(run.status, 0) << run.out;
+            EXPECT_NE(run.err.find(refusal), std::string::npos) << run.err;
         }
     }
 }
