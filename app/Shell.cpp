@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
@@ -245,6 +246,11 @@ void Shell::setScriptedAlertAnswers(int count) {
 }
 
 void Shell::end() {
+    // The player is on its way out: a stop asked for again (a terminal's Ctrl-C reaching a script and
+    // its player both, a second Ctrl-C) must not cut the save and the teardown short. SDL puts back
+    // only handlers that are still its own, so these stay ignored until the process ends.
+    std::signal(SIGTERM, SIG_IGN);
+    std::signal(SIGINT, SIG_IGN);
     cancelMouseTouch();
     m_states.enterBackground();
     if (!m_terminated) {

@@ -89,6 +89,21 @@ public:
 
     void signal(int number) { kill(m_pid, number); }
 
+    // Sends the signal again and again, a millisecond apart, until the player ends: a stop asked for
+    // once more at every instant of its way out. The wait status, or -1 when the limit ran out.
+    int signalUntilEnded(int number, std::chrono::seconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!m_done && std::chrono::steady_clock::now() < deadline) {
+            kill(m_pid, number);
+            if (waitpid(m_pid, &m_status, WNOHANG) == m_pid) {
+                m_done = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return wait(limit);
+    }
+
     // Stops the player with SIGSTOP and waits until it is seen stopped; false when it ended first.
     bool stop() {
         if (m_done || kill(m_pid, SIGSTOP) != 0) {

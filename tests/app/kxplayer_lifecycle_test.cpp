@@ -108,6 +108,7 @@ TEST_F(KxplayerLifecycle, EveryWayOutSavesWhatChangedSinceTheLastSave) {
         int signal;  // 0: the run ends by itself
         std::vector<std::string> arguments;
         const char* logged;  // a line the way out logs, or null
+        bool repeated = false;  // the signal comes again and again until the player has ended
     };
     const Case cases[] = {
         {"frame limit", "", 0, {"--frames", "360"}, nullptr},
@@ -115,6 +116,9 @@ TEST_F(KxplayerLifecycle, EveryWayOutSavesWhatChangedSinceTheLastSave) {
         // Paced runs without a frame limit, signalled once frame 340 is drawn.
         {"SIGTERM", "", SIGTERM, {"--screenshot", "340:drawn.png"}, nullptr},
         {"SIGINT", "", SIGINT, {"--screenshot", "340:drawn.png"}, nullptr},
+        // A terminal's Ctrl-C and a script's stop both reach a player in its group: the second one
+        // must not cut the first one's way out short.
+        {"SIGTERM again and again", "", SIGTERM, {"--screenshot", "340:drawn.png"}, nullptr, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -139,7 +143,7 @@ TEST_F(KxplayerLifecycle, EveryWayOutSavesWhatChangedSinceTheLastSave) {
             ASSERT_TRUE(player.waitForFile(dir.file("drawn.png"), kHangGuard)) << player.out();
             player.signal(c.signal);
         }
-        const int status = player.wait(kHangGuard);
+        const int status = c.repeated ? player.signalUntilEnded(c.signal, kHangGuard) : player.wait(kHangGuard);
         const std::string log = player.out();
         EXPECT_TRUE(exitedWith(status, 0)) << "wait status " << status << "\n" << player.err();
         EXPECT_EQ(player.err(), "");
