@@ -20,14 +20,12 @@ SGSDLVideo::~SGSDLVideo() {
 }
 
 void SGSDLVideo::chooseDriver(bool headless) {
+    // Set over the environment's value, which SDL would read first: the same names where it gives
+    // some, and for none (unset or empty), "offscreen" headless or else an empty list, which SDL reads
+    // as "try every driver in its own order".
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-    if (headless && (asked == nullptr || asked[0] == '\0')) {
-        // Over the environment's empty value too, which SDL reads as "try every driver".
-        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
-    } else {
-        // The environment's value again, over a choice made for an earlier start.
-        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
-    }
+    const char* names = asked != nullptr && asked[0] != '\0' ? asked : headless ? "offscreen" : "";
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, names, SDL_HINT_OVERRIDE);
 }
 
 }  // namespace sg
