@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -102,8 +103,9 @@ std::string absolutePath(const std::string& path) {
 
 int Shell::run(const CommandLine& options) {
     // The drivers are chosen while the process still has one thread, before either starts: the GL
-    // driver's for the video driver the player will draw with, the sound's for a headless run.
-    sg::SGSDLGLContext::prepareDriver(options.headless);
+    // driver's for the video driver SDL picks, which stays the one the player draws through while
+    // the video is held here; the sound's for a headless run.
+    const std::unique_ptr<sg::SGSDLVideo> video = sg::SGSDLGLContext::prepareDriver(options.headless);
     if (options.headless) {
         const std::string soundNote = sg::experimental::AudioOutputDevice::preferNullOutput();
         if (!soundNote.empty()) {

@@ -268,15 +268,18 @@ int AudioPlayer::resume()
         }
         ALint state = 0;
         alGetSourcei(m_source, AL_SOURCE_STATE, &state);
-        if (!m_streaming || state != AL_STOPPED) {
+        if (!m_streaming && state == AL_STOPPED) {
+            return AL_NO_ERROR; // played to its end before the pause: the engine's update ends it
+        }
+        if (state != AL_STOPPED) {
             alGetError();
             alSourcePlay(m_source);
             return alGetError();
         }
         m_wakeRequested = true;
     }
-    // Ran dry before or during the pause: the thread refills and starts it (once its stream has
-    // ended, the engine's update ends the sound instead).
+    // A stream that ran dry before or during the pause: the thread refills and starts it (once its
+    // stream has ended, the engine's update ends the sound instead).
     m_sleepCondition.notify_all();
     return AL_NO_ERROR;
 }

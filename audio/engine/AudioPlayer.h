@@ -51,7 +51,8 @@ public:
     // The game's pause and resume; each returns the OpenAL error (0 for none). Before the start they
     // only mark it: a player paused then starts paused, silent, and its resume plays it. The stream
     // thread leaves a paused source alone, even one that ran dry; a resumed source that ran dry is
-    // refilled and started by the thread, never replayed from its played buffers.
+    // refilled and started by the thread, never replayed from its played buffers. A whole sound that
+    // played to its end before the pause stays ended: the resume never starts it over.
     int pause();
     int resume();
     // The game's volume; returns the OpenAL error (0 for none). Ordered with the start under sleepMutex:

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace sg {
 
@@ -50,90 +51,126 @@ bool hasExtension(const char* list, const char* name) {
     return false;
 }
 
+// No fences: each frame is finished instead. The fence drivers share its finish.
+class FinishDriver : public SGFrameFence::Driver {
+public:
+    SGFrameFence::Kind kind() const override { return SGFrameFence::Kind::Finish; }
+    void* create() override { return nullptr; }
+    void wait(void*) override {}
+    void destroy(void*) override {}
+    void finish() override { glFinish(); }
+};
+
+class GLSyncDriver : public FinishDriver {
+public:
+    GLSyncDriver(void* create, void* wait, void* destroy)
+        : m_create(reinterpret_cast<GLFenceSyncFn>(create)),
+          m_wait(reinterpret_cast<GLClientWaitSyncFn>(wait)),
+          m_destroy(reinterpret_cast<GLDeleteSyncFn>(destroy)) {}
+    SGFrameFence::Kind kind() const override { return SGFrameFence::Kind::GLSync; }
+    void* create() override { return m_create(kSyncGpuCommandsComplete, 0); }
+    void wait(void* fence) override { m_wait(fence, kSyncFlushCommandsBit, kWaitNanoseconds); }
+    void destroy(void* fence) override { m_destroy(fence); }
+
+private:
+    GLFenceSyncFn m_create;
+    GLClientWaitSyncFn m_wait;
+    GLDeleteSyncFn m_destroy;
+};
+
+class EGLSyncDriver : public FinishDriver {
+public:
+    EGLSyncDriver(EGLDisplay display, void* create, void* wait, void* destroy)
+        : m_display(display),
+          m_create(reinterpret_cast<EGLCreateSyncFn>(create)),
+          m_wait(reinterpret_cast<EGLClientWaitSyncFn>(wait)),
+          m_destroy(reinterpret_cast<EGLDestroySyncFn>(destroy)) {}
+    SGFrameFence::Kind kind() const override { return SGFrameFence::Kind::EGLSync; }
+    void* create() override {
+        EGLSyncKHR fence = m_create(m_display, EGL_SYNC_FENCE_KHR, nullptr);
+        return fence == EGL_NO_SYNC_KHR ? nullptr : fence;
+    }
+    void wait(void* fence) override {
+        m_wait(m_display, fence, EGL_SYNC_FLUSH_COMMANDS_BIT_KHR, kWaitNanoseconds);
+    }
+    void destroy(void* fence) override { m_destroy(m_display, fence); }
+
+private:
+    EGLDisplay m_display;
+    EGLCreateSyncFn m_create;
+    EGLClientWaitSyncFn m_wait;
+    EGLDestroySyncFn m_destroy;
+};
+
 }  // namespace
 
+SGFrameFence::SGFrameFence() = default;
+
+SGFrameFence::~SGFrameFence() = default;
+
 void SGFrameFence::load(ProcResolver resolver) {
-    forget();
-    m_kind = Kind::Finish;
-    m_display = nullptr;
-    m_create = m_wait = m_delete = nullptr;
     if (resolver == nullptr) {
         resolver = &eglResolver;
     }
     if (esMajorVersion() >= 3) {
-        m_create = resolver("glFenceSync");
-        m_wait = resolver("glClientWaitSync");
-        m_delete = resolver("glDeleteSync");
-        if (m_create != nullptr && m_wait != nullptr && m_delete != nullptr) {
-            m_kind = Kind::GLSync;
+        void* create = resolver("glFenceSync");
+        void* wait = resolver("glClientWaitSync");
+        void* destroy = resolver("glDeleteSync");
+        if (create != nullptr && wait != nullptr && destroy != nullptr) {
+            setDriver(std::make_unique<GLSyncDriver>(create, wait, destroy));
             return;
         }
     }
     EGLDisplay display = eglGetCurrentDisplay();
     if (display != EGL_NO_DISPLAY && hasExtension(eglQueryString(display, EGL_EXTENSIONS), "EGL_KHR_fence_sync")) {
-        m_create = eglResolver("eglCreateSyncKHR");
-        m_wait = eglResolver("eglClientWaitSyncKHR");
-        m_delete = eglResolver("eglDestroySyncKHR");
-        if (m_create != nullptr && m_wait != nullptr && m_delete != nullptr) {
-            m_display = display;
-            m_kind = Kind::EGLSync;
+        void* create = eglResolver("eglCreateSyncKHR");
+        void* wait = eglResolver("eglClientWaitSyncKHR");
+        void* destroy = eglResolver("eglDestroySyncKHR");
+        if (create != nullptr && wait != nullptr && destroy != nullptr) {
+            setDriver(std::make_unique<EGLSyncDriver>(display, create, wait, destroy));
             return;
         }
     }
-    m_create = m_wait = m_delete = nullptr;
+    setDriver(std::make_unique<FinishDriver>());
 }
 
+void SGFrameFence::setDriver(std::unique_ptr<Driver> driver) {
+    forget();
+    m_driver = std::move(driver);
+}
+
+void SGFrameFence::setFinishEachFrame(bool finish) { m_finishEachFrame = finish; }
+
+SGFrameFence::Kind SGFrameFence::kind() const { return m_driver != nullptr ? m_driver->kind() : Kind::None; }
+
 void SGFrameFence::frameSubmitted() {
-    void* fence = nullptr;
-    switch (m_kind) {
-    case Kind::None:
+    if (m_driver == nullptr) {
         return;
-    case Kind::Finish:
-        glFinish();
-        return;
-    case Kind::GLSync:
-        fence = reinterpret_cast<GLFenceSyncFn>(m_create)(kSyncGpuCommandsComplete, 0);
-        break;
-    case Kind::EGLSync:
-        fence = reinterpret_cast<EGLCreateSyncFn>(m_create)(m_display, EGL_SYNC_FENCE_KHR, nullptr);
-        if (fence == EGL_NO_SYNC_KHR) {
-            fence = nullptr;
-        }
-        break;
     }
+    if (m_finishEachFrame) {
+        m_driver->finish();
+    }
+    void* fence = m_driver->create();
     void* previous = m_pending;
     m_pending = fence;
     if (previous != nullptr) {
         // The flush also sends the new fence on its way.
-        if (m_kind == Kind::GLSync) {
-            reinterpret_cast<GLClientWaitSyncFn>(m_wait)(previous, kSyncFlushCommandsBit, kWaitNanoseconds);
-        } else {
-            reinterpret_cast<EGLClientWaitSyncFn>(m_wait)(m_display, previous, EGL_SYNC_FLUSH_COMMANDS_BIT_KHR,
-                                                          kWaitNanoseconds);
-        }
-        deleteFence(previous);
+        m_driver->wait(previous);
+        m_driver->destroy(previous);
     }
-    if (fence == nullptr) {
+    if (fence == nullptr && !m_finishEachFrame) {
         // No fence to wait for next time: this frame is finished now instead.
-        glFinish();
+        m_driver->finish();
     }
 }
 
 void SGFrameFence::release() {
     if (m_pending != nullptr) {
-        deleteFence(m_pending);
+        m_driver->destroy(m_pending);
         m_pending = nullptr;
     }
 }
 
 void SGFrameFence::forget() { m_pending = nullptr; }
-
-void SGFrameFence::deleteFence(void* fence) {
-    if (m_kind == Kind::GLSync) {
-        reinterpret_cast<GLDeleteSyncFn>(m_delete)(fence);
-    } else if (m_kind == Kind::EGLSync) {
-        reinterpret_cast<EGLDestroySyncFn>(m_delete)(m_display, fence);
-    }
-}
 
 }  // namespace sg

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -33,6 +34,7 @@
 #include "tests/app/PlayerRun.h"
 #include "tests/support/FreeXDisplay.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/XvfbServer.h"
 #include "tools/archive_writer/lib/ArchiveWriter.h"
 
 
@@ -266,8 +268,11 @@ std::string offscreenDriver() {
 }
 
 // Drawing with SDL's offscreen driver, headless or not, the software rasteriser draws on the
-// player's own thread: its render threads race the GL thread over each frame's fence. A value of
-// LP_NUM_THREADS the user gave is kept (an empty one is none). A hardware driver has no such threads.
+// player's own thread: its render threads race the GL thread over each frame's fence. What counts
+// is the driver SDL picks, not the names SDL_VIDEODRIVER lists: where it lists x11 first and a
+// display answers, the window draws on X with the threads (as many as x11 alone gets), and headless
+// with an empty list draws offscreen. A value of LP_NUM_THREADS the user gave is kept (an empty one
+// is none). A hardware driver has no such threads.
 TEST(Kxplayer, AnOffscreenRunDrawsWithNoRenderThreadOfTheDriverUnlessTheUserAskedForThem) {
     kxtest::TempDir dir;
     std::filesystem::create_directories(dir.file("game/data"));
@@ -275,29 +280,58 @@ TEST(Kxplayer, AnOffscreenRunDrawsWithNoRenderThreadOfTheDriverUnlessTheUserAske
     const std::string renderer = offscreenDriver();
     ASSERT_FALSE(renderer.empty()) << sg::SGGLContext::lastError();
     const bool software = renderer.find("llvmpipe") != std::string::npos;
+    const kxtest::XvfbServer x11;
+    ASSERT_TRUE(x11.running()) << "Xvfb did not start (scripts/setup.sh --tests xvfb installs it)";
+    // The count x11 alone gets, from its row, for the rows that draw on X.
+    constexpr int kAsX11Alone = -1;
     const struct {
         bool headless;
+        const char* drivers;
+        bool display;
         const char* given;
-        std::vector<std::string> threads;
-    } cases[] = {{true, "", {}},
-                 {true, "3", {"llvmpipe-0", "llvmpipe-1", "llvmpipe-2"}},
-                 // A window run the user sent to the offscreen driver.
-                 {false, "", {}},
-                 {false, "2", {"llvmpipe-0", "llvmpipe-1"}}};
+        int threads;
+    } cases[] = {{true, "offscreen", false, "", 0},
+                 {true, "offscreen", false, "3", 3},
+                 {true, "", true, "", 0},
+                 // Window runs the user sent to the offscreen driver, or that fell back to it.
+                 {false, "offscreen", false, "", 0},
+                 {false, "offscreen", false, "2", 2},
+                 {false, "x11,offscreen", false, "", 0},
+                 // Window runs on X (the first of them gives the count of the others).
+                 {false, "x11", true, "", kAsX11Alone},
+                 {false, "x11,offscreen", true, "", kAsX11Alone},
+                 {false, "x11,offscreen", true, "0", 0}};
+    std::vector<std::string> x11Alone;
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.headless ? "--headless" : "SDL_VIDEODRIVER=offscreen") +
-                     " LP_NUM_THREADS=" + c.given + ", renderer " + renderer);
-        const std::string shot = dir.file(std::string("shot") + (c.headless ? "h" : "w") + c.given + ".png");
+        SCOPED_TRACE(std::string(c.headless ? "--headless" : "window") + " SDL_VIDEODRIVER=" + c.drivers +
+                     (c.display ? " DISPLAY=" + x11.display() : " no display") + " LP_NUM_THREADS=" + c.given +
+                     ", renderer " + renderer);
+        const std::string shot = dir.file("shot.png");
+        std::filesystem::remove(shot);
         std::vector<std::string> arguments = {"--screenshot", "3:" + shot, dir.file("game")};
         if (c.headless) {
             arguments.insert(arguments.begin(), "--headless");
         }
+        kxtest::Environment environment = {{"LP_NUM_THREADS", c.given}, {"SDL_VIDEODRIVER", c.drivers}};
+        environment.emplace_back("DISPLAY", c.display ? std::optional<std::string>(x11.display()) : std::nullopt);
+        environment.emplace_back("WAYLAND_DISPLAY", std::nullopt);
         // No frame limit: the player runs paced until it is stopped, with every thread it made.
-        kxtest::PlayerProcess player(dir, arguments, {{"LP_NUM_THREADS", c.given}, {"SDL_VIDEODRIVER", "offscreen"}});
+        kxtest::PlayerProcess player(dir, arguments, environment);
         ASSERT_TRUE(player.started());
         ASSERT_TRUE(player.waitForFile(shot, std::chrono::seconds(120))) << player.err();
-        EXPECT_EQ(threadsNamed(player.pid(), "llvmpipe"), software ? c.threads : std::vector<std::string>())
-            << player.err();
+        const std::vector<std::string> threads = threadsNamed(player.pid(), "llvmpipe");
+        if (c.threads == kAsX11Alone && x11Alone.empty()) {
+            x11Alone = threads;
+            EXPECT_EQ(threads.empty(), !software);
+        } else if (c.threads == kAsX11Alone) {
+            EXPECT_EQ(threads, x11Alone);
+        } else {
+            std::vector<std::string> named;
+            for (int i = 0; software && i < c.threads; ++i) {
+                named.push_back("llvmpipe-" + std::to_string(i));
+            }
+            EXPECT_EQ(threads, named) << player.err();
+        }
         player.signal(SIGTERM);
         const int status = player.wait(std::chrono::seconds(120));
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << player.err();

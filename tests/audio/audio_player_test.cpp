@@ -127,6 +127,48 @@ TEST_F(AudioPlayerTest, AStopDuringTheStartLeavesTheSourceToItsNextSound)
     alDeleteBuffers(1, &otherBuffer);
 }
 
+// A whole (not streamed) sound that played to its end before a pause, before the engine's next
+// update retired it, stays ended after the resume: a slow save between a click and the pause of every
+// sound lets the click end first, and the resume must not play it again. One paused while it sounds
+// goes on. The test renders the loopback device: it is the sound's clock.
+TEST(AudioPlayerPause, AWholeSoundThatEndedBeforeThePauseIsNotStartedOverByTheResume)
+{
+    LoopbackOutput output;
+    ASSERT_TRUE(AudioEngine::ensureInitialized());
+    ASSERT_NE(output.device(), nullptr);
+    kxtest::TempDir dir;
+    const double kSilence = 2.0;  // the output's dither; a tone at half scale is thousands
+    ALuint source = 0;
+    alGenSources(1, &source);
+    const struct {
+        const char* name;
+        int framesBeforePause;
+        bool soundsAfterResume;
+    } cases[] = {{"ended", LoopbackOutput::kRate * 6 / 10, false}, {"sounding", LoopbackOutput::kRate / 10, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Half a second of tone.
+        const std::string path = dir.file(std::string(c.name) + ".wav");
+        ASSERT_TRUE(writeTone(path, kWav, 2, LoopbackOutput::kRate, LoopbackOutput::kRate / 2));
+        const LoadedCache loaded = loadCache(path);
+        ASSERT_TRUE(loaded.ended && loaded.ok);
+        ASSERT_FALSE(loaded.cache->isStreamed());
+        auto player = std::make_unique<AudioPlayer>(source, false, 1.0f, loaded.cache);
+        ASSERT_TRUE(player->play2d(loaded.cache));
+        ASSERT_GT(output.renderRms(441), kSilence);
+        output.renderRms(c.framesBeforePause);
+        EXPECT_EQ(player->pause(), AL_NO_ERROR);
+        // The mixer takes the pause in at its next update: the last 10 ms of 0.1 s are silent.
+        EXPECT_LT(output.renderWindowRms(LoopbackOutput::kRate / 10, 441).back(), kSilence);
+        EXPECT_EQ(player->resume(), AL_NO_ERROR);
+        EXPECT_EQ(output.renderRms(441) > kSilence, c.soundsAfterResume);
+        player->destroy();
+        player.reset();
+    }
+    alDeleteSources(1, &source);
+    AudioEngine::end();
+}
+
 // A streaming player on a source of its own, on a loopback device the test renders (the test is the
 // sound's clock), its stream thread reading through a HeldDecoder.
 class StreamThreadTest : public ::testing::Test {

@@ -9,8 +9,9 @@
 #include <cstring>
 #include <string>
 
-#include "engine/base/EnvironmentDefault.h"
 #include "engine/platform/SGGLExtensions.h"
+#include "engine/platform/SGRasteriserThreads.h"
+#include "engine/platform/sdl/SGSDLVideo.h"
 
 namespace sg {
 
@@ -53,9 +54,6 @@ SGSDLGLContext::~SGSDLGLContext() {
     if (m_window != nullptr) {
         SDL_DestroyWindow(m_window);
     }
-    if (m_videoHeld) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    }
 }
 
 void SGSDLGLContext::fitSize(int& width, int& height, int areaWidth, int areaHeight) {
@@ -68,29 +66,13 @@ void SGSDLGLContext::fitSize(int& width, int& height, int areaWidth, int areaHei
     height = std::max(1, static_cast<int>(std::lround(height * scale)));
 }
 
-bool SGSDLGLContext::drawsOffscreen(bool headless) {
-    // SDL reads the variable as a list of names separated by commas, tried in turn; an empty one
-    // names none.
-    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-    if (asked == nullptr || asked[0] == '\0') {
-        return headless;
+std::unique_ptr<SGSDLVideo> SGSDLGLContext::prepareDriver(bool headless) {
+    auto video = std::make_unique<SGSDLVideo>(headless);
+    SGRasteriserThreads::prepare(video->driver(), SGRasteriserThreads::processEnvironment());
+    if (!video->started()) {
+        return nullptr;
     }
-    const std::string names = asked;
-    std::string::size_type start = 0;
-    while (start <= names.size()) {
-        const std::string::size_type end = std::min(names.find(',', start), names.size());
-        if (SDL_strcasecmp(names.substr(start, end - start).c_str(), kOffscreenDriver) == 0) {
-            return true;
-        }
-        start = end + 1;
-    }
-    return false;
-}
-
-void SGSDLGLContext::prepareDriver(bool headless) {
-    if (drawsOffscreen(headless)) {
-        EnvironmentDefault::set("LP_NUM_THREADS", "0");
-    }
+    return video;
 }
 
 bool SGSDLGLContext::showsNothing(const std::string& driver) {
@@ -99,13 +81,11 @@ bool SGSDLGLContext::showsNothing(const std::string& driver) {
 
 std::string SGSDLGLContext::fallbackWithoutDisplay() {
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-    if ((asked != nullptr && asked[0] != '\0') || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (asked != nullptr && asked[0] != '\0') {
         return std::string();
     }
-    const char* current = SDL_GetCurrentVideoDriver();
-    const std::string driver = current != nullptr ? current : "";
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return showsNothing(driver) ? driver : std::string();
+    const SGSDLVideo video(false);
+    return showsNothing(video.driver()) ? video.driver() : std::string();
 }
 
 std::unique_ptr<SGSDLGLContext> SGSDLGLContext::create(int width, int height, bool headless,
@@ -123,15 +103,11 @@ std::unique_ptr<SGSDLGLContext> SGSDLGLContext::create(int width, int height, bo
     std::unique_ptr<SGSDLGLContext> context(new SGSDLGLContext());
     context->m_headless = headless;
 
-    // The environment's SDL_VIDEODRIVER still wins over this default.
-    if (headless && SDL_WasInit(SDL_INIT_VIDEO) == 0) {
-        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, kOffscreenDriver, SDL_HINT_DEFAULT);
-    }
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    context->m_video = std::make_unique<SGSDLVideo>(headless);
+    if (!context->m_video->started()) {
         setLastError(std::string("SDL video: ") + SDL_GetError());
         return nullptr;
     }
-    context->m_videoHeld = true;
 
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
@@ -177,9 +153,8 @@ std::unique_ptr<SGSDLGLContext> SGSDLGLContext::create(int width, int height, bo
     }
     SGGLExtensions::load(&sdlProcAddress);
     context->m_frameFence.load(&sdlProcAddress);
-    const char* driver = SDL_GetCurrentVideoDriver();
-    context->m_finishEachFrame = driver != nullptr && SDL_strcasecmp(driver, kOffscreenDriver) == 0 &&
-                                 softwareRenderThreads();
+    context->m_frameFence.setFinishEachFrame(context->m_video->driver() == kOffscreenDriver &&
+                                             softwareRenderThreads());
     // Every new context starts a generation, whichever entry point made it.
     advanceGeneration();
     return context;
@@ -189,9 +164,6 @@ bool SGSDLGLContext::makeCurrent() { return SDL_GL_MakeCurrent(m_window, m_conte
 
 void SGSDLGLContext::swapBuffers() {
     SDL_GL_SwapWindow(m_window);
-    if (m_finishEachFrame) {
-        glFinish();
-    }
     m_frameFence.frameSubmitted();
 }
 
@@ -224,7 +196,7 @@ bool SGSDLGLContext::setFullscreen(bool fullscreen) {
     return true;
 }
 
-bool SGSDLGLContext::finishesEachFrame() const { return m_finishEachFrame; }
+bool SGSDLGLContext::finishesEachFrame() const { return m_frameFence.finishesEachFrame(); }
 
 bool SGSDLGLContext::isHeadless() const { return m_headless; }
 

@@ -5,17 +5,18 @@
 
 #include "engine/platform/SGFrameFence.h"
 #include "engine/platform/SGGLContext.h"
+#include "engine/platform/sdl/SGSDLVideo.h"
 
 struct SDL_Window;
 
 namespace sg {
 
 // The SDL2 backend of SGGLContext: an OpenGL ES 2.0 context (24-bit depth) in an SDL window.
-// Headless, SDL's "offscreen" video driver is chosen unless SDL_VIDEODRIVER names another, and the
-// window stays hidden. Offscreen, the software rasteriser draws on the calling thread alone when the
-// program prepared the driver (see prepareDriver); where the user kept its render threads, each
-// frame is finished after its present instead (see finishesEachFrame). Owns its window and context
-// and holds SDL's video subsystem while alive.
+// Headless, SDL's "offscreen" video driver is chosen unless SDL_VIDEODRIVER names others (see
+// SGSDLVideo::chooseDriver), and the window stays hidden. Offscreen, the software rasteriser draws on
+// the calling thread alone when the program prepared the driver (see prepareDriver); where the user
+// kept its render threads, each frame is finished after its present instead (see
+// finishesEachFrame). Owns its window and context and holds SDL's video subsystem while alive.
 class SGSDLGLContext : public SGGLContext {
 public:
     // How a window (never a headless surface) opens.
@@ -36,18 +37,14 @@ public:
     static std::unique_ptr<SGSDLGLContext> create(int width, int height, bool headless,
                                                   const char* title);
 
-    // Whether create() with this headless flag draws with SDL's "offscreen" video driver as the
-    // environment stands: SDL_VIDEODRIVER names it (among its comma-separated names), or names no
-    // driver and the context is headless (create() then asks for that driver).
-    static bool drawsOffscreen(bool headless);
-    // For a program that will draw with SDL's "offscreen" driver (see drawsOffscreen), asks Mesa's
-    // software rasteriser (llvmpipe) for no render threads of its own, LP_NUM_THREADS=0, unless the
-    // environment already gives LP_NUM_THREADS a value: offscreen, its threads race the GL thread over
-    // each frame's fence (one frees it while the other still unlocks it), which corrupts the heap or
-    // hangs a fence wait under load. The pictures are the same. Other drivers ignore the variable.
-    // Sets the environment: call it while the program has one thread, before any GL driver starts
-    // (the player's shell and the test and benchmark mains do). create() never sets it.
-    static void prepareDriver(bool headless);
+    // Starts SDL's video as create() with this headless flag starts it and prepares the GL driver
+    // for the driver SDL picked (SGRasteriserThreads::prepare: no render threads of the software
+    // rasteriser for "offscreen", unless the user gave LP_NUM_THREADS). Returns the hold on the
+    // video, so that contexts made while it lives draw through that driver; null when the video
+    // cannot start (create() reports why). Sets the environment: call it while the program has one
+    // thread, before any GL driver starts (the player's shell and the test and benchmark mains do).
+    // create() never sets it: it may run beside other threads.
+    static std::unique_ptr<SGSDLVideo> prepareDriver(bool headless);
 
     // Whether SDL's video driver of that name shows nothing on any screen: "offscreen", "dummy"
     // and "evdev" (no picture, only the console's input).
@@ -75,9 +72,10 @@ public:
     void* getProcAddress(const char* name) const override;
     bool isHeadless() const override;
 
-    // Whether each present waits for the whole frame (glFinish): SDL's "offscreen" driver over the
-    // software rasteriser with render threads of its own (LP_NUM_THREADS not 0). No render thread
-    // then still works when the frame's fence is made, waited for and deleted.
+    // Whether each present waits for the whole frame (glFinish, SGFrameFence::setFinishEachFrame):
+    // SDL's "offscreen" driver over the software rasteriser with render threads of its own
+    // (LP_NUM_THREADS not 0). No render thread then still works when the frame's fence is made,
+    // waited for and deleted.
     bool finishesEachFrame() const;
 
     // The window, for the shell's event handling; owned by this context.
@@ -92,8 +90,8 @@ private:
     SDL_Window* m_window = nullptr;
     void* m_context = nullptr;
     bool m_headless = false;
-    bool m_videoHeld = false;
-    bool m_finishEachFrame = false;
+    // Null only while create() has not started the video yet.
+    std::unique_ptr<SGSDLVideo> m_video;
     SGFrameFence m_frameFence;
 };
 
