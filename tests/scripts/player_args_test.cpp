@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -21,7 +22,9 @@
 #include "engine/platform/SGDecodedImage.h"
 #include "engine/platform/image/SGPNGImageDecoder.h"
 #include "tests/app/PlayerRun.h"
+#include "tests/support/ExecArguments.h"
 #include "tests/support/FreeXDisplay.h"
+#include "tests/support/ProgramOnPath.h"
 #include "tests/support/TempDir.h"
 
 #ifndef KX_SOURCE_DIR
@@ -337,18 +340,6 @@ TEST(PlayScript, WithoutADisplayAWindowIsRefusedAtOnceAndWhatNeedsNoneStillPlays
     }
 }
 
-// A path of the PATH's program, or empty.
-std::string onPath(const std::string& name) {
-    std::istringstream folders(std::getenv("PATH") != nullptr ? std::getenv("PATH") : "");
-    for (std::string folder; std::getline(folders, folder, ':');) {
-        const std::string path = folder + "/" + name;
-        if (!folder.empty() && ::access(path.c_str(), X_OK) == 0) {
-            return path;
-        }
-    }
-    return std::string();
-}
-
 bool alive(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
 
 // Xvfb started as display :number with the extra arguments; its process id once its socket is there
@@ -356,15 +347,10 @@ bool alive(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
 pid_t startXvfb(const std::string& xvfb, int number, const std::vector<std::string>& extra) {
     std::vector<std::string> arguments = {xvfb, ":" + std::to_string(number), "-screen", "0", "800x600x24"};
     arguments.insert(arguments.end(), extra.begin(), extra.end());
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
+    kxtest::ExecArguments command(std::move(arguments));
     const pid_t server = ::fork();
     if (server == 0) {
-        ::execv(xvfb.c_str(), argv.data());
-        ::_exit(127);
+        command.execOrExit();
     }
     const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -382,8 +368,8 @@ pid_t startXvfb(const std::string& xvfb, int number, const std::vector<std::stri
 // The real Xvfb and openbox, each start of which through the bench's PATH leaves its process id in
 // the bench's log; false when either is not installed.
 bool logDisplayStarts(ScriptBench& bench) {
-    const std::string xvfb = onPath("Xvfb");
-    const std::string openbox = onPath("openbox");
+    const std::string xvfb = kxtest::programOnPath("Xvfb");
+    const std::string openbox = kxtest::programOnPath("openbox");
     if (xvfb.empty() || openbox.empty()) {
         return false;
     }
@@ -407,11 +393,11 @@ std::vector<pid_t> startedIn(const std::string& log) {
 // xtrial.sh stops the Xvfb and window manager it started once the player exits, and leaves a display
 // it found running alone.
 TEST(XTrialScript, StopsTheDisplayItStartedAndLeavesAnotherRunning) {
-    const std::string xvfb = onPath("Xvfb");
+    const std::string xvfb = kxtest::programOnPath("Xvfb");
     ScriptBench bench;
     // Never skipped: the project's test command installs them, as xtrial.sh does (which asks a
     // display it finds running through xdotool).
-    ASSERT_TRUE(logDisplayStarts(bench) && !onPath("xdotool").empty())
+    ASSERT_TRUE(logDisplayStarts(bench) && !kxtest::programOnPath("xdotool").empty())
         << "Xvfb, openbox or xdotool is not installed: scripts/test.sh installs them";
     const int own = kxtest::freeXDisplay(200 + static_cast<int>(::getpid() % 600));
 
@@ -446,8 +432,8 @@ TEST(XTrialScript, StopsTheDisplayItStartedAndLeavesAnotherRunning) {
 // A display that refuses this user (one with its own authorisation, as another user's server is) is
 // said to be taken, by its server's process, and nothing is built or started there.
 TEST(XTrialScript, ADisplayThatRefusesIsSaidTakenByItsServerAndNothingIsBuiltOrStarted) {
-    const std::string xvfb = onPath("Xvfb");
-    ASSERT_FALSE(xvfb.empty() || onPath("xdotool").empty()) << "Xvfb or xdotool is not installed: scripts/test.sh installs them";
+    const std::string xvfb = kxtest::programOnPath("Xvfb");
+    ASSERT_FALSE(xvfb.empty() || kxtest::programOnPath("xdotool").empty()) << "Xvfb or xdotool is not installed: scripts/test.sh installs them";
     ScriptBench bench;
     const int refusing = kxtest::freeXDisplay(200 + static_cast<int>(::getpid() % 600));
     // An authority file of one cookie for any address of that display.

@@ -6,25 +6,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/ExecArguments.h"
+#include "tests/support/ProgramOnPath.h"
 
 namespace kxtest {
 
 namespace {
-
-std::string xvfbOnPath() {
-    std::istringstream folders(std::getenv("PATH") != nullptr ? std::getenv("PATH") : "");
-    for (std::string folder; std::getline(folders, folder, ':');) {
-        const std::string path = folder + "/Xvfb";
-        if (!folder.empty() && ::access(path.c_str(), X_OK) == 0) {
-            return path;
-        }
-    }
-    return std::string();
-}
 
 // Only ends a hung start: a loaded machine starts the server many times slower than usual.
 constexpr int kStartGuardMilliseconds = 300 * 1000;
@@ -32,27 +22,20 @@ constexpr int kStartGuardMilliseconds = 300 * 1000;
 } // namespace
 
 XvfbServer::XvfbServer() {
-    const std::string xvfb = xvfbOnPath();
+    const std::string xvfb = programOnPath("Xvfb");
     int ready[2];
     if (xvfb.empty() || ::pipe(ready) != 0) {
         return;
     }
     // The server writes its display number to the pipe once it takes connections.
-    std::vector<std::string> arguments = {xvfb, "-displayfd", std::to_string(ready[1]), "-nolisten", "tcp",
-                                          "-screen", "0", "640x480x24"};
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
+    ExecArguments command({xvfb, "-displayfd", std::to_string(ready[1]), "-nolisten", "tcp", "-screen", "0", "640x480x24"});
     const pid_t server = ::fork();
     if (server == 0) {
         ::close(ready[0]);
         const int quiet = ::open("/dev/null", O_WRONLY);
         ::dup2(quiet, 1);
         ::dup2(quiet, 2);
-        ::execv(xvfb.c_str(), argv.data());
-        ::_exit(127);
+        command.execOrExit();
     }
     ::close(ready[1]);
     std::string number;
