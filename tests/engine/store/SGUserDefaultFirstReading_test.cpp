@@ -1,0 +1,164 @@
+// The reading of a damaged store of the first format by its one principle: entries that read whole are
+// the player's (the fewest left unexplained, then the fewest holding another's start, then the most
+// taken; where readings tie, only what all take), and a reading whose mended entries give the last
+// line's count and checksum is read whole. The fixtures are the shapes found losing untouched entries
+// before: lengths changed to reach exactly over whole notes (one entry, or two neighbours), and lines
+// shaped as first lines beside a plain entry.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/store/SGUserDefaultFirstSalvage.h"
+#include "engine/store/SGUserDefaultStore.h"
+#include "tests/support/SameUserDefaultEntries.h"
+#include "tests/support/UserDefaultsFormatOne.h"
+
+using sg::SGUserDefaultStore;
+
+namespace {
+
+// One entry of a fixture: kind, key, value as text.
+struct FixtureEntry {
+    char kind;
+    const char* key;
+    const char* value;
+};
+
+SGUserDefaultStore::Entries entriesOf(const std::vector<FixtureEntry>& fixture) {
+    SGUserDefaultStore store("unused");
+    for (const FixtureEntry& entry : fixture) {
+        if (entry.kind == 'i') {
+            store.setInteger(entry.key, std::stoll(entry.value));
+        } else if (entry.kind == 'b') {
+            store.setBool(entry.key, entry.value[0] == '1');
+        } else {
+            store.setString(entry.key, entry.value);
+        }
+    }
+    return store.entries();
+}
+
+// A change of the written bytes: the first place of text (after the place of after, when given), moved
+// on by offset, made becomes.
+struct TextChange {
+    const char* after;
+    const char* text;
+    std::size_t offset;
+    char becomes;
+};
+
+std::string damaged(const std::string& written, const std::vector<TextChange>& changes) {
+    std::string bytes = written;
+    for (const TextChange& change : changes) {
+        const std::size_t from = change.after ? written.find(change.after) : 0;
+        const std::size_t at = written.find(change.text, from);
+        EXPECT_NE(at, std::string::npos) << change.text;
+        if (at != std::string::npos) {
+            bytes[at + change.offset] = change.becomes;
+        }
+    }
+    return bytes;
+}
+
+SGUserDefaultStore::Entries salvaged(const std::string& bytes, bool* exact = nullptr) {
+    SGUserDefaultStore::Entries read;
+    bool wasExact = false;
+    sg::userdefaults::salvageFirstFormat(bytes, read, wasExact);
+    if (exact) {
+        *exact = wasExact;
+    }
+    return read;
+}
+
+// The last line's checksum with one hex digit changed: the checksum then confirms no reading.
+std::string spoiled(std::string bytes) {
+    char& digit = bytes[bytes.size() - 2];
+    digit = digit == '0' ? '1' : '0';
+    return bytes;
+}
+
+const std::vector<FixtureEntry> kFourNotes = {
+    {'i', "KXP_A", "7"},
+    {'s', "KXP_B", "uzdH\nUyye\nQQQQ"},
+    {'s', "KXP_C", "DMFcH\n\nu\n:_Tfbwq"},
+    {'s', "KXP_D", "\nAGzjJor)\nb?Ka"},
+};
+
+std::vector<FixtureEntry> withE(std::vector<FixtureEntry> fixture) {
+    fixture.push_back({'i', "KXP_E", "5"});
+    return fixture;
+}
+
+const std::vector<FixtureEntry> kElevenEntries = {
+    {'s', "KXP_,N?Jji", "xr\neEbuRmd\ntJ"},
+    {'b', "KXP_C-f:Yp", "1"},
+    {'s', "KXP_CcWEVk", "KjU"},
+    {'s', "KXP_D!ia-C", ")()yX\nhz_\n!.QEGeP\n?cTQ"},
+    {'s', "KXP_E?)twX", "PXF"},
+    {'s', "KXP_G:kbt,", ":oZwAc?"},
+    {'i', "KXP__!Uqek", "1692493"},
+    {'s', "KXP_b,qQRu", "HQxJPiN_\nKzTviY\nURbX:p,:\np"},
+    {'s', "KXP_bFNuBi", "-Y,\nD(Wvm"},
+    {'s', "KXP_poZNUW", "gm\n\nDLd\nqkjWtj"},
+    {'s', "KXP_tnhdvy", "Gy"},
+};
+
+// A store found losing an untouched plain entry beside lines shaped as first lines (its second entry,
+// KXP_Inventory_99, untouched; the first entry's key length 20 made 28 and its line end made "1", the
+// third's value length line end made "4").
+const char kFirstLinesBeside[] =
+    "KXUserDefaults 1\ni 28 2\nKXP_Inventory_759747461s 16 23\nKXP_Inventory_993MC2N1J4aaBBXJZ1.G 7Vp!\ns 20 "
+    "2384KXP_Item_count_179696S BpKi d37lWmQs 1 78\n\ni b 15\ns 1 20\n 507s 13 4\n\n11 2b 1\ns 13 35\n3 215\n40\ni 1 "
+    "702\n\ns 16 189\ns 15 551\n\ni 16 42i 1 35\ni 17 683\n2\ns 11 108\n\ns 9 15\n\nb 0 0\nb 7 21\ns 14 415\n\n\ns "
+    "0 0\n\ni 12 17\ni 2 7\ni \ni 13 340\n16 75\n\ni 13 738\n\ns 10 494\n\ns 10 243\n\nb 21 1\nKXP_Item_count_"
+    "3639790\nend 4 63541966\n";
+
+// The shapes: what must read as written, with the last line as written (its checksum confirms
+// the mended entries too) and with its checksum spoiled (only the untouched entries are promised).
+TEST(SGUserDefaultFirstReading, LengthsReachingExactlyOverWholeNotesLoseNoUntouchedEntry) {
+    const struct {
+        const char* what;
+        std::vector<FixtureEntry> fixture;
+        std::vector<TextChange> changes;
+        // The damaged entries (read as written only where the checksum confirms their mend).
+        std::vector<std::string> damagedKeys;
+    } cases[] = {
+        {"B's value length 14 made 70, ending where D ends",
+         kFourNotes,
+         {{nullptr, "s 5 14\nKXP_B", 4, '7'}, {nullptr, "s 5 14\nKXP_B", 5, '0'}},
+         {"KXP_B"}},
+        {"the same with a plain E after D",
+         withE(kFourNotes),
+         {{nullptr, "s 5 14\nKXP_B", 4, '7'}, {nullptr, "s 5 14\nKXP_B", 5, '0'}},
+         {"KXP_B"}},
+        {"two neighbours' lengths, 26 made 86 and 14 made 34, ending one entry later each",
+         kElevenEntries,
+         {{nullptr, "s 10 26\nKXP_b,qQRu", 5, '8'}, {nullptr, "s 10 14\nKXP_poZNUW", 5, '3'}},
+         {"KXP_b,qQRu", "KXP_poZNUW"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SGUserDefaultStore::Entries entries = entriesOf(c.fixture);
+        const std::string bytes = damaged(kxtest::serializeFormatOne(entries), c.changes);
+        bool exact = false;
+        EXPECT_TRUE(kxtest::sameEntries(salvaged(bytes, &exact), entries));
+        EXPECT_TRUE(exact);
+        SGUserDefaultStore::Entries untouched = entries;
+        for (const std::string& key : c.damagedKeys) {
+            untouched.erase(key);
+        }
+        SGUserDefaultStore::Entries read = salvaged(spoiled(bytes));
+        for (const std::string& key : c.damagedKeys) {
+            read.erase(key);
+        }
+        EXPECT_TRUE(kxtest::sameEntries(read, untouched));
+    }
+    const SGUserDefaultStore::Entries read = salvaged(kFirstLinesBeside);
+    ASSERT_EQ(read.count("KXP_Inventory_99"), 1u);
+    EXPECT_EQ(read.at("KXP_Inventory_99").text, "3MC2N1J4aaBBXJZ1.G 7Vp!");
+    ASSERT_EQ(read.count("KXP_Item_count_363979"), 1u);
+    EXPECT_FALSE(read.at("KXP_Item_count_363979").boolean);
+}
+
+} // namespace
