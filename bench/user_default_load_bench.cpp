@@ -31,7 +31,7 @@
 // no line end ("s 1 <n>\nk" + "s 1 0\nx\n" + 12 * K bytes of "Z"), then K lines "s 1 <N>\n" (N of 7
 // digits), each claiming a value that ends at one far line end after 1,000,001 bytes of padding, and a
 // damaged last line: every line reads whole and reaches that line end; the argument is K (2.9 MB at
-// 80,000, 4.8 MB at 160,000, 8.7 MB at 320,000), "kept" the entries read.
+// 80,000, 4.8 MB at 160,000, 8.7 MB at 320,000), "kept" the entries read, "ratio" salvage over raw.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -483,19 +483,16 @@ BENCHMARK(BM_SalvageTextsRunningOnOverEntries)
 // The store of BM_SalvageFirstFormatLinesToOneFarLineEnd (see the top of this file).
 std::string linesToOneFarLineEnd(std::size_t lines) {
     const std::size_t padding = 1000001;
-    std::string tail;
+    const std::string value = "s 1 0\nx\n" + std::string(12 * lines, 'Z');
+    std::string bytes = "KXUserDefaults 1\ns 1 " + std::to_string(value.size()) + "\nk" + value + "\n";
     for (std::size_t n = 0; n < lines; ++n) {
         // Each line's value runs from the byte after its key (the next line's first byte) to the far
         // line end: the lines after it less that byte, and the padding.
-        const std::size_t after = (lines - 1 - n) * 12 + padding - 1;
         char line[32];
-        std::snprintf(line, sizeof line, "s 1 %07zu\n", after);
-        tail += line;
+        std::snprintf(line, sizeof line, "s 1 %07zu\n", (lines - 1 - n) * 12 + padding - 1);
+        bytes += line;
     }
-    tail += std::string(padding, 'P');
-    std::string value = "s 1 0\nx\n" + std::string(12 * lines, 'Z') + tail;
-    std::string bytes = "KXUserDefaults 1\ns 1 " + std::to_string(value.size()) + "\nk" + value + "\n";
-    return bytes + "end 1 0000000g\n";
+    return bytes + std::string(padding, 'P') + "\nend 1 0000000g\n";
 }
 
 void BM_SalvageFirstFormatLinesToOneFarLineEnd(benchmark::State& state) {

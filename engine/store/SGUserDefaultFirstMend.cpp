@@ -208,21 +208,26 @@ std::size_t mendDigitRun(const std::string& bytes, std::size_t at, std::size_t l
 
 // Mends that keep the first line's spaces and line end: changed digits of the lengths (read as other
 // digits), a changed kind byte, a changed last line end; two at most.
-void layoutMends(const std::string& bytes, FirstReading& reading, std::size_t from, std::size_t to,
+// True when the first line's spaces and line end stand as written (whether a mend was found or not).
+bool layoutMends(const std::string& bytes, FirstReading& reading, std::size_t from, std::size_t to,
                  std::vector<FirstMend>& out) {
     if (to - from < 7 || bytes[from + 1] != ' ') {
-        return;
+        return false;
     }
     std::int64_t lengths[2] = {0, 0};
     const std::size_t keyRun = mendDigitRun(bytes, from + 2, to, lengths[0]);
     const std::size_t valueAt = from + 2 + keyRun + 1;
     if (keyRun == 0 || valueAt >= to || bytes[valueAt - 1] != ' ') {
-        return;
+        return false;
     }
     const std::size_t valueRun = mendDigitRun(bytes, valueAt, to, lengths[1]);
     const std::size_t lineEnd = valueAt + valueRun;
-    if (valueRun == 0 || lineEnd >= to || bytes[lineEnd] != '\n' || lineEnd + 1 > to - 1) {
-        return;
+    if (valueRun == 0 || lineEnd >= to || bytes[lineEnd] != '\n') {
+        return false;
+    }
+    if (lineEnd + 1 > to - 1) {
+        // The stretch is that line alone: no room for a key, a value and a last line end.
+        return true;
     }
     const std::size_t key = lineEnd + 1;
     const std::int64_t room = static_cast<std::int64_t>(to - 1 - key);
@@ -240,7 +245,7 @@ void layoutMends(const std::string& bytes, FirstReading& reading, std::size_t fr
     const auto lowest = [](std::size_t run) { return run > 1 ? static_cast<std::int64_t>(std::pow(10.0, run - 1)) : 0; };
     const auto highest = [](std::size_t run) { return static_cast<std::int64_t>(std::pow(10.0, run)) - 1; };
     if (room < lowest(keyRun) + lowest(valueRun) || room > highest(keyRun) + highest(valueRun)) {
-        return;
+        return true;
     }
     const std::int64_t difference = room - lengths[0] - lengths[1];
     // Each choice of at most two changed digits that makes the lengths fill the room exactly.
@@ -320,6 +325,7 @@ void layoutMends(const std::string& bytes, FirstReading& reading, std::size_t fr
             out.push_back(mend);
         }
     }
+    return true;
 }
 
 // Mends of one changed byte anywhere in the first line or at the last line end, each tried.
@@ -386,9 +392,10 @@ bool firstFormatMendable(const std::string& bytes, FirstReading& reading, std::s
     if (to <= from || to - from < 7) {
         return false;
     }
+    // Where the first line's spaces and line end stand, a change of its layout (a length digit made a
+    // line end) is not tried here: the reading asks this of every whole entry.
     std::vector<FirstMend> mends;
-    layoutMends(bytes, reading, from, to, mends);
-    if (mends.empty() && mendChangesToEndAt(bytes, from, to) <= 1) {
+    if (!layoutMends(bytes, reading, from, to, mends) && mendChangesToEndAt(bytes, from, to) <= 1) {
         oneByteMends(bytes, reading, from, to, mends);
     }
     return !mends.empty();

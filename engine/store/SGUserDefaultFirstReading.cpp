@@ -102,7 +102,8 @@ std::size_t firstFormatLastLineAt(const std::string& bytes) {
         for (std::size_t k = 0; k < 4; ++k) {
             misfits += bytes[at + k] == "end "[k] ? 0 : 1;
         }
-        if (misfits == 1) {
+        // Such a line holds no line end but its last byte.
+        if (misfits == 1 && std::memchr(bytes.data() + at, '\n', bytes.size() - 1 - at) == nullptr) {
             if (found != std::string::npos) {
                 return std::string::npos;
             }

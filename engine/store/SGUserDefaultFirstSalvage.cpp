@@ -137,9 +137,9 @@ struct FirstFormatKeyRead {
 // them (or the header or the trailer), those of the entries that follow one another from where the
 // one before ends, whose first line reads and whose line end stands where its lengths put it,
 // whether their values read or not (a damaged length may read another key's prefix: not counted),
-// then those of the untaken entries (see rule 8) that lie after those and before the next
-// span taken: an entry read whole and joined to something counts where it stands, though its value
-// is not taken (a damaged copy of its key is then not read unopposed).
+// then those of the untaken entries (see rule 8) that start after those and before the next span
+// taken (running on over it or not): an entry read whole and joined to something counts where it
+// stands, though its value is not taken (a damaged copy of its key is then not read unopposed).
 std::vector<FirstFormatKeyRead> firstFormatKeysRead(const std::string& bytes, const std::vector<Span>& spans,
                                                     const std::vector<Span>& untaken) {
     std::vector<FirstFormatKeyRead> reads;
@@ -165,7 +165,7 @@ std::vector<FirstFormatKeyRead> firstFormatKeysRead(const std::string& bytes, co
             at = cursor + keyLength + valueLength + 1;
         }
         for (; other != untaken.end() && other->start < to; ++other) {
-            if (other->start >= at && other->end <= to) {
+            if (other->start >= at) {
                 reads.push_back({other->key, other->keyLength, std::string::npos});
             }
         }

@@ -161,4 +161,111 @@ TEST(SGUserDefaultFirstReading, LengthsReachingExactlyOverWholeNotesLoseNoUntouc
     EXPECT_FALSE(read.at("KXP_Item_count_363979").boolean);
 }
 
+// A damaged entry whose changed lengths (three changed bytes, past what a mend puts back) make it read
+// whole over the next entry, which reads whole too: of the two readings, each leaving one of them
+// unexplained, the one taking the entry reached over is kept (rule 5): the damaged entry's value
+// holding it, its key holding it whole, or its key holding its first line. And an untouched entry
+// before one damaged past mending, whose value length with one changed digit would reach over it: a
+// mend explains it as well, but the reading that takes it takes one entry more.
+TEST(SGUserDefaultFirstReading, AWholeEntryBeatsTheDamagedLengthReachingOverIt) {
+    const std::vector<FixtureEntry> scores = {
+        {'i', "KXP_Score_42", "1722"},
+        {'s', "KXP_Score_66", "xtJz ratImet,iT!B"},
+        {'s', "KXP_Score_79", "mA7x:fzo21J/_rJGe4(a"},
+        {'i', "KXP_World", "8937"},
+    };
+    const std::vector<FixtureEntry> refills = {
+        {'s', "KXP_Refill_489583", "arBnqNnqsf(PE;kscxGV"},
+        {'s', "KXP_Refill_57", "LcKz"},
+        {'b', "KXP_Score_1", "1"},
+    };
+    const std::vector<FixtureEntry> distances = {
+        {'b', "KXP_Checkpoint_7", "0"},
+        {'b', "KXP_Distance_11", "1"},
+        {'b', "KXP_Distance_20", "0"},
+        {'i', "KXP_Flag_24", "64"},
+    };
+    const std::vector<FixtureEntry> beforeBroken = {
+        {'s', "KXP_U", "abcdefghijk"},
+        {'i', "KXP_V", "12345678"},
+        {'b', "KXP_W", "1"},
+    };
+    const struct {
+        const char* what;
+        const std::vector<FixtureEntry>* fixture;
+        std::vector<TextChange> changes;
+        const char* damagedKey;
+    } cases[] = {
+        {"the value length 17 made 25, its line end made W: the value holds the next first line",
+         &scores,
+         {{nullptr, "s 12 17\nKXP_Score_66", 5, '2'},
+          {nullptr, "s 12 17\nKXP_Score_66", 6, '5'},
+          {"KXP_Score_66", "B\ns 12 20", 1, 'W'}},
+         "KXP_Score_66"},
+        {"the key length 17 made 42, its line end made 4: the key holds the next entry whole",
+         &refills,
+         {{nullptr, "s 17 20\nKXP_Refill", 2, '4'},
+          {nullptr, "s 17 20\nKXP_Refill", 3, '2'},
+          {"KXP_Refill_489583", "GV\ns 13", 2, '4'}},
+         "KXP_Refill_489583"},
+        {"the key length 15 made 22, its line end made 3: the key holds the next first line",
+         &distances,
+         {{nullptr, "b 15 1\nKXP_Distance_11", 2, '2'},
+          {nullptr, "b 15 1\nKXP_Distance_11", 3, '2'},
+          {"KXP_Distance_11", "1\nb 15 1\nKXP_Distance_20", 1, '3'}},
+         "KXP_Distance_11"},
+        {"the next entry's first line broken past mending; one more value length digit (11 made 31) "
+         "would reach over it",
+         &beforeBroken,
+         {{nullptr, "i 5 8\nKXP_V", 0, '#'}, {nullptr, "i 5 8\nKXP_V", 2, '?'}, {nullptr, "i 5 8\nKXP_V", 4, '@'}},
+         "KXP_V"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SGUserDefaultStore::Entries entries = entriesOf(*c.fixture);
+        const std::string bytes = damaged(kxtest::serializeFormatOne(entries), c.changes);
+        SGUserDefaultStore::Entries read = salvaged(bytes);
+        entries.erase(c.damagedKey);
+        for (const auto& [key, value] : entries) {
+            ASSERT_EQ(read.count(key), 1u) << key;
+            EXPECT_TRUE(kxtest::sameEntries({*read.find(key)}, {{key, value}})) << key;
+        }
+        EXPECT_EQ(read.size(), entries.size());
+    }
+}
+
+// A key read twice where one copy is a whole entry that no reading takes: KXP_E's value length 10 made
+// 23 (reaching over KXP_F, explained as its mend), and KXP_F's key made "KXP_E". The untaken copy
+// counts where it stands (rule 8): nothing tells the two copies apart, so neither is read and the key
+// is named; KXP_E is never given KXP_F's value.
+TEST(SGUserDefaultFirstReading, AnUntakenWholeEntryKeepsADamagedCopyOfItsKeyFromBeingReadUnopposed) {
+    const SGUserDefaultStore::Entries entries =
+        entriesOf({{'s', "KXP_A", "abc"}, {'s', "KXP_E", "helloworld"}, {'i', "KXP_F", "5"}, {'b', "KXP_G", "1"}});
+    const std::string bytes = damaged(kxtest::serializeFormatOne(entries), {{nullptr, "s 5 10\nKXP_E", 4, '2'},
+                                                                            {nullptr, "s 5 10\nKXP_E", 5, '3'},
+                                                                            {nullptr, "i 5 1\nKXP_F", 10, 'E'}});
+    SGUserDefaultStore::Entries read;
+    bool exact = false;
+    std::vector<std::string> undecided;
+    sg::userdefaults::salvageFirstFormat(bytes, read, exact, &undecided);
+    EXPECT_EQ(read.count("KXP_E"), 0u);
+    EXPECT_EQ(undecided, std::vector<std::string>{"KXP_E"});
+    EXPECT_EQ(read.count("KXP_A"), 1u);
+    EXPECT_EQ(read.count("KXP_G"), 1u);
+}
+
+// A store of one entry whose key holds "endf" and whose last line has two bytes of its "end " changed
+// and one of its checksum: "endf" is one byte from "end ", but the line from it to the file's end
+// holds another line end, so it is no last line; none is found, and the entry reads as written.
+TEST(SGUserDefaultFirstReading, TextOneByteFromTheLastLineIsNotTakenForItAcrossALineEnd) {
+    const SGUserDefaultStore::Entries entries = entriesOf({{'b', "Usendfa!", "0"}});
+    const std::string written = kxtest::serializeFormatOne(entries);
+    const std::size_t last = written.rfind("end ");
+    std::string bytes = written;
+    bytes[last + 1] = '\xde';
+    bytes[last + 3] = '\x1b';
+    bytes[bytes.size() - 6] = bytes[bytes.size() - 6] == '0' ? '1' : '0';
+    EXPECT_TRUE(kxtest::sameEntries(salvaged(bytes), entries));
+}
+
 } // namespace
