@@ -88,8 +88,12 @@ std::size_t firstFormatLastLineAt(const std::string& bytes) {
     const std::size_t longest = 4 + 20 + 1 + 8 + 1;
     const std::size_t shortest = 4 + 1 + 1 + 8 + 1;
     const std::size_t from = bytes.size() > kHeaderLength + longest ? bytes.size() - longest : kHeaderLength;
+    // A last line holds no line end but its last byte (the file may end inside it).
+    const auto lineEndAfter = [&bytes](std::size_t at) {
+        return bytes.size() > at + 1 && std::memchr(bytes.data() + at, '\n', bytes.size() - 1 - at) != nullptr;
+    };
     for (std::size_t at = bytes.size(); at-- > from;) {
-        if (bytes.compare(at, 4, "end ") == 0) {
+        if (bytes.compare(at, 4, "end ") == 0 && !lineEndAfter(at)) {
             return at;
         }
     }
@@ -103,7 +107,7 @@ std::size_t firstFormatLastLineAt(const std::string& bytes) {
             misfits += bytes[at + k] == "end "[k] ? 0 : 1;
         }
         // Such a line holds no line end but its last byte.
-        if (misfits == 1 && std::memchr(bytes.data() + at, '\n', bytes.size() - 1 - at) == nullptr) {
+        if (misfits == 1 && !lineEndAfter(at)) {
             if (found != std::string::npos) {
                 return std::string::npos;
             }

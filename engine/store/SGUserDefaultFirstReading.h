@@ -72,9 +72,9 @@ private:
 };
 
 // Where the last line "end <entries> <checksum, 8 hex digits>\n" starts: the last place among the
-// file's last 34 bytes that reads "end ", whatever follows (the file may end inside the line), else the
-// one place whose "end " has one byte changed, the file ending with the space before the checksum and
-// the line end as written and no other line end after it; npos where none does (or two places do).
+// file's last 34 bytes that reads "end " with no line end after it but the file's last byte (the file
+// may end inside the line), else the one such place whose "end " has one byte changed, the file ending
+// with the space before the checksum and the line end as written; npos where none does (or two do).
 std::size_t firstFormatLastLineAt(const std::string& bytes);
 
 } // namespace userdefaults

@@ -254,18 +254,30 @@ TEST(SGUserDefaultFirstReading, AnUntakenWholeEntryKeepsADamagedCopyOfItsKeyFrom
     EXPECT_EQ(read.count("KXP_G"), 1u);
 }
 
-// A store of one entry whose key holds "endf" and whose last line has two bytes of its "end " changed
-// and one of its checksum: "endf" is one byte from "end ", but the line from it to the file's end
-// holds another line end, so it is no last line; none is found, and the entry reads as written.
-TEST(SGUserDefaultFirstReading, TextOneByteFromTheLastLineIsNotTakenForItAcrossALineEnd) {
-    const SGUserDefaultStore::Entries entries = entriesOf({{'b', "Usendfa!", "0"}});
-    const std::string written = kxtest::serializeFormatOne(entries);
-    const std::size_t last = written.rfind("end ");
-    std::string bytes = written;
-    bytes[last + 1] = '\xde';
-    bytes[last + 3] = '\x1b';
-    bytes[bytes.size() - 6] = bytes[bytes.size() - 6] == '0' ? '1' : '0';
-    EXPECT_TRUE(kxtest::sameEntries(salvaged(bytes), entries));
+// The header and the last line damaged, and a key that reads "end " or one byte from it among the
+// file's last bytes:
+// the line from there to the file's end holds another line end, so it is no last line; the entry
+// reads as written. Two bytes of "end " changed and one of the checksum ("endf" one byte from "end "),
+// or the first byte of "end " changed (the key "end efau" reading "end " exactly).
+TEST(SGUserDefaultFirstReading, TextInAKeyIsNotTakenForTheLastLineAcrossALineEnd) {
+    const struct {
+        const char* key;
+        std::vector<std::pair<std::size_t, char>> lastLineChanges;
+    } cases[] = {
+        {"Usendfa!", {{1, '\xde'}, {3, '\x1b'}, {15, 'x'}}},
+        {"end efau", {{0, '\x1e'}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        const SGUserDefaultStore::Entries entries = entriesOf({{'b', c.key, "0"}});
+        std::string bytes = kxtest::serializeFormatOne(entries);
+        const std::size_t last = bytes.rfind("end ");
+        for (const auto& [offset, becomes] : c.lastLineChanges) {
+            bytes[last + offset] = becomes;
+        }
+        bytes[3] = '=';
+        EXPECT_TRUE(kxtest::sameEntries(salvaged(bytes), entries));
+    }
 }
 
 } // namespace
