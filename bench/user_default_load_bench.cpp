@@ -27,6 +27,11 @@
 // "k" running on over the three entries after its own (its check holding over their bytes), with one
 // changed byte in every fourth value before that text: each such entry is mended by its own check and
 // every entry reads as written; the argument is the count of entries (about 2.3 MB at 40,000).
+// BM_SalvageFirstFormatLinesToOneFarLineEnd: a first-format string whose value ends in a long line with
+// no line end ("s 1 <n>\nk" + "s 1 0\nx\n" + 12 * K bytes of "Z"), then K lines "s 1 <N>\n" (N of 7
+// digits), each claiming a value that ends at one far line end after 1,000,001 bytes of padding, and a
+// damaged last line: every line reads whole and reaches that line end; the argument is K (2.9 MB at
+// 80,000, 4.8 MB at 160,000, 8.7 MB at 320,000), "kept" the entries read, "ratio" salvage over raw.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -472,6 +477,59 @@ BENCHMARK(BM_SalvageTextsRunningOnOverEntries)
     ->Arg(20000)
     ->Arg(40000)
     ->Arg(80000)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5);
+
+// The store of BM_SalvageFirstFormatLinesToOneFarLineEnd (see the top of this file).
+std::string linesToOneFarLineEnd(std::size_t lines) {
+    const std::size_t padding = 1000001;
+    const std::string value = "s 1 0\nx\n" + std::string(12 * lines, 'Z');
+    std::string bytes = "KXUserDefaults 1\ns 1 " + std::to_string(value.size()) + "\nk" + value + "\n";
+    for (std::size_t n = 0; n < lines; ++n) {
+        // Each line's value runs from the byte after its key (the next line's first byte) to the far
+        // line end: the lines after it less that byte, and the padding.
+        char line[32];
+        std::snprintf(line, sizeof line, "s 1 %07zu\n", (lines - 1 - n) * 12 + padding - 1);
+        bytes += line;
+    }
+    return bytes + std::string(padding, 'P') + "\nend 1 0000000g\n";
+}
+
+void BM_SalvageFirstFormatLinesToOneFarLineEnd(benchmark::State& state) {
+    using Clock = ThreadClock;
+    static std::map<std::size_t, std::string> built;
+    const std::size_t lines = static_cast<std::size_t>(state.range(0));
+    if (built.count(lines) == 0) {
+        built[lines] = linesToOneFarLineEnd(lines);
+    }
+    const std::string& bytes = built[lines];
+    Clock::duration salvageTime{};
+    Clock::duration rawTime{};
+    std::size_t kept = 0;
+    std::uint32_t sums = 0;
+    for (auto _ : state) {
+        SGUserDefaultStore::Entries entries;
+        Clock::time_point t0 = Clock::now();
+        kept = SGUserDefaultStore::salvage(bytes, entries);
+        salvageTime += Clock::now() - t0;
+        t0 = Clock::now();
+        sums += sumOf(bytes);
+        rawTime += Clock::now() - t0;
+    }
+    benchmark::DoNotOptimize(sums);
+    const double count = static_cast<double>(state.iterations());
+    const double salvageSeconds = std::chrono::duration<double>(salvageTime).count();
+    const double rawSeconds = std::chrono::duration<double>(rawTime).count();
+    state.counters["salvage_ms"] = salvageSeconds * 1e3 / count;
+    state.counters["raw_ms"] = rawSeconds * 1e3 / count;
+    state.counters["ratio"] = rawSeconds > 0.0 ? salvageSeconds / rawSeconds : 0.0;
+    state.counters["kept"] = static_cast<double>(kept);
+    state.counters["kb"] = static_cast<double>(bytes.size()) / 1024.0;
+}
+BENCHMARK(BM_SalvageFirstFormatLinesToOneFarLineEnd)
+    ->Arg(80000)
+    ->Arg(160000)
+    ->Arg(320000)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(0.5);
 

@@ -1,5 +1,6 @@
-// A store of the first format read by the real player after one changed byte: a note holding a line
-// end beside the damaged entry starts with the player, and the save at its end writes it as it was.
+// A store of the first format read by the real player after one changed byte: the checksum confirms
+// the one mend that reads the damaged entry whole, so it starts with the player as written, and so does
+// the note holding a line end beside it; the save at its end writes them as they were.
 
 #include <string>
 
@@ -15,7 +16,7 @@ namespace {
 using KxplayerFirstFormatDamage = kxtest::SamplePlayerTest;
 
 // A score, a note of two lines and a coin count, the score's kind changed from "i" to "x": the player
-// starts with the note and the coins, names the damaged file's copy, and saves both as written.
+// names the damaged file's copy, starts with all three (the score mended), and saves them as written.
 TEST_F(KxplayerFirstFormatDamage, ANoteBesideADamagedEntryStartsAndIsSaved) {
     const std::string path = sg::SGUserDefaultStore::defaultPath();
     sg::SGUserDefaultStore store("unused");
@@ -33,9 +34,12 @@ TEST_F(KxplayerFirstFormatDamage, ANoteBesideADamagedEntryStartsAndIsSaved) {
     ASSERT_EQ(run.status, 0) << run.err;
     const std::size_t line = run.out.find("[SGUserDefaultStore] " + path + " is damaged (");
     ASSERT_NE(line, std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("; starting with the 2 whole entries it holds\n", line), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("; starting with the 3 whole entries it holds\n", line), std::string::npos) << run.out;
 
     const sg::SGUserDefaultStore written = progress();
+    int score = 0;
+    EXPECT_TRUE(written.integerValue("KXP_A_score", score));
+    EXPECT_EQ(score, 1500);
     EXPECT_EQ(text(written, "KXP_B_note"), "line1\nline2");
     int coins = 0;
     EXPECT_TRUE(written.integerValue("KXP_C_coins", coins));

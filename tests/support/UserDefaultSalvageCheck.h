@@ -54,11 +54,14 @@ inline std::string withEveryEntryChanged(std::string bytes, const std::vector<Pl
 // What a salvage of the damaged bytes of a store got wrong, empty when nothing: an entry none of whose
 // bytes changed (changed: the positions changed) and that the bytes still hold whole lost or given
 // another value, a key holding a line end, or a key of no entry other than a damaged entry's own key
-// with its changed byte (or, for an entry changed twice, other bytes of its own).
+// with its changed byte (or, for an entry changed twice, other bytes of its own; in the first format,
+// whose damaged lengths may read a key to another length, bytes starting in the damaged entry's first
+// line or key, or right after a line end of its value).
 inline std::string salvageFault(const sg::SGUserDefaultStore::Entries& entries, const std::vector<PlacedEntry>& placed,
                                 const std::string& bytes, const std::vector<std::size_t>& changed) {
     sg::SGUserDefaultStore::Entries salvaged;
     sg::SGUserDefaultStore::salvage(bytes, salvaged);
+    const bool firstFormat = bytes.compare(0, 17, "KXUserDefaults 1\n") == 0;
     // The damaged entries, each with the number of changes in it.
     std::vector<std::pair<const PlacedEntry*, std::size_t>> damaged;
     for (const PlacedEntry& entry : placed) {
@@ -86,6 +89,10 @@ inline std::string salvageFault(const sg::SGUserDefaultStore::Entries& entries, 
             const std::size_t at = hits > 1 ? bytes.find(key, entry->start) : std::string::npos;
             const bool ownBytes = at != std::string::npos && at + key.size() <= std::min(entry->end, bytes.size());
             own = key == bytes.substr(entry->key, entry->name.size()) || ownBytes;
+            for (std::size_t at = entry->start; firstFormat && !own && at < std::min(entry->end, bytes.size()); ++at) {
+                const bool opens = at <= entry->key + entry->name.size() || bytes[at - 1] == '\n';
+                own = opens && bytes.compare(at, key.size(), key) == 0;
+            }
         }
         if (!own) {
             return "a key of no entry: " + key;

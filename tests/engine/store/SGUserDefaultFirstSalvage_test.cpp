@@ -265,11 +265,10 @@ TEST(SGUserDefaultFirstSalvage, AFlippedBitWithAChangedChecksumDigitIsNeverPutEl
 }
 
 // A key length digit grown by exactly a neighbour's length (or its first line's), the neighbour's first
-// line broken by another changed byte: the entry then reads whole over it, joined to the next entry
-// (or to a key that reads like the trailer), its value holding its own line end. One changed length
-// digit and one changed byte explain that as well as the entry as written: it is not taken, and no
-// key is read out of damage; every undamaged entry is kept.
-TEST(SGUserDefaultFirstSalvage, ALengthGrownOverABrokenNeighbourReadsNoKey) {
+// line broken by another changed byte: the entry then reads whole over it, up to the next entry (or to
+// a key that reads like the trailer). Nothing else reads there, so it is taken: its own key is read to
+// another length, the one key read that was never written; every undamaged entry is kept as written.
+TEST(SGUserDefaultFirstSalvage, ALengthGrownOverABrokenNeighbourReadsOnlyItsOwnKeyToAnotherLength) {
     const struct {
         const char* what;
         const char* key;
@@ -306,8 +305,12 @@ TEST(SGUserDefaultFirstSalvage, ALengthGrownOverABrokenNeighbourReadsNoKey) {
         bytes[neighbour + c.broken] = static_cast<char>(bytes[neighbour + c.broken] ^ (c.broken == 3 ? 0x03 : 0x73));
         SGUserDefaultStore::Entries salvaged;
         SGUserDefaultStore::salvage(bytes, salvaged);
-        EXPECT_EQ(salvaged.count(c.misread), 0u);
-        EXPECT_EQ(kxtest::salvageFault(entries, placed, bytes, {length + c.digit, neighbour + c.broken}), "");
+        ASSERT_EQ(salvaged.count("level"), 1u);
+        EXPECT_EQ(salvaged.at("level").integer, 3);
+        for (const auto& [key, value] : salvaged) {
+            EXPECT_TRUE(key == "level" || key == c.misread) << key;
+        }
+        EXPECT_EQ(changedUndamaged(entries, placed, bytes, {length + c.digit, neighbour + c.broken}), "");
     }
 }
 
@@ -419,22 +422,21 @@ TEST(SGUserDefaultFirstSalvage, IntegerValuesOfManyFirstLinesSharingOneRunOfZero
 
 // An entry whose value holds a line end, alone between the header and a spoiled trailer: "s 1 19", whose
 // value "aaaaaaaaaaa\n" and seven more bytes would end at that line end with its length's 9 made 1.
-// Where the bytes after it (and its own line end) read as an entry or a first line with one changed
-// byte of that line, wherever it lies, that changed digit explains the value as well: it is lost;
-// where two bytes would have to change, it reads as written.
-TEST(SGUserDefaultFirstSalvage, AValueHoldingALineEndIsLostWhereOneChangedByteExplainsItsEnd) {
+// Whatever those bytes are (an entry or a first line one changed byte from whole, or further), the
+// entry reads whole and nothing else does: it is read as written, a note like any other entry.
+TEST(SGUserDefaultFirstSalvage, AValueHoldingALineEndIsReadAsWrittenWhereItReadsWhole) {
     const struct {
         const char* after;
         bool kept;
     } cases[] = {
-        {"x 0 1\n1", false},  // the kind
-        {"bx0 1\n1", false},  // the kind's space
-        {"b 0x1\n1", false},  // the space between the lengths
-        {"b 0 1x1", false},   // the line end
-        {"b 0 x\n1", false},  // a length digit that is no digit
-        {"b 0 5\n1", false},  // a length digit that reads another length
-        {"b 011\nx", false},  // the space between the lengths a digit
-        {"b 0 5x1", false},   // a first line alone, a length digit that is no digit
+        {"x 0 1\n1", true},  // the kind
+        {"bx0 1\n1", true},  // the kind's space
+        {"b 0x1\n1", true},  // the space between the lengths
+        {"b 0 1x1", true},   // the line end
+        {"b 0 x\n1", true},  // a length digit that is no digit
+        {"b 0 5\n1", true},  // a length digit that reads another length
+        {"b 011\nx", true},  // the space between the lengths a digit
+        {"b 0 5x1", true},   // a first line alone, a length digit that is no digit
         {"x 0 5\n1", true},
         {"xx0 1\n1", true},
         {"x 011\n1", true},
@@ -464,13 +466,11 @@ SGUserDefaultStore::Entries noteBetweenIntegers(bool lives) {
     return store.entries();
 }
 
-// The note beside a neighbour damaged by one changed byte (its first line, key, value or line end) is
-// joined to the header, the next entry or the trailer through that neighbour, whose own lengths end
-// exactly where the note starts or where the next entry or the trailer does: it is kept, every
-// untouched entry as written. It is not kept where two changed bytes of the neighbour's first line
-// would end it there, nor where as few changes would end a string neighbour where the note ends: an
-// empty key's value that is an entry's text, its length 10 made "1\n", reads as "s 0 0\n\n" before
-// that text with one changed digit, and as "s 0 10\n", whose value holds it, with one changed byte.
+// The note beside a neighbour damaged by one changed byte (its first line, key, value or line end), or
+// by two (its key length and line end, so that the score read with its key length 13 made 33 would
+// hold the note), is kept, every untouched entry as written. An empty key's value that is an entry's
+// text, its length 10 made "1\n", is text that reads as a whole entry: that entry ("k") is not read,
+// the damaged length's stretch starting where the text's entry would have to start.
 TEST(SGUserDefaultFirstSalvage, ANoteHoldingALineEndBesideOneDamagedEntryIsKept) {
     SGUserDefaultStore text("unused");
     text.setString("", "s 1 3\nka\nb");
@@ -495,7 +495,7 @@ TEST(SGUserDefaultFirstSalvage, ANoteHoldingALineEndBesideOneDamagedEntryIsKept)
         {"the score's value", 0, "1500\ns 10", {{2, 'x'}}, "KXP_B_note", true},
         {"the score's line end", 0, "1500\ns 10", {{4, '#'}}, "KXP_B_note", true},
         {"the coins' line end", 0, "420\nend", {{3, 'x'}}, "KXP_B_note", true},
-        {"the score's key length and line end", 0, "i 11 4\nKXP_A", {{3, '7'}, {22, '#'}}, "KXP_B_note", false},
+        {"the score's key length and line end", 0, "i 11 4\nKXP_A", {{3, '7'}, {22, '#'}}, "KXP_B_note", true},
         {"the empty key's value length", 2, "s 0 10\n", {{5, '\n'}}, "k", false},
     };
     for (const auto& c : cases) {
@@ -521,10 +521,10 @@ TEST(SGUserDefaultFirstSalvage, ANoteHoldingALineEndBesideOneDamagedEntryIsKept)
 }
 
 // A string before a note, its last line end changed, and one digit of a later integer changed: the
-// string read as written needs that one line end, and read with its key length 13 made 33 it holds the
-// note exactly at one changed byte too (its line end is the note's own). As few changes explain the
-// note as the string's value, so the note is not taken; every untouched entry else reads as written.
-TEST(SGUserDefaultFirstSalvage, ANoteIsLostWhereTheStringBeforeItHoldsItAtAsFewChangesAsItNeedsToEndThere) {
+// string read as written needs that one line end, and read with its key length 13 made 33 it would hold
+// the note exactly at one changed byte too (its line end is the note's own). The note reads whole and
+// is taken, as every untouched entry is.
+TEST(SGUserDefaultFirstSalvage, ANoteIsKeptWhereTheStringBeforeItCouldHoldItAtAsFewChanges) {
     SGUserDefaultStore store("unused");
     store.setString("KXP_A", "abcdefghijklm");
     store.setString("KXP_B", "N!-)p\nBx");
@@ -542,8 +542,7 @@ TEST(SGUserDefaultFirstSalvage, ANoteIsLostWhereTheStringBeforeItHoldsItAtAsFewC
     bytes[digit] = '7';
     SGUserDefaultStore::Entries salvaged;
     SGUserDefaultStore::salvage(bytes, salvaged);
-    EXPECT_EQ(salvaged.count("KXP_B"), 0u);
-    for (const char* untouched : {"KXP_C", "KXP_E"}) {
+    for (const char* untouched : {"KXP_B", "KXP_C", "KXP_E"}) {
         ASSERT_EQ(salvaged.count(untouched), 1u) << untouched;
         EXPECT_TRUE(kxtest::sameEntries({*salvaged.find(untouched)}, {*entries.find(untouched)})) << untouched;
     }

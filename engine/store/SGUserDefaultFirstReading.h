@@ -1,0 +1,81 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/store/SGUserDefaultFormat.h"
+#include "engine/store/SGUserDefaultIntegerValues.h"
+
+namespace sg {
+namespace userdefaults {
+
+// The likeliest reading of a damaged store of the first format (see docs/progress-store.md, "Reading
+// the format before", rules 3 to 6): the entries that read whole anywhere before the last line, and of
+// the readings that lay those entries and damaged stretches end to end from the header to the last
+// line, the ones best by the measures of kReadingMeasures, in one pass each way over the places where
+// an entry reads whole. Holds the bytes by reference: they must outlive it. One thread.
+class FirstReading {
+public:
+    explicit FirstReading(const std::string& bytes);
+
+    // What a piece of a reading is: an entry that reads whole, or a damaged stretch (a mended one
+    // starting where a whole entry starts, or the first step of one that is not; its other steps
+    // count for nothing).
+    struct Piece {
+        bool whole = false;
+        bool atWholeStart = false;
+        // A whole entry taken: another whole entry starts inside its value or lies inside its bytes
+        // whole; another whole entry starts inside its key.
+        bool holdsWholeEntry = false;
+        bool keyHoldsWholeStart = false;
+    };
+    // A measure of readings: what one piece adds to it; a reading whose sum is lower is better. The
+    // measures are compared in the table's order, each only where those before it tie.
+    struct Measure {
+        const char* name;
+        long (*add)(const Piece& piece);
+    };
+    static const Measure kReadingMeasures[];
+    static const std::size_t kMeasureCount = 5;
+
+    // The entries that read whole (rule 3), in the order of the file.
+    const std::vector<Span>& whole() const { return m_whole; }
+    // Where the last line starts (the file's end when none is found).
+    std::size_t lastLine() const { return m_lastLine; }
+    // The entry of whole() starting at place, or npos.
+    std::size_t wholeAt(std::size_t place) const;
+    // The first place after place where an entry of whole() starts, else the last line (npos past it).
+    std::size_t nextWholeStart(std::size_t place) const;
+    // True when a line end lies among the length bytes at from.
+    bool holdsLineEnd(std::size_t from, std::size_t length) const;
+    IntegerValues& integers() { return m_integers; }
+
+    // The entries of whole() that every best reading takes (rules 5 and 6), in the order of the file.
+    std::vector<Span> taken();
+    // After taken(): where a damaged stretch of a best reading starts, or the entry before one, in
+    // order: where rule 7 looks for mends. Past kMostDamagedStarts of them, rule 7 is not tried.
+    const std::vector<std::size_t>& damagedStarts() const { return m_damagedStarts; }
+    static const std::size_t kMostDamagedStarts = 8;
+
+private:
+    using Cost = std::array<long, kMeasureCount>;
+
+    const std::string& m_bytes;
+    IntegerValues m_integers;
+    std::size_t m_lastLine = 0;
+    std::vector<Span> m_whole;
+    std::vector<std::size_t> m_lineEnds;
+    std::vector<std::size_t> m_damagedStarts;
+};
+
+// Where the last line "end <entries> <checksum, 8 hex digits>\n" starts: the last place among the
+// file's last 34 bytes that reads "end " with no line end after it but the file's last byte (the file
+// may end inside the line), else the one such place whose "end " has one byte changed, the file ending
+// with the space before the checksum and the line end as written; npos where none does (or two do).
+std::size_t firstFormatLastLineAt(const std::string& bytes);
+
+} // namespace userdefaults
+} // namespace sg

@@ -1,0 +1,283 @@
+// The reading of a damaged store of the first format by its one principle: entries that read whole are
+// the player's (the fewest left unexplained, then the fewest holding another's start, then the most
+// taken; where readings tie, only what all take), and a reading whose mended entries give the last
+// line's count and checksum is read whole. The fixtures are the shapes found losing untouched entries
+// before: lengths changed to reach exactly over whole notes (one entry, or two neighbours), and lines
+// shaped as first lines beside a plain entry.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/store/SGUserDefaultFirstSalvage.h"
+#include "engine/store/SGUserDefaultStore.h"
+#include "tests/support/SameUserDefaultEntries.h"
+#include "tests/support/UserDefaultsFormatOne.h"
+
+using sg::SGUserDefaultStore;
+
+namespace {
+
+// One entry of a fixture: kind, key, value as text.
+struct FixtureEntry {
+    char kind;
+    const char* key;
+    const char* value;
+};
+
+SGUserDefaultStore::Entries entriesOf(const std::vector<FixtureEntry>& fixture) {
+    SGUserDefaultStore store("unused");
+    for (const FixtureEntry& entry : fixture) {
+        if (entry.kind == 'i') {
+            store.setInteger(entry.key, std::stoll(entry.value));
+        } else if (entry.kind == 'b') {
+            store.setBool(entry.key, entry.value[0] == '1');
+        } else {
+            store.setString(entry.key, entry.value);
+        }
+    }
+    return store.entries();
+}
+
+// A change of the written bytes: the first place of text (after the place of after, when given), moved
+// on by offset, made becomes.
+struct TextChange {
+    const char* after;
+    const char* text;
+    std::size_t offset;
+    char becomes;
+};
+
+std::string damaged(const std::string& written, const std::vector<TextChange>& changes) {
+    std::string bytes = written;
+    for (const TextChange& change : changes) {
+        const std::size_t from = change.after ? written.find(change.after) : 0;
+        const std::size_t at = written.find(change.text, from);
+        EXPECT_NE(at, std::string::npos) << change.text;
+        if (at != std::string::npos) {
+            bytes[at + change.offset] = change.becomes;
+        }
+    }
+    return bytes;
+}
+
+SGUserDefaultStore::Entries salvaged(const std::string& bytes, bool* exact = nullptr) {
+    SGUserDefaultStore::Entries read;
+    bool wasExact = false;
+    sg::userdefaults::salvageFirstFormat(bytes, read, wasExact);
+    if (exact) {
+        *exact = wasExact;
+    }
+    return read;
+}
+
+// The last line's checksum with one hex digit changed: the checksum then confirms no reading.
+std::string spoiled(std::string bytes) {
+    char& digit = bytes[bytes.size() - 2];
+    digit = digit == '0' ? '1' : '0';
+    return bytes;
+}
+
+const std::vector<FixtureEntry> kFourNotes = {
+    {'i', "KXP_A", "7"},
+    {'s', "KXP_B", "uzdH\nUyye\nQQQQ"},
+    {'s', "KXP_C", "DMFcH\n\nu\n:_Tfbwq"},
+    {'s', "KXP_D", "\nAGzjJor)\nb?Ka"},
+};
+
+std::vector<FixtureEntry> withE(std::vector<FixtureEntry> fixture) {
+    fixture.push_back({'i', "KXP_E", "5"});
+    return fixture;
+}
+
+const std::vector<FixtureEntry> kElevenEntries = {
+    {'s', "KXP_,N?Jji", "xr\neEbuRmd\ntJ"},
+    {'b', "KXP_C-f:Yp", "1"},
+    {'s', "KXP_CcWEVk", "KjU"},
+    {'s', "KXP_D!ia-C", ")()yX\nhz_\n!.QEGeP\n?cTQ"},
+    {'s', "KXP_E?)twX", "PXF"},
+    {'s', "KXP_G:kbt,", ":oZwAc?"},
+    {'i', "KXP__!Uqek", "1692493"},
+    {'s', "KXP_b,qQRu", "HQxJPiN_\nKzTviY\nURbX:p,:\np"},
+    {'s', "KXP_bFNuBi", "-Y,\nD(Wvm"},
+    {'s', "KXP_poZNUW", "gm\n\nDLd\nqkjWtj"},
+    {'s', "KXP_tnhdvy", "Gy"},
+};
+
+// A store found losing an untouched plain entry beside lines shaped as first lines (its second entry,
+// KXP_Inventory_99, untouched; the first entry's key length 20 made 28 and its line end made "1", the
+// third's value length line end made "4").
+const char kFirstLinesBeside[] =
+    "KXUserDefaults 1\ni 28 2\nKXP_Inventory_759747461s 16 23\nKXP_Inventory_993MC2N1J4aaBBXJZ1.G 7Vp!\ns 20 "
+    "2384KXP_Item_count_179696S BpKi d37lWmQs 1 78\n\ni b 15\ns 1 20\n 507s 13 4\n\n11 2b 1\ns 13 35\n3 215\n40\ni 1 "
+    "702\n\ns 16 189\ns 15 551\n\ni 16 42i 1 35\ni 17 683\n2\ns 11 108\n\ns 9 15\n\nb 0 0\nb 7 21\ns 14 415\n\n\ns "
+    "0 0\n\ni 12 17\ni 2 7\ni \ni 13 340\n16 75\n\ni 13 738\n\ns 10 494\n\ns 10 243\n\nb 21 1\nKXP_Item_count_"
+    "3639790\nend 4 63541966\n";
+
+// The shapes: what must read as written, with the last line as written (its checksum confirms
+// the mended entries too) and with its checksum spoiled (only the untouched entries are promised).
+TEST(SGUserDefaultFirstReading, LengthsReachingExactlyOverWholeNotesLoseNoUntouchedEntry) {
+    const struct {
+        const char* what;
+        std::vector<FixtureEntry> fixture;
+        std::vector<TextChange> changes;
+        // The damaged entries (read as written only where the checksum confirms their mend).
+        std::vector<std::string> damagedKeys;
+    } cases[] = {
+        {"B's value length 14 made 70, ending where D ends",
+         kFourNotes,
+         {{nullptr, "s 5 14\nKXP_B", 4, '7'}, {nullptr, "s 5 14\nKXP_B", 5, '0'}},
+         {"KXP_B"}},
+        {"the same with a plain E after D",
+         withE(kFourNotes),
+         {{nullptr, "s 5 14\nKXP_B", 4, '7'}, {nullptr, "s 5 14\nKXP_B", 5, '0'}},
+         {"KXP_B"}},
+        {"two neighbours' lengths, 26 made 86 and 14 made 34, ending one entry later each",
+         kElevenEntries,
+         {{nullptr, "s 10 26\nKXP_b,qQRu", 5, '8'}, {nullptr, "s 10 14\nKXP_poZNUW", 5, '3'}},
+         {"KXP_b,qQRu", "KXP_poZNUW"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SGUserDefaultStore::Entries entries = entriesOf(c.fixture);
+        const std::string bytes = damaged(kxtest::serializeFormatOne(entries), c.changes);
+        bool exact = false;
+        EXPECT_TRUE(kxtest::sameEntries(salvaged(bytes, &exact), entries));
+        EXPECT_TRUE(exact);
+        SGUserDefaultStore::Entries untouched = entries;
+        for (const std::string& key : c.damagedKeys) {
+            untouched.erase(key);
+        }
+        SGUserDefaultStore::Entries read = salvaged(spoiled(bytes));
+        for (const std::string& key : c.damagedKeys) {
+            read.erase(key);
+        }
+        EXPECT_TRUE(kxtest::sameEntries(read, untouched));
+    }
+    const SGUserDefaultStore::Entries read = salvaged(kFirstLinesBeside);
+    ASSERT_EQ(read.count("KXP_Inventory_99"), 1u);
+    EXPECT_EQ(read.at("KXP_Inventory_99").text, "3MC2N1J4aaBBXJZ1.G 7Vp!");
+    ASSERT_EQ(read.count("KXP_Item_count_363979"), 1u);
+    EXPECT_FALSE(read.at("KXP_Item_count_363979").boolean);
+}
+
+// A damaged entry whose changed lengths (three changed bytes, past what a mend puts back) make it read
+// whole over the next entry, which reads whole too: of the two readings, each leaving one of them
+// unexplained, the one taking the entry reached over is kept (rule 5): the damaged entry's value
+// holding it, its key holding it whole, or its key holding its first line. And an untouched entry
+// before one damaged past mending, whose value length with one changed digit would reach over it: a
+// mend explains it as well, but the reading that takes it takes one entry more.
+TEST(SGUserDefaultFirstReading, AWholeEntryBeatsTheDamagedLengthReachingOverIt) {
+    const std::vector<FixtureEntry> scores = {
+        {'i', "KXP_Score_42", "1722"},
+        {'s', "KXP_Score_66", "xtJz ratImet,iT!B"},
+        {'s', "KXP_Score_79", "mA7x:fzo21J/_rJGe4(a"},
+        {'i', "KXP_World", "8937"},
+    };
+    const std::vector<FixtureEntry> refills = {
+        {'s', "KXP_Refill_489583", "arBnqNnqsf(PE;kscxGV"},
+        {'s', "KXP_Refill_57", "LcKz"},
+        {'b', "KXP_Score_1", "1"},
+    };
+    const std::vector<FixtureEntry> distances = {
+        {'b', "KXP_Checkpoint_7", "0"},
+        {'b', "KXP_Distance_11", "1"},
+        {'b', "KXP_Distance_20", "0"},
+        {'i', "KXP_Flag_24", "64"},
+    };
+    const std::vector<FixtureEntry> beforeBroken = {
+        {'s', "KXP_U", "abcdefghijk"},
+        {'i', "KXP_V", "12345678"},
+        {'b', "KXP_W", "1"},
+    };
+    const struct {
+        const char* what;
+        const std::vector<FixtureEntry>* fixture;
+        std::vector<TextChange> changes;
+        const char* damagedKey;
+    } cases[] = {
+        {"the value length 17 made 25, its line end made W: the value holds the next first line",
+         &scores,
+         {{nullptr, "s 12 17\nKXP_Score_66", 5, '2'},
+          {nullptr, "s 12 17\nKXP_Score_66", 6, '5'},
+          {"KXP_Score_66", "B\ns 12 20", 1, 'W'}},
+         "KXP_Score_66"},
+        {"the key length 17 made 42, its line end made 4: the key holds the next entry whole",
+         &refills,
+         {{nullptr, "s 17 20\nKXP_Refill", 2, '4'},
+          {nullptr, "s 17 20\nKXP_Refill", 3, '2'},
+          {"KXP_Refill_489583", "GV\ns 13", 2, '4'}},
+         "KXP_Refill_489583"},
+        {"the key length 15 made 22, its line end made 3: the key holds the next first line",
+         &distances,
+         {{nullptr, "b 15 1\nKXP_Distance_11", 2, '2'},
+          {nullptr, "b 15 1\nKXP_Distance_11", 3, '2'},
+          {"KXP_Distance_11", "1\nb 15 1\nKXP_Distance_20", 1, '3'}},
+         "KXP_Distance_11"},
+        {"the next entry's first line broken past mending; one more value length digit (11 made 31) "
+         "would reach over it",
+         &beforeBroken,
+         {{nullptr, "i 5 8\nKXP_V", 0, '#'}, {nullptr, "i 5 8\nKXP_V", 2, '?'}, {nullptr, "i 5 8\nKXP_V", 4, '@'}},
+         "KXP_V"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SGUserDefaultStore::Entries entries = entriesOf(*c.fixture);
+        const std::string bytes = damaged(kxtest::serializeFormatOne(entries), c.changes);
+        SGUserDefaultStore::Entries read = salvaged(bytes);
+        entries.erase(c.damagedKey);
+        for (const auto& [key, value] : entries) {
+            ASSERT_EQ(read.count(key), 1u) << key;
+            EXPECT_TRUE(kxtest::sameEntries({*read.find(key)}, {{key, value}})) << key;
+        }
+        EXPECT_EQ(read.size(), entries.size());
+    }
+}
+
+// A key read twice where one copy is a whole entry that no reading takes: KXP_E's value length 10 made
+// 23 (reaching over KXP_F, explained as its mend), and KXP_F's key made "KXP_E". The untaken copy
+// counts where it stands (rule 8): nothing tells the two copies apart, so neither is read and the key
+// is named; KXP_E is never given KXP_F's value.
+TEST(SGUserDefaultFirstReading, AnUntakenWholeEntryKeepsADamagedCopyOfItsKeyFromBeingReadUnopposed) {
+    const SGUserDefaultStore::Entries entries =
+        entriesOf({{'s', "KXP_A", "abc"}, {'s', "KXP_E", "helloworld"}, {'i', "KXP_F", "5"}, {'b', "KXP_G", "1"}});
+    const std::string bytes = damaged(kxtest::serializeFormatOne(entries), {{nullptr, "s 5 10\nKXP_E", 4, '2'},
+                                                                            {nullptr, "s 5 10\nKXP_E", 5, '3'},
+                                                                            {nullptr, "i 5 1\nKXP_F", 10, 'E'}});
+    SGUserDefaultStore::Entries read;
+    bool exact = false;
+    std::vector<std::string> undecided;
+    sg::userdefaults::salvageFirstFormat(bytes, read, exact, &undecided);
+    EXPECT_EQ(read.count("KXP_E"), 0u);
+    EXPECT_EQ(undecided, std::vector<std::string>{"KXP_E"});
+    EXPECT_EQ(read.count("KXP_A"), 1u);
+    EXPECT_EQ(read.count("KXP_G"), 1u);
+}
+
+// The header and the last line damaged, and a key that reads "end " or one byte from it among the
+// file's last bytes:
+// the line from there to the file's end holds another line end, so it is no last line; the entry
+// reads as written. Two bytes of "end " changed and one of the checksum ("endf" one byte from "end "),
+// or the first byte of "end " changed (the key "end efau" reading "end " exactly).
+TEST(SGUserDefaultFirstReading, TextInAKeyIsNotTakenForTheLastLineAcrossALineEnd) {
+    const struct {
+        const char* key;
+        std::vector<std::pair<std::size_t, char>> lastLineChanges;
+    } cases[] = {
+        {"Usendfa!", {{1, '\xde'}, {3, '\x1b'}, {15, 'x'}}},
+        {"end efau", {{0, '\x1e'}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        const SGUserDefaultStore::Entries entries = entriesOf({{'b', c.key, "0"}});
+        std::string bytes = kxtest::serializeFormatOne(entries);
+        const std::size_t last = bytes.rfind("end ");
+        for (const auto& [offset, becomes] : c.lastLineChanges) {
+            bytes[last + offset] = becomes;
+        }
+        bytes[3] = '=';
+        EXPECT_TRUE(kxtest::sameEntries(salvaged(bytes), entries));
+    }
+}
+
+} // namespace
