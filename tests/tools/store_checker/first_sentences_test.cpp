@@ -271,6 +271,21 @@ std::vector<Row> rows() {
              return made;
          },
          nullptr, Verdict::Holds, drop("KXP_Score_5"), Verdict::Broken},
+        {"a key matched whole: KXP_Score_7062570's key length 16 -> 23 makes no copy of KXP_Score_7 (a part of it)",
+         "first.untouched-entry-kept",
+         [] {
+             StoreCase made = store({{"KXP_Score_7", text("L\najb/")}, {"KXP_Score_7062570", boolean(false)}},
+                                    Format::First, Shape::Notes);
+             change(made, 1, 2, '2');
+             change(made, 1, 3, '3');
+             return made;
+         },
+         [](Entries& read, const StoreCase& made) {
+             read = written(made);
+             read.erase("KXP_Score_7062570");
+         },
+         Verdict::Holds,
+         drop("KXP_Score_7"), Verdict::Broken},
         {"the lines shaped as first lines: a key holding a line end breaks it", "first.text-brings-no-key-with-line-end",
          [] {
              StoreCase made = store({{"KXP_A", text("s 3 900\nb 2 1\nxy")}, {"KXP_B", integer(4)}, {"KXP_C", boolean(true)}},
@@ -445,10 +460,12 @@ TEST(FirstSentences, RuleSevenChanceOnlyWhereTheLastLineConfirmsAnotherChoice) {
     view.read = chanced;
     std::string detail;
     EXPECT_EQ(verdictOf("first.lines-and-ends-mended", view, &detail), "broken") << detail;
-    EXPECT_EQ(verdictOf("first.unwritten-key-from-damaged-entry", view, &detail), "holds") << detail;
+    // Its own key read to a length that neither its first line as written nor as damaged gives.
+    EXPECT_EQ(verdictOf("first.unwritten-key-from-damaged-entry", view, &detail), "broken") << detail;
 
     confirmBytes(view, other);
     EXPECT_EQ(verdictOf("first.lines-and-ends-mended", view, &detail), "excused") << detail;
+    EXPECT_EQ(verdictOf("first.unwritten-key-from-damaged-entry", view, &detail), "excused") << detail;
     // Only the reading the confirmed choice gives is excused.
     view.read["KXP_Item_count_635514"] = text("another");
     EXPECT_EQ(verdictOf("first.lines-and-ends-mended", view, &detail), "broken") << detail;

@@ -367,13 +367,26 @@ bool damagedEntry(const std::vector<std::size_t>& changed, const Placed& place) 
     return changesBetween(changed, place.start, place.end) != 0;
 }
 
-// A key of `length` bytes read from a damaged entry at `at`, one of its keyPlaces: at its own key's
-// place, read to another length only where a byte of its first line changed (its lengths as written
-// give its own key's length: a key is matched whole, never as a part of another).
-bool keyReadAt(const CaseView& view, const std::vector<std::size_t>& changed, std::size_t index, std::size_t at,
-               std::size_t length) {
+// The key length a damaged entry's first line gives as damaged (npos where its lengths do not read).
+std::size_t damagedKeyLength(const CaseView& view, std::size_t index) {
     const Placed& place = view.places[index];
-    return at != place.key || length == place.value - place.key || changesBetween(changed, place.start, place.key) != 0;
+    const std::string& bytes = view.damaged;
+    std::size_t at = place.start + 2;
+    while (at < place.value && bytes[at] >= '0' && bytes[at] <= '9') {
+        ++at;
+    }
+    if (bytes[place.start + 1] != ' ' || at == place.start + 2 || at - place.start > 11 || bytes[at] != ' ') {
+        return std::string::npos;
+    }
+    return std::stoull(bytes.substr(place.start + 2, at - place.start - 2));
+}
+
+// A key of `length` bytes read from a damaged entry at `at`, one of its keyPlaces: at its own key's
+// place, only at its own key's length or the one its first line gives as damaged (a key is matched
+// whole, never as a part of another).
+bool keyReadAt(const CaseView& view, std::size_t index, std::size_t at, std::size_t length) {
+    const Placed& place = view.places[index];
+    return at != place.key || length == place.value - place.key || length == damagedKeyLength(view, index);
 }
 
 // A copy of a key that a changed byte made: the damaged entry whose bytes give it, and where.
@@ -383,7 +396,8 @@ struct MadeCopy {
 };
 
 // "A changed byte made another entry's key its key": a damaged entry other than the key's own whose
-// bytes as damaged give exactly the key, starting where a key may start in it (keyPlaces).
+// bytes as damaged give exactly the key: its own key at its length as written or as damaged, or the key
+// after a first line read as damaged from a place of its first line or key, at that line's length.
 std::optional<MadeCopy> keyMadeByDamage(const CaseView& view, const std::vector<std::size_t>& changed,
                                         const std::string& key) {
     const std::size_t own = writtenIndex(view, key);
@@ -391,9 +405,17 @@ std::optional<MadeCopy> keyMadeByDamage(const CaseView& view, const std::vector<
         if (index == own || !damagedEntry(changed, view.places[index])) {
             continue;
         }
-        for (std::size_t at : keyPlaces(view, index)) {
-            if (view.damaged.compare(at, key.size(), key) == 0 && keyReadAt(view, changed, index, at, key.size())) {
-                return MadeCopy{index, at};
+        const Placed& place = view.places[index];
+        if (view.damaged.compare(place.key, key.size(), key) == 0 && keyReadAt(view, index, place.key, key.size())) {
+            return MadeCopy{index, place.key};
+        }
+        // A first line read as damaged from a place of its first line or key, its key after it.
+        for (std::size_t start = place.start; start < place.value; ++start) {
+            for (const shapes::LineReading& line : shapes::firstLinesNear(view.damaged, start, 0, "bis")) {
+                const std::size_t at = start + line.length;
+                if (at <= place.value && line.keyLength == key.size() && view.damaged.compare(at, key.size(), key) == 0) {
+                    return MadeCopy{index, at};
+                }
             }
         }
     }
@@ -726,7 +748,7 @@ std::vector<Sentence> makeSentences() {
                     }
                     for (std::size_t at : keyPlaces(view, index)) {
                         explained = explained || (view.damaged.compare(at, key.size(), key) == 0 &&
-                                                  keyReadAt(view, changed, index, at, key.size()));
+                                                  keyReadAt(view, index, at, key.size()));
                     }
                 }
                 if (!explained) {
