@@ -273,11 +273,22 @@ std::vector<Confirmed> ruleSevenReadings(const std::string& bytes) {
         wholeUpTo(at, last, &made.read);
         return made;
     };
+    // The places the whole entries from the header reach, with how many lie before each.
+    std::unordered_map<std::size_t, std::size_t> fromHeader;
+    for (std::size_t at = shapes::kHeader, pieces = 0;; ++pieces) {
+        fromHeader[at] = pieces;
+        const auto entry = whole.find(at);
+        if (entry == whole.end()) {
+            break;
+        }
+        at = entry->second.end;
+    }
     for (const Stretch& first : stretches) {
-        const std::optional<std::size_t> before = wholeUpTo(shapes::kHeader, first.from, nullptr);
-        if (!before) {
+        const auto reached = fromHeader.find(first.from);
+        if (reached == fromHeader.end()) {
             continue;
         }
+        const std::optional<std::size_t> before = reached->second;
         const std::size_t end = first.mend.entry.end;
         const auto after = toLast.find(end);
         if (first.effect == target && after != toLast.end() && *before + 1 + after->second == fields->count) {
