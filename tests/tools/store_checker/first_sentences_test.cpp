@@ -311,6 +311,26 @@ std::vector<Row> rows() {
              return made;
          },
          drop("KXP_A"), Verdict::Holds, setValue("KXP_B", integer(5)), Verdict::Broken},
+        {"text in a value reading as a whole entry of KXP_B: KXP_B read twice, its loss excused",
+         "first.first-lines-take-no-whole-entry",
+         [] {
+             StoreCase made = store({{"KXP_A", text("s 3 900\nb 5 1\nKXP_B1\nxy")}, {"KXP_B", integer(4)},
+                                     {"KXP_C", boolean(true)}},
+                                    Format::First, Shape::FirstLines);
+             change(made, 2, valueByte(made, 2), '0');
+             return made;
+         },
+         asWritten, Verdict::Holds, drop("KXP_B"), Verdict::Excused},
+        {"text in a value reading as a whole entry of another key excuses no loss of KXP_B",
+         "first.first-lines-take-no-whole-entry",
+         [] {
+             StoreCase made = store({{"KXP_A", text("s 3 900\nb 5 1\nKXP_Q1\nxy")}, {"KXP_B", integer(4)},
+                                     {"KXP_C", boolean(true)}},
+                                    Format::First, Shape::FirstLines);
+             change(made, 2, valueByte(made, 2), '0');
+             return made;
+         },
+         asWritten, Verdict::Holds, drop("KXP_B"), Verdict::Broken},
         {"a copy's value given to the entry it copies breaks it", "first.copy-value-never-given",
          [] {
              StoreCase made = store({{"KXP_A", text("pre b 5 1\nKXP_D0\npost")},
