@@ -424,7 +424,8 @@ std::optional<MadeCopy> keyMadeByDamage(const CaseView& view, const std::vector<
         for (std::size_t start = place.start; start < place.value; ++start) {
             for (const shapes::LineReading& line : shapes::firstLinesNear(view.damaged, start, 0, "bis")) {
                 const std::size_t at = start + line.length;
-                if (at <= place.value && line.keyLength == key.size() && view.damaged.compare(at, key.size(), key) == 0) {
+                if (at <= place.value && line.keyLength == key.size() &&
+                    view.damaged.compare(at, key.size(), key) == 0) {
                     return MadeCopy{index, at};
                 }
             }
@@ -719,7 +720,8 @@ std::vector<Sentence> makeSentences() {
         },
         readAsWritten, otherBitReadsWhole});
     sentences.push_back(Sentence{
-        "first.last-line-alone", "one changed byte of the last line alone reads every entry as written", Format::First, 340,
+        "first.last-line-alone", "one changed byte of the last line alone reads every entry as written",
+        Format::First, 340,
         [](const CaseView& view) {
             const auto changed = changedPlaces(view);
             return firstPromise(view) && changed->size() == 1 && (*changed)[0] >= view.lastLine;
@@ -733,7 +735,8 @@ std::vector<Sentence> makeSentences() {
         "rule 7's chance",
         Format::First, 390, mendedByLastLine, readAsWritten, ruleSevenChance});
     sentences.push_back(perEntry(
-        "first.no-other-value", "no untouched entry is read with another value (but for the chance repair and rule 7's chance)",
+        "first.no-other-value",
+        "no untouched entry is read with another value (but for the chance repair and rule 7's chance)",
         Format::First, 1600, firstPromise,
         [](const CaseView& view) { return lostOrChanged(view, [](std::size_t) { return true; }, false, true); },
         promiseChances));
@@ -763,7 +766,8 @@ std::vector<Sentence> makeSentences() {
                     }
                 }
                 if (!explained) {
-                    failures.push_back({0, "key never written read, starting in no damaged entry where a key may: " + key});
+                    failures.push_back(
+                        {0, "key never written read, starting in no damaged entry where a key may: " + key});
                 }
             }
             return failures;
