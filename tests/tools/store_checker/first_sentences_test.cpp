@@ -592,8 +592,8 @@ StoreCase flipStore() {
 }
 
 // One flipped bit whose checksum another flipped bit with one other hex digit matches, reading the file
-// whole, is excused (the file is read as it is); a bit whose nearest such partner is two digits apart,
-// read otherwise than written, is broken.
+// whole, is excused where the file is read as it is; a bit whose nearest such partner is two digits
+// apart, read otherwise than written, is broken, and so is either read otherwise than as it is.
 TEST(FirstSentences, FlipExcusedOnlyWhereAnotherBitWithOneOtherDigitReadsWhole) {
     StoreCase base = flipStore();
     const std::string bytes = base.written();
@@ -668,6 +668,9 @@ TEST(FirstSentences, FlipExcusedOnlyWhereAnotherBitWithOneOtherDigitReadsWhole) 
         std::string detail;
         EXPECT_EQ(verdictOf("first.flip-read-as-written", view, &detail), bit == paired ? "excused" : "broken")
             << "bit " << bit << ": " << detail;
+        // Not read as it is (an entry lost): broken for either bit.
+        view.read.erase(view.read.begin());
+        EXPECT_EQ(verdictOf("first.flip-read-as-written", view, &detail), "broken") << "bit " << bit << ": " << detail;
     }
 }
 

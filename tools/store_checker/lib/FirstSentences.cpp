@@ -600,10 +600,17 @@ std::string otherBitReadsWhole(const CaseView& view) {
         }
         std::string other = view.damaged;
         other[bit / 8] = static_cast<char>(other[bit / 8] ^ (1 << (bit % 8)));
-        if (bit >= shapes::kHeader * 8 && piecesBetween(other, shapes::kHeader, view.lastLine) == count(view)) {
-            return "bit " + std::to_string(bit % 8) + " of byte " + std::to_string(bit / 8) +
-                   " with one other checksum digit also reads the file whole: read as it is";
+        if (bit < shapes::kHeader * 8 || piecesBetween(other, shapes::kHeader, view.lastLine) != count(view)) {
+            continue;
         }
+        // "The file is read as it is": where its bytes read whole as they stand, they are what is read.
+        const std::string found = "bit " + std::to_string(bit % 8) + " of byte " + std::to_string(bit / 8) +
+                                  " with one other checksum digit also reads the file whole";
+        if (piecesBetween(view.damaged, shapes::kHeader, view.lastLine) != count(view)) {
+            return found + ": the file is read by the other rules";
+        }
+        const auto asItIs = shapes::firstEntriesBetween(view.damaged, shapes::kHeader, view.lastLine);
+        return shapes::sameEntries(*asItIs, view.read) ? found + ": read as it is" : std::string();
     }
     return {};
 }
