@@ -675,3 +675,21 @@ TEST(FirstSentences, FlipExcusedOnlyWhereAnotherBitWithOneOtherDigitReadsWhole) 
 }
 
 } // namespace
+
+// The last line found from the file's end: `end ` as it stands, else the one place whose `end ` has one
+// byte changed with the checksum's space and the line end after it and no other line end between.
+TEST(FirstSentences, LastLineFoundFromTheFilesEnd) {
+    const std::string entries = "KXUserDefaults 1\nb 5 1\nKXP_A1\n";
+    const std::size_t at = entries.size();
+    EXPECT_EQ(shapes::firstLastLine(entries + "end 1 0123abcd\n"), at);
+    EXPECT_EQ(shapes::firstLastLine(entries + "enX 1 0123abcd\n"), at);
+    EXPECT_EQ(shapes::firstLastLine(entries + "enX 1\n0 0123abcd\n"), at + 17);  // a line end between
+    EXPECT_EQ(shapes::firstLastLine(entries + "eXd 1 0123abcd\n"), at);
+    EXPECT_EQ(shapes::firstLastLine(entries + "eXX 1 0123abcd\n"), at + 15);  // two bytes changed
+    EXPECT_EQ(shapes::firstLastLine(entries + "end 1 0123abcd"), at);       // `end ` as it stands
+    EXPECT_EQ(shapes::firstLastLine(entries + "enX 1 0123abcd"), at + 14);  // no line end closing it
+    const auto fields = shapes::lastLineFields(entries + "enX 12 0123abcd\n", at);
+    ASSERT_TRUE(fields.has_value());
+    EXPECT_EQ(fields->count, 12u);
+    EXPECT_EQ(fields->sum, 0x0123abcdu);
+}

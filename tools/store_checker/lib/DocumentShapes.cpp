@@ -322,7 +322,7 @@ std::size_t firstLastLine(const std::string& bytes) {
         for (std::size_t n = 0; n < 4; ++n) {
             differing += bytes[at + n] != "end "[n] ? 1 : 0;
         }
-        if (differing == 1) {
+        if (differing == 1 && bytes.find('\n', at) == size - 1) {
             found = at;
             ++places;
         }
