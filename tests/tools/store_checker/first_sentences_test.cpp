@@ -676,8 +676,8 @@ TEST(FirstSentences, FlipExcusedOnlyWhereAnotherBitWithOneOtherDigitReadsWhole) 
 
 } // namespace
 
-// The last line found from the file's end: `end ` as it stands, else the one place whose `end ` has one
-// byte changed with the checksum's space and the line end after it and no other line end between.
+// The last line found from the file's end: `end ` with no line end after it but the file's last byte,
+// else the one such place whose `end ` has one byte changed, the checksum's space and a line end after it.
 TEST(FirstSentences, LastLineFoundFromTheFilesEnd) {
     const std::string entries = "KXUserDefaults 1\nb 5 1\nKXP_A1\n";
     const std::size_t at = entries.size();
@@ -687,6 +687,8 @@ TEST(FirstSentences, LastLineFoundFromTheFilesEnd) {
     EXPECT_EQ(shapes::firstLastLine(entries + "eXd 1 0123abcd\n"), at);
     EXPECT_EQ(shapes::firstLastLine(entries + "eXX 1 0123abcd\n"), at + 15);  // two bytes changed
     EXPECT_EQ(shapes::firstLastLine(entries + "end 1 0123abcd"), at);       // `end ` as it stands
+    EXPECT_EQ(shapes::firstLastLine(entries + "end 1\n0 0123abcd\n"), at + 17);  // a line end between
+    EXPECT_EQ(shapes::firstLastLine(entries + "end 1 0123abcd\nend "), at + 15);  // the last, with none after
     EXPECT_EQ(shapes::firstLastLine(entries + "enX 1 0123abcd"), at + 14);  // no line end closing it
     const auto fields = shapes::lastLineFields(entries + "enX 12 0123abcd\n", at);
     ASSERT_TRUE(fields.has_value());

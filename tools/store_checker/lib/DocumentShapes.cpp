@@ -309,7 +309,7 @@ std::size_t firstLastLine(const std::string& bytes) {
     const std::size_t size = bytes.size();
     const std::size_t from = size > 34 ? size - 34 : 0;
     for (std::size_t at = size >= 4 ? size - 4 + 1 : 0; at-- > from;) {
-        if (bytes.compare(at, 4, "end ") == 0) {
+        if (bytes.compare(at, 4, "end ") == 0 && bytes.find('\n', at) >= size - 1) {
             return at;
         }
     }

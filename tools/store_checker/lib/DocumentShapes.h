@@ -66,9 +66,9 @@ std::vector<LineReading> firstLinesNear(const std::string& bytes, std::size_t at
                                         const std::string& kinds);
 
 // The last line of a first-format file, found from its end: the last place among its last 34 bytes
-// that reads `end `, or else the one place there whose `end ` has one byte changed, where the file ends
-// with the space before the checksum and a line end and no other line end lies between; the file's end
-// where none is found.
+// that reads `end ` with no line end after it but the file's last byte, or else the one such place
+// whose `end ` has one byte changed, where the file ends with the space before the checksum and a line
+// end; the file's end where none is found.
 std::size_t firstLastLine(const std::string& bytes);
 
 // The entry count and checksum of a last line at `at` (its `end ` as it stands), if they read so:
