@@ -1,8 +1,13 @@
 // The first format's sentences judged on their own: for each, a case that meets its premises, where the
-// player's reading holds (or is excused by the sentence's own exception) and a doctored reading that
-// breaks the sentence (an untouched entry dropped, its value changed, a copy's value kept, a key never
-// written added) is judged broken. A sentence loosened in the checker fails here.
+// true reading holds (or is excused by the sentence's own exception) and a doctored reading that breaks
+// the sentence (an untouched entry dropped, its value changed, a copy's value kept, a key never written
+// added) is judged broken. Each exception (a chance the document names, a key a changed byte made) is
+// built on purpose and judged excused only where its conditions hold: a case just outside them is
+// broken. A sentence loosened in the checker fails here.
+#include <algorithm>
+#include <cstdio>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -10,6 +15,7 @@
 
 #include "tests/tools/store_checker/StoreValues.h"
 #include "tools/store_checker/lib/CaseJudge.h"
+#include "tools/store_checker/lib/DocumentShapes.h"
 
 namespace {
 
@@ -44,6 +50,15 @@ void change(StoreCase& made, long anchor, std::size_t offset, char to) {
     made.ops.push_back(op);
 }
 
+// One bit of the byte at an offset of an entry flipped.
+void flip(StoreCase& made, long anchor, std::size_t offset, std::uint8_t mask) {
+    DamageOp op;
+    op.anchor = anchor;
+    op.offset = offset;
+    op.mask = mask;
+    made.ops.push_back(op);
+}
+
 // The case cut short, or with a zeroed run, from an offset of an entry.
 StoreCase damagedBy(StoreCase made, DamageOp::Type type, long anchor, std::size_t offset, std::size_t length) {
     DamageOp op;
@@ -55,7 +70,7 @@ StoreCase damagedBy(StoreCase made, DamageOp::Type type, long anchor, std::size_
     return made;
 }
 
-// The offset of an entry's last line end, of its key's first byte and of its value length's last digit.
+// The offset of an entry's last line end, of its key's first byte and of its value's first byte.
 std::size_t lineEnd(const StoreCase& made, std::size_t index) {
     const Placed place = placesOf(made)[index];
     return place.end - place.start - 1;
@@ -82,71 +97,49 @@ Entries written(const StoreCase& made) {
     return made.asEntries();
 }
 
+const char* verdictName(Verdict verdict) {
+    static const char* names[] = {"unmet", "holds", "excused", "broken"};
+    return names[static_cast<int>(verdict)];
+}
+
+std::string verdictOf(const char* name, const CaseView& view, std::string* detail = nullptr) {
+    const Judgement judgement = CaseJudge::judge(sentence(name), view);
+    if (detail != nullptr) {
+        *detail = judgement.detail;
+    }
+    return verdictName(judgement.verdict);
+}
+
 struct Row {
-    const char* name;          // what the row shows
+    const char* name;  // what the row shows
     const char* sentence;
     std::function<StoreCase()> make;
-    Verdict trueVerdict;       // the player's reading (Holds, or Excused by the sentence's own exception)
-    // The doctored reading, from the player's, and the verdict it must get.
+    // The true reading, from the player's: nullptr where it is the player's own (else the document's
+    // reading is given, so that the row judges the sentence whatever the reader now does).
+    std::function<void(Entries& read, const StoreCase& made)> truth;
+    Verdict trueVerdict;  // Holds, or Excused by the sentence's own exception
+    // The doctored reading, from the true one, and the verdict it must get.
     std::function<void(Entries& read, const StoreCase& made)> doctor;
     Verdict doctoredVerdict;
-    bool judgePlayer = true;   // false where the player's reading is a known fault: only the readings given are judged
-    std::function<void(Entries& read, const StoreCase& made)> correct = nullptr;  // the right reading, where not the player's
 };
 
 std::vector<std::pair<std::string, Value>> plainStore() {
-    return {{"KXP_Flag_12", boolean(true)},         {"KXP_Score_11", integer(321)}, {"KXP_Score_5", integer(7)},
-            {"KXP_Score_57", integer(12)},        {"KXP_World", text("World Lock:0;Arena:1")}};
+    return {{"KXP_Flag_12", boolean(true)},  {"KXP_Score_11", integer(321)}, {"KXP_Score_5", integer(7)},
+            {"KXP_Score_57", integer(12)}, {"KXP_World", text("World Lock:0;Arena:1")}};
+}
+
+// Strings of two-digit lengths, so that changed length digits still give lengths of two digits.
+std::vector<std::pair<std::string, Value>> stringStore() {
+    return {{"KXP_Item_count_635512", text("first value of them")},
+            {"KXP_Item_count_635513", text("second value here!")},
+            {"KXP_Item_count_635514", text("third value, longer")},
+            {"KXP_Item_count_635515", text("fourth one is here")},
+            {"KXP_Item_count_635516", text("fifth and the last")}};
 }
 
 std::vector<std::pair<std::string, Value>> noteStore() {
     return {{"KXP_Character_1", text("abcdefghij")}, {"KXP_Character_2", text("ab\ncd\nef")},
             {"KXP_Character_3", integer(44)},         {"KXP_Character_4", text("x\ny")}};
-}
-
-// The store of the loss where an untouched entry between two damaged ones went: the second entry's key
-// length 22 -> 29 (running over the next first line), its last line end and the fourth's changed.
-StoreCase betweenTwoDamaged() {
-    StoreCase made = store({{"KXP_A", integer(7)},
-                            {"KXP_Flag_595118cmrtvtx", boolean(true)},
-                            {"KXP_Flag_611302", boolean(true)},
-                            {"KXP_Flag_642144prpovvh", boolean(false)},
-                            {"KXP_Flag_666417", text("r ")}});
-    change(made, 1, 3, '9');
-    change(made, 1, lineEnd(made, 1), ' ');
-    change(made, 3, lineEnd(made, 3), 'b');
-    return made;
-}
-
-// The store of the lost note: a key length 20 -> 70 ending where a later first line ends, and that
-// entry's last line end changed.
-StoreCase noteAfterGrownKey() {
-    StoreCase made = store({{"KXP_Inventory_863666", integer(1492510)},
-                            {"KXP_Inventory_888097", text("5(R!ZGVy\nUvJMWKO\nCv9K?\n47zy")},
-                            {"KXP_Inventory_902333", text("H?4U\nlrHrGfjxU")},
-                            {"KXP_Inventory_916924", boolean(true)},
-                            {"KXP_Inventory_918625", text("1j9._!2J,l\nBlg18\nW,_\nhq2yzuUP")},
-                            {"KXP_Inventory_935179", integer(13203189674676)}},
-                           Format::First, Shape::Notes);
-    change(made, 1, 2, '7');
-    change(made, 3, lineEnd(made, 3), 'c');
-    return made;
-}
-
-// A string whose last line end changed, before a note of 20 bytes: its value length 10 -> 30 (one
-// digit) reaches exactly over the note, so rule 7 holds.
-StoreCase ruleSeven(bool lineEndDamaged) {
-    StoreCase made = store({{"KXP_Character_1", integer(5)},
-                            {"KXP_Character_2", text("abcdefghij")},
-                            {"KXP_B", text("ab\ncdefg")},
-                            {"KXP_Character_4", integer(8)}},
-                           Format::First, Shape::Notes);
-    if (lineEndDamaged) {
-        change(made, 1, lineEnd(made, 1), 'x');
-    } else {
-        change(made, 1, valueByte(made, 1) + 2, '\n');
-    }
-    return made;
 }
 
 const auto drop = [](const std::string& key) {
@@ -162,21 +155,36 @@ std::vector<Row> rows() {
         {"a flipped bit read as written; a value changed breaks it", "first.flip-read-as-written",
          [] {
              StoreCase made = store(plainStore());
-             DamageOp op;
-             op.anchor = 1;
-             op.offset = keyByte(made, 1) + 4;
-             op.mask = 0x04;
-             made.ops.push_back(op);
+             flip(made, 1, keyByte(made, 1) + 4, 0x04);
              return made;
          },
-         Verdict::Holds, setValue("KXP_Flag_12", boolean(false)), Verdict::Broken},
+         asWritten, Verdict::Holds, setValue("KXP_Flag_12", boolean(false)), Verdict::Broken},
         {"the last line alone; a key never written breaks it", "first.last-line-alone",
          [] {
              StoreCase made = store(plainStore());
              change(made, 5, 9, 'g');
              return made;
          },
-         Verdict::Holds, setValue("KXP_Zz", integer(1)), Verdict::Broken},
+         nullptr, Verdict::Holds, setValue("KXP_Zz", integer(1)), Verdict::Broken},
+        {"one changed value length digit, mended by the last line; the entry lost breaks it",
+         "first.lines-and-ends-mended",
+         [] {
+             StoreCase made = store(stringStore());
+             change(made, 1, 6, '9');
+             return made;
+         },
+         asWritten, Verdict::Holds, drop("KXP_Item_count_635513"), Verdict::Broken},
+        {"two entries, two changed bytes in one (a digit and its last line end) and a changed kind in the other; "
+         "the mended entry with another value breaks it",
+         "first.lines-and-ends-mended",
+         [] {
+             StoreCase made = store(stringStore());
+             change(made, 1, 3, '7');
+             change(made, 1, lineEnd(made, 1), 'x');
+             change(made, 3, 0, 'i');
+             return made;
+         },
+         asWritten, Verdict::Holds, setValue("KXP_Item_count_635515", text("fourth")), Verdict::Broken},
         {"a damaged value; an untouched entry's value changed breaks it", "first.no-other-value",
          [] {
              StoreCase made = store(plainStore());
@@ -184,14 +192,14 @@ std::vector<Row> rows() {
              change(made, 4, valueByte(made, 4) + 1, 'R');
              return made;
          },
-         Verdict::Holds, setValue("KXP_Score_11", integer(322)), Verdict::Broken},
+         nullptr, Verdict::Holds, setValue("KXP_Score_11", integer(322)), Verdict::Broken},
         {"a damaged value; a key holding a line end breaks it", "first.no-key-with-line-end",
          [] {
              StoreCase made = store(plainStore());
              change(made, 4, valueByte(made, 4), 'Q');
              return made;
          },
-         Verdict::Holds, setValue("KXP_Score\n11", integer(3)), Verdict::Broken},
+         nullptr, Verdict::Holds, setValue("KXP_Score\n11", integer(3)), Verdict::Broken},
         {"a changed key byte reads its own key changed; a key from nowhere breaks it",
          "first.unwritten-key-from-damaged-entry",
          [] {
@@ -199,73 +207,93 @@ std::vector<Row> rows() {
              change(made, 1, keyByte(made, 1) + 11, '9');
              return made;
          },
-         Verdict::Holds, setValue("KXP_Zz", integer(1)), Verdict::Broken},
-        {"an untouched entry dropped breaks it", "first.plain-entry-kept",
+         nullptr, Verdict::Holds, setValue("KXP_Zz", integer(1)), Verdict::Broken},
+        {"a key matched whole: KXP_Score_1 is no key of KXP_Score_11 with a changed byte, its lengths as written",
+         "first.unwritten-key-from-damaged-entry",
          [] {
              StoreCase made = store(plainStore());
              change(made, 1, keyByte(made, 1) + 11, '9');
              return made;
          },
-         Verdict::Holds, drop("KXP_Score_5"), Verdict::Broken},
-        {"a key matched whole: KXP_Score_56 made by damage excuses no loss of KXP_Score_5", "first.plain-entry-kept",
+         nullptr, Verdict::Holds, setValue("KXP_Score_1", integer(1)), Verdict::Broken},
+        {"`s 21 21\\n` changed to `s 21 9\\n6` reads 6KXP_Item_count_63551: a key starting at a changed byte of "
+         "its first line",
+         "first.unwritten-key-from-damaged-entry",
+         [] {
+             StoreCase made = store(stringStore());
+             change(made, 0, 5, '9');
+             change(made, 0, 6, '\n');
+             change(made, 0, 7, '6');
+             return made;
+         },
+         [](Entries& read, const StoreCase& made) {
+             read = written(made);
+             read.erase("KXP_Item_count_635512");
+             read["6KXP_Item_count_63551"] = text("2first value of");
+         },
+         Verdict::Holds,
+         // The same key text read from inside the value, not after a line end of it: no place a key starts.
+         setValue("value of them", text("x")), Verdict::Broken},
+        {"a key read right after a line end of a damaged value holds; one right after a line end of an untouched "
+         "value breaks it",
+         "first.unwritten-key-from-damaged-entry",
+         [] {
+             StoreCase made = store(noteStore(), Format::First, Shape::Notes);
+             change(made, 1, 2, '9');
+             return made;
+         },
+         [](Entries& read, const StoreCase& made) {
+             read = written(made);
+             read.erase("KXP_Character_2");
+             read["cd"] = text("x");
+         },
+         Verdict::Holds, setValue("y", text("x")), Verdict::Broken},
+        {"an untouched entry dropped breaks it", "first.untouched-entry-kept",
+         [] {
+             StoreCase made = store(plainStore());
+             change(made, 1, keyByte(made, 1) + 11, '9');
+             return made;
+         },
+         nullptr, Verdict::Holds, drop("KXP_Score_5"), Verdict::Broken},
+        {"an untouched note beside a damaged first line dropped breaks it", "first.untouched-entry-kept",
+         [] {
+             StoreCase made = store(noteStore(), Format::First, Shape::Notes);
+             change(made, 0, 3, '7');
+             return made;
+         },
+         asWritten, Verdict::Holds, drop("KXP_Character_2"), Verdict::Broken},
+        {"a key matched whole: KXP_Score_56 made by damage excuses no loss of KXP_Score_5",
+         "first.untouched-entry-kept",
          [] {
              StoreCase made = store(plainStore());
              change(made, 3, keyByte(made, 3) + 11, '6');
+             change(made, 4, valueByte(made, 4), 'Q');
              return made;
          },
-         Verdict::Holds, drop("KXP_Score_5"), Verdict::Broken},
-        {"a changed byte made another entry's key its key: its loss is excused", "first.plain-entry-kept",
+         nullptr, Verdict::Holds, drop("KXP_Score_5"), Verdict::Broken},
+        {"a key matched whole: KXP_Score_7062570's key length 16 -> 23 makes no copy of KXP_Score_7 (a part of it)",
+         "first.untouched-entry-kept",
          [] {
-             StoreCase made = store({{"KXP_Flag_12", boolean(true)},
-                                     {"KXP_Score_5", integer(7)},
-                                     {"KXP_Score_6", integer(9)},
-                                     {"KXP_World", text("World1")}});
-             change(made, 2, keyByte(made, 2) + 10, '5');
+             StoreCase made = store({{"KXP_Score_7", text("L\najb/")}, {"KXP_Score_7062570", boolean(false)}},
+                                    Format::First, Shape::Notes);
+             change(made, 1, 2, '2');
+             change(made, 1, 3, '3');
              return made;
          },
-         Verdict::Holds, drop("KXP_Score_5"), Verdict::Excused, true,
          [](Entries& read, const StoreCase& made) {
              read = written(made);
-             read.erase("KXP_Score_6");
-         }},
-        {"an untouched entry between two damaged ones is kept (the player loses it until mended)",
-         "first.plain-entry-kept", betweenTwoDamaged, Verdict::Holds, drop("KXP_Flag_611302"), Verdict::Broken, false,
-         asWritten},
-        {"a note beside one changed value byte is kept; dropped breaks it", "first.note-kept",
-         [] {
-             StoreCase made = store(noteStore(), Format::First, Shape::Notes);
-             change(made, 0, valueByte(made, 0) + 3, 'Z');
-             return made;
+             read.erase("KXP_Score_7062570");
          },
-         Verdict::Holds, drop("KXP_Character_2"), Verdict::Broken},
-        {"a note's value changed breaks it", "first.note-kept",
-         [] {
-             StoreCase made = store(noteStore(), Format::First, Shape::Notes);
-             change(made, 2, valueByte(made, 2), '5');
-             return made;
-         },
-         Verdict::Holds, setValue("KXP_Character_4", text("x\nz")), Verdict::Broken},
-        {"the note after a key length grown 20 -> 70 is kept (the player loses it until mended)", "first.note-kept",
-         noteAfterGrownKey, Verdict::Holds, drop("KXP_Inventory_918625"), Verdict::Broken, false,
-         [](Entries& read, const StoreCase& made) {
-             read = written(made);
-             read.erase("KXP_Inventory_888097");
-             read.erase("KXP_Inventory_916924");
-         }},
-        {"rule 7: a string whose last line end changed reaches over the note with one digit: its loss excused",
-         "first.note-kept", [] { return ruleSeven(true); }, Verdict::Excused, asWritten, Verdict::Holds},
-        {"rule 7 counts the last line end: with the damage in the value, the note is kept", "first.note-kept",
-         [] { return ruleSeven(false); }, Verdict::Holds, drop("KXP_B"), Verdict::Broken},
-        {"rule 7 holds: the note read as its own entry breaks it", "first.note-lost-by-rule-7",
-         [] { return ruleSeven(true); }, Verdict::Holds, asWritten, Verdict::Broken},
-        {"lines shaped as first lines: a key holding a line end breaks it", "first.text-brings-no-key-with-line-end",
+         Verdict::Holds,
+         drop("KXP_Score_7"), Verdict::Broken},
+        {"the lines shaped as first lines: a key holding a line end breaks it", "first.text-brings-no-key-with-line-end",
          [] {
              StoreCase made = store({{"KXP_A", text("s 3 900\nb 2 1\nxy")}, {"KXP_B", integer(4)}, {"KXP_C", boolean(true)}},
                                     Format::First, Shape::FirstLines);
              change(made, 1, valueByte(made, 1), '9');
              return made;
          },
-         Verdict::Holds, setValue("KXP_\nB", integer(4)), Verdict::Broken},
+         nullptr, Verdict::Holds, setValue("KXP_\nB", integer(4)), Verdict::Broken},
         {"lines shaped as first lines take no whole entry: one dropped breaks it", "first.first-lines-take-no-whole-entry",
          [] {
              StoreCase made = store({{"KXP_A", text("s 3 900\ni 2 44\nxy")}, {"KXP_B", integer(4)}, {"KXP_C", boolean(true)}},
@@ -273,7 +301,36 @@ std::vector<Row> rows() {
              change(made, 2, valueByte(made, 2), '0');
              return made;
          },
-         Verdict::Holds, drop("KXP_B"), Verdict::Broken},
+         nullptr, Verdict::Holds, drop("KXP_B"), Verdict::Broken},
+        {"lines shaped as first lines cost at most their holder: its loss holds, a value changed past it breaks it",
+         "first.first-lines-take-no-whole-entry",
+         [] {
+             StoreCase made = store({{"KXP_A", text("s 3 900\ni 2 44\nxy")}, {"KXP_B", integer(4)}, {"KXP_C", boolean(true)}},
+                                    Format::First, Shape::FirstLines);
+             change(made, 2, valueByte(made, 2), '0');
+             return made;
+         },
+         drop("KXP_A"), Verdict::Holds, setValue("KXP_B", integer(5)), Verdict::Broken},
+        {"text in a value reading as a whole entry of KXP_B: KXP_B read twice, its loss excused",
+         "first.first-lines-take-no-whole-entry",
+         [] {
+             StoreCase made = store({{"KXP_A", text("s 3 900\nb 5 1\nKXP_B1\nxy")}, {"KXP_B", integer(4)},
+                                     {"KXP_C", boolean(true)}},
+                                    Format::First, Shape::FirstLines);
+             change(made, 2, valueByte(made, 2), '0');
+             return made;
+         },
+         asWritten, Verdict::Holds, drop("KXP_B"), Verdict::Excused},
+        {"text in a value reading as a whole entry of another key excuses no loss of KXP_B",
+         "first.first-lines-take-no-whole-entry",
+         [] {
+             StoreCase made = store({{"KXP_A", text("s 3 900\nb 5 1\nKXP_Q1\nxy")}, {"KXP_B", integer(4)},
+                                     {"KXP_C", boolean(true)}},
+                                    Format::First, Shape::FirstLines);
+             change(made, 2, valueByte(made, 2), '0');
+             return made;
+         },
+         asWritten, Verdict::Holds, drop("KXP_B"), Verdict::Broken},
         {"a copy's value given to the entry it copies breaks it", "first.copy-value-never-given",
          [] {
              StoreCase made = store({{"KXP_A", text("pre b 5 1\nKXP_D0\npost")},
@@ -287,38 +344,18 @@ std::vector<Row> rows() {
              change(made, 4, valueByte(made, 4), '7');
              return made;
          },
-         Verdict::Holds, setValue("KXP_D", boolean(false)), Verdict::Broken},
+         nullptr, Verdict::Holds, setValue("KXP_D", boolean(false)), Verdict::Broken},
         {"a file cut short keeps every entry before the cut; one dropped breaks it", "first.damaged-file-keeps-entries",
-         [] {
-             return damagedBy(store(plainStore()), DamageOp::Type::Cut, 3, 4, 0);
-         },
-         Verdict::Holds, drop("KXP_Score_11"), Verdict::Broken},
+         [] { return damagedBy(store(plainStore()), DamageOp::Type::Cut, 3, 4, 0); }, nullptr, Verdict::Holds,
+         drop("KXP_Score_11"), Verdict::Broken},
         {"a zeroed run keeps every other entry; one's value changed breaks it", "first.damaged-file-keeps-entries",
-         [] {
-             return damagedBy(store(plainStore()), DamageOp::Type::Zero, 2, 3, 6);
-         },
-         Verdict::Holds, setValue("KXP_World", text("World")), Verdict::Broken},
+         [] { return damagedBy(store(plainStore()), DamageOp::Type::Zero, 2, 3, 6); }, nullptr, Verdict::Holds,
+         setValue("KXP_World", text("World")), Verdict::Broken},
         {"the current format: a zeroed run keeps every other entry; one dropped breaks it",
          "current.damaged-file-keeps-entries",
-         [] {
-             return damagedBy(store(plainStore(), Format::Current), DamageOp::Type::Zero, 2, 3, 6);
-         },
+         [] { return damagedBy(store(plainStore(), Format::Current), DamageOp::Type::Zero, 2, 3, 6); }, nullptr,
          Verdict::Holds, drop("KXP_Flag_12"), Verdict::Broken},
     };
-}
-
-const char* verdictName(Verdict verdict) {
-    switch (verdict) {
-    case Verdict::Unmet:
-        return "unmet";
-    case Verdict::Holds:
-        return "holds";
-    case Verdict::Excused:
-        return "excused";
-    case Verdict::Broken:
-        return "broken";
-    }
-    return "?";
 }
 
 TEST(FirstSentences, EachSentenceHoldsOnTheTrueReadingAndBreaksOnADoctoredOne) {
@@ -327,27 +364,334 @@ TEST(FirstSentences, EachSentenceHoldsOnTheTrueReadingAndBreaksOnADoctoredOne) {
         const StoreCase made = row.make();
         CaseView view = CaseJudge::view(made);
         const Sentence& judged = sentence(row.sentence);
-        if (row.correct) {
-            row.correct(view.read, made);
+        if (row.truth) {
+            row.truth(view.read, made);
         }
-        if (row.judgePlayer || row.correct) {
-            const Judgement truth = CaseJudge::judge(judged, view);
-            EXPECT_STREQ(verdictName(truth.verdict), verdictName(row.trueVerdict)) << truth.detail;
-        }
+        const Judgement truth = CaseJudge::judge(judged, view);
+        EXPECT_STREQ(verdictName(truth.verdict), verdictName(row.trueVerdict)) << truth.detail;
         row.doctor(view.read, made);
         const Judgement doctored = CaseJudge::judge(judged, view);
         EXPECT_STREQ(verdictName(doctored.verdict), verdictName(row.doctoredVerdict)) << doctored.detail;
     }
 }
 
-TEST(FirstSentences, EverySentenceHasARow) {
+TEST(FirstSentences, EverySentenceHasARowAndAMinimumForCi) {
     std::vector<std::string> covered;
     for (const Row& row : rows()) {
         covered.push_back(row.sentence);
     }
     for (const Sentence& one : firstSentences()) {
         EXPECT_NE(std::find(covered.begin(), covered.end(), one.name), covered.end()) << one.name;
+        EXPECT_GT(one.ciMinimum, 0u) << one.name;
+    }
+}
+
+// The second bullet's premises, each just met and just missed.
+TEST(FirstSentences, LinesAndEndsPremiseHoldsOnlyWithinItsShape) {
+    struct Case {
+        const char* name;
+        std::function<void(StoreCase&)> damage;
+        bool met;
+    };
+    const std::vector<Case> cases{
+        {"a kind byte", [](StoreCase& made) { change(made, 2, 0, 'b'); }, true},
+        {"a space of the first line", [](StoreCase& made) { change(made, 2, 4, 'x'); }, true},
+        {"the first line's line end", [](StoreCase& made) { change(made, 2, 7, 'x'); }, true},
+        {"two digits", [](StoreCase& made) {
+             change(made, 2, 3, '7');
+             change(made, 2, 6, '8');
+         }, true},
+        {"two entries with one entry between", [](StoreCase& made) {
+             change(made, 1, 0, 'b');
+             change(made, 3, lineEnd(made, 3), '5');
+         }, true},
+        {"two entries next to each other", [](StoreCase& made) {
+             change(made, 1, 0, 'b');
+             change(made, 2, lineEnd(made, 2), '5');
+         }, false},
+        {"three entries", [](StoreCase& made) {
+             change(made, 0, 0, 'b');
+             change(made, 2, 0, 'b');
+             change(made, 4, 0, 'b');
+         }, false},
+        {"a digit and a space", [](StoreCase& made) {
+             change(made, 2, 3, '7');
+             change(made, 2, 4, '3');
+         }, false},
+        {"a digit and the first line's line end", [](StoreCase& made) {
+             change(made, 2, 3, '7');
+             change(made, 2, 7, '3');
+         }, false},
+        {"three changed bytes in one entry", [](StoreCase& made) {
+             change(made, 2, 0, 'b');
+             change(made, 2, 3, '7');
+             change(made, 2, lineEnd(made, 2), '3');
+         }, false},
+        {"a key byte", [](StoreCase& made) { change(made, 2, keyByte(made, 2), 'Q'); }, false},
+        {"a value byte", [](StoreCase& made) { change(made, 2, valueByte(made, 2), 'Q'); }, false},
+        {"the last line", [](StoreCase& made) {
+             change(made, 2, 0, 'b');
+             change(made, 5, 1, 'x');
+         }, false},
+        // "s 21 18\n" made "s 21 67\n": the entry now ends at the next one's last line end, reading whole.
+        {"a length that lands on a later line end", [](StoreCase& made) {
+             change(made, 1, 5, '6');
+             change(made, 1, 6, '7');
+         }, false},
+    };
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.name);
+        StoreCase made = store(stringStore());
+        one.damage(made);
+        CaseView view = CaseJudge::view(made);
+        view.read = written(made);
+        EXPECT_EQ(verdictOf("first.lines-and-ends-mended", view), one.met ? "holds" : "unmet");
+    }
+}
+
+// The last line's checksum of a view (as written and as damaged) made that of other bytes: a doctored
+// case in which the last line confirms those bytes.
+void confirmBytes(CaseView& view, const std::string& bytes) {
+    char sum[16];
+    std::snprintf(sum, sizeof sum, "%08x\n", static_cast<unsigned>(shapes::crc32(bytes, view.lastLine)));
+    for (std::string* file : {&view.written, &view.damaged}) {
+        file->replace(file->size() - 9, 9, sum);
+    }
+}
+
+// Rule 7's chance: the second entry's value length 18 -> 98 (one digit); read as written with that one
+// digit put back. Another choice of changes, its key length 21 -> 11 and value length 98 -> 28 (two
+// digits), reads it as KXP_Item_co with the value "unt_635513second value here!". Where the last line
+// confirms that other choice (a checksum made for it), the reading it gives is excused; where it does
+// not, the same reading is broken.
+TEST(FirstSentences, RuleSevenChanceOnlyWhereTheLastLineConfirmsAnotherChoice) {
+    StoreCase made = store(stringStore());
+    change(made, 1, 5, '9');
+    CaseView view = CaseJudge::view(made);
+    std::string other = view.damaged;
+    const std::size_t start = placesOf(made)[1].start;
+    other[start + 2] = '1';
+    other[start + 5] = '2';
+    Entries chanced = written(made);
+    chanced.erase("KXP_Item_count_635513");
+    chanced["KXP_Item_co"] = text("unt_635513second value here!");
+    ASSERT_EQ(shapes::firstEntryAt(other, start, other.size())->key, "KXP_Item_co");
+
+    view.read = chanced;
+    std::string detail;
+    EXPECT_EQ(verdictOf("first.lines-and-ends-mended", view, &detail), "broken") << detail;
+    // Its own key read to a length that neither its first line as written nor as damaged gives.
+    EXPECT_EQ(verdictOf("first.unwritten-key-from-damaged-entry", view, &detail), "broken") << detail;
+
+    confirmBytes(view, other);
+    EXPECT_EQ(verdictOf("first.lines-and-ends-mended", view, &detail), "excused") << detail;
+    EXPECT_EQ(verdictOf("first.unwritten-key-from-damaged-entry", view, &detail), "excused") << detail;
+    // Only the reading the confirmed choice gives is excused.
+    view.read["KXP_Item_count_635514"] = text("another");
+    EXPECT_EQ(verdictOf("first.lines-and-ends-mended", view, &detail), "broken") << detail;
+    EXPECT_EQ(verdictOf("first.no-other-value", view, &detail), "broken") << detail;
+}
+
+// Rule 7's chance over two stretches: the fourth entry's value length 18 -> 10 too. The other choice
+// mends the second entry as above and the fourth with its key length 21 -> 29 (KXP_Item_count_635515
+// and "fourth o" its key, "ne is here" its value): three changed bytes, confirmed by a checksum made
+// for them.
+TEST(FirstSentences, RuleSevenChanceOverTwoStretches) {
+    StoreCase made = store(stringStore());
+    change(made, 1, 5, '9');
+    change(made, 3, 6, '0');
+    CaseView view = CaseJudge::view(made);
+    std::string other = view.damaged;
+    const std::size_t second = placesOf(made)[1].start, fourth = placesOf(made)[3].start;
+    other[second + 2] = '1';
+    other[second + 5] = '2';
+    other[fourth + 3] = '9';
+    Entries chanced = written(made);
+    chanced.erase("KXP_Item_count_635513");
+    chanced.erase("KXP_Item_count_635515");
+    chanced["KXP_Item_co"] = text("unt_635513second value here!");
+    chanced["KXP_Item_count_635515fourth o"] = text("ne is here");
+    ASSERT_EQ(shapes::firstEntryAt(other, fourth, other.size())->key, "KXP_Item_count_635515fourth o");
+    view.read = chanced;
+    std::string detail;
+    EXPECT_EQ(verdictOf("first.lines-and-ends-mended", view, &detail), "broken") << detail;
+    confirmBytes(view, other);
+    EXPECT_EQ(verdictOf("first.lines-and-ends-mended", view, &detail), "excused") << detail;
+}
+
+// The chance repair: with two changed bytes, one flipped bit that no damage made (the first entry's
+// value `1` read `0`) makes the checksum whole, the last line made to confirm it. The reading with that
+// bit flipped is excused; with one changed byte only, or another bit flipped, it is broken.
+TEST(FirstSentences, ChanceRepairOnlyWithTwoChangedBytesAndTheBitTheChecksumNames) {
+    for (const bool twoChanged : {true, false}) {
+        SCOPED_TRACE(twoChanged ? "two changed bytes" : "one changed byte");
+        StoreCase made = store(plainStore());
+        change(made, 4, valueByte(made, 4), 'Q');
+        if (twoChanged) {
+            change(made, 4, valueByte(made, 4) + 1, 'R');
+        }
+        CaseView view = CaseJudge::view(made);
+        std::string repaired = view.damaged;
+        repaired[placesOf(made)[0].value] = '0';
+        confirmBytes(view, repaired);
+        view.read = *shapes::firstEntriesBetween(repaired, shapes::kHeader, view.lastLine);
+        ASSERT_EQ(view.read.size(), 5u);
+        std::string detail;
+        const char* expected = twoChanged ? "excused" : "broken";
+        EXPECT_EQ(verdictOf("first.no-other-value", view, &detail), expected) << detail;
+        view.read["KXP_Flag_12"] = boolean(true);
+        view.read["KXP_Score_11"] = integer(320);
+        EXPECT_EQ(verdictOf("first.no-other-value", view, &detail), "broken") << detail;
+    }
+}
+
+// A changed byte made another entry's key this key: with two changed bytes nothing tells the copies
+// apart where no untouched key stands between them, and the loss is excused; with the one changed byte
+// in the copy's key the checksum tells them apart, and with an untouched key between them that key
+// does: the loss is broken there.
+TEST(FirstSentences, KeyMadeByDamageExcusesALossOnlyWhereNothingTellsTheCopiesApart) {
+    struct Case {
+        const char* name;
+        long copy;          // the entry whose key byte is made the kept entry's
+        bool otherChange;   // a second changed byte elsewhere
+        const char* verdict;
+    };
+    // KXP_Score_5 (entry 2) and the key of entry 1 or 0 made "KXP_Score_5" by one changed byte.
+    const std::vector<Case> cases{
+        {"next to it, two changed bytes", 1, true, "excused"},
+        {"next to it, the one changed byte in the copy's key", 1, false, "broken"},
+        {"an untouched key between, two changed bytes", 0, true, "broken"},
+    };
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.name);
+        StoreCase made = store({{"KXP_Score_3", integer(1)},
+                                {"KXP_Score_4", integer(2)},
+                                {"KXP_Score_5", integer(7)},
+                                {"KXP_Score_6", integer(9)},
+                                {"KXP_World", text("World1")}});
+        change(made, one.copy, keyByte(made, static_cast<std::size_t>(one.copy)) + 10, '5');
+        if (one.otherChange) {
+            change(made, 4, valueByte(made, 4), 'Q');
+        }
+        CaseView view = CaseJudge::view(made);
+        view.read = written(made);
+        view.read.erase(made.entries[static_cast<std::size_t>(one.copy)].first);
+        view.read.erase("KXP_Score_5");
+        std::string detail;
+        EXPECT_EQ(verdictOf("first.untouched-entry-kept", view, &detail), one.verdict) << detail;
+    }
+}
+
+// A store of 200 entries (about 7 KB), with strings whose bytes a flipped bit keeps whole.
+StoreCase flipStore() {
+    std::vector<std::pair<std::string, Value>> entries;
+    for (int n = 1000; n < 1200; ++n) {
+        entries.emplace_back("KXP_Score_" + std::to_string(n), text("value " + std::to_string(n * 7)));
+    }
+    return store(entries);
+}
+
+// One flipped bit whose checksum another flipped bit with one other hex digit matches, reading the file
+// whole, is excused where the file is read as it is; a bit whose nearest such partner is two digits
+// apart, read otherwise than written, is broken, and so is either read otherwise than as it is.
+TEST(FirstSentences, FlipExcusedOnlyWhereAnotherBitWithOneOtherDigitReadsWhole) {
+    StoreCase base = flipStore();
+    const std::string bytes = base.written();
+    std::size_t lastLine = 0;
+    const std::vector<Placed> placed = base.places(lastLine);
+    const std::vector<std::uint32_t> effects = shapes::bitEffects(lastLine);
+    // Whole with that bit flipped: entries one after another up to the last line, as many as its count.
+    const auto readsWhole = [&](std::size_t bit) {
+        std::string flipped = bytes;
+        flipped[bit / 8] = static_cast<char>(flipped[bit / 8] ^ (1 << (bit % 8)));
+        std::size_t pieces = 0;
+        for (std::size_t at = shapes::kHeader; at < lastLine; ++pieces) {
+            const auto entry = shapes::firstEntryAt(flipped, at, lastLine);
+            if (!entry) {
+                return false;
+            }
+            at = entry->end;
+        }
+        return pieces == placed.size();
+    };
+    // Per bit, the fewest hex digits in which another bit reading the file whole differs from it: equal
+    // effects once those digits are masked.
+    std::vector<int> partnerDigits(effects.size(), 9);
+    for (std::uint32_t digits = 1; digits < 256; ++digits) {
+        const int masked = __builtin_popcount(digits);
+        if (masked > 2) {
+            continue;
+        }
+        std::uint32_t mask = 0;
+        for (int nibble = 0; nibble < 8; ++nibble) {
+            mask |= (digits >> nibble) & 1u ? 0xfu << (4 * nibble) : 0u;
+        }
+        std::vector<std::pair<std::uint32_t, std::size_t>> sorted;
+        for (std::size_t bit = shapes::kHeader * 8; bit < effects.size(); ++bit) {
+            sorted.emplace_back(effects[bit] & ~mask, bit);
+        }
+        std::sort(sorted.begin(), sorted.end());
+        for (std::size_t from = 0, to = 0; from < sorted.size(); from = to) {
+            for (to = from + 1; to < sorted.size() && sorted[to].first == sorted[from].first; ++to) {
+            }
+            for (std::size_t a = from; a < to; ++a) {
+                for (std::size_t b = from; b < to; ++b) {
+                    if (a != b && partnerDigits[sorted[a].second] > masked && readsWhole(sorted[b].second)) {
+                        partnerDigits[sorted[a].second] = masked;
+                    }
+                }
+            }
+        }
+    }
+    // A bit of a value's bytes with a partner one other digit apart, and one whose nearest partner is two
+    // digits apart (just outside the exception).
+    std::size_t paired = std::string::npos, alone = std::string::npos;
+    for (const Placed& entry : placed) {
+        for (std::size_t bit = entry.value * 8; bit < (entry.end - 1) * 8; ++bit) {
+            std::size_t& found = partnerDigits[bit] == 1 ? paired : partnerDigits[bit] == 2 ? alone : bit;
+            if (found == std::string::npos && readsWhole(bit)) {
+                found = bit;
+            }
+        }
+    }
+    ASSERT_NE(paired, std::string::npos);
+    ASSERT_NE(alone, std::string::npos);
+    for (const std::size_t bit : {paired, alone}) {
+        StoreCase made = base;
+        const std::size_t at = bit / 8;
+        const auto in = std::upper_bound(placed.begin(), placed.end(), at,
+                                         [](std::size_t place, const Placed& entry) { return place < entry.start; }) -
+                        1;
+        flip(made, in - placed.begin(), at - in->start, static_cast<std::uint8_t>(1u << (bit % 8)));
+        CaseView view = CaseJudge::view(made);
+        view.read = *shapes::firstEntriesBetween(view.damaged, shapes::kHeader, view.lastLine);  // read as it is
+        std::string detail;
+        EXPECT_EQ(verdictOf("first.flip-read-as-written", view, &detail), bit == paired ? "excused" : "broken")
+            << "bit " << bit << ": " << detail;
+        // Not read as it is (an entry lost): broken for either bit.
+        view.read.erase(view.read.begin());
+        EXPECT_EQ(verdictOf("first.flip-read-as-written", view, &detail), "broken") << "bit " << bit << ": " << detail;
     }
 }
 
 } // namespace
+
+// The last line found from the file's end: `end ` with no line end after it but the file's last byte,
+// else the one such place whose `end ` has one byte changed, the checksum's space and a line end after it.
+TEST(FirstSentences, LastLineFoundFromTheFilesEnd) {
+    const std::string entries = "KXUserDefaults 1\nb 5 1\nKXP_A1\n";
+    const std::size_t at = entries.size();
+    EXPECT_EQ(shapes::firstLastLine(entries + "end 1 0123abcd\n"), at);
+    EXPECT_EQ(shapes::firstLastLine(entries + "enX 1 0123abcd\n"), at);
+    EXPECT_EQ(shapes::firstLastLine(entries + "enX 1\n0 0123abcd\n"), at + 17);  // a line end between
+    EXPECT_EQ(shapes::firstLastLine(entries + "eXd 1 0123abcd\n"), at);
+    EXPECT_EQ(shapes::firstLastLine(entries + "eXX 1 0123abcd\n"), at + 15);  // two bytes changed
+    EXPECT_EQ(shapes::firstLastLine(entries + "end 1 0123abcd"), at);       // `end ` as it stands
+    EXPECT_EQ(shapes::firstLastLine(entries + "end 1\n0 0123abcd\n"), at + 17);  // a line end between
+    EXPECT_EQ(shapes::firstLastLine(entries + "end 1 0123abcd\nend "), at + 15);  // the last, with none after
+    EXPECT_EQ(shapes::firstLastLine(entries + "enX 1 0123abcd"), at + 14);  // no line end closing it
+    const auto fields = shapes::lastLineFields(entries + "enX 12 0123abcd\n", at);
+    ASSERT_TRUE(fields.has_value());
+    EXPECT_EQ(fields->count, 12u);
+    EXPECT_EQ(fields->sum, 0x0123abcdu);
+}

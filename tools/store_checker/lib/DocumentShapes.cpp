@@ -305,6 +305,181 @@ std::vector<LineReading> firstLinesNear(const std::string& bytes, std::size_t at
     return found;
 }
 
+std::size_t firstLastLine(const std::string& bytes) {
+    const std::size_t size = bytes.size();
+    const std::size_t from = size > 34 ? size - 34 : 0;
+    for (std::size_t at = size >= 4 ? size - 4 + 1 : 0; at-- > from;) {
+        if (bytes.compare(at, 4, "end ") == 0 && bytes.find('\n', at) >= size - 1) {
+            return at;
+        }
+    }
+    if (size < 10 || bytes[size - 10] != ' ' || bytes[size - 1] != '\n') {
+        return size;
+    }
+    std::size_t found = size, places = 0;
+    for (std::size_t at = from; at + 4 <= size; ++at) {
+        std::size_t differing = 0;
+        for (std::size_t n = 0; n < 4; ++n) {
+            differing += bytes[at + n] != "end "[n] ? 1 : 0;
+        }
+        if (differing == 1 && bytes.find('\n', at) == size - 1) {
+            found = at;
+            ++places;
+        }
+    }
+    return places == 1 ? found : size;
+}
+
+std::optional<LastLineFields> lastLineFields(const std::string& bytes, std::size_t at) {
+    if (at + 4 > bytes.size()) {
+        return std::nullopt;
+    }
+    std::size_t place = at + 4;
+    const std::size_t count = readLength(bytes, place, bytes.size());
+    if (count == std::string::npos || place >= bytes.size() || bytes[place] != ' ') {
+        return std::nullopt;
+    }
+    ++place;
+    if (place + 9 != bytes.size() || bytes.back() != '\n') {
+        return std::nullopt;
+    }
+    LastLineFields fields;
+    fields.count = count;
+    for (std::size_t n = 0; n < 8; ++n) {
+        const char c = bytes[place + n];
+        const int digit = isDigit(c) ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : -1;
+        if (digit < 0) {
+            return std::nullopt;
+        }
+        fields.sum = fields.sum * 16 + static_cast<std::uint32_t>(digit);
+    }
+    return fields;
+}
+
+namespace {
+
+// Every string of digits as long as bytes [at, at + length) that differs from them in at most `most`
+// places, with how many (a leading zero only where it stands alone).
+void digitStrings(const std::string& bytes, std::size_t at, std::size_t length, std::size_t most,
+                  std::vector<std::pair<std::string, std::size_t>>& out) {
+    std::string current = bytes.substr(at, length);
+    const auto visit = [&](auto&& self, std::size_t from, std::size_t used) -> void {
+        bool digits = true;
+        for (char c : current) {
+            digits = digits && isDigit(c);
+        }
+        if (digits && (length == 1 || current[0] != '0')) {
+            out.emplace_back(current, used);
+        }
+        if (used == most) {
+            return;
+        }
+        for (std::size_t n = from; n < length; ++n) {
+            const char old = current[n];
+            for (char d = '0'; d <= '9'; ++d) {
+                if (d != bytes[at + n]) {
+                    current[n] = d;
+                    self(self, n + 1, used + 1);
+                }
+            }
+            current[n] = old;
+        }
+    };
+    visit(visit, 0, 0);
+}
+
+} // namespace
+
+std::vector<FirstMend> firstMends(const std::string& bytes, std::size_t from, std::size_t to) {
+    std::vector<FirstMend> found;
+    if (to > bytes.size() || from >= to || to - from < 7) {
+        return found;
+    }
+    const std::size_t total = to - from;
+    const std::size_t endCost = bytes[to - 1] != '\n' ? 1 : 0;
+    // notDigits[n]: the bytes among [from, from + n) that are no digit.
+    std::size_t notDigits[26] = {0};
+    for (std::size_t n = 0; n < 25; ++n) {
+        notDigits[n + 1] = notDigits[n] + (from + n < to && isDigit(bytes[from + n]) ? 0 : 1);
+    }
+    for (std::size_t line = 6; line < total && line <= 24; ++line) {
+        for (std::size_t keyDigits = 1; keyDigits + 5 <= line && keyDigits <= 9; ++keyDigits) {
+            const std::size_t valueDigits = line - 4 - keyDigits;
+            if (valueDigits > 9) {
+                continue;
+            }
+            const std::size_t space = from + 2 + keyDigits, lineEnd = from + line - 1;
+            const std::size_t fixed = (bytes[from + 1] != ' ') + (bytes[space] != ' ') + (bytes[lineEnd] != '\n');
+            const std::size_t nonDigits = notDigits[lineEnd - from] - notDigits[2] - (isDigit(bytes[space]) ? 0 : 1);
+            // One change anywhere in the first line or at its end; two only among digits, kind and end.
+            const std::size_t most = fixed == 0 ? 2 : 1;
+            for (char kind : std::string("bis")) {
+                const std::size_t kindCost = bytes[from] != kind ? 1 : 0;
+                if (fixed + endCost + kindCost + nonDigits > most) {
+                    continue;
+                }
+                const std::size_t budget = most - fixed - endCost - kindCost;
+                const std::size_t lengths = total - line - 1;
+                std::vector<std::pair<std::string, std::size_t>> keys;
+                digitStrings(bytes, from + 2, keyDigits, budget, keys);
+                for (const auto& [keyText, keyCost] : keys) {
+                    const std::size_t keyLength = std::strtoull(keyText.c_str(), nullptr, 10);
+                    if (keyLength > lengths) {
+                        continue;
+                    }
+                    const std::string valueText = std::to_string(lengths - keyLength);
+                    if (valueText.size() != valueDigits) {
+                        continue;
+                    }
+                    std::size_t valueCost = 0;
+                    for (std::size_t n = 0; n < valueDigits; ++n) {
+                        valueCost += valueText[n] != bytes[space + 1 + n] ? 1 : 0;
+                    }
+                    const std::size_t changes = fixed + endCost + kindCost + keyCost + valueCost;
+                    if (keyCost + valueCost > budget || changes == 0) {
+                        continue;
+                    }
+                    const std::string wanted = std::string(1, kind) + ' ' + keyText + ' ' + valueText + '\n';
+                    std::string local = bytes.substr(from, total);
+                    FirstMend mend;
+                    for (std::size_t n = 0; n < wanted.size(); ++n) {
+                        if (local[n] != wanted[n]) {
+                            mend.changes.emplace_back(from + n, wanted[n]);
+                            local[n] = wanted[n];
+                        }
+                    }
+                    if (endCost != 0) {
+                        mend.changes.emplace_back(to - 1, '\n');
+                        local[total - 1] = '\n';
+                    }
+                    const std::optional<FirstEntry> entry = firstEntryAt(local, 0, local.size());
+                    if (!entry || entry->end != total) {
+                        continue;
+                    }
+                    mend.entry = *entry;
+                    mend.entry.end = to;
+                    found.push_back(mend);
+                }
+            }
+        }
+    }
+    return found;
+}
+
+std::uint32_t changesEffect(const std::vector<std::uint32_t>& effects, const std::string& bytes,
+                            const std::vector<std::pair<std::size_t, char>>& changes) {
+    std::uint32_t effect = 0;
+    for (const auto& [at, by] : changes) {
+        const unsigned mask = static_cast<unsigned char>(bytes[at] ^ by);
+        for (std::size_t bit = 0; bit < 8; ++bit) {
+            if ((mask >> bit) & 1u) {
+                effect ^= effects[at * 8 + bit];
+            }
+        }
+    }
+    return effect;
+}
+
 bool holdsFirstShapes(const std::string& text) {
     if (text.find("end ") != std::string::npos) {
         return true;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/store_checker/lib/StoreCase.h"
@@ -63,6 +64,34 @@ struct LineReading {
 // the kinds allowed (a kind other than the byte there counts as one change).
 std::vector<LineReading> firstLinesNear(const std::string& bytes, std::size_t at, std::size_t most,
                                         const std::string& kinds);
+
+// The last line of a first-format file, found from its end: the last place among its last 34 bytes
+// that reads `end ` with no line end after it but the file's last byte, or else the one such place
+// whose `end ` has one byte changed, where the file ends with the space before the checksum and a line
+// end; the file's end where none is found.
+std::size_t firstLastLine(const std::string& bytes);
+
+// The entry count and checksum of a last line at `at` (its `end ` as it stands), if they read so:
+// `<digits> <8 hex digits>` and a line end closing the bytes.
+struct LastLineFields {
+    std::size_t count = 0;
+    std::uint32_t sum = 0;
+};
+std::optional<LastLineFields> lastLineFields(const std::string& bytes, std::size_t at);
+
+// One way the bytes [from, to) read as one first-format entry with changed bytes of its first line and
+// last line end only: one anywhere in that line or at its end, or two among its lengths' digits, its
+// kind byte and its last line end. Bytes that read whole give none (they need no change).
+struct FirstMend {
+    std::vector<std::pair<std::size_t, char>> changes;  // each place and the byte put there
+    FirstEntry entry;
+};
+std::vector<FirstMend> firstMends(const std::string& bytes, std::size_t from, std::size_t to);
+
+// What changing the bytes at the given places (each XOR-ed by its mask) does to the CRC-32 of the
+// bytes before them, from a table of bitEffects.
+std::uint32_t changesEffect(const std::vector<std::uint32_t>& effects, const std::string& bytes,
+                            const std::vector<std::pair<std::size_t, char>>& changes);
 
 // Text shaped like a first-format entry's first line anywhere in the bytes ("<kind> <digits>
 // <digits>" and a line end), or like the last line (`end `).

@@ -1,11 +1,12 @@
 // The first format's sentences of docs/progress-store.md ("Reading the format before": its promise and
-// what text shaped like an entry never does), and those of any damaged file (a file cut short, a
-// zeroed run) in both formats. Each judges the bytes as written and as damaged and what the player
+// what its limits say text shaped like an entry never does), and those of any damaged file (a file cut
+// short, a zeroed run) in both formats. Each judges the bytes as written and as damaged and what the player
 // read, by the document's words alone; each exception is a sentence of the document checked the same
 // way.
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <unordered_map>
 
 #include "tools/store_checker/lib/DocumentShapes.h"
 #include "tools/store_checker/lib/Sentence.h"
@@ -56,16 +57,26 @@ std::optional<std::vector<std::size_t>> changedPlaces(const CaseView& view) {
     return places;
 }
 
-// Keys and values holding no text shaped like an entry, an entry's first line or the last line, nor a
-// line after a line end that reads as a first line with one changed byte.
+// Keys and values holding no text shaped like an entry, an entry's first line or the last line (the
+// promise's premise).
 bool firstClean(const CaseView& view) {
     for (const Placed& place : view.places) {
-        const std::string body = view.written.substr(place.key, place.end - place.key);
-        if (shapes::holdsFirstShapes(body) || shapes::holdsNearFirstLine(body)) {
+        if (shapes::holdsFirstShapes(view.written.substr(place.key, place.end - place.key))) {
             return false;
         }
     }
     return true;
+}
+
+// The same, nor a line after a line end that reads as a first line with one changed byte: the stores
+// of the damaged-file sentence, whose premise stays as it was judged.
+bool firstCleanOfNearLines(const CaseView& view) {
+    for (const Placed& place : view.places) {
+        if (shapes::holdsNearFirstLine(view.written.substr(place.key, place.end - place.key))) {
+            return false;
+        }
+    }
+    return firstClean(view);
 }
 
 // Keys and values holding no text shaped like a current-format entry's first line.
@@ -107,6 +118,27 @@ std::size_t lineAndEndChanges(const CaseView& view, const std::vector<std::size_
     return changesBetween(changed, place.start, place.key) + changesBetween(changed, place.end - 1, place.end);
 }
 
+// The first-format file read whole up to a last line at `lastLine`: entries one after another from the
+// header, as many as its count, whose CRC-32 is its checksum.
+std::optional<Entries> wholeFile(const std::string& bytes, std::size_t lastLine) {
+    const std::optional<shapes::LastLineFields> fields = shapes::lastLineFields(bytes, lastLine);
+    if (bytes.compare(0, shapes::kHeader, "KXUserDefaults 1\n") != 0 || bytes.compare(lastLine, 4, "end ") != 0 ||
+        !fields || fields->sum != shapes::crc32(bytes, lastLine)) {
+        return std::nullopt;
+    }
+    Entries read;
+    std::size_t pieces = 0;
+    for (std::size_t at = shapes::kHeader; at < lastLine; ++pieces) {
+        const std::optional<shapes::FirstEntry> entry = shapes::firstEntryAt(bytes, at, lastLine);
+        if (!entry) {
+            return std::nullopt;
+        }
+        read[entry->key] = entry->value;
+        at = entry->end;
+    }
+    return pieces == fields->count ? std::optional<Entries>(read) : std::nullopt;
+}
+
 // The chance the promise names: with two or more changed bytes, one flipped bit that no damage made
 // makes the checksum whole and the file read whole; it is taken as a repair. Empty where none does;
 // else the repair, where the player read the file so repaired.
@@ -115,11 +147,11 @@ std::string chanceRepair(const CaseView& view) {
     if (view.store->format != Format::First || !changed || changed->size() < 2) {
         return {};
     }
-    const std::optional<std::uint32_t> sum = shapes::lastLineSum(view.damaged, view.lastLine);
-    if (!sum) {
+    const std::optional<shapes::LastLineFields> fields = shapes::lastLineFields(view.damaged, view.lastLine);
+    if (!fields) {
         return {};
     }
-    const std::uint32_t wanted = shapes::crc32(view.damaged, view.lastLine) ^ *sum;
+    const std::uint32_t wanted = shapes::crc32(view.damaged, view.lastLine) ^ fields->sum;
     const std::vector<std::uint32_t> effects = shapes::bitEffects(view.lastLine);
     for (std::size_t bit = 0; bit < effects.size(); ++bit) {
         if (effects[bit] != wanted) {
@@ -127,13 +159,194 @@ std::string chanceRepair(const CaseView& view) {
         }
         std::string repaired = view.damaged;
         repaired[bit / 8] = static_cast<char>(repaired[bit / 8] ^ (1 << (bit % 8)));
-        const std::optional<Entries> whole = shapes::firstWhole(repaired);
+        const std::optional<Entries> whole = wholeFile(repaired, view.lastLine);
         if (whole && shapes::sameEntries(*whole, view.read)) {
             return "a flipped bit no damage made (byte " + std::to_string(bit / 8) +
                    ") makes the checksum whole and the file read whole: taken as a repair";
         }
     }
     return {};
+}
+
+// A reading rule 7 confirms: what it reads and how many bytes it changes.
+struct Confirmed {
+    Entries read;
+    std::size_t changes = 0;
+};
+
+// Every reading of the bytes that rule 7 confirms: whole entries end to end from the header to the
+// last line (found from the file's end) but for one or two damaged stretches, each read as one entry
+// with at most two changed bytes of its first line and last line end (one anywhere in that line or at
+// its end, or two among its lengths' digits, its kind byte and its last line end) and ending at one of
+// the next two places where a whole entry starts or at the last line; its entries as many as the last
+// line's count, its bytes so changed giving its checksum.
+std::vector<Confirmed> ruleSevenReadings(const std::string& bytes) {
+    std::vector<Confirmed> confirmed;
+    const std::size_t last = shapes::firstLastLine(bytes);
+    const std::optional<shapes::LastLineFields> fields = shapes::lastLineFields(bytes, last);
+    if (!fields || last <= shapes::kHeader) {
+        return confirmed;
+    }
+    const std::uint32_t target = shapes::crc32(bytes, last) ^ fields->sum;
+    std::vector<std::size_t> starts;
+    std::unordered_map<std::size_t, shapes::FirstEntry> whole;
+    for (std::size_t at = shapes::kHeader; at < last; ++at) {
+        if (const std::optional<shapes::FirstEntry> entry = shapes::firstEntryAt(bytes, at, last)) {
+            starts.push_back(at);
+            whole.emplace(at, *entry);
+        }
+    }
+    // The entries read whole one after another from a place up to the last line (absent: they do not reach it).
+    std::unordered_map<std::size_t, std::size_t> toLast{{last, 0}};
+    for (auto at = starts.rbegin(); at != starts.rend(); ++at) {
+        const auto after = toLast.find(whole.at(*at).end);
+        if (after != toLast.end()) {
+            toLast[*at] = after->second + 1;
+        }
+    }
+    const std::vector<std::uint32_t> effects = shapes::bitEffects(last);
+    const auto mendsFrom = [&](std::size_t at) {
+        std::vector<std::size_t> ends;
+        for (auto next = std::upper_bound(starts.begin(), starts.end(), at); next != starts.end() && ends.size() < 2;
+             ++next) {
+            ends.push_back(*next);
+        }
+        ends.push_back(last);
+        std::vector<shapes::FirstMend> mends;
+        for (std::size_t end : ends) {
+            for (shapes::FirstMend& mend : shapes::firstMends(bytes, at, end)) {
+                mends.push_back(std::move(mend));
+            }
+        }
+        return mends;
+    };
+    // The whole entries from `from` up to `to`, where they reach it.
+    const auto wholeUpTo = [&](std::size_t from, std::size_t to, Entries* read) -> std::optional<std::size_t> {
+        std::size_t pieces = 0;
+        for (std::size_t at = from; at != to; ++pieces) {
+            const auto entry = whole.find(at);
+            if (at > to || entry == whole.end()) {
+                return std::nullopt;
+            }
+            if (read != nullptr) {
+                (*read)[entry->second.key] = entry->second.value;
+            }
+            at = entry->second.end;
+        }
+        return pieces;
+    };
+    // Second stretches: every place a stretch may start after another (the header, whole entries'
+    // starts and ends), by what their change does to the checksum.
+    struct Stretch {
+        std::size_t from;
+        shapes::FirstMend mend;
+        std::uint32_t effect;
+    };
+    std::vector<std::size_t> places{shapes::kHeader};
+    for (std::size_t at : starts) {
+        places.push_back(at);
+        places.push_back(whole.at(at).end);
+    }
+    std::sort(places.begin(), places.end());
+    places.erase(std::unique(places.begin(), places.end()), places.end());
+    std::vector<Stretch> stretches;
+    std::unordered_multimap<std::uint32_t, std::size_t> byEffect;
+    for (std::size_t from : places) {
+        if (from >= last) {
+            continue;
+        }
+        for (shapes::FirstMend& mend : mendsFrom(from)) {
+            const std::uint32_t effect = shapes::changesEffect(effects, bytes, mend.changes);
+            byEffect.emplace(effect, stretches.size());
+            stretches.push_back({from, std::move(mend), effect});
+        }
+    }
+    const auto reading = [&](const std::vector<const Stretch*>& pieces) {
+        Confirmed made;
+        std::size_t at = shapes::kHeader;
+        for (const Stretch* stretch : pieces) {
+            wholeUpTo(at, stretch->from, &made.read);
+            made.read[stretch->mend.entry.key] = stretch->mend.entry.value;
+            made.changes += stretch->mend.changes.size();
+            at = stretch->mend.entry.end;
+        }
+        wholeUpTo(at, last, &made.read);
+        return made;
+    };
+    // The places the whole entries from the header reach, with how many lie before each.
+    std::unordered_map<std::size_t, std::size_t> fromHeader;
+    for (std::size_t at = shapes::kHeader, pieces = 0;; ++pieces) {
+        fromHeader[at] = pieces;
+        const auto entry = whole.find(at);
+        if (entry == whole.end()) {
+            break;
+        }
+        at = entry->second.end;
+    }
+    for (const Stretch& first : stretches) {
+        const auto reached = fromHeader.find(first.from);
+        if (reached == fromHeader.end()) {
+            continue;
+        }
+        const std::optional<std::size_t> before = reached->second;
+        const std::size_t end = first.mend.entry.end;
+        const auto after = toLast.find(end);
+        if (first.effect == target && after != toLast.end() && *before + 1 + after->second == fields->count) {
+            confirmed.push_back(reading({&first}));
+        }
+        const auto [from, to] = byEffect.equal_range(target ^ first.effect);
+        for (auto hit = from; hit != to; ++hit) {
+            const Stretch& second = stretches[hit->second];
+            const auto rest = toLast.find(second.mend.entry.end);
+            if (second.from < end || rest == toLast.end()) {
+                continue;
+            }
+            const std::optional<std::size_t> between = wholeUpTo(end, second.from, nullptr);
+            if (between && *before + 1 + *between + 1 + rest->second == fields->count) {
+                confirmed.push_back(reading({&first, &second}));
+            }
+        }
+    }
+    return confirmed;
+}
+
+// Rule 7's chance: another choice of changes that rule 7 tries is confirmed by the last line. Empty
+// where none is; else the chance, where the player's reading is what rule 7 then reads (the one
+// confirmed reading with the fewest changed bytes), or two of those differ (rules 5 and 6 decide).
+std::string ruleSevenChance(const CaseView& view) {
+    const Entries written = view.store->asEntries();
+    const std::vector<Confirmed> readings = ruleSevenReadings(view.damaged);
+    std::size_t fewest = std::string::npos;
+    bool other = false;
+    for (const Confirmed& reading : readings) {
+        fewest = std::min(fewest, reading.changes);
+        other = other || !shapes::sameEntries(reading.read, written);
+    }
+    if (!other) {
+        return {};
+    }
+    const Confirmed* best = nullptr;
+    for (const Confirmed& reading : readings) {
+        if (reading.changes != fewest) {
+            continue;
+        }
+        if (best != nullptr && !shapes::sameEntries(best->read, reading.read)) {
+            return "rule 7's chance: two readings of " + std::to_string(fewest) +
+                   " changed bytes that the last line confirms differ (rules 5 and 6 decide)";
+        }
+        best = &reading;
+    }
+    if (!shapes::sameEntries(best->read, written) && shapes::sameEntries(best->read, view.read)) {
+        return "rule 7's chance: another reading of " + std::to_string(fewest) +
+               " changed bytes is confirmed by the last line, and read";
+    }
+    return {};
+}
+
+// The chances the promise's third bullet names: the chance repair, and rule 7's chance.
+std::string promiseChance(const CaseView& view) {
+    const std::string repair = chanceRepair(view);
+    return repair.empty() ? ruleSevenChance(view) : repair;
 }
 
 // The index of the written entry of a key (npos: none).
@@ -145,71 +358,110 @@ std::size_t writtenIndex(const CaseView& view, const std::string& key) {
                                                          : std::string::npos;
 }
 
-// Places in a damaged entry's bytes where its first line may start: its start, or after any line end
-// inside it (its first line's line end changed, the line runs on); never the next entry's start.
-std::vector<std::size_t> lineStarts(const CaseView& view, std::size_t index) {
+// The places where a key never written may start in a damaged entry's bytes, by the promise's words:
+// in its first line or its key, or right after a line end of its value.
+std::vector<std::size_t> keyPlaces(const CaseView& view, std::size_t index) {
     const Placed& place = view.places[index];
-    std::vector<std::size_t> starts{place.start};
-    for (std::size_t at = place.start; at + 1 < place.end && at < view.damaged.size(); ++at) {
+    std::vector<std::size_t> places;
+    for (std::size_t at = place.start; at < place.value; ++at) {
+        places.push_back(at);
+    }
+    for (std::size_t at = place.value; at + 1 < place.end; ++at) {
         if (view.damaged[at] == '\n') {
-            starts.push_back(at + 1);
+            places.push_back(at + 1);
         }
     }
-    return starts;
+    return places;
 }
 
+bool damagedEntry(const std::vector<std::size_t>& changed, const Placed& place) {
+    return changesBetween(changed, place.start, place.end) != 0;
+}
+
+// The key length a damaged entry's first line gives as damaged (npos where its lengths do not read).
+std::size_t damagedKeyLength(const CaseView& view, std::size_t index) {
+    const Placed& place = view.places[index];
+    const std::string& bytes = view.damaged;
+    std::size_t at = place.start + 2;
+    while (at < place.value && bytes[at] >= '0' && bytes[at] <= '9') {
+        ++at;
+    }
+    if (bytes[place.start + 1] != ' ' || at == place.start + 2 || at - place.start > 11 || bytes[at] != ' ') {
+        return std::string::npos;
+    }
+    return std::stoull(bytes.substr(place.start + 2, at - place.start - 2));
+}
+
+// A key of `length` bytes read from a damaged entry at `at`, one of its keyPlaces: at its own key's
+// place, only at its own key's length or the one its first line gives as damaged (a key is matched
+// whole, never as a part of another).
+bool keyReadAt(const CaseView& view, std::size_t index, std::size_t at, std::size_t length) {
+    const Placed& place = view.places[index];
+    return at != place.key || length == place.value - place.key || length == damagedKeyLength(view, index);
+}
+
+// A copy of a key that a changed byte made: the damaged entry whose bytes give it, and where.
+struct MadeCopy {
+    std::size_t index = 0;
+    std::size_t at = 0;
+};
+
 // "A changed byte made another entry's key its key": a damaged entry other than the key's own whose
-// bytes as damaged give exactly the key, at its key's place and length or read from one of its lines
-// as a first line at that line's key length. Empty where none does.
-std::string keyMadeByDamage(const CaseView& view, const std::vector<std::size_t>& changed, const std::string& key) {
+// bytes as damaged give exactly the key: its own key at its length as written or as damaged, or the key
+// after a first line read as damaged from a place of its first line or key, at that line's length.
+std::optional<MadeCopy> keyMadeByDamage(const CaseView& view, const std::vector<std::size_t>& changed,
+                                        const std::string& key) {
     const std::size_t own = writtenIndex(view, key);
     for (std::size_t index = 0; index < count(view); ++index) {
-        const Placed& place = view.places[index];
-        if (index == own || changesBetween(changed, place.start, place.end) == 0) {
+        if (index == own || !damagedEntry(changed, view.places[index])) {
             continue;
         }
-        if (view.damaged.compare(place.key, place.value - place.key, key) == 0) {
-            return "a changed byte made " + keyOf(view, index) + "'s key " + key;
+        const Placed& place = view.places[index];
+        if (view.damaged.compare(place.key, key.size(), key) == 0 && keyReadAt(view, index, place.key, key.size())) {
+            return MadeCopy{index, place.key};
         }
-        for (std::size_t start : lineStarts(view, index)) {
+        // A first line read as damaged from a place of its first line or key, its key after it.
+        for (std::size_t start = place.start; start < place.value; ++start) {
             for (const shapes::LineReading& line : shapes::firstLinesNear(view.damaged, start, 0, "bis")) {
-                if (line.keyLength == key.size() && view.damaged.compare(start + line.length, key.size(), key) == 0) {
-                    return "a changed byte made " + keyOf(view, index) + " read with the key " + key;
+                const std::size_t at = start + line.length;
+                if (at <= place.value && line.keyLength == key.size() &&
+                    view.damaged.compare(at, key.size(), key) == 0) {
+                    return MadeCopy{index, at};
                 }
             }
         }
     }
-    return {};
+    return std::nullopt;
 }
 
-// Rule 7: the damaged entry before a note, with no more changed bytes of its first line and last line
-// end than it needs to end where the note starts (its kind made `s` counting as one), would end where
-// the note ends as a string whose key ends before the note starts. Empty where it would not.
-std::string noteHeldByEntryBefore(const CaseView& view, std::size_t note) {
-    if (note == 0) {
+// Whether something surely tells an untouched entry from the copy of its key that a changed byte made
+// (rule 9): the one changed byte of the file lies in the copy's key (changed back, it makes the checksum
+// whole), or untouched entries alone stand between the two and just around them, so that the keys read
+// between stand in order and decide. Empty where nothing surely does.
+std::string toldApart(const CaseView& view, const std::vector<std::size_t>& changed, const MadeCopy& copy,
+                      std::size_t own) {
+    const std::string& key = keyOf(view, own);
+    if (changed.size() == 1 && changed[0] >= copy.at && changed[0] < copy.at + key.size()) {
+        return "the one changed byte lies in the copy's key: the checksum tells the copies apart";
+    }
+    const std::size_t low = std::min(copy.index, own), high = std::max(copy.index, own);
+    bool around = high - low >= 2 && (low == 0 || view.touches[low - 1].untouched()) &&
+                  (high + 1 == count(view) || view.touches[high + 1].untouched());
+    for (std::size_t index = low + 1; index < high && around; ++index) {
+        around = view.touches[index].untouched();
+    }
+    return around ? "untouched keys stand between the copies and around them: they decide" : std::string();
+}
+
+// The loss of an untouched entry that a changed byte explains: another entry's key made its key and
+// nothing tells the two copies apart. Empty where none does.
+std::string lostToMadeCopy(const CaseView& view, const std::vector<std::size_t>& changed, std::size_t index) {
+    const std::optional<MadeCopy> copy = keyMadeByDamage(view, changed, keyOf(view, index));
+    if (!copy || !toldApart(view, changed, *copy, index).empty()) {
         return {};
     }
-    const Placed& before = view.places[note - 1];
-    const Placed& held = view.places[note];
-    const std::string& bytes = view.damaged;
-    // What it needs to end where the note starts: changed bytes of its first line and its last line end
-    // alone (the note's premise leaves at most one), whatever its key and value hold.
-    std::size_t needs = 2;
-    for (const shapes::LineReading& line : shapes::firstLinesNear(bytes, before.start, 1, "bis")) {
-        if (before.start + line.length + line.keyLength + line.valueLength + 1 != held.start) {
-            continue;
-        }
-        needs = std::min(needs, line.changes + (bytes[held.start - 1] != '\n' ? 1 : 0));
-    }
-    for (const shapes::LineReading& line : shapes::firstLinesNear(bytes, before.start, 1, "s")) {
-        const std::size_t keyEnd = before.start + line.length + line.keyLength;
-        if (line.changes <= needs && keyEnd <= held.start && keyEnd + line.valueLength + 1 == held.end) {
-            return "the damaged " + keyOf(view, note - 1) + " reads, with " + std::to_string(line.changes) +
-                   " changed bytes of its first line (it needs " + std::to_string(needs) +
-                   " to end where the note starts), as a string holding the note (rule 7)";
-        }
-    }
-    return {};
+    return "a changed byte made " + keyOf(view, copy->index) + " read with the key " + keyOf(view, index) +
+           " and nothing tells the two copies apart";
 }
 
 // One judged failure: the entry it concerns and what the player read.
@@ -320,6 +572,19 @@ std::size_t flippedBit(const CaseView& view) {
     return at * 8 + bit;
 }
 
+// The entries read whole one after another from `from` up to `to` exactly (npos where they do not).
+std::size_t piecesBetween(const std::string& bytes, std::size_t from, std::size_t to) {
+    std::size_t pieces = 0;
+    for (std::size_t at = from; at < to; ++pieces) {
+        const std::optional<shapes::FirstEntry> entry = shapes::firstEntryAt(bytes, at, to);
+        if (!entry) {
+            return std::string::npos;
+        }
+        at = entry->end;
+    }
+    return pieces;
+}
+
 // "Another flipped bit together with one other hex digit of the checksum also reads the file whole".
 std::string otherBitReadsWhole(const CaseView& view) {
     const std::size_t flipped = flippedBit(view);
@@ -335,82 +600,19 @@ std::string otherBitReadsWhole(const CaseView& view) {
         }
         std::string other = view.damaged;
         other[bit / 8] = static_cast<char>(other[bit / 8] ^ (1 << (bit % 8)));
-        if (shapes::firstEntriesBetween(other, shapes::kHeader, view.lastLine)) {
-            return "bit " + std::to_string(bit % 8) + " of byte " + std::to_string(bit / 8) +
-                   " with one other checksum digit also reads the file whole: read as it is";
+        if (bit < shapes::kHeader * 8 || piecesBetween(other, shapes::kHeader, view.lastLine) != count(view)) {
+            continue;
         }
+        // "The file is read as it is": where its bytes read whole as they stand, they are what is read.
+        const std::string found = "bit " + std::to_string(bit % 8) + " of byte " + std::to_string(bit / 8) +
+                                  " with one other checksum digit also reads the file whole";
+        if (piecesBetween(view.damaged, shapes::kHeader, view.lastLine) != count(view)) {
+            return found + ": the file is read by the other rules";
+        }
+        const auto asItIs = shapes::firstEntriesBetween(view.damaged, shapes::kHeader, view.lastLine);
+        return shapes::sameEntries(*asItIs, view.read) ? found + ": read as it is" : std::string();
     }
     return {};
-}
-
-// Rule 2 comes before the rest: one flipped bit alone within 11,450 bytes, that no other flipped bit
-// with one other checksum digit matches, is read as written.
-bool flipReadAsWritten(const CaseView& view) {
-    return view.lastLine <= kFlipReach && flippedBit(view) != std::string::npos && otherBitReadsWhole(view).empty();
-}
-
-// A note's side, by the note sentence: the damage between it and the nearest untouched entry (the
-// header, the last line) lies in the one entry next to it, with at most one changed byte in that
-// entry's first line and last line end.
-bool sideKept(const CaseView& view, const std::vector<std::size_t>& changed, std::size_t note, bool left) {
-    const std::size_t n = count(view);
-    std::vector<std::size_t> damagedBetween;
-    bool reachedEdge = true;
-    for (std::size_t step = 1; step <= n; ++step) {
-        if (left ? step > note : note + step >= n) {
-            break;
-        }
-        const std::size_t index = left ? note - step : note + step;
-        if (view.touches[index].untouched()) {
-            reachedEdge = false;
-            break;
-        }
-        damagedBetween.push_back(index);
-    }
-    if (reachedEdge && left && !view.touches[n].untouched()) {
-        return false;
-    }
-    if (damagedBetween.empty()) {
-        return true;
-    }
-    return damagedBetween.size() == 1 && lineAndEndChanges(view, changed, damagedBetween[0]) <= 1;
-}
-
-// The last line keeps its `end `, or has one byte of it changed while the space before its checksum
-// and its line end are as written.
-bool lastLineKept(const CaseView& view, const std::vector<std::size_t>& changed) {
-    const std::size_t inEnd = changesBetween(changed, view.lastLine, view.lastLine + 4);
-    const std::size_t size = view.written.size();
-    return inEnd == 0 ||
-           (inEnd == 1 && changesBetween(changed, size - 10, size - 9) == 0 && changesBetween(changed, size - 1, size) == 0);
-}
-
-// The untouched notes the note sentence keeps: each side's damage in the one entry next to it, with at
-// most one changed byte of that entry's first line and last line end, and the last line's `end ` kept.
-std::vector<std::size_t> judgedNotes(const CaseView& view) {
-    std::vector<std::size_t> notes;
-    const auto changed = changedPlaces(view);
-    if (!changed || !lastLineKept(view, *changed)) {
-        return notes;
-    }
-    for (std::size_t index = 0; index < count(view); ++index) {
-        if (view.touches[index].untouched() && isNote(view, index) && sideKept(view, *changed, index, true) &&
-            sideKept(view, *changed, index, false)) {
-            notes.push_back(index);
-        }
-    }
-    return notes;
-}
-
-// The notes the note sentence judges that rule 7 gives to the entry before them.
-std::vector<std::size_t> notesRuleSevenTakes(const CaseView& view) {
-    std::vector<std::size_t> taken;
-    for (std::size_t index : judgedNotes(view)) {
-        if (index > 0 && !view.touches[index - 1].untouched() && !noteHeldByEntryBefore(view, index).empty()) {
-            taken.push_back(index);
-        }
-    }
-    return taken;
 }
 
 // A damaged file of either format cut short or with a zeroed run, in a store whose values hold no text
@@ -424,7 +626,7 @@ bool cutOrZeroed(const CaseView& view, Format format) {
             return false;
         }
     }
-    return format == Format::First ? firstClean(view) : currentClean(view);
+    return format == Format::First ? firstCleanOfNearLines(view) : currentClean(view);
 }
 
 // In the format before, a note beside the damage is kept only as its own sentence says.
@@ -452,46 +654,107 @@ Sentence keptAfterCut(const char* name, Format format, std::size_t minimum) {
         [](const CaseView&, const Failure&) { return std::string(); });
 }
 
-// The exception of the sentences whose only one is the chance repair.
+// The exception of the limits' sentences: the chance repair.
 std::string onlyChance(const CaseView& view, const Failure&) {
     return chanceRepair(view);
 }
 
-// The minimums are about half of what CI's run (seed 90, 20,000 stores) meets; the sentence of rule 7's
-// loss has none, its shape being too rare in CI's draws (long runs judge it).
+// The exception of the promise's third bullet: the chance repair, and rule 7's chance.
+std::string promiseChances(const CaseView& view, const Failure&) {
+    return promiseChance(view);
+}
+
+// The second bullet's premises: every changed byte in the first lines and last line ends of at most two
+// entries, no two of them next to each other, with at most two changed bytes in each (two only among
+// its lengths' digits, its kind byte and its last line end), each such entry then reading whole nowhere
+// (no whole entry starts in its bytes), and the last line as written.
+bool mendedByLastLine(const CaseView& view) {
+    if (!firstPromise(view)) {
+        return false;
+    }
+    const std::vector<std::size_t> changed = *changedPlaces(view);
+    const std::size_t n = count(view);
+    if (!view.touches[n].untouched() || !view.touches[n + 1].untouched()) {
+        return false;
+    }
+    std::vector<std::size_t> damaged;
+    for (std::size_t index = 0; index < n; ++index) {
+        if (view.touches[index].untouched()) {
+            continue;
+        }
+        if (!damaged.empty() && damaged.back() + 1 == index) {
+            return false;
+        }
+        damaged.push_back(index);
+    }
+    if (damaged.size() > 2) {
+        return false;
+    }
+    for (std::size_t index : damaged) {
+        const Placed& place = view.places[index];
+        const std::size_t inside = changesBetween(changed, place.start, place.end);
+        if (inside > 2 || lineAndEndChanges(view, changed, index) != inside) {
+            return false;
+        }
+        if (inside == 2) {
+            const std::size_t space = view.written.find(' ', place.start + 2);
+            for (std::size_t at : changed) {
+                const bool digit = at >= place.start + 2 && at < place.lengthsEnd && at != space;
+                if (at >= place.start && at < place.end && at != place.start && !digit && at + 1 != place.end) {
+                    return false;
+                }
+            }
+        }
+        for (std::size_t at = place.start; at < place.end; ++at) {
+            if (shapes::firstEntryAt(view.damaged, at, view.lastLine)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// The minimums are about half of what CI's run (seed 90, 20,000 stores of both formats) meets.
 std::vector<Sentence> makeSentences() {
     std::vector<Sentence> sentences;
     sentences.push_back(Sentence{
         "first.flip-read-as-written",
         "one flipped bit alone is read as written while the bytes before the last line are at most 11,450, unless "
-        "another flipped bit with one other hex digit of the checksum also reads the file whole",
-        Format::First, 300,
+        "another flipped bit together with one other hex digit of the checksum also reads the file whole",
+        Format::First, 330,
         [](const CaseView& view) {
             return firstPromise(view) && view.lastLine <= kFlipReach && flippedBit(view) != std::string::npos;
         },
         readAsWritten, otherBitReadsWhole});
     sentences.push_back(Sentence{
-        "first.last-line-alone", "one changed byte of the last line alone reads every entry as written", Format::First,
-        300,
+        "first.last-line-alone", "one changed byte of the last line alone reads every entry as written",
+        Format::First, 340,
         [](const CaseView& view) {
             const auto changed = changedPlaces(view);
             return firstPromise(view) && changed->size() == 1 && (*changed)[0] >= view.lastLine;
         },
         readAsWritten, [](const CaseView&) { return std::string(); }});
+    sentences.push_back(Sentence{
+        "first.lines-and-ends-mended",
+        "where every changed byte lies in the first lines and last line ends of at most two entries, no two next to "
+        "each other, at most two in each (one anywhere, or two among lengths' digits, kind and last line end), that "
+        "entry reading whole nowhere and the last line as written, every entry is read as written (rule 7), but for "
+        "rule 7's chance",
+        Format::First, 390, mendedByLastLine, readAsWritten, ruleSevenChance});
     sentences.push_back(perEntry(
-        "first.no-other-value", "no untouched entry is read with another value (but for the chance repair)",
-        Format::First, 1500, firstPromise,
+        "first.no-other-value",
+        "no untouched entry is read with another value (but for the chance repair and rule 7's chance)",
+        Format::First, 1600, firstPromise,
         [](const CaseView& view) { return lostOrChanged(view, [](std::size_t) { return true; }, false, true); },
-        onlyChance));
+        promiseChances));
     sentences.push_back(perEntry(
-        "first.no-key-with-line-end", "no key holding a line end is read", Format::First, 1500, firstPromise,
-        keysWithLineEnd,
-        onlyChance));
+        "first.no-key-with-line-end", "no key holding a line end is read", Format::First, 1600, firstPromise,
+        keysWithLineEnd, promiseChances));
     sentences.push_back(perEntry(
         "first.unwritten-key-from-damaged-entry",
-        "a key that was never written is read only out of a damaged entry: its own key with a changed byte, or "
-        "read to another length",
-        Format::First, 1500, firstPromise,
+        "a key that was never written is read only where it starts inside a damaged entry's bytes, in its first line "
+        "or its key, or right after a line end of its value",
+        Format::First, 1600, firstPromise,
         [](const CaseView& view) {
             const auto changed = *changedPlaces(view);
             std::vector<Failure> failures;
@@ -501,114 +764,37 @@ std::vector<Sentence> makeSentences() {
                 }
                 bool explained = false;
                 for (std::size_t index = 0; index < count(view) && !explained; ++index) {
-                    const Placed& place = view.places[index];
-                    if (changesBetween(changed, place.start, place.end) == 0) {
+                    if (!damagedEntry(changed, view.places[index])) {
                         continue;
                     }
-                    std::vector<std::size_t> starts = lineStarts(view, index);
-                    starts.push_back(place.key);
-                    for (std::size_t start : starts) {
-                        explained = explained || view.damaged.compare(start, key.size(), key) == 0;
+                    for (std::size_t at : keyPlaces(view, index)) {
+                        explained = explained || (view.damaged.compare(at, key.size(), key) == 0 &&
+                                                  keyReadAt(view, index, at, key.size()));
                     }
                 }
                 if (!explained) {
-                    failures.push_back({0, "key never written read, out of no damaged entry: " + key});
+                    failures.push_back(
+                        {0, "key never written read, starting in no damaged entry where a key may: " + key});
                 }
             }
             return failures;
         },
-        onlyChance));
+        promiseChances));
     sentences.push_back(perEntry(
-        "first.plain-entry-kept",
-        "an untouched entry whose value holds no line end is kept, unless a changed byte made another entry's key "
-        "its key",
-        Format::First, 1500, firstPromise,
-        [](const CaseView& view) {
-            return lostOrChanged(view, [&](std::size_t index) { return !isNote(view, index); }, true, false);
-        },
+        "first.untouched-entry-kept",
+        "every untouched entry is kept, a note as well as one whose value holds none, unless a changed byte made "
+        "another entry's key its key and nothing tells the two copies apart",
+        Format::First, 1600, firstPromise,
+        [](const CaseView& view) { return lostOrChanged(view, [](std::size_t) { return true; }, true, false); },
         [](const CaseView& view, const Failure& failure) {
-            const std::string made = keyMadeByDamage(view, *changedPlaces(view), keyOf(view, failure.index));
+            const std::string made = lostToMadeCopy(view, *changedPlaces(view), failure.index);
             return made.empty() ? chanceRepair(view) : made;
-        }));
-    sentences.push_back(perEntry(
-        "first.note-kept",
-        "an untouched note is kept where, on each side, the damage up to the nearest untouched entry lies in the one "
-        "entry next to it with at most one changed byte in its first line and last line end, and the last line keeps "
-        "its `end ` (lost where rule 7 holds, or a changed byte made another entry's key its key)",
-        Format::First, 700, [](const CaseView& view) { return firstPromise(view) && !judgedNotes(view).empty(); },
-        [](const CaseView& view) {
-            const std::vector<std::size_t> notes = judgedNotes(view);
-            return lostOrChanged(
-                view, [&](std::size_t index) { return std::binary_search(notes.begin(), notes.end(), index); }, true,
-                true);
-        },
-        [](const CaseView& view, const Failure& failure) {
-            if (view.read.count(keyOf(view, failure.index)) != 0) {
-                return chanceRepair(view);  // read with another value: only the chance repair explains it
-            }
-            const std::string held = noteHeldByEntryBefore(view, failure.index);
-            if (!held.empty()) {
-                return held;
-            }
-            const std::string made = keyMadeByDamage(view, *changedPlaces(view), keyOf(view, failure.index));
-            return made.empty() ? chanceRepair(view) : made;
-        }));
-    sentences.push_back(perEntry(
-        "first.note-lost-by-rule-7",
-        "a note is lost where the entry before it, with no more changed bytes of its first line and last line end "
-        "than it needs to end where the note starts, reads as a string whose value holds the note (rule 7)",
-        Format::First, 0,
-        [](const CaseView& view) {
-            return firstPromise(view) && !flipReadAsWritten(view) && !notesRuleSevenTakes(view).empty();
-        },
-        [](const CaseView& view) {
-            std::vector<Failure> failures;
-            for (std::size_t index : notesRuleSevenTakes(view)) {
-                if (view.read.count(keyOf(view, index)) != 0) {
-                    failures.push_back({index, "note " + keyOf(view, index) + " read, though " +
-                                                   noteHeldByEntryBefore(view, index)});
-                }
-            }
-            return failures;
-        },
-        onlyChance));
-    sentences.push_back(perEntry(
-        "first.text-brings-no-key-with-line-end",
-        "text inside a value shaped like an entry never brings a key holding a line end", Format::First, 3000,
-        firstChangedBytes,
-        keysWithLineEnd,
-        onlyChance));
-    sentences.push_back(perEntry(
-        "first.first-lines-take-no-whole-entry",
-        "lines shaped as first lines whose lengths reach over whole entries never take them: every whole entry as "
-        "written",
-        Format::First, 800,
-        [](const CaseView& view) { return view.store->shape == Shape::FirstLines && firstChangedBytes(view); },
-        [](const CaseView& view) {
-            return lostOrChanged(view, [&](std::size_t index) { return !isNote(view, index); }, true, true);
-        },
-        [](const CaseView& view, const Failure& failure) {
-            const std::string& key = keyOf(view, failure.index);
-            if (view.read.count(key) == 0) {
-                const std::string made = keyMadeByDamage(view, *changedPlaces(view), key);
-                if (!made.empty()) {
-                    return made;
-                }
-                // Text that reads as a whole entry of the same key elsewhere: the key read twice.
-                for (std::size_t at = shapes::kHeader; at < view.lastLine; ++at) {
-                    const auto entry = shapes::firstEntryAt(view.damaged, at, view.damaged.size());
-                    if (entry && entry->key == key && at != view.places[failure.index].start) {
-                        return "text in a value reads as a whole entry of " + key + ": the key read twice";
-                    }
-                }
-            }
-            return chanceRepair(view);
         }));
     sentences.push_back(perEntry(
         "first.copy-value-never-given",
         "the entry that text reading as a whole entry copies is never given the text's value where the text lies in "
         "another entry's value and no damaged key stands between the two copies",
-        Format::First, 300,
+        Format::First, 330,
         [](const CaseView& view) {
             const StoreCase& store = *view.store;
             if (store.shape != Shape::EntryText || store.holder < 0 || !firstChangedBytes(view)) {
@@ -624,7 +810,9 @@ std::vector<Sentence> makeSentences() {
                     return false;
                 }
             }
-            return true;
+            // The holder's key stands between the copies where it comes after the entry copied.
+            const Placed& place = view.places[holder];
+            return holder < copied || changesBetween(*changedPlaces(view), place.start, place.value) == 0;
         },
         [](const CaseView& view) {
             std::vector<Failure> failures;
@@ -648,6 +836,42 @@ std::vector<Sentence> makeSentences() {
             return failures;
         },
         onlyChance));
+    sentences.push_back(perEntry(
+        "first.first-lines-take-no-whole-entry",
+        "lines shaped as first lines whose lengths reach over whole entries never take them: each costs at most the "
+        "entry whose value holds it, and every whole entry they reach over is read as written",
+        Format::First, 800,
+        [](const CaseView& view) { return view.store->shape == Shape::FirstLines && firstChangedBytes(view); },
+        [](const CaseView& view) {
+            return lostOrChanged(
+                view,
+                [&](std::size_t index) {
+                    const Placed& place = view.places[index];
+                    return !shapes::holdsFirstShapes(view.written.substr(place.key, place.end - place.key));
+                },
+                true, true);
+        },
+        [](const CaseView& view, const Failure& failure) {
+            const std::string& key = keyOf(view, failure.index);
+            if (view.read.count(key) == 0) {
+                const std::string made = lostToMadeCopy(view, *changedPlaces(view), failure.index);
+                if (!made.empty()) {
+                    return made;
+                }
+                // Text that reads as a whole entry of the same key elsewhere: the key read twice.
+                for (std::size_t at = shapes::kHeader; at < view.lastLine; ++at) {
+                    const auto entry = shapes::firstEntryAt(view.damaged, at, view.damaged.size());
+                    if (entry && entry->key == key && at != view.places[failure.index].start) {
+                        return "text in a value reads as a whole entry of " + key + ": the key read twice";
+                    }
+                }
+            }
+            return chanceRepair(view);
+        }));
+    sentences.push_back(perEntry(
+        "first.text-brings-no-key-with-line-end",
+        "text inside a value shaped like an entry never brings a key holding a line end", Format::First, 3100,
+        firstChangedBytes, keysWithLineEnd, onlyChance));
     sentences.push_back(keptAfterCut("first.damaged-file-keeps-entries", Format::First, 600));
     sentences.push_back(keptAfterCut("current.damaged-file-keeps-entries", Format::Current, 600));
     return sentences;
@@ -661,3 +885,4 @@ const std::vector<Sentence>& firstSentences() {
 }
 
 } // namespace kxcheck
+
