@@ -180,19 +180,24 @@ std::vector<Span> FirstReading::taken() {
         entry[at] = index;
         entryEnd[at] = indexOf(m_whole[index].end);
     }
+    // Per place, the next place after it where a whole entry starts (the last line where none does).
+    std::vector<std::size_t> nextStart(count, last);
+    for (std::size_t at = last; at-- > 0;) {
+        nextStart[at] = entry[at + 1] != std::string::npos ? at + 1 : nextStart[at + 1];
+    }
     for (std::size_t at = 0; at < last; ++at) {
         mended[at].fill(std::string::npos);
         if (entry[at] == std::string::npos) {
             continue;
         }
-        const std::size_t first = nextWholeStart(places[at]);
-        const std::size_t second = first < m_lastLine ? nextWholeStart(first) : std::string::npos;
+        const std::size_t first = nextStart[at];
+        const std::size_t second = first < last ? nextStart[first] : std::string::npos;
         std::size_t found = 0;
-        for (const std::size_t to : {first, second, m_lastLine}) {
-            if (to != std::string::npos && to != m_whole[entry[at]].end &&
-                std::find(mended[at].begin(), mended[at].end(), indexOf(to)) == mended[at].end() &&
-                firstFormatMendable(m_bytes, *this, places[at], to)) {
-                mended[at][found++] = indexOf(to);
+        for (const std::size_t to : {first, second, last}) {
+            if (to != std::string::npos && to != entryEnd[at] &&
+                std::find(mended[at].begin(), mended[at].end(), to) == mended[at].end() &&
+                firstFormatMendable(m_bytes, *this, places[at], places[to])) {
+                mended[at][found++] = to;
             }
         }
     }
