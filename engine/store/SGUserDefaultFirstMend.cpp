@@ -193,22 +193,30 @@ struct MendDigit {
 // The longest length a mend reads: more digits could not fit any file.
 const std::size_t kMendDigits = 18;
 
-// Reads a run of digits at at: its length (0 where none or too long) and its value.
+bool isDigit(char byte) {
+    return byte >= '0' && byte <= '9';
+}
+
+// Reads a length's place at at, up to the byte that closes it (a space or a line end): its length (0
+// where none or too long) and its value, a byte that is no digit counting as 0 (a changed digit, which
+// a mend must change back).
 std::size_t mendDigitRun(const std::string& bytes, std::size_t at, std::size_t limit, std::int64_t& value) {
     std::size_t run = 0;
     value = 0;
-    while (at + run < limit && bytes[at + run] >= '0' && bytes[at + run] <= '9') {
+    while (at + run < limit && bytes[at + run] != ' ' && bytes[at + run] != '\n') {
         if (++run > kMendDigits) {
             return 0;
         }
-        value = value * 10 + (bytes[at + run - 1] - '0');
+        const char byte = bytes[at + run - 1];
+        value = value * 10 + (isDigit(byte) ? byte - '0' : 0);
     }
     return run;
 }
 
 // Mends that keep the first line's spaces and line end: changed digits of the lengths (read as other
-// digits), a changed kind byte, a changed last line end; two at most.
-// True when the first line's spaces and line end stand as written (whether a mend was found or not).
+// digits, or as digits where the byte is none), a changed kind byte, a changed last line end; two at
+// most. True when the first line's spaces and line end stand as written and its lengths are digits
+// (whether a mend was found or not).
 bool layoutMends(const std::string& bytes, FirstReading& reading, std::size_t from, std::size_t to,
                  std::vector<FirstMend>& out) {
     if (to - from < 7 || bytes[from + 1] != ' ') {
@@ -225,9 +233,15 @@ bool layoutMends(const std::string& bytes, FirstReading& reading, std::size_t fr
     if (valueRun == 0 || lineEnd >= to || bytes[lineEnd] != '\n') {
         return false;
     }
-    if (lineEnd + 1 > to - 1) {
+    // Bytes of the lengths that are no digit: every mend changes each of them.
+    std::size_t forced = 0;
+    for (std::size_t at = from + 2; at < lineEnd; ++at) {
+        forced += at != valueAt - 1 && !isDigit(bytes[at]) ? 1 : 0;
+    }
+    const bool asWritten = forced == 0;
+    if (lineEnd + 1 > to - 1 || forced > 2) {
         // The stretch is that line alone: no room for a key, a value and a last line end.
-        return true;
+        return asWritten;
     }
     const std::size_t key = lineEnd + 1;
     const std::int64_t room = static_cast<std::int64_t>(to - 1 - key);
@@ -245,7 +259,7 @@ bool layoutMends(const std::string& bytes, FirstReading& reading, std::size_t fr
     const auto lowest = [](std::size_t run) { return run > 1 ? static_cast<std::int64_t>(std::pow(10.0, run - 1)) : 0; };
     const auto highest = [](std::size_t run) { return static_cast<std::int64_t>(std::pow(10.0, run)) - 1; };
     if (room < lowest(keyRun) + lowest(valueRun) || room > highest(keyRun) + highest(valueRun)) {
-        return true;
+        return asWritten;
     }
     const std::int64_t difference = room - lengths[0] - lengths[1];
     // Each choice of at most two changed digits that makes the lengths fill the room exactly.
@@ -253,11 +267,12 @@ bool layoutMends(const std::string& bytes, FirstReading& reading, std::size_t fr
     if (difference == 0) {
         choices.push_back({});
     }
-    const auto digitOf = [&bytes](const MendDigit& digit) { return bytes[digit.at] - '0'; };
+    const auto mustChange = [&bytes](const MendDigit& digit) { return !isDigit(bytes[digit.at]); };
+    const auto digitOf = [&bytes](const MendDigit& digit) { return isDigit(bytes[digit.at]) ? bytes[digit.at] - '0' : 0; };
     const auto fits = [](const MendDigit& digit, std::int64_t to) { return to >= 0 && to <= 9 && !(digit.leads && to == 0); };
     for (std::size_t one = 0; one < digits.size() && endChanges < 2; ++one) {
         const MendDigit& a = digits[one];
-        if (difference % a.place == 0 && difference != 0) {
+        if (difference % a.place == 0 && (difference != 0 || mustChange(a))) {
             const std::int64_t to = digitOf(a) + difference / a.place;
             if (fits(a, to)) {
                 choices.push_back({{one, static_cast<int>(to)}});
@@ -267,26 +282,30 @@ bool layoutMends(const std::string& bytes, FirstReading& reading, std::size_t fr
             continue;
         }
         for (int to = 0; to <= 9; ++to) {
-            if (to == digitOf(a) || !fits(a, to)) {
+            if ((to == digitOf(a) && !mustChange(a)) || !fits(a, to)) {
                 continue;
             }
             const std::int64_t rest = difference - (to - digitOf(a)) * a.place;
-            if (rest == 0) {
-                continue;
-            }
             for (std::size_t two = one + 1; two < digits.size(); ++two) {
                 const MendDigit& b = digits[two];
                 if (rest % b.place != 0) {
                     continue;
                 }
                 const std::int64_t other = digitOf(b) + rest / b.place;
-                if (other != digitOf(b) && fits(b, other)) {
+                if ((other != digitOf(b) || mustChange(b)) && fits(b, other)) {
                     choices.push_back({{one, to}, {two, static_cast<int>(other)}});
                 }
             }
         }
     }
     for (const auto& choice : choices) {
+        std::size_t forcedChanged = 0;
+        for (const auto& [index, to] : choice) {
+            forcedChanged += mustChange(digits[index]) ? 1 : 0;
+        }
+        if (forcedChanged != forced) {
+            continue;
+        }
         std::int64_t read[2] = {lengths[0], lengths[1]};
         bool leadingZero = false;
         for (const auto& [index, to] : choice) {
@@ -325,7 +344,7 @@ bool layoutMends(const std::string& bytes, FirstReading& reading, std::size_t fr
             out.push_back(mend);
         }
     }
-    return true;
+    return asWritten;
 }
 
 // Mends of one changed byte anywhere in the first line or at the last line end, each tried.

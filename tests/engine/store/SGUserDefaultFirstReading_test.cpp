@@ -136,6 +136,14 @@ TEST(SGUserDefaultFirstReading, LengthsReachingExactlyOverWholeNotesLoseNoUntouc
          kElevenEntries,
          {{nullptr, "s 10 26\nKXP_b,qQRu", 5, '8'}, {nullptr, "s 10 14\nKXP_poZNUW", 5, '3'}},
          {"KXP_b,qQRu", "KXP_poZNUW"}},
+        {"B's kind made d and a length digit made no digit",
+         kFourNotes,
+         {{nullptr, "s 5 14\nKXP_B", 0, 'd'}, {nullptr, "s 5 14\nKXP_B", 4, '\''}},
+         {"KXP_B"}},
+        {"both digits of B's value length made no digits",
+         kFourNotes,
+         {{nullptr, "s 5 14\nKXP_B", 4, 'x'}, {nullptr, "s 5 14\nKXP_B", 5, '?'}},
+         {"KXP_B"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
