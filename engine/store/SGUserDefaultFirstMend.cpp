@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "engine/store/SGCrc32.h"
 #include "engine/store/SGUserDefaultFormat.h"
@@ -200,14 +201,15 @@ bool isDigit(char byte) {
 // Reads a length's place at at, up to the byte that closes it (a space or a line end): its length (0
 // where none or too long) and its value, a byte that is no digit counting as 0 (a changed digit, which
 // a mend must change back).
-std::size_t mendDigitRun(const std::string& bytes, std::size_t at, std::size_t limit, std::int64_t& value) {
+std::size_t mendDigitRun(const std::function<char(std::size_t)>& byteAt, std::size_t at, std::size_t limit,
+                         std::int64_t& value) {
     std::size_t run = 0;
     value = 0;
-    while (at + run < limit && bytes[at + run] != ' ' && bytes[at + run] != '\n') {
+    while (at + run < limit && byteAt(at + run) != ' ' && byteAt(at + run) != '\n') {
         if (++run > kMendDigits) {
             return 0;
         }
-        const char byte = bytes[at + run - 1];
+        const char byte = byteAt(at + run - 1);
         value = value * 10 + (isDigit(byte) ? byte - '0' : 0);
     }
     return run;
@@ -216,29 +218,34 @@ std::size_t mendDigitRun(const std::string& bytes, std::size_t at, std::size_t l
 // Mends that keep the first line's spaces and line end: changed digits of the lengths (read as other
 // digits, or as digits where the byte is none), a changed kind byte, a changed last line end; two at
 // most. True when the first line's spaces and line end stand as written and its lengths are digits
-// (whether a mend was found or not).
+// (whether a mend was found or not). A length's byte at broken (npos: none) is read as a changed digit
+// whatever it holds: a digit made a space or a line end, which moves the line's layout.
 bool layoutMends(const std::string& bytes, FirstReading& reading, std::size_t from, std::size_t to,
-                 std::vector<FirstMend>& out) {
-    if (to - from < 7 || bytes[from + 1] != ' ') {
+                 std::vector<FirstMend>& out, std::size_t broken = std::string::npos) {
+    const std::function<char(std::size_t)> byteAt = [&bytes, broken](std::size_t at) {
+        return at == broken ? 'x' : bytes[at];
+    };
+    if (to - from < 7 || byteAt(from + 1) != ' ') {
         return false;
     }
     std::int64_t lengths[2] = {0, 0};
-    const std::size_t keyRun = mendDigitRun(bytes, from + 2, to, lengths[0]);
+    const std::size_t keyRun = mendDigitRun(byteAt, from + 2, to, lengths[0]);
     const std::size_t valueAt = from + 2 + keyRun + 1;
-    if (keyRun == 0 || valueAt >= to || bytes[valueAt - 1] != ' ') {
+    if (keyRun == 0 || valueAt >= to || byteAt(valueAt - 1) != ' ') {
         return false;
     }
-    const std::size_t valueRun = mendDigitRun(bytes, valueAt, to, lengths[1]);
+    const std::size_t valueRun = mendDigitRun(byteAt, valueAt, to, lengths[1]);
     const std::size_t lineEnd = valueAt + valueRun;
-    if (valueRun == 0 || lineEnd >= to || bytes[lineEnd] != '\n') {
+    if (valueRun == 0 || lineEnd >= to || byteAt(lineEnd) != '\n' ||
+        (broken != std::string::npos && (broken < from + 2 || broken >= lineEnd))) {
         return false;
     }
     // Bytes of the lengths that are no digit: every mend changes each of them.
     std::size_t forced = 0;
     for (std::size_t at = from + 2; at < lineEnd; ++at) {
-        forced += at != valueAt - 1 && !isDigit(bytes[at]) ? 1 : 0;
+        forced += at != valueAt - 1 && !isDigit(byteAt(at)) ? 1 : 0;
     }
-    const bool asWritten = forced == 0;
+    const bool asWritten = forced == 0 && broken == std::string::npos;
     if (lineEnd + 1 > to - 1 || forced > 2) {
         // The stretch is that line alone: no room for a key, a value and a last line end.
         return asWritten;
@@ -267,8 +274,8 @@ bool layoutMends(const std::string& bytes, FirstReading& reading, std::size_t fr
     if (difference == 0) {
         choices.push_back({});
     }
-    const auto mustChange = [&bytes](const MendDigit& digit) { return !isDigit(bytes[digit.at]); };
-    const auto digitOf = [&bytes](const MendDigit& digit) { return isDigit(bytes[digit.at]) ? bytes[digit.at] - '0' : 0; };
+    const auto mustChange = [&byteAt](const MendDigit& digit) { return !isDigit(byteAt(digit.at)); };
+    const auto digitOf = [&byteAt](const MendDigit& digit) { return isDigit(byteAt(digit.at)) ? byteAt(digit.at) - '0' : 0; };
     const auto fits = [](const MendDigit& digit, std::int64_t to) { return to >= 0 && to <= 9 && !(digit.leads && to == 0); };
     for (std::size_t one = 0; one < digits.size() && endChanges < 2; ++one) {
         const MendDigit& a = digits[one];
@@ -426,7 +433,17 @@ std::vector<FirstMend> firstFormatMends(const std::string& bytes, FirstReading& 
     if (to <= from || to - from < 7) {
         return mends;
     }
-    layoutMends(bytes, reading, from, to, mends);
+    if (!layoutMends(bytes, reading, from, to, mends) || mends.empty()) {
+        // A length digit made a space or a line end moves the line's layout (or makes a shorter line
+        // whose key would hold a line end): each such byte of the first line is read as that changed
+        // digit in turn, beside one other change.
+        const std::size_t lineRoom = std::min(to - 1, from + 2 * kMendDigits + 4);
+        for (std::size_t broken = from + 2; broken < lineRoom; ++broken) {
+            if (bytes[broken] == ' ' || bytes[broken] == '\n') {
+                layoutMends(bytes, reading, from, to, mends, broken);
+            }
+        }
+    }
     if (mendChangesToEndAt(bytes, from, to) <= 1) {
         oneByteMends(bytes, reading, from, to, mends);
     }
