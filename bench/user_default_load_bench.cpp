@@ -125,6 +125,17 @@ std::uint32_t sumOf(const std::string& bytes) {
         crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
 }
 
+// Per iteration: the measured time as the named counter, the raw read's as raw_ms, and their ratio.
+void reportAgainstRaw(benchmark::State& state, const char* name, ThreadClock::duration measured,
+                      ThreadClock::duration raw) {
+    const double count = static_cast<double>(state.iterations());
+    const double seconds = std::chrono::duration<double>(measured).count();
+    const double rawSeconds = std::chrono::duration<double>(raw).count();
+    state.counters[name] = seconds * 1e3 / count;
+    state.counters["raw_ms"] = rawSeconds * 1e3 / count;
+    state.counters["ratio"] = rawSeconds > 0.0 ? seconds / rawSeconds : 0.0;
+}
+
 // The raw baseline: the whole file into memory, then one crc32 over it.
 std::uint32_t readAndSum(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -161,12 +172,7 @@ void loadStore(benchmark::State& state, const BenchStore& file) {
         rawTime += Clock::now() - t0;
     }
     benchmark::DoNotOptimize(sums);
-    const double count = static_cast<double>(state.iterations());
-    const double loadSeconds = std::chrono::duration<double>(loadTime).count();
-    const double rawSeconds = std::chrono::duration<double>(rawTime).count();
-    state.counters["load_ms"] = loadSeconds * 1e3 / count;
-    state.counters["raw_ms"] = rawSeconds * 1e3 / count;
-    state.counters["ratio"] = rawSeconds > 0.0 ? loadSeconds / rawSeconds : 0.0;
+    reportAgainstRaw(state, "load_ms", loadTime, rawTime);
 }
 void BM_LoadStore(benchmark::State& state) {
     static const BenchStore file(false);
@@ -426,13 +432,9 @@ void salvageDamaged(benchmark::State& state, const DamagedStore& store) {
         rawTime += Clock::now() - t0;
     }
     benchmark::DoNotOptimize(sums);
-    const double count = static_cast<double>(state.iterations());
-    const double salvageSeconds = std::chrono::duration<double>(salvageTime).count();
-    const double rawSeconds = std::chrono::duration<double>(rawTime).count();
-    state.counters["salvage_ms"] = salvageSeconds * 1e3 / count;
-    state.counters["whole_ms"] = std::chrono::duration<double>(wholeTime).count() * 1e3 / count;
-    state.counters["raw_ms"] = rawSeconds * 1e3 / count;
-    state.counters["ratio"] = rawSeconds > 0.0 ? salvageSeconds / rawSeconds : 0.0;
+    reportAgainstRaw(state, "salvage_ms", salvageTime, rawTime);
+    state.counters["whole_ms"] =
+        std::chrono::duration<double>(wholeTime).count() * 1e3 / static_cast<double>(state.iterations());
     state.counters["kept"] = static_cast<double>(kept);
     state.counters["entries"] = static_cast<double>(store.entries.size());
     state.counters["kb"] = static_cast<double>(store.damaged.size()) / 1024.0;
@@ -517,12 +519,7 @@ void BM_SalvageFirstFormatLinesToOneFarLineEnd(benchmark::State& state) {
         rawTime += Clock::now() - t0;
     }
     benchmark::DoNotOptimize(sums);
-    const double count = static_cast<double>(state.iterations());
-    const double salvageSeconds = std::chrono::duration<double>(salvageTime).count();
-    const double rawSeconds = std::chrono::duration<double>(rawTime).count();
-    state.counters["salvage_ms"] = salvageSeconds * 1e3 / count;
-    state.counters["raw_ms"] = rawSeconds * 1e3 / count;
-    state.counters["ratio"] = rawSeconds > 0.0 ? salvageSeconds / rawSeconds : 0.0;
+    reportAgainstRaw(state, "salvage_ms", salvageTime, rawTime);
     state.counters["kept"] = static_cast<double>(kept);
     state.counters["kb"] = static_cast<double>(bytes.size()) / 1024.0;
 }
