@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <functional>
 
 #include "engine/store/SGCrc32.h"
 #include "engine/store/SGUserDefaultFormat.h"
@@ -201,8 +200,8 @@ bool isDigit(char byte) {
 // Reads a length's place at at, up to the byte that closes it (a space or a line end): its length (0
 // where none or too long) and its value, a byte that is no digit counting as 0 (a changed digit, which
 // a mend must change back).
-std::size_t mendDigitRun(const std::function<char(std::size_t)>& byteAt, std::size_t at, std::size_t limit,
-                         std::int64_t& value) {
+template <typename ByteAt>
+std::size_t mendDigitRun(const ByteAt& byteAt, std::size_t at, std::size_t limit, std::int64_t& value) {
     std::size_t run = 0;
     value = 0;
     while (at + run < limit && byteAt(at + run) != ' ' && byteAt(at + run) != '\n') {
@@ -222,7 +221,7 @@ std::size_t mendDigitRun(const std::function<char(std::size_t)>& byteAt, std::si
 // whatever it holds: a digit made a space or a line end, which moves the line's layout.
 bool layoutMends(const std::string& bytes, FirstReading& reading, std::size_t from, std::size_t to,
                  std::vector<FirstMend>& out, std::size_t broken = std::string::npos) {
-    const std::function<char(std::size_t)> byteAt = [&bytes, broken](std::size_t at) {
+    const auto byteAt = [&bytes, broken](std::size_t at) {
         return at == broken ? 'x' : bytes[at];
     };
     if (to - from < 7 || byteAt(from + 1) != ' ') {
