@@ -52,10 +52,10 @@ long firstLeftUnexplained(const FirstReading::Piece& piece) {
 }
 
 // Then the fewest entries taken whose value holds the start of another whole entry, or whose bytes
-// hold one whole: the player's values seldom hold text that reads as an entry, a damaged length that
-// reaches over one often does.
+// hold one whole, and damaged stretches read as an entry mended that holds one whole: the player's
+// values seldom hold text that reads as an entry, a damaged length that reaches over one often does.
 long firstHoldingWholeEntries(const FirstReading::Piece& piece) {
-    return piece.whole && piece.holdsWholeEntry ? 1 : 0;
+    return piece.holdsWholeEntry ? 1 : 0;
 }
 
 // Then the fewest damaged stretches: damage is rare, and seldom in many places at once.
@@ -97,8 +97,18 @@ std::size_t firstFormatLastLineAt(const std::string& bytes) {
             return at;
         }
     }
+    // With its "end " damaged, the rest of the line is as written: the count's digits, a space, the
+    // checksum's eight hex digits and the line end at the file's end.
     if (bytes.size() < from + shortest || bytes[bytes.size() - 10] != ' ' || bytes.back() != '\n') {
         return std::string::npos;
+    }
+    const auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); };
+    if (!std::all_of(bytes.end() - 9, bytes.end() - 1, hex)) {
+        return std::string::npos;
+    }
+    std::size_t digitsFrom = bytes.size() - 10;
+    while (digitsFrom > from && bytes[digitsFrom - 1] >= '0' && bytes[digitsFrom - 1] <= '9') {
+        --digitsFrom;
     }
     std::size_t found = std::string::npos;
     for (std::size_t at = from; at + shortest <= bytes.size(); ++at) {
@@ -106,8 +116,8 @@ std::size_t firstFormatLastLineAt(const std::string& bytes) {
         for (std::size_t k = 0; k < 4; ++k) {
             misfits += bytes[at + k] == "end "[k] ? 0 : 1;
         }
-        // Such a line holds no line end but its last byte.
-        if (misfits == 1 && !lineEndAfter(at)) {
+        // Such a line holds no line end but its last byte, and its count starts right after "end ".
+        if (misfits == 1 && !lineEndAfter(at) && at + 4 >= digitsFrom && at + 4 < bytes.size() - 10) {
             if (found != std::string::npos) {
                 return std::string::npos;
             }
@@ -175,6 +185,9 @@ std::vector<Span> FirstReading::taken() {
     std::vector<std::size_t> entry(count, std::string::npos);
     std::vector<std::size_t> entryEnd(count, 0);
     std::vector<std::array<std::size_t, 3>> mended(count);
+    // Per such stretch, whether the entry mended holds another whole entry whole: the next whole entry
+    // ends inside it (the only one starting before the next start but one).
+    std::vector<std::array<bool, 3>> mendedHolds(count);
     for (std::size_t index = 0; index < m_whole.size(); ++index) {
         const std::size_t at = indexOf(m_whole[index].start);
         entry[at] = index;
@@ -187,6 +200,7 @@ std::vector<Span> FirstReading::taken() {
     }
     for (std::size_t at = 0; at < last; ++at) {
         mended[at].fill(std::string::npos);
+        mendedHolds[at].fill(false);
         if (entry[at] == std::string::npos) {
             continue;
         }
@@ -197,6 +211,7 @@ std::vector<Span> FirstReading::taken() {
             if (to != std::string::npos && to != entryEnd[at] &&
                 std::find(mended[at].begin(), mended[at].end(), to) == mended[at].end() &&
                 firstFormatMendable(m_bytes, *this, places[at], places[to])) {
+                mendedHolds[at][found] = to != first && entryEnd[first] <= to;
                 mended[at][found++] = to;
             }
         }
@@ -229,7 +244,8 @@ std::vector<Span> FirstReading::taken() {
             take[at] = costOf(Piece{true, true, holdsWhole, inKey < value && inKey != m_lastLine});
         }
     }
-    const Cost mendCost = costOf(Piece{false, true, false, false});
+    const Cost mendCosts[2] = {costOf(Piece{false, true, false, false}), costOf(Piece{false, true, true, false})};
+    const auto mendCost = [&](std::size_t at, std::size_t k) { return mendCosts[mendedHolds[at][k] ? 1 : 0]; };
     const Cost openCost = costOf(Piece{false, false, false, false});
     const long unreached = LONG_MAX / 4;
     Cost none;
@@ -263,9 +279,9 @@ std::vector<Span> FirstReading::taken() {
         if (entry[at] != std::string::npos) {
             lower(fromReady[entryEnd[at]], plus(fromReady[at], take[at]));
         }
-        for (const std::size_t to : mended[at]) {
-            if (to != std::string::npos) {
-                lower(fromReady[to], plus(fromReady[at], mendCost));
+        for (std::size_t k = 0; k < mended[at].size(); ++k) {
+            if (mended[at][k] != std::string::npos) {
+                lower(fromReady[mended[at][k]], plus(fromReady[at], mendCost(at, k)));
             }
         }
         lower(fromDamaged[at + 1], plus(fromReady[at], openCost));
@@ -277,9 +293,9 @@ std::vector<Span> FirstReading::taken() {
         if (entry[at] != std::string::npos) {
             lower(toReady[at], plus(take[at], toReady[entryEnd[at]]));
         }
-        for (const std::size_t to : mended[at]) {
-            if (to != std::string::npos) {
-                lower(toReady[at], plus(mendCost, toReady[to]));
+        for (std::size_t k = 0; k < mended[at].size(); ++k) {
+            if (mended[at][k] != std::string::npos) {
+                lower(toReady[at], plus(mendCost(at, k), toReady[mended[at][k]]));
             }
         }
         lower(toReady[at], plus(openCost, toDamaged[at + 1]));
@@ -303,8 +319,9 @@ std::vector<Span> FirstReading::taken() {
             usable[at] = true;
             cover(at, entryEnd[at]);
         }
-        for (const std::size_t to : mended[at]) {
-            if (to != std::string::npos && plus(plus(fromReady[at], mendCost), toReady[to]) == best) {
+        for (std::size_t k = 0; k < mended[at].size(); ++k) {
+            const std::size_t to = mended[at][k];
+            if (to != std::string::npos && plus(plus(fromReady[at], mendCost(at, k)), toReady[to]) == best) {
                 cover(at, to);
                 m_damagedStarts.push_back(places[at]);
             }

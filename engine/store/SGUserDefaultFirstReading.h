@@ -28,7 +28,7 @@ public:
         bool whole = false;
         bool atWholeStart = false;
         // A whole entry taken: another whole entry starts inside its value or lies inside its bytes
-        // whole; another whole entry starts inside its key.
+        // whole (a mended stretch: one lies inside it whole); another whole entry starts inside its key.
         bool holdsWholeEntry = false;
         bool keyHoldsWholeStart = false;
     };

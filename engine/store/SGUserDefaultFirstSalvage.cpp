@@ -137,9 +137,10 @@ struct FirstFormatKeyRead {
 // them (or the header or the trailer), those of the entries that follow one another from where the
 // one before ends, whose first line reads and whose line end stands where its lengths put it,
 // whether their values read or not (a damaged length may read another key's prefix: not counted),
-// then those of the untaken entries (see rule 8) that start after those and before the next span
-// taken (running on over it or not): an entry read whole and joined to something counts where it
-// stands, though its value is not taken (a damaged copy of its key is then not read unopposed).
+// then those of the untaken entries (see rule 8) that start after those or inside the span taken
+// before, and before the next span taken (running on over it or not): an entry read whole and joined
+// to something counts where it stands, though its value is not taken (a damaged copy of its key is
+// then not read unopposed).
 std::vector<FirstFormatKeyRead> firstFormatKeysRead(const std::string& bytes, const std::vector<Span>& spans,
                                                     const std::vector<Span>& untaken) {
     std::vector<FirstFormatKeyRead> reads;
@@ -147,6 +148,11 @@ std::vector<FirstFormatKeyRead> firstFormatKeysRead(const std::string& bytes, co
     auto other = untaken.begin();
     for (std::size_t index = 0; index <= spans.size(); ++index) {
         const std::size_t to = index < spans.size() ? spans[index].start : bytes.size();
+        // Untaken entries starting inside the span taken before (its damaged length ran over their
+        // first line) stand where they start, before what follows that span.
+        for (; other != untaken.end() && other->start < from; ++other) {
+            reads.push_back({other->key, other->keyLength, std::string::npos});
+        }
         std::size_t at = from;
         while (at < to) {
             std::size_t cursor = at + 2;
@@ -181,19 +187,19 @@ std::vector<FirstFormatKeyRead> firstFormatKeysRead(const std::string& bytes, co
 // real: positive for later, negative for first. A save writes keys in order: below the key, they
 // stand before the real copy; above it, after it. The 32 nearest on each side vote, each only where
 // it stands in order between the keys read just before first and just after later (one out of
-// order with those may itself be damaged; where there is no such key, none votes). Keys are compared
-// by rank (their place in key order, one for all copies of a key), so a vote never reads a key's bytes.
+// order with those may itself be damaged). The header stands below every key and the last line above
+// every key, so where no key is read before first (or after later) that side bounds nothing. Keys are
+// compared by rank (their place in key order, one for all copies of a key), so a vote never reads a
+// key's bytes.
 std::ptrdiff_t firstFormatVotes(const std::vector<std::size_t>& ranks, std::size_t first, std::size_t later) {
-    if (first == 0 || later + 1 >= ranks.size()) {
-        return 0;
-    }
     const std::size_t key = ranks[first];
-    const std::size_t before = ranks[first - 1];
-    const std::size_t after = ranks[later + 1];
+    const bool bounded = first > 0;
+    const std::size_t before = bounded ? ranks[first - 1] : 0;
+    const std::size_t after = later + 1 < ranks.size() ? ranks[later + 1] : ranks.size();
     std::ptrdiff_t votes = 0;
     const auto vote = [&](std::size_t index) {
         const std::size_t between = ranks[index];
-        if (before < between && between < after) {
+        if ((!bounded || before < between) && between < after) {
             votes += between < key ? 1 : key < between ? -1 : 0;
         }
     };

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/store/SGUserDefaultFirstReading.h"
 #include "engine/store/SGUserDefaultFirstSalvage.h"
 #include "engine/store/SGUserDefaultStore.h"
 #include "tests/support/SameUserDefaultEntries.h"
@@ -297,3 +298,84 @@ TEST(SGUserDefaultFirstReading, TextInAKeyIsNotTakenForTheLastLineAcrossALineEnd
 }
 
 } // namespace
+
+namespace {
+
+// One store as the checker found it: written, then damaged; the keys that must read as written.
+struct FoundStore {
+    const char* what;
+    std::string written;
+    std::string damaged;
+    std::vector<std::string> asWritten;
+};
+
+} // namespace
+
+// Shapes the store checker found losing or misreading an untouched entry, each read as written now.
+TEST(SGUserDefaultFirstReading, ShapesFoundByTheCheckerKeepTheirUntouchedEntries) {
+    const FoundStore stores[] = {
+        {"the first key copied by a later one, another value changed: the key between, below the later copy, "
+         "decides with the header bounding it from below",
+         std::string("KXUserDefaults 1\nb 17 1\nKXP_Checkpoint_121\nb 21 1\nKXP_Checkpoint_3995131\ni 17 3\n"
+                     "KXP_Checkpoint_72-77\ni 15 2\nKXP_Flag_28323523\ni 15 6\nKXP_Flag_448254857177\nend 5 e2b56821\n"),
+         std::string("KXUserDefaults 1\nb 17 1\nKXP_Checkpoint_121\nb 21 1\nKXP_Checkpoint_3995131\ni 17 3\n"
+                     "KXP_Checkpoint_12-77\ni 15 2\nKXP_Flag_28323523\ni 15 6\nKXP_Flag_448254857167\nend 5 e2b56821\n"),
+         {"KXP_Checkpoint_12", "KXP_Checkpoint_399513", "KXP_Flag_283235"}},
+        {"a first-line-shaped line in a value reaching over the next entry to the last line, the entry after "
+         "that with a changed line end: mending that line into an entry over the next one is no better than "
+         "taking the value that holds it",
+         std::string("KXUserDefaults 1\ns 17 33\nKXP_Checkpoint_38Ni 0 11\n\ns 14 9s 19 17\n6\n\ns 0 30\n\nb 21 1\n"
+                     "KXP_Inventory_3mtgfmr1\ni 11 6\nKXP_Lock_59256118\nend 3 0c0434c2\n"),
+         std::string("KXUserDefaults 1\ns 17 33\nKXP_Checkpoint_38Ni 0 11\n\ns 14 9s 19 17\n6\n\ns 0 30\n\nb 21 1\n"
+                     "KXP_Inventory_3mtgfmr1\ni 11 6\213KXP_Lock_59256118\nend 3 0c0434c2\n"),
+         {"KXP_Checkpoint_38", "KXP_Inventory_3mtgfmr", "KXP_Lock_59"}},
+        {"a file cut short after an entry whose key ends in \"end\": no last line, since the rest of the line "
+         "reads no count and checksum",
+         kxtest::serializeFormatOne(entriesOf({{'s', "KXP_Checkpoint_819819xxend", "RhP5LqPBl ,zfubRtz"},
+                                               {'b', "KXP_Checkpoint_900", "0"}})),
+         "KXUserDefaults 1\ns 26 18\nKXP_Checkpoint_819819xxendRhP5LqPBl ,zfubRtz\n",
+         {"KXP_Checkpoint_819819xxend"}},
+    };
+    for (const FoundStore& store : stores) {
+        SCOPED_TRACE(store.what);
+        SGUserDefaultStore::Entries written;
+        std::string reason;
+        ASSERT_TRUE(SGUserDefaultStore::parse(store.written, written, &reason)) << reason;
+        const SGUserDefaultStore::Entries read = salvaged(store.damaged);
+        for (const std::string& key : store.asWritten) {
+            ASSERT_EQ(read.count(key), 1u) << key;
+            EXPECT_TRUE(kxtest::sameEntries({*read.find(key)}, {*written.find(key)})) << key;
+        }
+    }
+}
+
+// A key length made 30 (two changed bytes, its line end changed too) runs the first entry's key over
+// the next entry's first line; that entry still reads whole and counts where it stands, so the copy of
+// its key inside a later note's value is not read unopposed: the keys between name the real copy, and
+// the entry is never given the copy's value.
+TEST(SGUserDefaultFirstReading, AnEntryWhoseFirstLineADamagedKeyRanOverStillOpposesACopyOfItsKey) {
+    const std::string written =
+        "KXUserDefaults 1\ns 23 1\nKXP_7rY8UPcNEbnzhbcitfO1\ni 20 3\nKXP_Character_276009-75\ns 15 37\n"
+        "KXP_Flag_635970s 20 9\nKXP_Character_276009L8h4QH 20\n\nend 3 cffd90a6\n";
+    const std::string damaged =
+        "KXUserDefaults 1\ns 30 1\nKXP_7rY8UPcNEbnzhbcitfO12i 20 3\nKXP_Character_276009-75\ns 15 37\n"
+        "KXP_Flag_635970s 20 9\nKXP_Character_276009L8h4QH 20\n\nend 3 cffd90a6\n";
+    SGUserDefaultStore::Entries entries;
+    ASSERT_TRUE(SGUserDefaultStore::parse(written, entries, nullptr));
+    const SGUserDefaultStore::Entries read = salvaged(damaged);
+    const auto character = read.find("KXP_Character_276009");
+    if (character != read.end()) {
+        EXPECT_TRUE(kxtest::sameEntries({*character}, {*entries.find("KXP_Character_276009")}));
+    }
+}
+
+// Two overlapping pairs of whole entries (each a one-byte key and a value of first-line text), each
+// pair's two readings alike by every measure: an entry is read only where every best reading takes it,
+// so none of the four is.
+TEST(SGUserDefaultFirstReading, OfReadingsAlikeByEveryMeasureOnlyWhatAllTakeIsRead) {
+    const std::string bytes = "KXUserDefaults 1\ns 1 4\ns 1 4\nb 1 1\ns 1 4\ns 1 4\ns 2 1\n end 2 0000abcd\n";
+    sg::userdefaults::FirstReading reading(bytes);
+    ASSERT_EQ(reading.whole().size(), 4u);
+    EXPECT_TRUE(reading.taken().empty());
+    EXPECT_TRUE(salvaged(bytes).empty());
+}

@@ -767,11 +767,11 @@ TEST(SGUserDefaultFirstSalvage, ANoteAfterAnUntouchedNoteIsKeptWhereALengthGrown
     }
 }
 
-// Another entry's key made a note's by one changed byte while two changed bytes of the first line
-// before the note keep it from being taken: the note still counts as a copy of its key where it
-// stands, so the damaged copy is not read unopposed and gives the note's key no other value. Nothing
-// tells the copies apart: neither is kept.
-TEST(SGUserDefaultFirstSalvage, ADamagedCopyOfANotesKeyIsNotReadAloneWhereTheNoteIsNotTaken) {
+// Another entry's key made a note's by one changed byte, the note the last entry, and two changed bytes
+// in the first line of the entry before the note: the keys between the two copies stand below the
+// key, and the last line bounds them from above, so they name the later copy real and the note is read
+// as written, never with the damaged copy's value.
+TEST(SGUserDefaultFirstSalvage, ADamagedCopyOfTheLastNotesKeyIsSettledByTheKeysBetween) {
     const SGUserDefaultStore::Entries entries =
         storeOf({{"KXP_A", "uu\nhhhhhh\ncccc"}, {"KXP_B", "aaa\nee"}, {"KXP_C", "75190424"},
                  {"KXP_D_note", "99767864"}, {"KXP_E", "aa\neeee"}});
@@ -784,8 +784,9 @@ TEST(SGUserDefaultFirstSalvage, ADamagedCopyOfANotesKeyIsNotReadAloneWhereTheNot
     bytes[line + 2] = 'R';
     bytes[line + 6] = 'i';
     const FirstSalvage read = salvageFirst(bytes);
-    EXPECT_EQ(read.entries.count("KXP_E"), 0u) << read.entries.at("KXP_E").text;
-    EXPECT_EQ(read.undecided, std::vector<std::string>{"KXP_E"});
+    ASSERT_EQ(read.entries.count("KXP_E"), 1u);
+    EXPECT_TRUE(kxtest::sameEntries({*read.entries.find("KXP_E")}, {*entries.find("KXP_E")}));
+    EXPECT_TRUE(read.undecided.empty());
     EXPECT_EQ(read.entries.count("KXP_A") + read.entries.count("KXP_C"), 2u);
 }
 
@@ -950,8 +951,9 @@ TEST(SGUserDefaultFirstSalvage, RandomDamageOfSmallStoresWithNotesKeepsThePromis
 // A note whose value holds the text of two whole entries, one copying KXP_E with another value and
 // one of a key never written, then one changed byte, in the note's kind or in another entry far from
 // it: the text reads as whole entries and beats the note, which is lost. KXP_Z is read with the
-// text's value; KXP_E is read twice, and is lost where no key stands in order around the copies, or
-// read as written where the keys between them decide (never with the text's value).
+// text's value; KXP_E is read twice, and read as written where the keys between them decide (the last
+// line bounding them from above where KXP_E is the last key), lost where none does (never with the
+// text's value).
 TEST(SGUserDefaultFirstSalvage, EntriesTextInsideANoteIsReadAsEntriesOnceTheStoreIsDamaged) {
     const std::vector<std::pair<std::string, std::string>> written = {
         {"KXP_A", "1"}, {"KXP_B_note", "saved:\ni 5 2\nKXP_E99\ni 5 2\nKXP_Z99\n"}, {"KXP_C", "42"},
@@ -966,8 +968,8 @@ TEST(SGUserDefaultFirstSalvage, EntriesTextInsideANoteIsReadAsEntriesOnceTheStor
         const char* keys;
         std::vector<std::string> undecided;
     } cases[] = {
-        {"the note's kind", 0, {"s 10 35", 0, 'x'}, "KXP_A KXP_C KXP_D KXP_Z", {"KXP_E"}},
-        {"D's value", 0, {"KXP_D7", 5, 'x'}, "KXP_A KXP_C KXP_Z", {"KXP_E"}},
+        {"the note's kind", 0, {"s 10 35", 0, 'x'}, "KXP_A KXP_C KXP_D KXP_E KXP_Z", {}},
+        {"D's value", 0, {"KXP_D7", 5, 'x'}, "KXP_A KXP_C KXP_E KXP_Z", {}},
         {"D's value, KXP_F after KXP_E", 1, {"KXP_D7", 5, 'x'}, "KXP_A KXP_C KXP_E KXP_F KXP_Z", {}},
     };
     for (const auto& c : cases) {
