@@ -677,19 +677,48 @@ TEST(FirstSentences, FlipExcusedOnlyWhereAnotherBitWithOneOtherDigitReadsWhole) 
 } // namespace
 
 // The last line found from the file's end: `end ` with no line end after it but the file's last byte,
-// else the one such place whose `end ` has one byte changed, the checksum's space and a line end after it.
+// else the one such place whose `end ` has one byte changed where the rest of the line reads as a last
+// line's (the count's digits, a space, eight lower-case hex digits and the line end closing the file);
+// the file's end where none is found.
 TEST(FirstSentences, LastLineFoundFromTheFilesEnd) {
     const std::string entries = "KXUserDefaults 1\nb 5 1\nKXP_A1\n";
     const std::size_t at = entries.size();
-    EXPECT_EQ(shapes::firstLastLine(entries + "end 1 0123abcd\n"), at);
-    EXPECT_EQ(shapes::firstLastLine(entries + "enX 1 0123abcd\n"), at);
-    EXPECT_EQ(shapes::firstLastLine(entries + "enX 1\n0 0123abcd\n"), at + 17);  // a line end between
-    EXPECT_EQ(shapes::firstLastLine(entries + "eXd 1 0123abcd\n"), at);
-    EXPECT_EQ(shapes::firstLastLine(entries + "eXX 1 0123abcd\n"), at + 15);  // two bytes changed
-    EXPECT_EQ(shapes::firstLastLine(entries + "end 1 0123abcd"), at);       // `end ` as it stands
-    EXPECT_EQ(shapes::firstLastLine(entries + "end 1\n0 0123abcd\n"), at + 17);  // a line end between
-    EXPECT_EQ(shapes::firstLastLine(entries + "end 1 0123abcd\nend "), at + 15);  // the last, with none after
-    EXPECT_EQ(shapes::firstLastLine(entries + "enX 1 0123abcd"), at + 14);  // no line end closing it
+    struct Case {
+        const char* tail;  // the bytes after the entries
+        std::size_t place; // where the last line is found, from the entries' end (npos: the file's end)
+    };
+    constexpr std::size_t fileEnd = std::string::npos;
+    const std::vector<Case> cases{
+        {"end 1 0123abcd\n", 0},
+        {"end 1 0123ABCD\n", 0},             // `end ` as it stands asks nothing of the rest
+        {"end 1 0123abcd", 0},                // nor a line end closing it
+        {"end 1\n0 0123abcd\n", fileEnd},    // a line end between
+        {"end 1 0123abcd\nend ", 15},         // the last, with none after
+        {"enX 1 0123abcd\n", 0},              // one changed byte, the rest a last line's
+        {"eXd 12 0123abcd\n", 0},
+        {"Xnd 4096 ffffffff\n", 0},
+        {"end51 0123abcd\n", 0},              // its space changed to a digit, the count `1` after it
+        {"enX 007 0123abcd\n", 0},            // digits, whatever they are
+        {"eXX 1 0123abcd\n", fileEnd},        // two bytes changed
+        {"enX 1\n0 0123abcd\n", fileEnd},    // a line end between
+        {"enX 1 0123abcd", fileEnd},          // no line end closing it
+        {"enX x 0123abcd\n", fileEnd},        // a count that is no digit
+        {"enX 1a 0123abcd\n", fileEnd},       // a count with a byte that is no digit
+        {"enX -1 0123abcd\n", fileEnd},
+        {"enX  0123abcd\n", fileEnd},         // no count
+        {"enX 1 0123abcD\n", fileEnd},        // an upper-case checksum digit
+        {"enX 1 0123ABCD\n", fileEnd},
+        {"enX 1 0123abcg\n", fileEnd},        // a checksum digit that is no hex digit
+        {"enX 1 0123abc\n", fileEnd},         // seven checksum digits
+        {"enX 1 0123abcde\n", fileEnd},       // nine
+        {"enX 1 0123abcd \n", fileEnd},       // a byte between the checksum and the line end
+        {"enX 1 0123abcd\nx", fileEnd},       // the line end not the file's last byte
+    };
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.tail);
+        const std::string bytes = entries + one.tail;
+        EXPECT_EQ(shapes::firstLastLine(bytes), one.place == fileEnd ? bytes.size() : at + one.place);
+    }
     const auto fields = shapes::lastLineFields(entries + "enX 12 0123abcd\n", at);
     ASSERT_TRUE(fields.has_value());
     EXPECT_EQ(fields->count, 12u);

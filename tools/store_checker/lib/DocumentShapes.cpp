@@ -313,16 +313,31 @@ std::size_t firstLastLine(const std::string& bytes) {
             return at;
         }
     }
-    if (size < 10 || bytes[size - 10] != ' ' || bytes[size - 1] != '\n') {
-        return size;
-    }
+    // The rest of such a line: the count's digits, a space, the checksum's eight lower-case hex digits
+    // and the line end that is the file's last byte.
+    const auto restReadsAsLastLine = [&](std::size_t rest) {
+        if (size < 10 || rest + 11 > size || bytes[size - 10] != ' ' || bytes[size - 1] != '\n') {
+            return false;
+        }
+        for (std::size_t n = rest; n < size - 10; ++n) {
+            if (!isDigit(bytes[n])) {
+                return false;
+            }
+        }
+        for (std::size_t n = size - 9; n < size - 1; ++n) {
+            if (!isDigit(bytes[n]) && (bytes[n] < 'a' || bytes[n] > 'f')) {
+                return false;
+            }
+        }
+        return true;
+    };
     std::size_t found = size, places = 0;
     for (std::size_t at = from; at + 4 <= size; ++at) {
         std::size_t differing = 0;
         for (std::size_t n = 0; n < 4; ++n) {
             differing += bytes[at + n] != "end "[n] ? 1 : 0;
         }
-        if (differing == 1 && bytes.find('\n', at) == size - 1) {
+        if (differing == 1 && bytes.find('\n', at) == size - 1 && restReadsAsLastLine(at + 4)) {
             found = at;
             ++places;
         }

@@ -67,8 +67,9 @@ std::vector<LineReading> firstLinesNear(const std::string& bytes, std::size_t at
 
 // The last line of a first-format file, found from its end: the last place among its last 34 bytes
 // that reads `end ` with no line end after it but the file's last byte, or else the one such place
-// whose `end ` has one byte changed, where the file ends with the space before the checksum and a line
-// end; the file's end where none is found.
+// whose `end ` has one byte changed, where the rest of the line reads as a last line's: the count's
+// digits (one or more) right after it, a space, the checksum's eight hex digits (`0`-`9`, `a`-`f`) and
+// the line end at the file's end; the file's end where none is found.
 std::size_t firstLastLine(const std::string& bytes);
 
 // The entry count and checksum of a last line at `at` (its `end ` as it stands), if they read so:
