@@ -548,19 +548,25 @@ TEST(FirstSentences, ChanceRepairOnlyWithTwoChangedBytesAndTheBitTheChecksumName
 // A changed byte made another entry's key this key: with two changed bytes nothing tells the copies
 // apart where no untouched key stands between them, and the loss is excused; with the one changed byte
 // in the copy's key the checksum tells them apart, and with an untouched key between them that key
-// does: the loss is broken there.
+// does, the header standing below it where no key comes before the pair and the last line above it
+// where none comes after: the loss is broken there. Read with only the copy lost, it holds.
 TEST(FirstSentences, KeyMadeByDamageExcusesALossOnlyWhereNothingTellsTheCopiesApart) {
     struct Case {
         const char* name;
-        long copy;          // the entry whose key byte is made the kept entry's
-        bool otherChange;   // a second changed byte elsewhere
+        std::size_t own;    // the entry kept, untouched
+        std::size_t copy;   // the entry whose key one changed byte makes the kept entry's
+        long other;         // the entry whose value a second changed byte damages (-1: none; 5: the last line)
         const char* verdict;
     };
-    // KXP_Score_5 (entry 2) and the key of entry 1 or 0 made "KXP_Score_5" by one changed byte.
+    // Keys KXP_Score_3 to KXP_Score_7; a copy's key made another's by its last digit.
     const std::vector<Case> cases{
-        {"next to it, two changed bytes", 1, true, "excused"},
-        {"next to it, the one changed byte in the copy's key", 1, false, "broken"},
-        {"an untouched key between, two changed bytes", 0, true, "broken"},
+        {"next to it, two changed bytes", 2, 1, 4, "excused"},
+        {"next to it, the one changed byte in the copy's key", 2, 1, -1, "broken"},
+        {"an untouched key between, the copy first, the header below", 2, 0, 4, "broken"},
+        {"an untouched key between, the kept entry first, the header below", 0, 2, 4, "broken"},
+        {"an untouched key between, the kept entry last, the last line above", 4, 2, 0, "broken"},
+        {"an untouched key between, the copy last, the last line above", 2, 4, 0, "broken"},
+        {"an untouched key between, the kept entry last, the last line above with a changed byte", 4, 2, 5, "broken"},
     };
     for (const Case& one : cases) {
         SCOPED_TRACE(one.name);
@@ -568,16 +574,20 @@ TEST(FirstSentences, KeyMadeByDamageExcusesALossOnlyWhereNothingTellsTheCopiesAp
                                 {"KXP_Score_4", integer(2)},
                                 {"KXP_Score_5", integer(7)},
                                 {"KXP_Score_6", integer(9)},
-                                {"KXP_World", text("World1")}});
-        change(made, one.copy, keyByte(made, static_cast<std::size_t>(one.copy)) + 10, '5');
-        if (one.otherChange) {
-            change(made, 4, valueByte(made, 4), 'Q');
+                                {"KXP_Score_7", text("World1")}});
+        const std::string& kept = made.entries[one.own].first;
+        change(made, static_cast<long>(one.copy), keyByte(made, one.copy) + 10, kept.back());
+        if (one.other == 5) {
+            change(made, 5, 9, 'g');  // a checksum digit
+        } else if (one.other >= 0) {
+            change(made, one.other, valueByte(made, static_cast<std::size_t>(one.other)), 'Q');
         }
         CaseView view = CaseJudge::view(made);
         view.read = written(made);
-        view.read.erase(made.entries[static_cast<std::size_t>(one.copy)].first);
-        view.read.erase("KXP_Score_5");
+        view.read.erase(made.entries[one.copy].first);
         std::string detail;
+        EXPECT_EQ(verdictOf("first.untouched-entry-kept", view, &detail), "holds") << detail;
+        view.read.erase(kept);
         EXPECT_EQ(verdictOf("first.untouched-entry-kept", view, &detail), one.verdict) << detail;
     }
 }

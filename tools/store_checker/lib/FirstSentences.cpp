@@ -437,7 +437,8 @@ std::optional<MadeCopy> keyMadeByDamage(const CaseView& view, const std::vector<
 // Whether something surely tells an untouched entry from the copy of its key that a changed byte made
 // (rule 9): the one changed byte of the file lies in the copy's key (changed back, it makes the checksum
 // whole), or untouched entries alone stand between the two and just around them, so that the keys read
-// between stand in order and decide. Empty where nothing surely does.
+// between stand in order and decide: the header stands below every key where no entry comes before the
+// pair, and the last line above every key where none comes after it. Empty where nothing surely does.
 std::string toldApart(const CaseView& view, const std::vector<std::size_t>& changed, const MadeCopy& copy,
                       std::size_t own) {
     const std::string& key = keyOf(view, own);
