@@ -11,9 +11,6 @@ namespace userdefaults {
 
 namespace {
 
-// The longest first line that reads: a kind, two lengths of 20 digits, two spaces and a line end.
-const std::size_t kLongestFirstLine = 1 + 1 + 20 + 1 + 20 + 1;
-
 // True when an entry reads whole at at (rule 3) before limit, as readSpan reads it (into span): its
 // value is read only where its kind asks (an integer's through integers, sharing runs of zeros), so
 // the reading tried at every place costs that place's first line, never its value's length.
@@ -51,9 +48,10 @@ long firstLeftUnexplained(const FirstReading::Piece& piece) {
     return piece.whole || piece.atWholeStart ? -1 : 0;
 }
 
-// Then the fewest entries taken whose value holds the start of another whole entry, or whose bytes
-// hold one whole, and damaged stretches read as an entry mended that holds one whole: the player's
-// values seldom hold text that reads as an entry, a damaged length that reaches over one often does.
+// Then the fewest entries taken whose key or value holds the start of another whole entry, or whose
+// bytes hold one whole, and damaged stretches read as an entry mended that holds one whole: the
+// player's keys and values seldom hold text that reads as an entry, a damaged length that reaches over
+// one (a value's, or a key's over the next first line) often does.
 long firstHoldingWholeEntries(const FirstReading::Piece& piece) {
     return piece.holdsWholeEntry ? 1 : 0;
 }
@@ -61,12 +59,6 @@ long firstHoldingWholeEntries(const FirstReading::Piece& piece) {
 // Then the fewest damaged stretches: damage is rare, and seldom in many places at once.
 long firstDamagedStretches(const FirstReading::Piece& piece) {
     return piece.whole ? 0 : 1;
-}
-
-// Then the fewest entries taken whose key holds the start of another whole entry: a damaged key length
-// grown over the next entry's first line.
-long firstKeysHoldingWholeStarts(const FirstReading::Piece& piece) {
-    return piece.whole && piece.keyHoldsWholeStart ? 1 : 0;
 }
 
 // Then the most entries taken: a whole entry is the player's rather than a damaged one's first line.
@@ -80,7 +72,6 @@ const FirstReading::Measure FirstReading::kReadingMeasures[] = {
     {"whole entries left unexplained", &firstLeftUnexplained},
     {"entries holding a whole entry", &firstHoldingWholeEntries},
     {"damaged stretches", &firstDamagedStretches},
-    {"keys holding a whole entry's start", &firstKeysHoldingWholeStarts},
     {"entries taken", &firstEntriesTaken},
 };
 
@@ -229,24 +220,14 @@ std::vector<Span> FirstReading::taken() {
     std::vector<Cost> take(count);
     for (std::size_t at = 0; at < last; ++at) {
         if (entry[at] != std::string::npos) {
+            // Another whole entry starting inside its key or value (one lying inside it whole starts there).
             const Span& span = m_whole[entry[at]];
-            const std::size_t value = span.key + span.keyLength;
-            const std::size_t inKey = nextWholeStart(span.key - 1);
-            const std::size_t inValue = nextWholeStart(value - 1);
-            // A whole entry starting inside the key has its first line end at or past the key's end
-            // (the key holds no line end), so only the key's last bytes are asked.
-            bool holdsWhole = inValue < span.end && inValue != m_lastLine;
-            for (std::size_t from = std::max(inKey, value > kLongestFirstLine ? value - kLongestFirstLine : 0);
-                 !holdsWhole && from < value; from = nextWholeStart(from)) {
-                const std::size_t index = wholeAt(from);
-                holdsWhole = index != std::string::npos && m_whole[index].end <= span.end;
-            }
-            take[at] = costOf(Piece{true, true, holdsWhole, inKey < value && inKey != m_lastLine});
+            take[at] = costOf(Piece{true, true, nextWholeStart(span.key - 1) < span.end});
         }
     }
-    const Cost mendCosts[2] = {costOf(Piece{false, true, false, false}), costOf(Piece{false, true, true, false})};
+    const Cost mendCosts[2] = {costOf(Piece{false, true, false}), costOf(Piece{false, true, true})};
     const auto mendCost = [&](std::size_t at, std::size_t k) { return mendCosts[mendedHolds[at][k] ? 1 : 0]; };
-    const Cost openCost = costOf(Piece{false, false, false, false});
+    const Cost openCost = costOf(Piece{false, false, false});
     const long unreached = LONG_MAX / 4;
     Cost none;
     none.fill(unreached);

@@ -27,10 +27,9 @@ public:
     struct Piece {
         bool whole = false;
         bool atWholeStart = false;
-        // A whole entry taken: another whole entry starts inside its value or lies inside its bytes
-        // whole (a mended stretch: one lies inside it whole); another whole entry starts inside its key.
+        // A whole entry taken: another whole entry starts inside its key or value, or lies inside its
+        // bytes whole (a mended stretch: one lies inside it whole).
         bool holdsWholeEntry = false;
-        bool keyHoldsWholeStart = false;
     };
     // A measure of readings: what one piece adds to it; a reading whose sum is lower is better. The
     // measures are compared in the table's order, each only where those before it tie.
@@ -39,7 +38,7 @@ public:
         long (*add)(const Piece& piece);
     };
     static const Measure kReadingMeasures[];
-    static const std::size_t kMeasureCount = 5;
+    static const std::size_t kMeasureCount = 4;
 
     // The entries that read whole (rule 3), in the order of the file.
     const std::vector<Span>& whole() const { return m_whole; }

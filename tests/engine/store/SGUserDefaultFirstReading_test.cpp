@@ -329,6 +329,14 @@ TEST(SGUserDefaultFirstReading, ShapesFoundByTheCheckerKeepTheirUntouchedEntries
          std::string("KXUserDefaults 1\ns 17 33\nKXP_Checkpoint_38Ni 0 11\n\ns 14 9s 19 17\n6\n\ns 0 30\n\nb 21 1\n"
                      "KXP_Inventory_3mtgfmr1\ni 11 6\213KXP_Lock_59256118\nend 3 0c0434c2\n"),
          {"KXP_Checkpoint_38", "KXP_Inventory_3mtgfmr", "KXP_Lock_59"}},
+        {"three changed bytes of the first entry's first line (its key length and line end) make it read whole "
+         "over the next entry's first line, and a later value holds a whole entry's text: a key holding a whole "
+         "entry's start counts as holding it, as that value does",
+         std::string("KXUserDefaults 1\ns 16 0\nKXP_PPm9vctx8Xwj\nb 16 1\nKXP_Score_6958751\ns 14 31\n"
+                     "KXP_gAUgRSgxIFyNri 2 0\nZ/hM1EJvO\nis 2 2\n 4 0\n\nend 3 d72e02b1\n"),
+         std::string("KXUserDefaults 1\ns 23 0\nKXP_PPm9vctx8Xwjbb 16 1\nKXP_Score_6958751\ns 14 31\n"
+                     "KXP_gAUgRSgxIFyNri 2 0\nZ/hM1EJvO\nis 2 2\n 4 0\n\nend 3 d72e02b1\n"),
+         {"KXP_Score_695875"}},
         {"a file cut short after an entry whose key ends in \"end\": no last line, since the rest of the line "
          "reads no count and checksum",
          kxtest::serializeFormatOne(entriesOf({{'s', "KXP_Checkpoint_819819xxend", "RhP5LqPBl ,zfubRtz"},
@@ -369,13 +377,15 @@ TEST(SGUserDefaultFirstReading, AnEntryWhoseFirstLineADamagedKeyRanOverStillOppo
     }
 }
 
-// Two overlapping pairs of whole entries (each a one-byte key and a value of first-line text), each
-// pair's two readings alike by every measure: an entry is read only where every best reading takes it,
-// so none of the four is.
+// Four whole entries, each a one-byte key and a value of first-line text, each starting inside the one
+// before: the first and the second each begin a best reading that ends with the fourth (each holding
+// the next one's start, one damaged stretch, two taken), so only the fourth is read: an entry is read
+// only where every best reading takes it.
 TEST(SGUserDefaultFirstReading, OfReadingsAlikeByEveryMeasureOnlyWhatAllTakeIsRead) {
-    const std::string bytes = "KXUserDefaults 1\ns 1 4\ns 1 4\nb 1 1\ns 1 4\ns 1 4\ns 2 1\n end 2 0000abcd\n";
+    const std::string bytes = "KXUserDefaults 1\ns 1 4\ns 1 4\ns 1 4\ns 1 4\ns 2 6\nend 2 0000abcd\n";
     sg::userdefaults::FirstReading reading(bytes);
     ASSERT_EQ(reading.whole().size(), 4u);
-    EXPECT_TRUE(reading.taken().empty());
-    EXPECT_TRUE(salvaged(bytes).empty());
+    const std::vector<sg::userdefaults::Span> taken = reading.taken();
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0].start, reading.whole()[3].start);
 }

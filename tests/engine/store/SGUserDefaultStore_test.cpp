@@ -761,19 +761,25 @@ TEST(SGUserDefaultStore, AFirstFormatLengthReachingOverTheLockStatesLosesToThem)
 }
 
 // A first-format key whose bytes with its value read as an entry's first line ("b 4 " holding 1
-// reads as "b 4 1\n"), the next entry's length changed and a byte of the header too: the entry joined
-// to the header is kept, not the lone look-alike that starts inside it.
-TEST(SGUserDefaultStore, AFirstFormatEntryJoinedToTheHeaderBeatsALookAlikeInsideIt) {
+// reads as "b 4 1\n"), the next entry's length changed and a byte of the header too: a key holding a
+// whole entry's start counts as holding it, as a value does, so the look-alike may be read in its
+// place; the entry is then lost, never given another value.
+TEST(SGUserDefaultStore, AFirstFormatKeyHoldingALookAlikesStartIsLostRatherThanChanged) {
     SGUserDefaultStore store("unused");
     store.setBool("b 4 ", true);
     store.setBool("efauts 2", false);
-    const SGUserDefaultStore::Entries entries = store.entries();
-    std::string bytes = serializeFormatOne(entries);
+    std::string bytes = serializeFormatOne(store.entries());
     const std::size_t length = bytes.find("b 8 1\nefauts 2");
     ASSERT_NE(length, std::string::npos);
     bytes[length + 2] = '6';
     bytes[13] = 'B';
-    EXPECT_EQ(salvageFault(entries, placedEntries(entries, &serializeFormatOne), bytes, {length + 2, 13}), "");
+    SGUserDefaultStore::Entries salvaged;
+    SGUserDefaultStore::salvage(bytes, salvaged);
+    const auto kept = salvaged.find("b 4 ");
+    if (kept != salvaged.end()) {
+        EXPECT_TRUE(kept->second.boolean);
+    }
+    EXPECT_EQ(salvaged.count("efauts 2"), 0u);
 }
 
 // Two or three bytes changed at random in a first-format store of 10,000 entries: no entry whose own
