@@ -375,6 +375,55 @@ TEST(FirstSentences, EachSentenceHoldsOnTheTrueReadingAndBreaksOnADoctoredOne) {
     }
 }
 
+// The copy-value sentence's premise: no damaged key, nor other text shaped like an entry read as a key
+// (rule 8: one that reads whole, or whose first line reads with a line end where its lengths put its
+// last one, following where such a one ends), between the copy in the holder's value and the entry it
+// copies: after the copy where the holder comes first, before it where the holder comes after. Met,
+// the true reading holds and the copied entry given the copy's value breaks it; unmet, neither is judged.
+TEST(FirstSentences, CopyValuePremiseExcludesOnlyTextReadAsAKeyBetweenTheCopies) {
+    struct Case {
+        const char* name;
+        std::size_t holder;  // KXP_A (before KXP_D, the entry copied) or KXP_E (after it)
+        const char* value;   // the holder's value, holding the copy `b 5 1\nKXP_D0\n`
+        bool met;
+    };
+    const std::vector<Case> cases{
+        {"holder first, no text after the copy", 0, "pre b 5 1\nKXP_D0\npost", true},
+        // The store the checker found: the key `M`, its line end the holder's own, follows the copy.
+        {"holder first, a first line right after the copy", 0, "pre b 5 1\nKXP_D0\ni 1 0\nM", false},
+        {"holder first, a whole entry after the copy", 0, "pre b 5 1\nKXP_D0\npost\ni 1 2\nM12\nx", false},
+        {"holder first, a first line after the copy that follows no entry's end and reads whole nowhere", 0,
+         "pre b 5 1\nKXP_D0\nxyz\ni 1 0\nM", true},
+        {"holder first, a whole entry before the copy", 0, "i 1 2\nM12\nb 5 1\nKXP_D0\npost", true},
+        {"holder after, a first line right after the copy", 4, "pre b 5 1\nKXP_D0\ni 1 0\nM", true},
+        {"holder after, a whole entry before the copy", 4, "i 1 2\nM12\nb 5 1\nKXP_D0\npost", false},
+        {"holder after, a first line before the copy that follows no entry's end and reads whole nowhere", 4,
+         "x\ni 1 0\nM\nb 5 1\nKXP_D0\npost", true},
+        {"holder after, that first line following a whole entry", 4, "b 1 1\nQ1\ni 1 0\nM\nb 5 1\nKXP_D0\npost",
+         false},
+    };
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.name);
+        StoreCase made = store({{"KXP_A", integer(4)},
+                                {"KXP_B", integer(4)},
+                                {"KXP_C", integer(5)},
+                                {"KXP_D", boolean(true)},
+                                {"KXP_E", integer(6)}},
+                               Format::First, Shape::EntryText);
+        made.entries[one.holder].second = text(one.value);
+        made.holder = static_cast<long>(one.holder);
+        made.copyKey = "KXP_D";
+        const std::size_t other = one.holder == 0 ? 4 : 0;
+        change(made, static_cast<long>(other), valueByte(made, other), '7');
+        CaseView view = CaseJudge::view(made);
+        view.read = written(made);
+        std::string detail;
+        EXPECT_EQ(verdictOf("first.copy-value-never-given", view, &detail), one.met ? "holds" : "unmet") << detail;
+        view.read["KXP_D"] = boolean(false);
+        EXPECT_EQ(verdictOf("first.copy-value-never-given", view, &detail), one.met ? "broken" : "unmet") << detail;
+    }
+}
+
 TEST(FirstSentences, EverySentenceHasARowAndAMinimumForCi) {
     std::vector<std::string> covered;
     for (const Row& row : rows()) {

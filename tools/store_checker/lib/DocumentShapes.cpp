@@ -173,6 +173,28 @@ std::optional<FirstEntry> firstEntryAt(const std::string& bytes, std::size_t at,
     return entry;
 }
 
+std::size_t firstShapeEnd(const std::string& bytes, std::size_t at, std::size_t limit) {
+    if (at + 6 > limit || !isKind(bytes[at]) || bytes[at + 1] != ' ') {
+        return std::string::npos;
+    }
+    std::size_t place = at + 2;
+    const std::size_t keyLength = readLength(bytes, place, limit);
+    if (keyLength == std::string::npos || place >= limit || bytes[place] != ' ') {
+        return std::string::npos;
+    }
+    ++place;
+    const std::size_t valueLength = readLength(bytes, place, limit);
+    if (valueLength == std::string::npos || place >= limit || bytes[place] != '\n') {
+        return std::string::npos;
+    }
+    ++place;
+    if (keyLength > limit - place || valueLength >= limit - place - keyLength) {
+        return std::string::npos;
+    }
+    const std::size_t end = place + keyLength + valueLength + 1;
+    return bytes[end - 1] == '\n' ? end : std::string::npos;
+}
+
 std::optional<Entries> firstEntriesBetween(const std::string& bytes, std::size_t from, std::size_t to) {
     Entries read;
     for (std::size_t at = from; at < to;) {

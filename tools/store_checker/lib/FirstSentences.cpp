@@ -465,6 +465,55 @@ std::string lostToMadeCopy(const CaseView& view, const std::vector<std::size_t>&
            " and nothing tells the two copies apart";
 }
 
+// The whole entries of the copied key that the holder's value holds, as written or as damaged: where
+// each starts and ends.
+std::vector<std::pair<std::size_t, std::size_t>> copiesInHolder(const CaseView& view) {
+    std::vector<std::pair<std::size_t, std::size_t>> copies;
+    const Placed& holder = view.places[static_cast<std::size_t>(view.store->holder)];
+    for (std::size_t at = holder.value; at < holder.end; ++at) {
+        for (const std::string* bytes : {&view.written, &view.damaged}) {
+            const auto entry = shapes::firstEntryAt(*bytes, at, bytes->size());
+            if (entry && entry->key == view.store->copyKey) {
+                copies.emplace_back(at, entry->end);
+                break;
+            }
+        }
+    }
+    return copies;
+}
+
+// Whether text in a key or value of the damaged bytes that rule 8 may read as a key starts in [from,
+// to): an entry's shape there (its first line, and a line end where its lengths put its last one) that
+// reads whole, so that a reading may take it, or that starts where such a shape ends (entries
+// following one another from where one ends). The store's own entries' starts are its own keys, not
+// such text; they still start the entries that follow them.
+bool textReadAsKey(const CaseView& view, std::size_t from, std::size_t to) {
+    const std::string& bytes = view.damaged;
+    const std::size_t last = shapes::firstLastLine(bytes);
+    to = std::min(to, last);
+    if (from >= to) {
+        return false;
+    }
+    std::vector<std::size_t> own;
+    for (const Placed& place : view.places) {
+        own.push_back(place.start);
+    }
+    std::vector<bool> followed(to, false);  // where a shape read as a key ends
+    for (std::size_t at = shapes::kHeader; at < to; ++at) {
+        const std::size_t end = shapes::firstShapeEnd(bytes, at, last);
+        if (end == std::string::npos || (!followed[at] && !shapes::firstEntryAt(bytes, at, last))) {
+            continue;
+        }
+        if (at >= from && !std::binary_search(own.begin(), own.end(), at)) {
+            return true;
+        }
+        if (end < to) {
+            followed[end] = true;
+        }
+    }
+    return false;
+}
+
 // One judged failure: the entry it concerns and what the player read.
 struct Failure {
     std::size_t index;
@@ -794,7 +843,7 @@ std::vector<Sentence> makeSentences() {
     sentences.push_back(perEntry(
         "first.copy-value-never-given",
         "the entry that text reading as a whole entry copies is never given the text's value where the text lies in "
-        "another entry's value and no damaged key stands between the two copies",
+        "another entry's value and no damaged key, nor other such text read as a key, stands between the two copies",
         Format::First, 330,
         [](const CaseView& view) {
             const StoreCase& store = *view.store;
@@ -813,7 +862,18 @@ std::vector<Sentence> makeSentences() {
             }
             // The holder's key stands between the copies where it comes after the entry copied.
             const Placed& place = view.places[holder];
-            return holder < copied || changesBetween(*changedPlaces(view), place.start, place.value) == 0;
+            if (holder > copied && changesBetween(*changedPlaces(view), place.start, place.value) != 0) {
+                return false;
+            }
+            // Nor other such text read as a key: in the holder's value after the copy where the holder
+            // comes first, before it where the holder comes after.
+            const Placed& real = view.places[copied];
+            for (const auto& [start, end] : copiesInHolder(view)) {
+                if (holder < copied ? textReadAsKey(view, end, real.start) : textReadAsKey(view, real.end, start)) {
+                    return false;
+                }
+            }
+            return true;
         },
         [](const CaseView& view) {
             std::vector<Failure> failures;
