@@ -321,6 +321,20 @@ std::vector<Row> rows() {
              return made;
          },
          asWritten, Verdict::Holds, drop("KXP_B"), Verdict::Excused},
+        {"a key holding a line shaped as a first line costs at most its own entry: its loss holds, an untouched "
+         "entry past it lost breaks it",
+         "first.first-lines-take-no-whole-entry",
+         [] {
+             StoreCase made = store({{"KXP_A\ns 3 900\nxy", integer(1)}, {"KXP_B", integer(4)}, {"KXP_C", boolean(true)}},
+                                    Format::First, Shape::FirstLines);
+             change(made, 2, valueByte(made, 2), '0');
+             return made;
+         },
+         [](Entries& read, const StoreCase& made) {
+             read = written(made);
+             read.erase("KXP_A\ns 3 900\nxy");
+         },
+         Verdict::Holds, drop("KXP_B"), Verdict::Broken},
         {"text in a value reading as a whole entry of another key excuses no loss of KXP_B",
          "first.first-lines-take-no-whole-entry",
          [] {

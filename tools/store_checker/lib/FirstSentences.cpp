@@ -900,7 +900,7 @@ std::vector<Sentence> makeSentences() {
     sentences.push_back(perEntry(
         "first.first-lines-take-no-whole-entry",
         "lines shaped as first lines whose lengths reach over whole entries never take them: each costs at most the "
-        "entry whose value holds it, and every whole entry they reach over is read as written",
+        "entry whose key or value holds it, and every whole entry they reach over is read as written",
         Format::First, 800,
         [](const CaseView& view) { return view.store->shape == Shape::FirstLines && firstChangedBytes(view); },
         [](const CaseView& view) {
@@ -923,7 +923,7 @@ std::vector<Sentence> makeSentences() {
                 for (std::size_t at = shapes::kHeader; at < view.lastLine; ++at) {
                     const auto entry = shapes::firstEntryAt(view.damaged, at, view.damaged.size());
                     if (entry && entry->key == key && at != view.places[failure.index].start) {
-                        return "text in a value reads as a whole entry of " + key + ": the key read twice";
+                        return "text in a key or value reads as a whole entry of " + key + ": the key read twice";
                     }
                 }
             }
@@ -931,7 +931,7 @@ std::vector<Sentence> makeSentences() {
         }));
     sentences.push_back(perEntry(
         "first.text-brings-no-key-with-line-end",
-        "text inside a value shaped like an entry never brings a key holding a line end", Format::First, 3100,
+        "text inside a key or value shaped like an entry never brings a key holding a line end", Format::First, 3100,
         firstChangedBytes, keysWithLineEnd, onlyChance));
     sentences.push_back(keptAfterCut("first.damaged-file-keeps-entries", Format::First, 600));
     sentences.push_back(keptAfterCut("current.damaged-file-keeps-entries", Format::Current, 600));
