@@ -176,9 +176,6 @@ std::vector<Span> FirstReading::taken() {
     std::vector<std::size_t> entry(count, std::string::npos);
     std::vector<std::size_t> entryEnd(count, 0);
     std::vector<std::array<std::size_t, 3>> mended(count);
-    // Per such stretch, whether the entry mended holds another whole entry whole: the next whole entry
-    // ends inside it (the only one starting before the next start but one).
-    std::vector<std::array<bool, 3>> mendedHolds(count);
     for (std::size_t index = 0; index < m_whole.size(); ++index) {
         const std::size_t at = indexOf(m_whole[index].start);
         entry[at] = index;
@@ -191,7 +188,6 @@ std::vector<Span> FirstReading::taken() {
     }
     for (std::size_t at = 0; at < last; ++at) {
         mended[at].fill(std::string::npos);
-        mendedHolds[at].fill(false);
         if (entry[at] == std::string::npos) {
             continue;
         }
@@ -202,7 +198,6 @@ std::vector<Span> FirstReading::taken() {
             if (to != std::string::npos && to != entryEnd[at] &&
                 std::find(mended[at].begin(), mended[at].end(), to) == mended[at].end() &&
                 firstFormatMendable(m_bytes, *this, places[at], places[to])) {
-                mendedHolds[at][found] = to != first && entryEnd[first] <= to;
                 mended[at][found++] = to;
             }
         }
@@ -225,8 +220,12 @@ std::vector<Span> FirstReading::taken() {
             take[at] = costOf(Piece{true, true, nextWholeStart(span.key - 1) < span.end});
         }
     }
+    // A stretch from at mended to end at to holds a whole entry whole where the next whole entry (the
+    // only one starting before the next start but one) ends inside it.
     const Cost mendCosts[2] = {costOf(Piece{false, true, false}), costOf(Piece{false, true, true})};
-    const auto mendCost = [&](std::size_t at, std::size_t k) { return mendCosts[mendedHolds[at][k] ? 1 : 0]; };
+    const auto mendCost = [&](std::size_t at, std::size_t to) {
+        return mendCosts[to != nextStart[at] && entryEnd[nextStart[at]] <= to ? 1 : 0];
+    };
     const Cost openCost = costOf(Piece{false, false, false});
     const long unreached = LONG_MAX / 4;
     Cost none;
@@ -260,9 +259,9 @@ std::vector<Span> FirstReading::taken() {
         if (entry[at] != std::string::npos) {
             lower(fromReady[entryEnd[at]], plus(fromReady[at], take[at]));
         }
-        for (std::size_t k = 0; k < mended[at].size(); ++k) {
-            if (mended[at][k] != std::string::npos) {
-                lower(fromReady[mended[at][k]], plus(fromReady[at], mendCost(at, k)));
+        for (const std::size_t to : mended[at]) {
+            if (to != std::string::npos) {
+                lower(fromReady[to], plus(fromReady[at], mendCost(at, to)));
             }
         }
         lower(fromDamaged[at + 1], plus(fromReady[at], openCost));
@@ -274,9 +273,9 @@ std::vector<Span> FirstReading::taken() {
         if (entry[at] != std::string::npos) {
             lower(toReady[at], plus(take[at], toReady[entryEnd[at]]));
         }
-        for (std::size_t k = 0; k < mended[at].size(); ++k) {
-            if (mended[at][k] != std::string::npos) {
-                lower(toReady[at], plus(mendCost(at, k), toReady[mended[at][k]]));
+        for (const std::size_t to : mended[at]) {
+            if (to != std::string::npos) {
+                lower(toReady[at], plus(mendCost(at, to), toReady[to]));
             }
         }
         lower(toReady[at], plus(openCost, toDamaged[at + 1]));
@@ -300,9 +299,8 @@ std::vector<Span> FirstReading::taken() {
             usable[at] = true;
             cover(at, entryEnd[at]);
         }
-        for (std::size_t k = 0; k < mended[at].size(); ++k) {
-            const std::size_t to = mended[at][k];
-            if (to != std::string::npos && plus(plus(fromReady[at], mendCost(at, k)), toReady[to]) == best) {
+        for (const std::size_t to : mended[at]) {
+            if (to != std::string::npos && plus(plus(fromReady[at], mendCost(at, to)), toReady[to]) == best) {
                 cover(at, to);
                 m_damagedStarts.push_back(places[at]);
             }
