@@ -655,6 +655,80 @@ TEST(FirstSentences, KeyMadeByDamageExcusesALossOnlyWhereNothingTellsTheCopiesAp
     }
 }
 
+// The keys between the copies, and the first ones read beyond them, decide where their entries' changed
+// bytes lie inside their values only: such an entry's first line still reads with its line end where its
+// lengths put it, so its own key is read where it follows from where an entry ends (a value changed to no
+// number), or it reads whole (a string's value), and the loss is broken. Where such an entry's key, its
+// first line, or a changed value byte making text shaped like a first line, could give another key
+// there, the loss stays excused. Read with only the copy lost, each holds.
+TEST(FirstSentences, KeysOfEntriesDamagedInTheirValuesTellTheCopiesApart) {
+    enum class Hit { NoNumber, StringByte, FirstLineInValue, KeyByte, LengthDigit };
+    struct Case {
+        const char* name;
+        std::size_t own;      // the entry kept, untouched
+        std::size_t copy;     // the entry whose key one changed byte makes the kept entry's
+        std::vector<std::pair<std::size_t, Hit>> hits;  // the other entries damaged, and how
+        const char* verdict;
+    };
+    // Keys KXP_Score_3 to KXP_Score_7; a copy's key made another's by its last digit. KXP_Score_6's value
+    // `s 1 1Q` reads as a first line where its `Q` is changed to a line end.
+    const std::vector<Case> cases{
+        {"between, a value changed to no number, the copy first", 2, 0, {{1, Hit::NoNumber}}, "broken"},
+        {"between, a value changed to no number, the kept entry first", 0, 2, {{1, Hit::NoNumber}}, "broken"},
+        {"between, two values changed to no number one after the other", 0, 3,
+         {{1, Hit::NoNumber}, {2, Hit::NoNumber}}, "broken"},
+        {"between, a string's value changed, still whole", 4, 2, {{3, Hit::StringByte}}, "broken"},
+        {"just before the pair at the header, a value changed to no number", 1, 3, {{0, Hit::NoNumber}}, "broken"},
+        {"just after the pair at the last line, a value changed to no number", 1, 3, {{4, Hit::NoNumber}},
+         "broken"},
+        {"just before and just after the pair, values changed to no number", 1, 3,
+         {{0, Hit::NoNumber}, {4, Hit::NoNumber}}, "broken"},
+        {"between, a key byte changed", 2, 0, {{1, Hit::KeyByte}}, "excused"},
+        {"between, a value length digit changed", 2, 0, {{1, Hit::LengthDigit}}, "excused"},
+        {"between, a changed value byte making text shaped like a first line", 4, 2, {{3, Hit::FirstLineInValue}},
+         "excused"},
+        {"just before the pair, a key byte changed", 1, 3, {{0, Hit::KeyByte}}, "excused"},
+        {"just after the pair, a value length digit changed", 1, 3, {{4, Hit::LengthDigit}}, "excused"},
+    };
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.name);
+        StoreCase made = store({{"KXP_Score_3", integer(1)},
+                                {"KXP_Score_4", integer(2)},
+                                {"KXP_Score_5", integer(7)},
+                                {"KXP_Score_6", text("s 1 1Q")},
+                                {"KXP_Score_7", integer(9)}});
+        const std::string& kept = made.entries[one.own].first;
+        change(made, static_cast<long>(one.copy), keyByte(made, one.copy) + 10, kept.back());
+        for (const auto& [index, hit] : one.hits) {
+            const long anchor = static_cast<long>(index);
+            switch (hit) {
+            case Hit::NoNumber:
+                change(made, anchor, valueByte(made, index), 'Q');
+                break;
+            case Hit::StringByte:
+                change(made, anchor, valueByte(made, index), 'x');
+                break;
+            case Hit::FirstLineInValue:
+                change(made, anchor, lineEnd(made, index) - 1, '\n');
+                break;
+            case Hit::KeyByte:
+                change(made, anchor, keyByte(made, index) + 4, 'T');
+                break;
+            case Hit::LengthDigit:
+                change(made, anchor, keyByte(made, index) - 2, '2');
+                break;
+            }
+        }
+        CaseView view = CaseJudge::view(made);
+        view.read = written(made);
+        view.read.erase(made.entries[one.copy].first);
+        std::string detail;
+        EXPECT_EQ(verdictOf("first.untouched-entry-kept", view, &detail), "holds") << detail;
+        view.read.erase(kept);
+        EXPECT_EQ(verdictOf("first.untouched-entry-kept", view, &detail), one.verdict) << detail;
+    }
+}
+
 // A store of 200 entries (about 7 KB), with strings whose bytes a flipped bit keeps whole.
 StoreCase flipStore() {
     std::vector<std::pair<std::string, Value>> entries;

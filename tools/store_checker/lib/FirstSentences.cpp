@@ -434,11 +434,86 @@ std::optional<MadeCopy> keyMadeByDamage(const CaseView& view, const std::vector<
     return std::nullopt;
 }
 
+// An entry whose changed bytes all lie inside its value bytes (its first line, key and last line end as
+// written), its key and value as damaged holding no text shaped like a first line or the last line: a
+// changed value byte never moves where its lengths put its line end, so its first line still reads with
+// that line end in place, and its bytes can give no key but its own. Where a changed value byte makes such
+// text, a key never written may be read right after a line end of it and stand in order between the
+// copies, deciding wrongly (rule 9): not counted.
+bool damagedInValueOnly(const CaseView& view, const std::vector<std::size_t>& changed, std::size_t index) {
+    const Placed& place = view.places[index];
+    const std::size_t inside = changesBetween(changed, place.start, place.end);
+    return inside != 0 && changesBetween(changed, place.value, place.end - 1) == inside &&
+           !shapes::holdsFirstShapes(view.damaged.substr(place.key, place.end - place.key));
+}
+
+// Untouched, or damaged only inside its value bytes: the entry's bytes give its own key or none.
+bool ownKeyOnly(const CaseView& view, const std::vector<std::size_t>& changed, std::size_t index) {
+    return view.touches[index].untouched() || damagedInValueOnly(view, changed, index);
+}
+
+// The entry reads whole where it was written, as damaged, and ends where it was written (rule 3).
+bool wholeAsWritten(const CaseView& view, std::size_t index) {
+    const Placed& place = view.places[index];
+    const auto entry = shapes::firstEntryAt(view.damaged, place.start, shapes::firstLastLine(view.damaged));
+    return entry && entry->end == place.end;
+}
+
+// Whether an entry's own key is surely read where it stands (rule 8). One that gives only its own key
+// and reads whole is taken as the player's, as an untouched one is. One damaged only in its value that
+// no longer reads whole (a bool's or an integer's value changed to no number) has its key read by rule
+// 8's second clause where it follows, over entries likewise damaged, from where an entry that reads
+// whole ends, and an entry that reads whole comes after it: that clause names only the keys of entries
+// following one another from where one ends, between the entries taken, so a run from the header's end,
+// one after an entry (the copy with a changed length, say) whose reading's end the bytes do not make
+// sure, or one running up to the last line with no whole entry after it, is not sure.
+bool keySurelyRead(const CaseView& view, const std::vector<std::size_t>& changed, std::size_t index) {
+    if (!ownKeyOnly(view, changed, index)) {
+        return false;
+    }
+    if (wholeAsWritten(view, index)) {
+        return true;
+    }
+    std::size_t first = index;
+    while (first > 0 && damagedInValueOnly(view, changed, first - 1) && !wholeAsWritten(view, first - 1)) {
+        --first;
+    }
+    if (first == 0 || !wholeAsWritten(view, first - 1)) {
+        return false;
+    }
+    for (std::size_t after = index + 1; after < count(view); ++after) {
+        if (wholeAsWritten(view, after)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether the first key read beyond the pair, stepping from `from` by `step` (-1 before it, +1 after
+// it), is surely the store's own or none (the header below, the last line above every key): entries
+// that give their own key or none up to one whose key is surely read, or up to the header or the last
+// line. Every key the store holds before the pair stands below the keys between, and every one after
+// it above them.
+bool ownBeyond(const CaseView& view, const std::vector<std::size_t>& changed, std::size_t from, long step) {
+    for (long index = static_cast<long>(from) + step; index >= 0 && index < static_cast<long>(count(view));
+         index += step) {
+        const auto at = static_cast<std::size_t>(index);
+        if (!ownKeyOnly(view, changed, at)) {
+            return false;
+        }
+        if (wholeAsWritten(view, at)) {
+            return true;
+        }
+    }
+    return true;
+}
+
 // Whether something surely tells an untouched entry from the copy of its key that a changed byte made
 // (rule 9): the one changed byte of the file lies in the copy's key (changed back, it makes the checksum
-// whole), or untouched entries alone stand between the two and just around them, so that the keys read
-// between stand in order and decide: the header stands below every key where no entry comes before the
-// pair, and the last line above every key where none comes after it. Empty where nothing surely does.
+// whole), or the keys read between the two stand in order and decide: every entry between gives its own
+// key or none, at least one of them surely read (rule 8), and the first key read beyond the pair on
+// each side is the store's own or none (the header stands below every key where none is read before the
+// pair, and the last line above every key where none is read after it). Empty where nothing surely does.
 std::string toldApart(const CaseView& view, const std::vector<std::size_t>& changed, const MadeCopy& copy,
                       std::size_t own) {
     const std::string& key = keyOf(view, own);
@@ -446,12 +521,14 @@ std::string toldApart(const CaseView& view, const std::vector<std::size_t>& chan
         return "the one changed byte lies in the copy's key: the checksum tells the copies apart";
     }
     const std::size_t low = std::min(copy.index, own), high = std::max(copy.index, own);
-    bool around = high - low >= 2 && (low == 0 || view.touches[low - 1].untouched()) &&
-                  (high + 1 == count(view) || view.touches[high + 1].untouched());
-    for (std::size_t index = low + 1; index < high && around; ++index) {
-        around = view.touches[index].untouched();
+    bool between = true, read = false;
+    for (std::size_t index = low + 1; index < high && between; ++index) {
+        between = ownKeyOnly(view, changed, index);
+        read = read || keySurelyRead(view, changed, index);
     }
-    return around ? "untouched keys stand between the copies and around them: they decide" : std::string();
+    const bool around = between && read && ownBeyond(view, changed, low, -1) && ownBeyond(view, changed, high, 1);
+    return around ? "the store's own keys, surely read, stand between the copies and around them: they decide"
+                  : std::string();
 }
 
 // The loss of an untouched entry that a changed byte explains: another entry's key made its key and
