@@ -1,7 +1,7 @@
 // The first format's sentences judged on their own: for each, a case that meets its premises, where the
 // true reading holds (or is excused by the sentence's own exception) and a doctored reading that breaks
 // the sentence (an untouched entry dropped, its value changed, a copy's value kept, a key never written
-// added) is judged broken. Each exception (a chance the document names, a key a changed byte made) is
+// added) is judged broken. Each exception (a chance the document names, a copy of a key damage made) is
 // built on purpose and judged excused only where its conditions hold: a case just outside them is
 // broken. A sentence loosened in the checker fails here.
 #include <algorithm>
@@ -651,6 +651,43 @@ TEST(FirstSentences, KeyMadeByDamageExcusesALossOnlyWhereNothingTellsTheCopiesAp
         std::string detail;
         EXPECT_EQ(verdictOf("first.untouched-entry-kept", view, &detail), "holds") << detail;
         view.read.erase(kept);
+        EXPECT_EQ(verdictOf("first.untouched-entry-kept", view, &detail), one.verdict) << detail;
+    }
+}
+
+// A copy of a key read right after a line end of a damaged value: `b 20s1\n` with its `s` changed to a
+// space reads as a first line there, and the key after it is the kept entry's, matched whole. Nothing
+// tells the copies apart where no untouched key stands between them (the loss excused); an untouched
+// key between decides (broken). Text after the line end that is only part of a longer key, its first
+// line giving 21 bytes, makes no copy (broken). Read as written, each holds.
+TEST(FirstSentences, KeyReadAfterALineEndOfADamagedValueIsACopy) {
+    struct Case {
+        const char* name;
+        std::size_t holder;   // the entry whose value holds the text, its `s` changed
+        const char* line;     // the text's first line, before the change
+        const char* verdict;  // of the kept entry, KXP_Inventory_448849, lost
+    };
+    const std::vector<Case> cases{
+        {"the holder just before the kept entry", 0, "b 20s1\n", "excused"},
+        {"the holder just after the kept entry", 2, "b 20s1\n", "excused"},
+        {"an untouched key between, the holder after", 3, "b 20s1\n", "broken"},
+        {"the key only part of a longer one, the holder just before", 0, "b 21s1\n", "broken"},
+    };
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.name);
+        std::vector<std::pair<std::string, Value>> entries{{"KXP_Inventory_1", integer(4)},
+                                                           {"KXP_Inventory_448849", integer(5)},
+                                                           {"KXP_Inventory_5", integer(6)},
+                                                           {"KXP_Inventory_7", integer(8)}};
+        const std::string before = "ab\n";
+        entries[one.holder].second = text(before + one.line + "KXP_Inventory_4488490\nyz");
+        StoreCase made = store(entries, Format::First, Shape::Notes);
+        change(made, static_cast<long>(one.holder), valueByte(made, one.holder) + before.size() + 4, ' ');
+        CaseView view = CaseJudge::view(made);
+        view.read = written(made);
+        std::string detail;
+        EXPECT_EQ(verdictOf("first.untouched-entry-kept", view, &detail), "holds") << detail;
+        view.read.erase("KXP_Inventory_448849");
         EXPECT_EQ(verdictOf("first.untouched-entry-kept", view, &detail), one.verdict) << detail;
     }
 }

@@ -400,15 +400,17 @@ bool keyReadAt(const CaseView& view, std::size_t index, std::size_t at, std::siz
     return at != place.key || length == place.value - place.key || length == damagedKeyLength(view, index);
 }
 
-// A copy of a key that a changed byte made: the damaged entry whose bytes give it, and where.
+// A copy of a key that damage made: the damaged entry whose bytes give it, and where its key starts.
 struct MadeCopy {
     std::size_t index = 0;
     std::size_t at = 0;
 };
 
-// "A changed byte made another entry's key its key": a damaged entry other than the key's own whose
-// bytes as damaged give exactly the key: its own key at its length as written or as damaged, or the key
-// after a first line read as damaged from a place of its first line or key, at that line's length.
+// "A damaged entry's bytes read a copy of its key": a damaged entry other than the key's own whose bytes
+// as damaged give exactly the key: its own key at its length as written or as damaged, the key after a
+// first line read as damaged from a place of its first line or key, or the key starting right after a
+// line end of its value, that line end closing a first line read as damaged from a place of the entry;
+// always at the line's key length, so never a part of a longer key.
 std::optional<MadeCopy> keyMadeByDamage(const CaseView& view, const std::vector<std::size_t>& changed,
                                         const std::string& key) {
     const std::size_t own = writtenIndex(view, key);
@@ -427,6 +429,19 @@ std::optional<MadeCopy> keyMadeByDamage(const CaseView& view, const std::vector<
                 if (at <= place.value && line.keyLength == key.size() &&
                     view.damaged.compare(at, key.size(), key) == 0) {
                     return MadeCopy{index, at};
+                }
+            }
+        }
+        // A key starting right after a line end of its value, that line end closing a first line read as damaged.
+        for (std::size_t at = place.value + 1; at < place.end; ++at) {
+            if (view.damaged[at - 1] != '\n' || view.damaged.compare(at, key.size(), key) != 0) {
+                continue;
+            }
+            for (std::size_t start = place.start; start < at; ++start) {
+                for (const shapes::LineReading& line : shapes::firstLinesNear(view.damaged, start, 0, "bis")) {
+                    if (start + line.length == at && line.keyLength == key.size()) {
+                        return MadeCopy{index, at};
+                    }
                 }
             }
         }
@@ -508,7 +523,7 @@ bool ownBeyond(const CaseView& view, const std::vector<std::size_t>& changed, st
     return true;
 }
 
-// Whether something surely tells an untouched entry from the copy of its key that a changed byte made
+// Whether something surely tells an untouched entry from the copy of its key that damage made
 // (rule 9): the one changed byte of the file lies in the copy's key (changed back, it makes the checksum
 // whole), or the keys read between the two stand in order and decide: every entry between gives its own
 // key or none, at least one of them surely read (rule 8), and the first key read beyond the pair on
@@ -531,15 +546,15 @@ std::string toldApart(const CaseView& view, const std::vector<std::size_t>& chan
                   : std::string();
 }
 
-// The loss of an untouched entry that a changed byte explains: another entry's key made its key and
+// The loss of an untouched entry that damage explains: a damaged entry's bytes read a copy of its key and
 // nothing tells the two copies apart. Empty where none does.
 std::string lostToMadeCopy(const CaseView& view, const std::vector<std::size_t>& changed, std::size_t index) {
     const std::optional<MadeCopy> copy = keyMadeByDamage(view, changed, keyOf(view, index));
     if (!copy || !toldApart(view, changed, *copy, index).empty()) {
         return {};
     }
-    return "a changed byte made " + keyOf(view, copy->index) + " read with the key " + keyOf(view, index) +
-           " and nothing tells the two copies apart";
+    return "the damaged bytes of " + keyOf(view, copy->index) + " read the key " + keyOf(view, index) +
+           " (byte " + std::to_string(copy->at) + ") and nothing tells the two copies apart";
 }
 
 // The whole entries of the copied key that the holder's value holds, as written or as damaged: where
@@ -909,8 +924,9 @@ std::vector<Sentence> makeSentences() {
         promiseChances));
     sentences.push_back(perEntry(
         "first.untouched-entry-kept",
-        "every untouched entry is kept, a note as well as one whose value holds none, unless a changed byte made "
-        "another entry's key its key and nothing tells the two copies apart",
+        "every untouched entry is kept, a note as well as one whose value holds none, unless a damaged entry's bytes "
+        "read a copy of its key (another entry's key changed into it, or a key read where a key never written may "
+        "start) and nothing tells the two copies apart",
         Format::First, 1600, firstPromise,
         [](const CaseView& view) { return lostOrChanged(view, [](std::size_t) { return true; }, true, false); },
         [](const CaseView& view, const Failure& failure) {
