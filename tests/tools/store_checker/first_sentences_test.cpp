@@ -110,6 +110,18 @@ std::string verdictOf(const char* name, const CaseView& view, std::string* detai
     return verdictName(judgement.verdict);
 }
 
+// The made copy's entry lost alone holds the sentence; the kept entry lost too gets verdict.
+void expectCopyLossVerdicts(const StoreCase& made, const std::string& copy, const std::string& kept,
+                            const std::string& verdict) {
+    CaseView view = CaseJudge::view(made);
+    view.read = written(made);
+    view.read.erase(copy);
+    std::string detail;
+    EXPECT_EQ(verdictOf("first.untouched-entry-kept", view, &detail), "holds") << detail;
+    view.read.erase(kept);
+    EXPECT_EQ(verdictOf("first.untouched-entry-kept", view, &detail), verdict) << detail;
+}
+
 struct Row {
     const char* name;  // what the row shows
     const char* sentence;
@@ -645,13 +657,7 @@ TEST(FirstSentences, KeyMadeByDamageExcusesALossOnlyWhereNothingTellsTheCopiesAp
         } else if (one.other >= 0) {
             change(made, one.other, valueByte(made, static_cast<std::size_t>(one.other)), 'Q');
         }
-        CaseView view = CaseJudge::view(made);
-        view.read = written(made);
-        view.read.erase(made.entries[one.copy].first);
-        std::string detail;
-        EXPECT_EQ(verdictOf("first.untouched-entry-kept", view, &detail), "holds") << detail;
-        view.read.erase(kept);
-        EXPECT_EQ(verdictOf("first.untouched-entry-kept", view, &detail), one.verdict) << detail;
+        expectCopyLossVerdicts(made, made.entries[one.copy].first, kept, one.verdict);
     }
 }
 
@@ -756,13 +762,7 @@ TEST(FirstSentences, KeysOfEntriesDamagedInTheirValuesTellTheCopiesApart) {
                 break;
             }
         }
-        CaseView view = CaseJudge::view(made);
-        view.read = written(made);
-        view.read.erase(made.entries[one.copy].first);
-        std::string detail;
-        EXPECT_EQ(verdictOf("first.untouched-entry-kept", view, &detail), "holds") << detail;
-        view.read.erase(kept);
-        EXPECT_EQ(verdictOf("first.untouched-entry-kept", view, &detail), one.verdict) << detail;
+        expectCopyLossVerdicts(made, made.entries[one.copy].first, kept, one.verdict);
     }
 }
 
