@@ -127,7 +127,17 @@ std::string describe(const Value& value) {
     return std::string(1, static_cast<char>(value.kind)) + " \"" + shown + "\"";
 }
 
-std::optional<FirstEntry> firstEntryAt(const std::string& bytes, std::size_t at, std::size_t limit) {
+namespace {
+
+// An entry's shape at a place (see firstShapeEnd): where its key starts, its lengths and its end.
+struct FirstShape {
+    std::size_t key;
+    std::size_t keyLength;
+    std::size_t valueLength;
+    std::size_t end;
+};
+
+std::optional<FirstShape> firstShapeAt(const std::string& bytes, std::size_t at, std::size_t limit) {
     if (at + 6 > limit || !isKind(bytes[at]) || bytes[at + 1] != ' ') {
         return std::nullopt;
     }
@@ -149,6 +159,20 @@ std::optional<FirstEntry> firstEntryAt(const std::string& bytes, std::size_t at,
     if (bytes[end - 1] != '\n') {
         return std::nullopt;
     }
+    return FirstShape{place, keyLength, valueLength, end};
+}
+
+} // namespace
+
+std::optional<FirstEntry> firstEntryAt(const std::string& bytes, std::size_t at, std::size_t limit) {
+    const std::optional<FirstShape> shape = firstShapeAt(bytes, at, limit);
+    if (!shape) {
+        return std::nullopt;
+    }
+    const std::size_t place = shape->key;
+    const std::size_t keyLength = shape->keyLength;
+    const std::size_t valueLength = shape->valueLength;
+    const std::size_t end = shape->end;
     FirstEntry entry;
     entry.key = bytes.substr(place, keyLength);
     if (entry.key.find('\n') != std::string::npos) {
@@ -174,25 +198,8 @@ std::optional<FirstEntry> firstEntryAt(const std::string& bytes, std::size_t at,
 }
 
 std::size_t firstShapeEnd(const std::string& bytes, std::size_t at, std::size_t limit) {
-    if (at + 6 > limit || !isKind(bytes[at]) || bytes[at + 1] != ' ') {
-        return std::string::npos;
-    }
-    std::size_t place = at + 2;
-    const std::size_t keyLength = readLength(bytes, place, limit);
-    if (keyLength == std::string::npos || place >= limit || bytes[place] != ' ') {
-        return std::string::npos;
-    }
-    ++place;
-    const std::size_t valueLength = readLength(bytes, place, limit);
-    if (valueLength == std::string::npos || place >= limit || bytes[place] != '\n') {
-        return std::string::npos;
-    }
-    ++place;
-    if (keyLength > limit - place || valueLength >= limit - place - keyLength) {
-        return std::string::npos;
-    }
-    const std::size_t end = place + keyLength + valueLength + 1;
-    return bytes[end - 1] == '\n' ? end : std::string::npos;
+    const std::optional<FirstShape> shape = firstShapeAt(bytes, at, limit);
+    return shape ? shape->end : std::string::npos;
 }
 
 std::optional<Entries> firstEntriesBetween(const std::string& bytes, std::size_t from, std::size_t to) {
