@@ -25,14 +25,16 @@ struct FirstMend {
     std::uint32_t sumChange = 0;
 };
 
-// Every way to read bytes[from, to) as one entry with one changed byte anywhere in its first line or at
-// its last line end, or two, each a digit of its lengths read as another digit, its kind byte or its
-// last line end; its key holding no line end and its value suiting its kind. summed: how many bytes
-// the last line's checksum covers.
+// Every way to read bytes[from, to) as one entry with at most two changed bytes of its first line and
+// its last line end: one anywhere in that line or at its end, or two among its lengths' places (one
+// holding a space, a line end or any other byte that is no digit being a changed digit), its kind byte
+// and its last line end; its lengths without leading zeros, its key holding no line end and its value
+// suiting its kind. summed: how many bytes the last line's checksum covers (for sumChange). Rule 7
+// weighs these; rule 5 asks only whether there is one (firstFormatMendable), from the same enumeration.
 std::vector<FirstMend> firstFormatMends(const std::string& bytes, FirstReading& reading, std::size_t from,
                                         std::size_t to, std::size_t summed);
 
-// True when firstFormatMends finds at least one way (without working out what it does to the sum).
+// True when firstFormatMends finds at least one way (it stops at the first).
 bool firstFormatMendable(const std::string& bytes, FirstReading& reading, std::size_t from, std::size_t to);
 
 // Rule 7: the store read by the only reading with the fewest changed bytes of those whose pieces are

@@ -183,35 +183,46 @@ std::vector<FirstFormatKeyRead> firstFormatKeysRead(const std::string& bytes, co
     return reads;
 }
 
-// The vote of the keys between two copies of one key (first < later, indexes into reads) on which is
-// real: positive for later, negative for first. A save writes keys in order: below the key, they
-// stand before the real copy; above it, after it. The 32 nearest on each side vote, each only where
-// it stands in order between the keys read just before first and just after later (one out of
-// order with those may itself be damaged). The header stands below every key and the last line above
-// every key, so where no key is read before first (or after later) that side bounds nothing. Keys are
-// compared by rank (their place in key order, one for all copies of a key), so a vote never reads a
-// key's bytes.
-std::ptrdiff_t firstFormatVotes(const std::vector<std::size_t>& ranks, std::size_t first, std::size_t later) {
+// The keys read right after the first copy and right before the later one that weigh a pair of copies:
+// text read as keys may copy one key many times over, and this bounds each pair's work.
+const std::size_t kMostVotersEachSide = 32;
+// A copy is real where at least this many keys between stand on its side: up to three changed bytes
+// can make one copy and move at most two keys between to the wrong side.
+const std::size_t kVotersThatDecide = 3;
+
+// Which of two copies of one key (first < later, indexes into reads) the keys between name real: later,
+// first, or npos where they do not decide. A save writes keys in order: below the key, a key between
+// stands on the later copy's side; above it, on the first's. Each counts only where it stands in order
+// between the keys read just before first and just after later (one out of order with those may itself
+// be damaged); the header stands below every key and the last line above every key, so where no key is
+// read before first (or after later) that side bounds nothing. Keys are compared by rank (their place in
+// key order, one for all copies of a key), so a vote never reads a key's bytes.
+std::size_t firstFormatKeysBetweenDecide(const std::vector<std::size_t>& ranks, std::size_t first, std::size_t later) {
     const std::size_t key = ranks[first];
     const bool bounded = first > 0;
     const std::size_t before = bounded ? ranks[first - 1] : 0;
     const std::size_t after = later + 1 < ranks.size() ? ranks[later + 1] : ranks.size();
-    std::ptrdiff_t votes = 0;
+    std::size_t forLater = 0;
+    std::size_t forFirst = 0;
     const auto vote = [&](std::size_t index) {
         const std::size_t between = ranks[index];
         if ((!bounded || before < between) && between < after) {
-            votes += between < key ? 1 : key < between ? -1 : 0;
+            forLater += between < key ? 1 : 0;
+            forFirst += key < between ? 1 : 0;
         }
     };
-    const std::size_t nearest = 32;
-    const std::size_t leftEnd = std::min(later, first + 1 + nearest);
+    const std::size_t leftEnd = std::min(later, first + 1 + kMostVotersEachSide);
     for (std::size_t index = first + 1; index < leftEnd; ++index) {
         vote(index);
     }
-    for (std::size_t index = std::max(leftEnd, later > nearest ? later - nearest : 0); index < later; ++index) {
+    for (std::size_t index = std::max(leftEnd, later > kMostVotersEachSide ? later - kMostVotersEachSide : 0);
+         index < later; ++index) {
         vote(index);
     }
-    return votes;
+    if (std::max(forLater, forFirst) < kVotersThatDecide || forLater == forFirst) {
+        return std::string::npos;
+    }
+    return forLater > forFirst ? later : first;
 }
 
 bool firstFormatHoldsChange(const FirstFormatKeyRead& read,
@@ -221,61 +232,33 @@ bool firstFormatHoldsChange(const FirstFormatKeyRead& read,
     });
 }
 
-// What the rules below share while a damaged store is read: the bytes, what each rule found, and
-// where the entries read go.
+// What the rules below share while a damaged store is read: the bytes, the likeliest reading once a
+// rule has asked for it, and where the entries read go.
 struct FirstSalvageRun {
     const std::string& bytes;
     SGUserDefaultStore::Entries& out;
     bool& exact;
     std::vector<std::string>* undecided;
+    // Made by the first rule that asks for it (rules 3 to 6), with the entries it takes.
     std::unique_ptr<FirstReading> reading;
-    // The entries taken (rules 3 to 6), and those read whole and joined on a side but not taken.
     std::vector<Span> spans;
-    std::vector<Span> untaken;
-    std::vector<FirstFormatKeyRead> reads;
 };
 
-// Rule 1: only the last line damaged; every entry read as written.
-bool firstOnlyTheLastLine(FirstSalvageRun& run) {
-    if (!spansBeforeDamagedTrailer(run.bytes, run.spans)) {
-        return false;
+// Rules 3 to 6: the likeliest reading and the entries every best one takes, worked out once.
+FirstReading& firstLikeliestReading(FirstSalvageRun& run) {
+    if (!run.reading) {
+        run.reading = std::make_unique<FirstReading>(run.bytes);
+        run.spans = run.reading->taken();
     }
-    run.exact = true;
-    return false;
+    return *run.reading;
 }
 
-// Rule 2: the one flipped bit that the checksum singles out, read as written.
-bool firstOneFlippedBit(FirstSalvageRun& run) {
-    if (run.exact || !readBeforeOneFlippedBit(run.bytes, run.out)) {
-        return false;
-    }
-    run.exact = true;
-    return true;
-}
-
-// Rules 3 to 6: the entries every best reading takes.
-bool firstLikeliestReading(FirstSalvageRun& run) {
-    if (run.exact) {
-        return false;
-    }
-    run.reading = std::make_unique<FirstReading>(run.bytes);
-    run.spans = run.reading->taken();
-    return false;
-}
-
-// Rule 7: a reading the last line's count and checksum confirm, its mended entries as mended.
-bool firstConfirmedByTheLastLine(FirstSalvageRun& run) {
-    if (run.exact || !readConfirmedByTheLastLine(run.bytes, *run.reading, run.out)) {
-        return false;
-    }
-    run.exact = true;
-    return true;
-}
-
-// Rule 8: the keys read, where they stand: those taken, those of entries one after another between
-// them, and those of whole entries joined on a side (starting at the header's end or where another
-// ends, or ending where another starts or at the last line) that were not taken.
-bool firstKeysRead(FirstSalvageRun& run) {
+// Rule 8: the keys read, where they stand: those of the entries taken, those of entries one after
+// another between them, and, where a likeliest reading was made, those of whole entries joined on a side
+// (starting at the header's end or where another ends, or ending where another starts or at the last
+// line) that it did not take.
+std::vector<FirstFormatKeyRead> firstKeysRead(const FirstSalvageRun& run) {
+    std::vector<Span> untaken;
     if (run.reading) {
         const std::vector<Span>& whole = run.reading->whole();
         std::vector<std::size_t> ends;
@@ -294,19 +277,19 @@ bool firstKeysRead(FirstSalvageRun& run) {
             const bool left = span.start == kHeaderLength || std::binary_search(ends.begin(), ends.end(), span.start);
             const bool right = span.end == run.reading->lastLine() || run.reading->wholeAt(span.end) != std::string::npos;
             if (left || right) {
-                run.untaken.push_back(span);
+                untaken.push_back(span);
             }
         }
     }
-    run.reads = firstFormatKeysRead(run.bytes, run.spans, run.untaken);
-    return false;
+    return firstFormatKeysRead(run.bytes, run.spans, untaken);
 }
 
-// Rule 9: of a key read twice, the keys read between decide, else the copy whose key one changed byte
-// makes the checksum whole is the damaged one, else neither is kept (undecided names it).
-bool firstAKeyReadTwice(FirstSalvageRun& run) {
+// Rule 9, over the keys of rule 8: each key read once is read with its entry's value where that reads;
+// of a key read twice, the keys read between decide, else the copy whose key one changed byte makes the
+// checksum whole is the damaged one, else neither is kept (undecided names it).
+void firstSettleKeys(FirstSalvageRun& run) {
     const std::string& bytes = run.bytes;
-    const std::vector<FirstFormatKeyRead>& reads = run.reads;
+    const std::vector<FirstFormatKeyRead> reads = firstKeysRead(run);
     std::map<std::string_view, std::vector<std::size_t>> copies;
     for (std::size_t index = 0; index < reads.size(); ++index) {
         copies[std::string_view(bytes).substr(reads[index].key, reads[index].keyLength)].push_back(index);
@@ -325,9 +308,9 @@ bool firstAKeyReadTwice(FirstSalvageRun& run) {
     bool changesFound = false;
     std::vector<std::pair<std::size_t, std::uint8_t>> changes;
     const auto realCopy = [&](std::size_t first, std::size_t later) {
-        const std::ptrdiff_t votes = firstFormatVotes(ranks, first, later);
-        if (votes != 0) {
-            return votes > 0 ? later : first;
+        const std::size_t decided = firstFormatKeysBetweenDecide(ranks, first, later);
+        if (decided != std::string::npos) {
+            return decided;
         }
         if (!changesFound) {
             changesFound = true;
@@ -352,24 +335,57 @@ bool firstAKeyReadTwice(FirstSalvageRun& run) {
             run.undecided->emplace_back(key);
         }
     }
+}
+
+// Rule 1: only the last line damaged; every entry read as written (its keys settled by rules 8 and 9).
+bool firstOnlyTheLastLine(FirstSalvageRun& run) {
+    if (!spansBeforeDamagedTrailer(run.bytes, run.spans)) {
+        return false;
+    }
+    run.exact = true;
+    firstSettleKeys(run);
+    return true;
+}
+
+// Rule 2: the one flipped bit that the checksum singles out, read as written.
+bool firstOneFlippedBit(FirstSalvageRun& run) {
+    if (!readBeforeOneFlippedBit(run.bytes, run.out)) {
+        return false;
+    }
+    run.exact = true;
+    return true;
+}
+
+// Rule 7: a reading the last line's count and checksum confirm, its mended entries as mended.
+bool firstConfirmedByTheLastLine(FirstSalvageRun& run) {
+    if (!readConfirmedByTheLastLine(run.bytes, firstLikeliestReading(run), run.out)) {
+        return false;
+    }
+    run.exact = true;
+    return true;
+}
+
+// Rules 3 to 6, then 8 and 9: the entries every best reading takes, their keys settled.
+bool firstBestReading(FirstSalvageRun& run) {
+    firstLikeliestReading(run);
+    firstSettleKeys(run);
     return true;
 }
 
 // A rule of the reading of a damaged first-format store (docs/progress-store.md, "Reading the format
-// before"): its name, and what it does; true where the store is read and no later rule is asked.
+// before"): its name, and what it does: true where it read the store, false where it passes it on to
+// the next row untouched (a reading it asked for is kept for the rows after it).
 struct FirstFormatRule {
     const char* name;
     bool (*decide)(FirstSalvageRun& run);
 };
 
-// In the document's order; rules 3 to 6 are FirstReading's (its measures kReadingMeasures).
+// In the document's order of precedence; the last row always reads the store.
 const FirstFormatRule kFirstFormatRules[] = {
     {"only the last line damaged", &firstOnlyTheLastLine},
     {"one flipped bit", &firstOneFlippedBit},
-    {"the likeliest reading", &firstLikeliestReading},
     {"confirmed by the last line", &firstConfirmedByTheLastLine},
-    {"keys read", &firstKeysRead},
-    {"a key read twice", &firstAKeyReadTwice},
+    {"the likeliest reading", &firstBestReading},
 };
 
 } // namespace
@@ -381,7 +397,7 @@ std::size_t salvageFirstFormat(const std::string& bytes, SGUserDefaultStore::Ent
         undecided->clear();
     }
     exact = false;
-    FirstSalvageRun run{bytes, out, exact, undecided, nullptr, {}, {}, {}};
+    FirstSalvageRun run{bytes, out, exact, undecided, nullptr, {}};
     for (const FirstFormatRule& rule : kFirstFormatRules) {
         if (rule.decide(run)) {
             break;

@@ -311,16 +311,49 @@ struct FoundStore {
 
 } // namespace
 
-// Shapes the store checker found losing or misreading an untouched entry, each read as written now.
-TEST(SGUserDefaultFirstReading, ShapesFoundByTheCheckerKeepTheirUntouchedEntries) {
+// A copy of the first key made by one changed byte, and one key between the copies changed so that it
+// sorts below them with no key read before the pair (the header bounding it): the same bytes are those
+// of a store whose first key was the damaged one, so the key between decides nothing, nor does the
+// checksum (two changed bytes), and the first key is lost, never read with its damaged copy's value.
+// The second store: the key between untouched, a value changed elsewhere; the copy's twin is a store
+// whose key between was moved below it, so again nothing decides.
+TEST(SGUserDefaultFirstReading, AKeyBetweenCopiesThatDamageCouldHaveMovedDecidesNothing) {
+    const std::string counts = kxtest::serializeFormatOne(entriesOf(
+        {{'i', "KXP_Item_count_13", "9028"}, {'i', "KXP_Item_count_16", "31369"}, {'i', "KXP_Item_count_19", "99051"}}));
+    std::string countsDamaged = counts;
+    ASSERT_EQ(counts.substr(98, 2), "19");
+    ASSERT_EQ(counts.substr(53, 2), "KX");
+    countsDamaged[99] = '3';
+    countsDamaged[54] = '\x1b';
     const FoundStore stores[] = {
-        {"the first key copied by a later one, another value changed: the key between, below the later copy, "
-         "decides with the header bounding it from below",
+        {"three item counts, the third made the first's copy, the second made to sort below it", counts,
+         countsDamaged, {}},
+        {"the first key copied by a later one, another value changed: the key between, below the later copy",
          std::string("KXUserDefaults 1\nb 17 1\nKXP_Checkpoint_121\nb 21 1\nKXP_Checkpoint_3995131\ni 17 3\n"
                      "KXP_Checkpoint_72-77\ni 15 2\nKXP_Flag_28323523\ni 15 6\nKXP_Flag_448254857177\nend 5 e2b56821\n"),
          std::string("KXUserDefaults 1\nb 17 1\nKXP_Checkpoint_121\nb 21 1\nKXP_Checkpoint_3995131\ni 17 3\n"
                      "KXP_Checkpoint_12-77\ni 15 2\nKXP_Flag_28323523\ni 15 6\nKXP_Flag_448254857167\nend 5 e2b56821\n"),
-         {"KXP_Checkpoint_12", "KXP_Checkpoint_399513", "KXP_Flag_283235"}},
+         {"KXP_Checkpoint_399513", "KXP_Flag_283235"}},
+    };
+    const char* const lost[] = {"KXP_Item_count_13", "KXP_Checkpoint_12"};
+    for (std::size_t k = 0; k < 2; ++k) {
+        const FoundStore& store = stores[k];
+        SCOPED_TRACE(store.what);
+        SGUserDefaultStore::Entries written;
+        std::string reason;
+        ASSERT_TRUE(SGUserDefaultStore::parse(store.written, written, &reason)) << reason;
+        const SGUserDefaultStore::Entries read = salvaged(store.damaged);
+        EXPECT_EQ(read.count(lost[k]), 0u) << lost[k];
+        for (const std::string& key : store.asWritten) {
+            ASSERT_EQ(read.count(key), 1u) << key;
+            EXPECT_TRUE(kxtest::sameEntries({*read.find(key)}, {*written.find(key)})) << key;
+        }
+    }
+}
+
+// Shapes the store checker found losing or misreading an untouched entry, each read as written now.
+TEST(SGUserDefaultFirstReading, ShapesFoundByTheCheckerKeepTheirUntouchedEntries) {
+    const FoundStore stores[] = {
         {"a first-line-shaped line in a value reaching over the next entry to the last line, the entry after "
          "that with a changed line end: mending that line into an entry over the next one is no better than "
          "taking the value that holds it",

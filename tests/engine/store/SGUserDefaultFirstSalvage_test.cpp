@@ -149,18 +149,32 @@ TEST(SGUserDefaultFirstSalvage, AKeyReadTwiceIsSettledByTheKeysAroundItOrTheChec
          {{"KXP_Item_count_43", false, 16, '0'}},
          "KXP_Item_count_40",
          22026},
-        {"_40 made _46 and the value of _43, the key between, damaged: _43 still counts",
+        {"_40 made _46 and the value of _43, the key between, damaged: one key between does not decide, nor "
+         "the checksum (two changed bytes)",
          {{"KXP_Item_count_40", false, 16, '6'}, {"KXP_Item_count_43", true, 0, 'x'}},
          "KXP_Item_count_46",
-         46 * 7919 % 100000},
+         0},
         {"_19 made _13 and _16 made _06, out of order with _10 before the pair: nothing decides",
          {{"KXP_Item_count_19", false, 16, '3'}, {"KXP_Item_count_16", false, 15, '0'}},
          "KXP_Item_count_13",
          0},
-        {"_19 made _13 and _16's value damaged too: _16 counts, in order between _10 and _22",
+        {"_19 made _13 and _16's value damaged: _16 stands in order between _10 and _22, but alone",
          {{"KXP_Item_count_19", false, 16, '3'}, {"KXP_Item_count_16", true, 0, '-'}, {"KXP_Item_count_16", true, 1, '-'}},
          "KXP_Item_count_13",
-         31337},
+         0},
+        {"_19 made _13 and _16 made _11: in order between _10 and _22 on the later copy's side, as if _13 had "
+         "been damaged instead; it never gives _13 the value of _19",
+         {{"KXP_Item_count_19", false, 16, '3'}, {"KXP_Item_count_16", false, 16, '1'}},
+         "KXP_Item_count_13",
+         0},
+        {"_40 made _49 and _10's value damaged: two keys between, _43 and _46, do not decide",
+         {{"KXP_Item_count_40", false, 16, '9'}, {"KXP_Item_count_10", true, 0, 'x'}},
+         "KXP_Item_count_49",
+         0},
+        {"_37 made _46 and _10's value damaged: three keys between, _4, _40 and _43, all below it, name the later copy",
+         {{"KXP_Item_count_37", false, 15, '4'}, {"KXP_Item_count_37", false, 16, '6'}, {"KXP_Item_count_10", true, 0, 'x'}},
+         "KXP_Item_count_46",
+         46 * 7919 % 100000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -314,7 +328,7 @@ TEST(SGUserDefaultFirstSalvage, ALengthGrownOverABrokenNeighbourReadsOnlyItsOwnK
     }
 }
 
-// Thousands of copies of one key, each pair settled as the keys around it say: with a key below it
+// Thousands of copies of one key, each pair settled as the keys around it say: with three keys below it
 // between every two copies, the later is real every time and the last copy is kept; with nothing
 // between, nothing decides and neither is; and where the copy left after each pair in turn loses to an
 // earlier one (the keys between K0 and K2 above the key outvote those below it, though each
@@ -324,9 +338,11 @@ TEST(SGUserDefaultFirstSalvage, ManyCopiesOfOneKeyAreSettledAsEachPairIs) {
     std::string chain;
     std::string plain = firstFormatEntry('i', "a", "1");
     for (std::size_t n = 0; n < copies; ++n) {
-        char below[32];
-        std::snprintf(below, sizeof below, "KXP_Item_count_%05zu", n);
-        chain += firstFormatEntry('i', below, std::to_string(n));
+        for (const char letter : {'a', 'b', 'c'}) {
+            char below[32];
+            std::snprintf(below, sizeof below, "KXP_Item_count_%05zu%c", n, letter);
+            chain += firstFormatEntry('i', below, std::to_string(n));
+        }
         chain += firstFormatEntry('i', "KXP_Item_count_z", std::to_string(n));
         plain += firstFormatEntry('i', "m", std::to_string(n));
     }
@@ -343,8 +359,8 @@ TEST(SGUserDefaultFirstSalvage, ManyCopiesOfOneKeyAreSettledAsEachPairIs) {
         std::size_t others;
         const char* value;
     } cases[] = {
-        {"a key below it between every two copies", firstFormatStore(chain, 2 * copies + 1, false), "KXP_Item_count_z",
-         copies + 1, "2999"},
+        {"three keys below it between every two copies", firstFormatStore(chain, 4 * copies + 1, false),
+         "KXP_Item_count_z", 3 * copies + 1, "2999"},
         {"nothing between", firstFormatStore(plain, copies + 2, false), "m", 2, nullptr},
         {"each copy left loses to an earlier one", firstFormatStore(crossed, 10, false), "m", 7, nullptr},
     };
@@ -364,7 +380,7 @@ TEST(SGUserDefaultFirstSalvage, ManyCopiesOfOneKeyAreSettledAsEachPairIs) {
     const SGUserDefaultStore::Entries chained = salvageFirst(cases[0].bytes).entries;
     for (std::size_t n = 0; n < copies; n += 997) {
         char below[32];
-        std::snprintf(below, sizeof below, "KXP_Item_count_%05zu", n);
+        std::snprintf(below, sizeof below, "KXP_Item_count_%05zub", n);
         ASSERT_EQ(chained.count(below), 1u) << below;
         EXPECT_EQ(chained.at(below).integer, static_cast<std::int64_t>(n));
     }
@@ -768,10 +784,10 @@ TEST(SGUserDefaultFirstSalvage, ANoteAfterAnUntouchedNoteIsKeptWhereALengthGrown
 }
 
 // Another entry's key made a note's by one changed byte, the note the last entry, and two changed bytes
-// in the first line of the entry before the note: the keys between the two copies stand below the
-// key, and the last line bounds them from above, so they name the later copy real and the note is read
-// as written, never with the damaged copy's value.
-TEST(SGUserDefaultFirstSalvage, ADamagedCopyOfTheLastNotesKeyIsSettledByTheKeysBetween) {
+// in the first line of the entry before the note: the two keys between the two copies stand below the
+// key, as two keys moved by damage could, so they do not decide, nor does the checksum (three changed
+// bytes): the note is lost, never read with the damaged copy's value.
+TEST(SGUserDefaultFirstSalvage, ADamagedCopyOfTheLastNotesKeyWithTwoKeysBetweenIsLostNeverMisread) {
     const SGUserDefaultStore::Entries entries =
         storeOf({{"KXP_A", "uu\nhhhhhh\ncccc"}, {"KXP_B", "aaa\nee"}, {"KXP_C", "75190424"},
                  {"KXP_D_note", "99767864"}, {"KXP_E", "aa\neeee"}});
@@ -784,9 +800,8 @@ TEST(SGUserDefaultFirstSalvage, ADamagedCopyOfTheLastNotesKeyIsSettledByTheKeysB
     bytes[line + 2] = 'R';
     bytes[line + 6] = 'i';
     const FirstSalvage read = salvageFirst(bytes);
-    ASSERT_EQ(read.entries.count("KXP_E"), 1u);
-    EXPECT_TRUE(kxtest::sameEntries({*read.entries.find("KXP_E")}, {*entries.find("KXP_E")}));
-    EXPECT_TRUE(read.undecided.empty());
+    EXPECT_EQ(read.entries.count("KXP_E"), 0u);
+    EXPECT_EQ(read.undecided, std::vector<std::string>{"KXP_E"});
     EXPECT_EQ(read.entries.count("KXP_A") + read.entries.count("KXP_C"), 2u);
 }
 
@@ -951,9 +966,8 @@ TEST(SGUserDefaultFirstSalvage, RandomDamageOfSmallStoresWithNotesKeepsThePromis
 // A note whose value holds the text of two whole entries, one copying KXP_E with another value and
 // one of a key never written, then one changed byte, in the note's kind or in another entry far from
 // it: the text reads as whole entries and beats the note, which is lost. KXP_Z is read with the
-// text's value; KXP_E is read twice, and read as written where the keys between them decide (the last
-// line bounding them from above where KXP_E is the last key), lost where none does (never with the
-// text's value).
+// text's value; KXP_E is read twice, and the keys between the copies (KXP_Z above it, KXP_C and KXP_D
+// below) do not decide, so it is lost, never read with the text's value.
 TEST(SGUserDefaultFirstSalvage, EntriesTextInsideANoteIsReadAsEntriesOnceTheStoreIsDamaged) {
     const std::vector<std::pair<std::string, std::string>> written = {
         {"KXP_A", "1"}, {"KXP_B_note", "saved:\ni 5 2\nKXP_E99\ni 5 2\nKXP_Z99\n"}, {"KXP_C", "42"},
@@ -968,9 +982,9 @@ TEST(SGUserDefaultFirstSalvage, EntriesTextInsideANoteIsReadAsEntriesOnceTheStor
         const char* keys;
         std::vector<std::string> undecided;
     } cases[] = {
-        {"the note's kind", 0, {"s 10 35", 0, 'x'}, "KXP_A KXP_C KXP_D KXP_E KXP_Z", {}},
-        {"D's value", 0, {"KXP_D7", 5, 'x'}, "KXP_A KXP_C KXP_E KXP_Z", {}},
-        {"D's value, KXP_F after KXP_E", 1, {"KXP_D7", 5, 'x'}, "KXP_A KXP_C KXP_E KXP_F KXP_Z", {}},
+        {"the note's kind", 0, {"s 10 35", 0, 'x'}, "KXP_A KXP_C KXP_D KXP_Z", {"KXP_E"}},
+        {"D's value", 0, {"KXP_D7", 5, 'x'}, "KXP_A KXP_C KXP_Z", {"KXP_E"}},
+        {"D's value, KXP_F after KXP_E", 1, {"KXP_D7", 5, 'x'}, "KXP_A KXP_C KXP_F KXP_Z", {"KXP_E"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
