@@ -4,8 +4,7 @@
 # when missing (root or sudo), builds what playing needs, starts the display as :$KX_XDISPLAY
 # (default 77) with the window manager, and runs the player there with the given arguments.
 # Drive it from another shell: DISPLAY=:77 xdotool search --name kxplayer key Down Up Return
-# (on the menu, where nothing is highlighted yet, Down highlights Play and moves on to Shop, Up comes
-# back to Play and Return presses it).
+# starts the first world (how the arrows move the highlight: docs/keys.md).
 # A picture of the player's window: its own --screenshot N:FILE.png option, as headless.
 # The display and the window manager run in sessions of their own (setsid), so a terminal's signals
 # (Ctrl-C, Ctrl-\, a closed terminal) reach only this script and the player, which ignores them here.
