@@ -1,24 +1,12 @@
 #!/usr/bin/env bash
-# Plays the sample game in a real X window on a virtual display, for trying windowed behaviour by
-# hand: Xvfb, the openbox window manager and xdotool for scripted keys and clicks. It installs them
-# when missing (root or sudo), builds what playing needs, starts the display as :$KX_XDISPLAY
-# (default 77) with the window manager, and runs the player there with the given arguments.
-# Drive it from another shell: DISPLAY=:77 xdotool search --name kxplayer key Down Up Return
-# (on the menu, where nothing is highlighted yet, Down highlights Play and moves on to Shop, Up comes
-# back to Play and Return presses it).
-# A picture of the player's window: its own --screenshot N:FILE.png option, as headless.
-# The display and the window manager run in sessions of their own (setsid), so a terminal's signals
-# (Ctrl-C, Ctrl-\, a closed terminal) reach only this script and the player, which ignores them here.
-# When this script is stopped (SIGINT, SIGQUIT, SIGTERM or SIGHUP) it ends the player its orderly
-# way, one SIGTERM, which saves the progress; a player still running 5 seconds later is killed
-# (SIGKILL). When the player has exited it stops the Xvfb and openbox it started, each
-# killed too when it outlasts a SIGTERM by as long, and removes the display's lock file and socket
-# if Xvfb left them: nothing it started is left running. A display already running under that
-# number is used and left running, unless it refuses this user or no server answers on its socket:
-# the script then says so, naming the process that holds the display, and exits 1 before it builds.
-# The exit status is otherwise the player's (128 + the signal's number when the script was stopped
-# before the player started). What the installs and the build print goes to standard error:
-# standard output is the player's alone.
+# Plays a game (the sample without a game folder) in a real X window on a virtual display, for
+# trying windowed behaviour by hand: Xvfb, the openbox window manager and xdotool for scripted keys
+# and clicks. It installs them when missing (root or sudo), builds what playing needs, starts the
+# display as :$KX_XDISPLAY (default 77) with the window manager, and runs the player there with the
+# given arguments. What the installs and the build print goes to standard error: standard output is
+# the player's alone.
+# Driving it, a display already running, how it stops (Ctrl-C, Ctrl-Z, a closed terminal) and its
+# exit status: docs/building.md, "A real X window: xtrial.sh".
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 display=":${KX_XDISPLAY:-77}"
