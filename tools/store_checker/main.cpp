@@ -1,16 +1,19 @@
 // kx-store-checker: draws random progress stores of both formats, damages them, reads them back as the
 // player does, and judges every sentence of the store's document whose premises the case meets. A
 // broken sentence is reported with its name, the seed and case that rebuild it, and the store's bytes
-// (shrunk to the fewest entries that still break it), and the run exits 1.
+// (shrunk to the fewest entries that still break it), and the run exits 1. The last line says how many
+// sentences were judged (their premises met at least once), and "held" only of those.
 //
 //   kx-store-checker [--seed N] [--from N] [--count N] [--threads N] [--format current,first]
 //                    [--shape plain,notes,entry-text,first-lines]
-//                    [--damage bytes,per-entry,flip,last-line,insert,zero,cut,lengths]
+//                    [--damage bytes,per-entry,flip,last-line,insert,zero,cut,lengths,copy-voters]
 //                    [--entries MIN[-MAX]] [--reports N] [--quiet] [--minimums] [--help]
 // A number that is not a whole number (or out of range, a count of 0 among them) is refused with one
 // line and exit 2. --help prints every option with its default on standard output and exits 0; an
-// unknown option prints the same on standard error and exits 2. With --minimums (CI's run), a sentence
-// whose premises fewer cases met than its stated minimum fails the run, with one line naming it.
+// unknown option, or one missing its value, is named in one line on standard error, the usage after it,
+// and exits 2. With --minimums (CI's run), a sentence whose premises fewer cases met than its stated
+// minimum (or fewer cases of a damage drawn to test it) fails the run, with one line naming it.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -106,15 +109,22 @@ StoreCase shrink(const StoreCase& store, const Sentence& sentence) {
     return best;
 }
 
+constexpr std::size_t kDamages = static_cast<std::size_t>(Damage::CopyVoters) + 1;
+
 struct Tally {
     std::vector<std::uint64_t> held, excused, broken;
+    std::vector<std::uint64_t> metByDamage;  // per sentence, per damage: cases that met its premises
     std::uint64_t cases[2] = {0, 0};
-    explicit Tally(std::size_t sentences) : held(sentences), excused(sentences), broken(sentences) {}
+    explicit Tally(std::size_t sentences)
+        : held(sentences), excused(sentences), broken(sentences), metByDamage(sentences * kDamages) {}
     void add(const Tally& other) {
         for (std::size_t n = 0; n < held.size(); ++n) {
             held[n] += other.held[n];
             excused[n] += other.excused[n];
             broken[n] += other.broken[n];
+        }
+        for (std::size_t n = 0; n < metByDamage.size(); ++n) {
+            metByDamage[n] += other.metByDamage[n];
         }
         cases[0] += other.cases[0];
         cases[1] += other.cases[1];
@@ -197,7 +207,8 @@ std::string usage() {
            "  --help                this text, on standard output\n";
 }
 
-// False for an unknown option or one missing its value; `help` set for --help.
+// False for an unknown option or one missing its value, named in one line on standard error; `help` set
+// for --help.
 bool parseOptions(int argc, char** argv, Options& options, bool& help) {
     const DrawOptions defaults;
     for (int n = 1; n < argc; ++n) {
@@ -214,7 +225,14 @@ bool parseOptions(int argc, char** argv, Options& options, bool& help) {
             options.minimums = true;
             continue;
         }
+        static const std::vector<std::string> valued{"--seed",   "--from",  "--count",   "--threads",
+                                                     "--reports", "--format", "--shape", "--damage", "--entries"};
+        if (std::find(valued.begin(), valued.end(), option) == valued.end()) {
+            std::fprintf(stderr, "kx-store-checker: unknown option %s\n", option.c_str());
+            return false;
+        }
         if (n + 1 >= argc) {
+            std::fprintf(stderr, "kx-store-checker: %s wants a value\n", option.c_str());
             return false;
         }
         const std::string value = argv[++n];
@@ -245,8 +263,6 @@ bool parseOptions(int argc, char** argv, Options& options, bool& help) {
                 options.draw.minEntries = number(1, 1000000);
                 options.draw.maxEntries = options.draw.minEntries;
             }
-        } else {
-            return false;
         }
         if (option == "--format" || option == "--shape" || option == "--damage" || option == "--entries") {
             options.drawArguments += " " + option + " " + value;
@@ -282,6 +298,8 @@ int main(int argc, char** argv) {
                 const Judgement judgement = CaseJudge::judge(*sentences[sentence], view);
                 tally.held[sentence] += judgement.verdict == Verdict::Holds ? 1 : 0;
                 tally.excused[sentence] += judgement.verdict == Verdict::Excused ? 1 : 0;
+                tally.metByDamage[sentence * kDamages + static_cast<std::size_t>(store.damage)] +=
+                    judgement.verdict == Verdict::Unmet ? 0 : 1;
                 if (judgement.verdict != Verdict::Broken) {
                     continue;
                 }
@@ -321,9 +339,10 @@ int main(int argc, char** argv) {
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::uint64_t broken = 0, short_ = 0;
+    std::uint64_t broken = 0, brokenSentences = 0, short_ = 0, judged = 0;
     for (std::size_t sentence = 0; sentence < sentences.size(); ++sentence) {
         broken += total.broken[sentence];
+        brokenSentences += total.broken[sentence] > 0 ? 1 : 0;
         if (!options.quiet || total.broken[sentence] > 0 || total.excused[sentence] > 0) {
             std::printf("%-44s held %10llu  excused %8llu  broken %6llu\n", sentences[sentence]->name,
                         static_cast<unsigned long long>(total.held[sentence]),
@@ -331,17 +350,40 @@ int main(int argc, char** argv) {
                         static_cast<unsigned long long>(total.broken[sentence]));
         }
         const std::uint64_t met = total.held[sentence] + total.excused[sentence] + total.broken[sentence];
+        judged += met > 0 ? 1 : 0;
         if (options.minimums && met < sentences[sentence]->ciMinimum) {
             ++short_;
             std::printf("TOO FEW %s: its premises met in %llu cases, fewer than its minimum %zu\n",
                         sentences[sentence]->name, static_cast<unsigned long long>(met), sentences[sentence]->ciMinimum);
         }
+        for (const auto& [damage, minimum] : sentences[sentence]->damageMinimums) {
+            const std::uint64_t byDamage = total.metByDamage[sentence * kDamages + static_cast<std::size_t>(damage)];
+            if (options.minimums && byDamage < minimum) {
+                ++short_;
+                std::printf("TOO FEW %s: its premises met in %llu cases of %s damage, fewer than its minimum %zu\n",
+                            sentences[sentence]->name, static_cast<unsigned long long>(byDamage), damageName(damage),
+                            minimum);
+            }
+        }
+    }
+    // "Held" is said only of the sentences judged: a run whose cases met no sentence's premises proves nothing.
+    const std::string all = std::to_string(sentences.size());
+    std::string verdict = judged == 0 ? "none of " + all + " sentences judged"
+                                      : std::to_string(judged) + " of " + all + " sentences judged, " +
+                                            (brokenSentences > 0 ? std::to_string(brokenSentences) + " broken"
+                                                                 : std::string("every one held"));
+    if (short_ > 0) {
+        verdict += "; " + std::to_string(short_) + " met fewer times than their minimum";
+    }
+    if (judged == 0) {
+        verdict += ": premises not met";
+    } else if (judged < sentences.size()) {
+        verdict += "; " + std::to_string(sentences.size() - judged) + " not judged: premises not met";
     }
     std::printf("%llu stores (%llu current format, %llu first format), seed %llu from case %llu, %.1f s on %u thread%s: %s\n",
                 static_cast<unsigned long long>(total.cases[0] + total.cases[1]),
                 static_cast<unsigned long long>(total.cases[0]), static_cast<unsigned long long>(total.cases[1]),
                 static_cast<unsigned long long>(options.seed), static_cast<unsigned long long>(options.from), seconds,
-                options.threads, options.threads == 1 ? "" : "s",
-                broken > 0 ? "sentences broken" : short_ > 0 ? "sentences met too rarely" : "every sentence held");
+                options.threads, options.threads == 1 ? "" : "s", verdict.c_str());
     return broken == 0 && short_ == 0 ? 0 : 1;
 }

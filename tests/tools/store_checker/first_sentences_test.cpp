@@ -620,51 +620,65 @@ TEST(FirstSentences, ChanceRepairOnlyWithTwoChangedBytesAndTheBitTheChecksumName
     }
 }
 
-// A changed byte made another entry's key this key: with two changed bytes nothing tells the copies
-// apart where no untouched key stands between them, and the loss is excused; with the one changed byte
-// in the copy's key the checksum tells them apart, and with an untouched key between them that key
-// does, the header standing below it where no key comes before the pair and the last line above it
-// where none comes after: the loss is broken there. Read with only the copy lost, it holds.
+// KXP_Score_1 to KXP_Score_9, their one-digit numbers, but KXP_Score_7 the string `s 1 1Q` (a first line where its `Q`
+// is changed to a line end).
+StoreCase scoreStore() {
+    std::vector<std::pair<std::string, Value>> entries;
+    for (int n = 1; n <= 9; ++n) {
+        entries.emplace_back("KXP_Score_" + std::to_string(n), n == 7 ? text("s 1 1Q") : integer(n));
+    }
+    return store(entries);
+}
+
+// The byte that makes entry `copy`'s key the kept entry's (their last digit).
+void copyKey(StoreCase& made, std::size_t copy, std::size_t kept) {
+    change(made, static_cast<long>(copy), keyByte(made, copy) + 10, made.entries[kept].first.back());
+}
+
+// A changed byte made another entry's key this key. The keys between decide (rule 9) only where at least
+// three stand on the real copy's side: two untouched keys between never do, and with a second changed
+// byte elsewhere nothing tells the copies apart (the loss excused); three do, the header standing below
+// them where no key comes before the pair and the last line above them where none comes after (the loss
+// broken). Where they do not decide, the one changed byte in the copy's key tells them apart by the
+// checksum. Read with only the copy lost, each holds.
 TEST(FirstSentences, KeyMadeByDamageExcusesALossOnlyWhereNothingTellsTheCopiesApart) {
     struct Case {
         const char* name;
         std::size_t own;    // the entry kept, untouched
         std::size_t copy;   // the entry whose key one changed byte makes the kept entry's
-        long other;         // the entry whose value a second changed byte damages (-1: none; 5: the last line)
+        long other;         // the entry whose value a second changed byte damages (-1: none; 9: the last line)
         const char* verdict;
     };
-    // Keys KXP_Score_3 to KXP_Score_7; a copy's key made another's by its last digit.
     const std::vector<Case> cases{
-        {"next to it, two changed bytes", 2, 1, 4, "excused"},
+        {"next to it, two changed bytes", 2, 1, 8, "excused"},
         {"next to it, the one changed byte in the copy's key", 2, 1, -1, "broken"},
-        {"an untouched key between, the copy first, the header below", 2, 0, 4, "broken"},
-        {"an untouched key between, the kept entry first, the header below", 0, 2, 4, "broken"},
-        {"an untouched key between, the kept entry last, the last line above", 4, 2, 0, "broken"},
-        {"an untouched key between, the copy last, the last line above", 2, 4, 0, "broken"},
-        {"an untouched key between, the kept entry last, the last line above with a changed byte", 4, 2, 5, "broken"},
+        {"two untouched keys between, the one changed byte in the copy's key", 3, 0, -1, "broken"},
+        {"one untouched key between, the copy first", 2, 0, 8, "excused"},
+        {"two untouched keys between, the copy first", 3, 0, 8, "excused"},
+        {"two untouched keys between, the kept entry last, the last line above", 8, 5, 0, "excused"},
+        {"three untouched keys between, the copy first, the header below", 4, 0, 8, "broken"},
+        {"three untouched keys between, the kept entry first, the header below", 0, 4, 8, "broken"},
+        {"three untouched keys between, the kept entry last, the last line above", 8, 4, 0, "broken"},
+        {"three untouched keys between, the copy last, the last line above", 4, 8, 0, "broken"},
+        {"three untouched keys between, the last line above with a changed byte", 8, 4, 9, "broken"},
     };
     for (const Case& one : cases) {
         SCOPED_TRACE(one.name);
-        StoreCase made = store({{"KXP_Score_3", integer(1)},
-                                {"KXP_Score_4", integer(2)},
-                                {"KXP_Score_5", integer(7)},
-                                {"KXP_Score_6", integer(9)},
-                                {"KXP_Score_7", text("World1")}});
-        const std::string& kept = made.entries[one.own].first;
-        change(made, static_cast<long>(one.copy), keyByte(made, one.copy) + 10, kept.back());
-        if (one.other == 5) {
-            change(made, 5, 9, 'g');  // a checksum digit
+        StoreCase made = scoreStore();
+        copyKey(made, one.copy, one.own);
+        if (one.other == 9) {
+            change(made, 9, 9, 'g');  // a checksum digit
         } else if (one.other >= 0) {
             change(made, one.other, valueByte(made, static_cast<std::size_t>(one.other)), 'Q');
         }
-        expectCopyLossVerdicts(made, made.entries[one.copy].first, kept, one.verdict);
+        expectCopyLossVerdicts(made, made.entries[one.copy].first, made.entries[one.own].first, one.verdict);
     }
 }
 
 // A copy of a key read right after a line end of a damaged value: `b 20s1\n` with its `s` changed to a
 // space reads as a first line there, and the key after it is the kept entry's, matched whole. Nothing
-// tells the copies apart where no untouched key stands between them (the loss excused); an untouched
-// key between decides (broken). Text after the line end that is only part of a longer key, its first
+// tells the copies apart where fewer than three untouched keys stand between them (the loss excused);
+// three between decide (broken). Text after the line end that is only part of a longer key, its first
 // line giving 21 bytes, makes no copy (broken). Read as written, each holds.
 TEST(FirstSentences, KeyReadAfterALineEndOfADamagedValueIsACopy) {
     struct Case {
@@ -676,15 +690,15 @@ TEST(FirstSentences, KeyReadAfterALineEndOfADamagedValueIsACopy) {
     const std::vector<Case> cases{
         {"the holder just before the kept entry", 0, "b 20s1\n", "excused"},
         {"the holder just after the kept entry", 2, "b 20s1\n", "excused"},
-        {"an untouched key between, the holder after", 3, "b 20s1\n", "broken"},
+        {"two untouched keys between, the holder after", 4, "b 20s1\n", "excused"},
+        {"three untouched keys between, the holder after", 5, "b 20s1\n", "broken"},
         {"the key only part of a longer one, the holder just before", 0, "b 21s1\n", "broken"},
     };
     for (const Case& one : cases) {
         SCOPED_TRACE(one.name);
-        std::vector<std::pair<std::string, Value>> entries{{"KXP_Inventory_1", integer(4)},
-                                                           {"KXP_Inventory_448849", integer(5)},
-                                                           {"KXP_Inventory_5", integer(6)},
-                                                           {"KXP_Inventory_7", integer(8)}};
+        std::vector<std::pair<std::string, Value>> entries{
+            {"KXP_Inventory_1", integer(4)}, {"KXP_Inventory_448849", integer(5)}, {"KXP_Inventory_5", integer(6)},
+            {"KXP_Inventory_6", integer(7)}, {"KXP_Inventory_65", integer(8)},     {"KXP_Inventory_7", integer(9)}};
         const std::string before = "ab\n";
         entries[one.holder].second = text(before + one.line + "KXP_Inventory_4488490\nyz");
         StoreCase made = store(entries, Format::First, Shape::Notes);
@@ -701,9 +715,11 @@ TEST(FirstSentences, KeyReadAfterALineEndOfADamagedValueIsACopy) {
 // The keys between the copies, and the first ones read beyond them, decide where their entries' changed
 // bytes lie inside their values only: such an entry's first line still reads with its line end where its
 // lengths put it, so its own key is read where it follows from where an entry ends (a value changed to no
-// number), or it reads whole (a string's value), and the loss is broken. Where such an entry's key, its
-// first line, or a changed value byte making text shaped like a first line, could give another key
-// there, the loss stays excused. Read with only the copy lost, each holds.
+// number), or it reads whole (a string's value), and the loss is broken where three such keys stand
+// between. A key between that damage may move to the other copy's side (a changed key byte, length digit,
+// or value byte making text shaped like a first line) counts against them: three still decide over one,
+// two do not. A changed key just beyond the pair may stand out of order with the keys between: then none
+// counts, and the loss stays excused. Read with only the copy lost, each holds.
 TEST(FirstSentences, KeysOfEntriesDamagedInTheirValuesTellTheCopiesApart) {
     enum class Hit { NoNumber, StringByte, FirstLineInValue, KeyByte, LengthDigit };
     struct Case {
@@ -713,35 +729,34 @@ TEST(FirstSentences, KeysOfEntriesDamagedInTheirValuesTellTheCopiesApart) {
         std::vector<std::pair<std::size_t, Hit>> hits;  // the other entries damaged, and how
         const char* verdict;
     };
-    // Keys KXP_Score_3 to KXP_Score_7; a copy's key made another's by its last digit. KXP_Score_6's value
-    // `s 1 1Q` reads as a first line where its `Q` is changed to a line end.
     const std::vector<Case> cases{
-        {"between, a value changed to no number, the copy first", 2, 0, {{1, Hit::NoNumber}}, "broken"},
-        {"between, a value changed to no number, the kept entry first", 0, 2, {{1, Hit::NoNumber}}, "broken"},
-        {"between, two values changed to no number one after the other", 0, 3,
+        {"between, a value changed to no number, the copy first", 4, 0, {{1, Hit::NoNumber}}, "broken"},
+        {"between, a value changed to no number, the kept entry first", 0, 4, {{1, Hit::NoNumber}}, "broken"},
+        {"between, two values changed to no number one after the other", 0, 4,
          {{1, Hit::NoNumber}, {2, Hit::NoNumber}}, "broken"},
-        {"between, a string's value changed, still whole", 4, 2, {{3, Hit::StringByte}}, "broken"},
-        {"just before the pair at the header, a value changed to no number", 1, 3, {{0, Hit::NoNumber}}, "broken"},
-        {"just after the pair at the last line, a value changed to no number", 1, 3, {{4, Hit::NoNumber}},
+        {"between, a string's value changed, still whole", 8, 4, {{6, Hit::StringByte}}, "broken"},
+        {"just before the pair at the header, a value changed to no number", 1, 5, {{0, Hit::NoNumber}}, "broken"},
+        {"just after the pair at the last line, a value changed to no number", 7, 3, {{8, Hit::NoNumber}},
          "broken"},
-        {"just before and just after the pair, values changed to no number", 1, 3,
-         {{0, Hit::NoNumber}, {4, Hit::NoNumber}}, "broken"},
-        {"between, a key byte changed", 2, 0, {{1, Hit::KeyByte}}, "excused"},
-        {"between, a value length digit changed", 2, 0, {{1, Hit::LengthDigit}}, "excused"},
-        {"between, a changed value byte making text shaped like a first line", 4, 2, {{3, Hit::FirstLineInValue}},
-         "excused"},
-        {"just before the pair, a key byte changed", 1, 3, {{0, Hit::KeyByte}}, "excused"},
-        {"just after the pair, a value length digit changed", 1, 3, {{4, Hit::LengthDigit}}, "excused"},
+        {"just before and just after the pair, values changed to no number", 1, 7,
+         {{0, Hit::NoNumber}, {8, Hit::NoNumber}}, "broken"},
+        {"between, a key byte changed, two untouched beside it", 4, 0, {{1, Hit::KeyByte}}, "excused"},
+        {"between, a key byte changed, three untouched beside it", 5, 0, {{1, Hit::KeyByte}}, "broken"},
+        {"between, two key bytes changed, three untouched beside them", 6, 0, {{1, Hit::KeyByte}, {2, Hit::KeyByte}},
+         "broken"},
+        {"between, a value length digit changed, two untouched beside it", 4, 0, {{1, Hit::LengthDigit}}, "excused"},
+        {"between, a value length digit changed, three untouched beside it", 5, 0, {{1, Hit::LengthDigit}}, "broken"},
+        {"between, a changed value byte making a first line, two untouched beside it", 8, 4,
+         {{6, Hit::FirstLineInValue}}, "excused"},
+        {"between, a changed value byte making a first line, three untouched beside it", 8, 3,
+         {{6, Hit::FirstLineInValue}}, "broken"},
+        {"just before the pair, a key byte changed", 1, 5, {{0, Hit::KeyByte}}, "excused"},
+        {"just after the pair, a value length digit changed", 3, 7, {{8, Hit::LengthDigit}}, "excused"},
     };
     for (const Case& one : cases) {
         SCOPED_TRACE(one.name);
-        StoreCase made = store({{"KXP_Score_3", integer(1)},
-                                {"KXP_Score_4", integer(2)},
-                                {"KXP_Score_5", integer(7)},
-                                {"KXP_Score_6", text("s 1 1Q")},
-                                {"KXP_Score_7", integer(9)}});
-        const std::string& kept = made.entries[one.own].first;
-        change(made, static_cast<long>(one.copy), keyByte(made, one.copy) + 10, kept.back());
+        StoreCase made = scoreStore();
+        copyKey(made, one.copy, one.own);
         for (const auto& [index, hit] : one.hits) {
             const long anchor = static_cast<long>(index);
             switch (hit) {
@@ -762,7 +777,65 @@ TEST(FirstSentences, KeysOfEntriesDamagedInTheirValuesTellTheCopiesApart) {
                 break;
             }
         }
-        expectCopyLossVerdicts(made, made.entries[one.copy].first, kept, one.verdict);
+        expectCopyLossVerdicts(made, made.entries[one.copy].first, made.entries[one.own].first, one.verdict);
+    }
+}
+
+// The store of the issue: three integers as the player writes them, byte 99 made `3` (the third key
+// becomes KXP_Item_count_13) and byte 54 made 0x1B (the key between becomes `K\x1bP_Item_count_16`, below
+// both copies, in order with the header below it). One key on the made copy's side decides nothing, nor
+// does the checksum (two changed bytes): KXP_Item_count_13 is lost (excused), never read with the made
+// copy's value (broken). The same with a key between moved in order between the pair's neighbours
+// (`_16` made `_12`, above `_10`); and with three untouched keys between, they decide: the loss is broken.
+TEST(FirstSentences, KeysMovedToTheMadeCopysSideDecideNothing) {
+    struct Case {
+        const char* name;
+        std::vector<int> numbers;  // KXP_Item_count_<n>
+        std::size_t made, mover;   // the entry made a copy of KXP_Item_count_13, and the key between moved
+        std::size_t moverByte;     // its key byte changed
+        char moverTo;
+        const char* lossVerdict;
+    };
+    const std::vector<Case> cases{
+        {"the issue's store, the key between below both copies", {13, 16, 19}, 2, 1, 1, '\x1b', "excused"},
+        {"the key between in order between the pair's neighbours", {10, 13, 16, 19, 22}, 3, 2, 16, '2', "excused"},
+        {"three untouched keys between beside the moved one", {13, 14, 15, 16, 17, 19}, 5, 3, 1, '\x1b', "broken"},
+    };
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.name);
+        const std::vector<Value> values{integer(9028), integer(31369), integer(99051), integer(4), integer(5),
+                                        integer(6)};
+        std::vector<std::pair<std::string, Value>> entries;
+        for (std::size_t n = 0; n < one.numbers.size(); ++n) {
+            entries.emplace_back("KXP_Item_count_" + std::to_string(one.numbers[n]), values[n]);
+        }
+        StoreCase made = store(entries);
+        const std::size_t real = std::find(one.numbers.begin(), one.numbers.end(), 13) - one.numbers.begin();
+        change(made, static_cast<long>(one.made), keyByte(made, one.made) + 16, '3');
+        change(made, static_cast<long>(one.mover), keyByte(made, one.mover) + one.moverByte, one.moverTo);
+        CaseView view = CaseJudge::view(made);
+        if (one.numbers.size() == 3) {
+            ASSERT_EQ(view.damaged[99], '3');
+            ASSERT_EQ(view.damaged[54], '\x1b');
+        }
+        // The document's reading: both copies lost, the moved key read with its own value.
+        std::string moved = made.entries[one.mover].first;
+        moved[one.moverByte] = one.moverTo;
+        view.read = written(made);
+        view.read.erase(made.entries[one.made].first);
+        view.read.erase(made.entries[one.mover].first);
+        view.read[moved] = made.entries[one.mover].second;
+        view.read.erase("KXP_Item_count_13");
+        std::string detail;
+        EXPECT_EQ(verdictOf("first.no-other-value", view, &detail), "holds") << detail;
+        EXPECT_EQ(verdictOf("first.unwritten-key-from-damaged-entry", view, &detail), "holds") << detail;
+        EXPECT_EQ(verdictOf("first.untouched-entry-kept", view, &detail), one.lossVerdict) << detail;
+        // The real copy kept: the sentence holds.
+        view.read["KXP_Item_count_13"] = made.entries[real].second;
+        EXPECT_EQ(verdictOf("first.untouched-entry-kept", view, &detail), "holds") << detail;
+        // The made copy's value given to it, as the reader before counted one key: broken.
+        view.read["KXP_Item_count_13"] = made.entries[one.made].second;
+        EXPECT_EQ(verdictOf("first.no-other-value", view, &detail), "broken") << detail;
     }
 }
 

@@ -1,6 +1,7 @@
 // The checker's command line, run as a user runs it: a number it cannot read whole (or a count of none)
 // is refused with one line and exit 2, never a run of some other count reported as held; --help lists
-// every option with its default on standard output; the summary counts its threads in good English.
+// every option with its default on standard output; an unknown option is named in one line; the summary
+// counts its threads in good English and says "held" only of the sentences it judged.
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -56,15 +57,24 @@ TEST(StoreCheckerOptions, RunsHelpAndUnknownOptions) {
         int status;
         std::vector<std::string> out;  // each found in standard output
         bool errEmpty;                 // else standard error holds the usage
+        std::string errFirstLine = {}; // where given, standard error's first line
     };
     const std::vector<Row> rows{
-        {"--seed 3 --from 10 --count 20 --threads 1 --entries 5-8 --quiet", 0, {"20 stores", " on 1 thread: every sentence held\n"}, true},
-        {"--seed 3 --count 4 --threads 2 --entries 5-8 --quiet", 0, {"4 stores", " on 2 threads: every sentence held\n"}, true},
+        // Few cases meet few sentences' premises: "held" is said of those alone.
+        {"--seed 3 --from 10 --count 20 --threads 1 --entries 5-8 --damage bytes,per-entry --quiet", 0,
+         {"20 stores", " on 1 thread: ", " of 25 sentences judged, every one held; ", " not judged: premises not met\n"},
+         true},
+        {"--seed 3 --count 4 --threads 2 --entries 5-8 --damage bytes,per-entry --quiet", 0,
+         {"4 stores", " on 2 threads: "}, true},
+        {"--count 1 --seed 6 --damage bytes", 0,
+         {": 5 of 25 sentences judged, every one held; 20 not judged: premises not met\n"}, true},
+        {"--count 1 --seed 5 --damage zero", 0, {": none of 25 sentences judged: premises not met\n"}, true},
         {"--help", 0, {"usage: kx-store-checker"}, true},
         {"--count 5 --help", 0, {"usage: kx-store-checker"}, true},
-        {"--bogus", 2, {}, false},
-        {"--seed", 2, {}, false},
-        {"--format second", 2, {}, false},
+        {"--bogus", 2, {}, false, "kx-store-checker: unknown option --bogus"},
+        {"--count 3 -x", 2, {}, false, "kx-store-checker: unknown option -x"},
+        {"--seed", 2, {}, false, "kx-store-checker: --seed wants a value"},
+        {"--format second", 2, {}, false, "kx-store-checker: unknown name second"},
     };
     kxtest::TempDir folder;
     for (const Row& row : rows) {
@@ -81,6 +91,9 @@ TEST(StoreCheckerOptions, RunsHelpAndUnknownOptions) {
             EXPECT_EQ(result.err, "");
         } else {
             EXPECT_FALSE(result.err.empty());
+        }
+        if (!row.errFirstLine.empty()) {
+            EXPECT_EQ(result.err.substr(0, result.err.find('\n')), row.errFirstLine) << result.err;
         }
     }
 }

@@ -256,6 +256,9 @@ void drawShape(Random& random, StoreCase& store) {
 void drawLengths(Random& random, StoreCase& store, const std::string& bytes, const std::vector<Placed>& placed,
                  std::size_t lastLine);
 
+void drawCopyVoters(Random& random, StoreCase& store, const std::string& bytes, const std::vector<Placed>& placed,
+                    std::size_t lastLine);
+
 void drawDamage(Random& random, StoreCase& store) {
     std::size_t lastLine = 0;
     const std::vector<Placed> placed = store.places(lastLine);
@@ -341,6 +344,9 @@ void drawDamage(Random& random, StoreCase& store) {
         break;
     case Damage::Lengths:
         drawLengths(random, store, bytes, placed, lastLine);
+        break;
+    case Damage::CopyVoters:
+        drawCopyVoters(random, store, bytes, placed, lastLine);
         break;
     case Damage::Zero:
     case Damage::Cut: {
@@ -452,6 +458,108 @@ void drawLengths(Random& random, StoreCase& store, const std::string& bytes, con
     store.ops.push_back(changeInEntry(random, store, bytes, placed[0], 0));
 }
 
+// The places where two keys of the same length differ (none where they differ in more than two).
+std::vector<std::size_t> differing(const std::string& a, const std::string& b) {
+    std::vector<std::size_t> at;
+    for (std::size_t n = 0; n < a.size() && a.size() == b.size() && at.size() <= 2; ++n) {
+        if (a[n] != b[n]) {
+            at.push_back(n);
+        }
+    }
+    return a.size() == b.size() && at.size() <= 2 ? at : std::vector<std::size_t>();
+}
+
+// One key changed by one or two bytes into another key of the store (the made copy), and one or two
+// keys between the copies changed by one byte each to sort on the made copy's side: below the key
+// where the made copy comes later, above it where it comes first. Most stand in order between the keys
+// just before and just after the pair (below both copies with no key before the pair, say); now and then
+// one does not. A pair at the store's start with the later copy made, or at its end with the first one
+// made, is drawn often (no key beyond the pair on that side). Up to three changed bytes in all.
+void drawCopyVoters(Random& random, StoreCase& store, const std::string& bytes, const std::vector<Placed>& placed,
+                    std::size_t lastLine) {
+    const std::size_t n = placed.size();
+    const auto& entries = store.entries;
+    struct Pair {
+        std::size_t first, later;
+    };
+    std::vector<Pair> pairs, atStart, atEnd;
+    for (std::size_t first = 0; first < n; ++first) {
+        for (std::size_t later = first + 2; later < std::min(n, first + 14); ++later) {
+            if (differing(entries[first].first, entries[later].first).empty()) {
+                continue;
+            }
+            pairs.push_back({first, later});
+            if (first == 0) {
+                atStart.push_back({first, later});
+            }
+            if (later + 1 == n) {
+                atEnd.push_back({first, later});
+            }
+        }
+    }
+    for (std::size_t tries = 0; !pairs.empty() && tries < 20; ++tries) {
+        const std::size_t roll = below(random, 100);
+        const bool start = roll < 35 && !atStart.empty(), end = roll >= 35 && roll < 70 && !atEnd.empty();
+        const Pair pair = pick(random, start ? atStart : end ? atEnd : pairs);
+        const bool laterMade = start ? true : end ? false : chance(random, 50);
+        const std::size_t made = laterMade ? pair.later : pair.first, real = laterMade ? pair.first : pair.later;
+        const std::string& key = entries[real].first;
+        const std::vector<std::size_t> copyBytes = differing(entries[made].first, key);
+        // The keys just before and just after the pair (empty: none).
+        const std::string low = pair.first > 0 ? entries[pair.first - 1].first : std::string();
+        const std::string high = pair.later + 1 < n ? entries[pair.later + 1].first : std::string();
+        const bool inOrder = chance(random, 80);
+        // A key changed to stand on the made copy's side, in order or not as drawn.
+        const auto wrongSide = [&](const std::string& moved) {
+            const bool side = laterMade ? moved < key : moved > key;
+            const bool ordered = (pair.first == 0 || moved > low) && (high.empty() || moved < high);
+            return side && ordered == inOrder && moved.find('\n') == std::string::npos &&
+                   !std::binary_search(entries.begin(), entries.end(), std::make_pair(moved, Value()),
+                                       [](const auto& a, const auto& b) { return a.first < b.first; });
+        };
+        std::vector<std::size_t> inside;
+        for (std::size_t index = pair.first + 1; index < pair.later; ++index) {
+            inside.push_back(index);
+        }
+        std::shuffle(inside.begin(), inside.end(), random);
+        const std::size_t wanted = between(random, 1, std::min<std::size_t>(3 - copyBytes.size(), inside.size()));
+        std::vector<DamageOp> movers;
+        static const std::string bytesTried = "0123456789 _AZaz~\x01\x1b\x7f\xff";
+        for (std::size_t index : inside) {
+            if (movers.size() == wanted) {
+                break;
+            }
+            const std::string& old = entries[index].first;
+            std::vector<std::pair<std::size_t, char>> changes;
+            for (std::size_t at = 0; at < old.size(); ++at) {
+                for (char by : bytesTried) {
+                    std::string moved = old;
+                    moved[at] = by;
+                    if (by != old[at] && wrongSide(moved)) {
+                        changes.emplace_back(at, by);
+                    }
+                }
+            }
+            if (!changes.empty()) {
+                const auto [at, by] = pick(random, changes);
+                movers.push_back(changeAt(placed, lastLine, placed[index].key + at,
+                                          static_cast<std::uint8_t>(old[at] ^ by)));
+            }
+        }
+        if (movers.empty()) {
+            continue;
+        }
+        for (std::size_t at : copyBytes) {
+            store.ops.push_back(changeAt(placed, lastLine, placed[made].key + at,
+                                         static_cast<std::uint8_t>(entries[made].first[at] ^ key[at])));
+        }
+        store.ops.insert(store.ops.end(), movers.begin(), movers.end());
+        return;
+    }
+    // No pair of keys one or two bytes apart with a key between that can move: one changed byte instead.
+    store.ops.push_back(changeInEntry(random, store, bytes, placed[0], 0));
+}
+
 } // namespace
 
 StoreCase CaseDrawer::draw(std::uint64_t seed) const {
@@ -461,11 +569,33 @@ StoreCase CaseDrawer::draw(std::uint64_t seed) const {
     store.shape = pick(random, options.shapes);
     store.damage = pick(random, options.damages);
     std::set<std::string> keys;
-    for (std::size_t count = entryCount(random, options); keys.size() < count;) {
+    const std::size_t count = entryCount(random, options);
+    // Copies by a changed digit: a run of numbered keys like the player's (KXP_Item_count_13, _16, _19),
+    // integers as the player counts them, among the other keys half the time.
+    std::set<std::string> run;
+    std::size_t wanted = count;
+    if (store.damage == Damage::CopyVoters) {
+        static const std::vector<std::string> names{"Item_count_", "Score_", "Inventory_", "Character_", "Refill_"};
+        const std::string name = "KXP_" + pick(random, names);
+        const std::size_t step = between(random, 1, 5), first = between(random, 10, 40);
+        const std::size_t length = std::min<std::size_t>(count, between(random, 3, 12));
+        for (std::size_t number = first; run.size() < length && number < 100; number += step) {
+            run.insert(name + std::to_string(number));
+        }
+        keys = run;
+        wanted = chance(random, 50) ? run.size() : std::max(count, run.size());
+    }
+    while (keys.size() < wanted) {
         keys.insert(playerKey(random));
     }
     for (const std::string& key : keys) {
-        store.entries.emplace_back(key, randomValue(random));
+        Value value = randomValue(random);
+        if (run.count(key) != 0) {
+            value = Value();
+            value.kind = Kind::Integer;
+            value.integer = static_cast<std::int64_t>(below(random, 100000));
+        }
+        store.entries.emplace_back(key, value);
     }
     drawShape(random, store);
     drawDamage(random, store);

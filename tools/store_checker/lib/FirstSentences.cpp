@@ -523,27 +523,88 @@ bool ownBeyond(const CaseView& view, const std::vector<std::size_t>& changed, st
     return true;
 }
 
-// Whether something surely tells an untouched entry from the copy of its key that damage made
-// (rule 9): the one changed byte of the file lies in the copy's key (changed back, it makes the checksum
-// whole), or the keys read between the two stand in order and decide: every entry between gives its own
-// key or none, at least one of them surely read (rule 8), and the first key read beyond the pair on
-// each side is the store's own or none (the header stands below every key where none is read before the
-// pair, and the last line above every key where none is read after it). Empty where nothing surely does.
+// The keys rule 9 counts on each side of a pair: the 32 read right after the first copy, and the 32 read
+// right before the later one.
+constexpr std::size_t kVotersEachSide = 32;
+// The fewest keys on a copy's side that decide for it (more than on the other's side too).
+constexpr std::size_t kDecidingVotes = 3;
+
+// The keys read between a pair of copies, bounded from the bytes. `right`: keys of the store's own,
+// surely read (rule 8) among the keys rule 9 counts; every one stands in order on the real copy's side
+// where the first key read beyond the pair on each side is the store's own or none. `wrong`: the most
+// keys that can stand on the other copy's side, one for each changed byte of the entries between (and
+// of the copy's entry beyond the one that makes the copy): a changed byte moves at most one key.
+struct Votes {
+    std::size_t right = 0, wrong = 0;
+    bool inOrder = false;  // the keys beyond the pair are the store's own or none: the right ones count
+};
+
+// Rule 9's votes on a pair: `low` and `high` the two copies' entries, `copy` the one damage made. An
+// entry between that gives its own key or none gives one key at most; a damaged one, one more for each
+// of its changed bytes. A surely read key counts where, so bounded, it lies among the 32 keys read right
+// after the first copy or the 32 right before the later one.
+Votes ruleNineVotes(const CaseView& view, const std::vector<std::size_t>& changed, std::size_t low,
+                    std::size_t high, const MadeCopy& made) {
+    const std::size_t copy = made.index;
+    Votes votes;
+    const std::size_t between = high > low ? high - low - 1 : 0;
+    std::vector<std::size_t> mostKeys(between), sure(between);
+    const Placed& copyPlace = view.places[copy];
+    const std::size_t copyChanges = changesBetween(changed, copyPlace.start, copyPlace.end);
+    // The copy's entry may give a key between besides the copy: its own, before a copy after its value's line end.
+    const std::size_t copySlack = copyChanges;
+    votes.wrong = copyChanges > 0 ? copyChanges - 1 : 0;
+    for (std::size_t n = 0; n < between; ++n) {
+        const std::size_t index = low + 1 + n;
+        const Placed& place = view.places[index];
+        if (ownKeyOnly(view, changed, index)) {
+            mostKeys[n] = 1;
+            sure[n] = keySurelyRead(view, changed, index) ? 1 : 0;
+        } else {
+            const std::size_t changes = changesBetween(changed, place.start, place.end);
+            mostKeys[n] = 1 + changes;
+            votes.wrong += changes;
+        }
+    }
+    std::vector<bool> counted(between, false);
+    for (std::size_t n = 0, keys = copy == low ? copySlack : 0; n < between; ++n) {
+        keys += mostKeys[n];
+        counted[n] = counted[n] || keys <= kVotersEachSide;
+    }
+    for (std::size_t n = between, keys = copy == high ? copySlack : 0; n-- > 0;) {
+        keys += mostKeys[n];
+        counted[n] = counted[n] || keys <= kVotersEachSide;
+    }
+    for (std::size_t n = 0; n < between; ++n) {
+        votes.right += counted[n] ? sure[n] : 0;
+    }
+    // A first copy read after a line end of its entry's value follows that entry's own key, the key read
+    // just before the pair: the store's own only where its first line and key are untouched.
+    const bool ownBefore = copy != low || made.at < copyPlace.value ||
+                           changesBetween(changed, copyPlace.start, copyPlace.value) == 0;
+    votes.inOrder = ownBefore && ownBeyond(view, changed, low, -1) && ownBeyond(view, changed, high, 1);
+    return votes;
+}
+
+// Whether something surely tells an untouched entry from the copy of its key that damage made (rule 9):
+// the keys read between the two decide, at least three of the store's own on the real copy's side, more
+// than can stand on the other's, each standing in order (the first key read beyond the pair on each side
+// the store's own or none: the header stands below every key where none is read before the pair, and the
+// last line above every key where none is read after it); else the one changed byte of the file lies in
+// the copy's key (changed back, it makes the checksum whole). Empty where nothing surely does.
 std::string toldApart(const CaseView& view, const std::vector<std::size_t>& changed, const MadeCopy& copy,
                       std::size_t own) {
     const std::string& key = keyOf(view, own);
+    const std::size_t low = std::min(copy.index, own), high = std::max(copy.index, own);
+    const Votes votes = ruleNineVotes(view, changed, low, high, copy);
+    if (votes.inOrder && votes.right >= kDecidingVotes && votes.right > votes.wrong) {
+        return std::to_string(votes.right) + " of the store's own keys, surely read, stand in order on the real "
+               "copy's side, at most " + std::to_string(votes.wrong) + " on the other's: they decide";
+    }
     if (changed.size() == 1 && changed[0] >= copy.at && changed[0] < copy.at + key.size()) {
         return "the one changed byte lies in the copy's key: the checksum tells the copies apart";
     }
-    const std::size_t low = std::min(copy.index, own), high = std::max(copy.index, own);
-    bool between = true, read = false;
-    for (std::size_t index = low + 1; index < high && between; ++index) {
-        between = ownKeyOnly(view, changed, index);
-        read = read || keySurelyRead(view, changed, index);
-    }
-    const bool around = between && read && ownBeyond(view, changed, low, -1) && ownBeyond(view, changed, high, 1);
-    return around ? "the store's own keys, surely read, stand between the copies and around them: they decide"
-                  : std::string();
+    return {};
 }
 
 // The loss of an untouched entry that damage explains: a damaged entry's bytes read a copy of its key and
@@ -889,6 +950,8 @@ std::vector<Sentence> makeSentences() {
         Format::First, 1600, firstPromise,
         [](const CaseView& view) { return lostOrChanged(view, [](std::size_t) { return true; }, false, true); },
         promiseChances));
+    // Keys between a made copy and its key moved to the copy's side (rule 9): drawn to test this sentence.
+    sentences.back().damageMinimums = {{Damage::CopyVoters, 280}};
     sentences.push_back(perEntry(
         "first.no-key-with-line-end", "no key holding a line end is read", Format::First, 1600, firstPromise,
         keysWithLineEnd, promiseChances));
@@ -933,6 +996,7 @@ std::vector<Sentence> makeSentences() {
             const std::string made = lostToMadeCopy(view, *changedPlaces(view), failure.index);
             return made.empty() ? chanceRepair(view) : made;
         }));
+    sentences.back().damageMinimums = {{Damage::CopyVoters, 280}};
     sentences.push_back(perEntry(
         "first.copy-value-never-given",
         "the entry that text reading as a whole entry copies is never given the text's value where the text lies in "

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/store_checker/lib/StoreCase.h"
@@ -41,6 +42,8 @@ struct Sentence {
     std::function<bool(const CaseView&)> premise;
     std::function<std::string(const CaseView&)> broken;  // what the reading breaks; empty where it holds
     std::function<std::string(const CaseView&)> excuse;  // the exception that applies; empty where none
+    // Cases of CI's run drawn with a damage that must meet its premises, for damages drawn to test it.
+    std::vector<std::pair<Damage, std::size_t>> damageMinimums = {};
 };
 
 // The current format's sentences, in the document's order.

@@ -46,6 +46,8 @@ const char* damageName(Damage damage) {
         return "cut";
     case Damage::Lengths:
         return "lengths";
+    case Damage::CopyVoters:
+        return "copy-voters";
     }
     return "?";
 }

@@ -22,7 +22,10 @@ enum class Shape { Plain, Notes, EntryText, FirstLines };
 // Lengths: a key or value length changed so that the entry ends at a line end further on (a later
 // first line's end, a later entry's last line end, a line end of its own value), now and then with its
 // own last line end and one more byte changed.
-enum class Damage { Bytes, PerEntry, Flip, LastLine, Insert, Zero, Cut, Lengths };
+// CopyVoters: a numbered key changed by one or two bytes into another key of the store, and one or two
+// keys between the two copies changed by one byte each to sort on the made copy's side (up to three
+// changed bytes in all): the keys a reader counts between a pair may then vote for the wrong copy.
+enum class Damage { Bytes, PerEntry, Flip, LastLine, Insert, Zero, Cut, Lengths, CopyVoters };
 
 const char* formatName(Format format);
 const char* shapeName(Shape shape);

@@ -1,0 +1,78 @@
+// The drawn damage that tests rule 9 of the format before: a key changed into another key of the store,
+// and one or two keys between the copies moved by one changed byte each to the made copy's side, in
+// order between the pair's neighbours or not, up to three changed bytes in all.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tools/store_checker/lib/CaseDrawer.h"
+#include "tools/store_checker/lib/CaseJudge.h"
+
+namespace {
+
+using namespace kxcheck;
+
+TEST(CaseDrawer, CopyVotersMakeACopyAndMoveKeysBetweenToItsSide) {
+    DrawOptions options;
+    options.damages = {Damage::CopyVoters};
+    options.shapes = {Shape::Plain};
+    options.maxEntries = 40;
+    const CaseDrawer drawer(options);
+    std::size_t drawn = 0, inOrder = 0, outOfOrder = 0, atStart = 0, twoMoved = 0;
+    for (std::uint64_t seed = 0; seed < 300; ++seed) {
+        SCOPED_TRACE(seed);
+        const StoreCase store = drawer.draw(seed);
+        const CaseView view = CaseJudge::view(store);
+        ASSERT_EQ(view.damaged.size(), view.written.size());
+        std::size_t changed = 0;
+        for (std::size_t at = 0; at < view.written.size(); ++at) {
+            changed += view.written[at] != view.damaged[at] ? 1 : 0;
+        }
+        ASSERT_GE(changed, 1u);
+        ASSERT_LE(changed, 3u);
+        const std::size_t n = view.places.size();
+        std::vector<std::string> keys;
+        for (const Placed& place : view.places) {
+            keys.push_back(view.damaged.substr(place.key, place.value - place.key));
+        }
+        // The made copy: a damaged key equal to another entry's untouched key.
+        std::size_t made = n, real = n;
+        for (std::size_t index = 0; index < n && made == n; ++index) {
+            for (std::size_t other = 0; other < n; ++other) {
+                if (other != index && keys[index] == keys[other] && keys[other] == store.entries[other].first) {
+                    made = index;
+                    real = other;
+                }
+            }
+        }
+        if (made == n) {
+            EXPECT_EQ(changed, 1u) << "no copy made, and more than the one changed byte of the fallback";
+            continue;
+        }
+        ++drawn;
+        const std::size_t low = std::min(made, real), high = std::max(made, real);
+        const std::string& key = keys[real];
+        std::size_t moved = 0;
+        for (std::size_t index = low + 1; index < high; ++index) {
+            if (keys[index] == store.entries[index].first) {
+                continue;
+            }
+            ++moved;
+            EXPECT_TRUE(made > real ? keys[index] < key : keys[index] > key) << keys[index] << " on the real side";
+            const bool ordered = (low == 0 || keys[index] > keys[low - 1]) && (high + 1 == n || keys[index] < keys[high + 1]);
+            (ordered ? inOrder : outOfOrder) += 1;
+        }
+        EXPECT_GE(moved, 1u);
+        twoMoved += moved == 2 ? 1 : 0;
+        atStart += low == 0 && made == high ? 1 : 0;
+    }
+    EXPECT_GT(drawn, 250u);
+    EXPECT_GT(inOrder, 100u);
+    EXPECT_GT(outOfOrder, 5u);
+    EXPECT_GT(atStart, 50u);
+    EXPECT_GT(twoMoved, 20u);
+}
+
+} // namespace
