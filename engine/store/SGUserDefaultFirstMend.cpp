@@ -16,6 +16,15 @@ const std::size_t kMendDigits = 18;
 // The furthest a first line's line end can stand from its kind: a kind, a space, two lengths of
 // kMendDigits digits and the space between them.
 const std::size_t kFurthestLineEnd = 2 * kMendDigits + 3;
+// Powers of ten up to 10^(kMendDigits + 1).
+constexpr std::array<std::uint64_t, kMendDigits + 2> kTens = [] {
+    std::array<std::uint64_t, kMendDigits + 2> tens{};
+    tens[0] = 1;
+    for (std::size_t k = 1; k < tens.size(); ++k) {
+        tens[k] = tens[k - 1] * 10;
+    }
+    return tens;
+}();
 
 bool isDigit(char byte) {
     return byte >= '0' && byte <= '9';
@@ -137,10 +146,16 @@ bool forEachFirstFormatMend(const std::string& bytes, FirstReading& reading, std
                 }
                 continue;
             }
-            if (layoutChanges > 1 || forced + endChanges > 2) {
+            const std::uint64_t room = length - 2 - lineEnd;
+            // Lengths of as many digits as this layout gives them, without a leading zero, must be able to
+            // fill the room.
+            const auto lowest = [&](std::size_t run) { return run > 1 ? kTens[run - 1] : 0; };
+            const std::size_t keyRun = space - 2;
+            const std::size_t valueRun = lineEnd - space - 1;
+            if (layoutChanges > 1 || forced + endChanges > 2 || room < lowest(keyRun) + lowest(valueRun) ||
+                room > kTens[keyRun] - 1 + kTens[valueRun] - 1) {
                 continue;
             }
-            const std::uint64_t room = length - 2 - lineEnd;
             for (const char kind : {'b', 'i', 's'}) {
                 const std::size_t kindChanges = at[0] == kind ? 0 : 1;
                 if (kindChanges + forced + endChanges > 2) {
