@@ -17,12 +17,12 @@ namespace experimental {
 
 namespace {
 
-std::string environment(const char* name)
+std::string soundVariable(const char* name)
 {
     return EnvironmentDefault::given(name) ? std::getenv(name) : std::string();
 }
 
-bool exists(const std::string& path)
+bool soundPathExists(const std::string& path)
 {
     struct stat info {};
     return !path.empty() && ::stat(path.c_str(), &info) == 0;
@@ -70,23 +70,23 @@ bool SystemSoundOutputProbe::hasSoundServer() const
     if (EnvironmentDefault::given("PULSE_SERVER")) {
         return true;
     }
-    std::string runtime = environment("XDG_RUNTIME_DIR");
+    std::string runtime = soundVariable("XDG_RUNTIME_DIR");
     if (runtime.empty()) {
         runtime = m_root + "/run/user/" + std::to_string(::getuid());
     }
-    return exists(runtime + "/pulse/native") || exists(runtime + "/pipewire-0");
+    return soundPathExists(runtime + "/pulse/native") || soundPathExists(runtime + "/pipewire-0");
 }
 
 bool SystemSoundOutputProbe::hasSoundConfiguration() const
 {
-    const std::string home = environment("HOME");
-    std::string config = environment("XDG_CONFIG_HOME");
+    const std::string home = soundVariable("HOME");
+    std::string config = soundVariable("XDG_CONFIG_HOME");
     if (config.empty() && !home.empty()) {
         config = home + "/.config";
     }
-    return exists(m_root + "/etc/asound.conf") ||
-           (!home.empty() && (exists(home + "/.asoundrc") || exists(home + "/.alsoftrc"))) ||
-           (!config.empty() && exists(config + "/alsoft.conf"));
+    return soundPathExists(m_root + "/etc/asound.conf") ||
+           (!home.empty() && (soundPathExists(home + "/.asoundrc") || soundPathExists(home + "/.alsoftrc"))) ||
+           (!config.empty() && soundPathExists(config + "/alsoft.conf"));
 }
 
 } // namespace experimental
