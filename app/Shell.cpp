@@ -27,6 +27,7 @@
 #include "app/ShellLog.h"
 #include "app/ShellServices.h"
 #include "audio/engine/AudioOutputDevice.h"
+#include "audio/engine/SystemSoundOutputProbe.h"
 #include "audio/session/AudioSession.h"
 #include "description/store/PlayerLog.h"
 #include "engine/base/SGLog.h"
@@ -104,14 +105,10 @@ std::string absolutePath(const std::string& path) {
 int Shell::run(const CommandLine& options) {
     // The drivers are chosen while the process still has one thread, before either starts: the GL
     // driver's for the video driver SDL picks, which stays the one the player draws through while
-    // the video is held here; the sound's for a headless run.
+    // the video is held here; the sound's, where it plays on the null device.
     const std::unique_ptr<sg::SGSDLVideo> video = sg::SGSDLGLContext::prepareDriver(options.headless);
-    if (options.headless) {
-        const std::string soundNote = sg::experimental::AudioOutputDevice::preferNullOutput();
-        if (!soundNote.empty()) {
-            shellLog("[kxplayer] " + soundNote);
-        }
-    }
+    const std::string soundNote =
+        sg::experimental::AudioOutputDevice::chooseDefaultOutput(options.headless, sg::experimental::SystemSoundOutputProbe());
     InputScript script;
     if (!options.inputFile.empty()) {
         std::string error;
@@ -155,6 +152,10 @@ int Shell::run(const CommandLine& options) {
             printError(noDisplayError(driver));
             return 2;
         }
+    }
+    // Said once the run is sure to play: a refused run says only why.
+    if (!soundNote.empty()) {
+        shellLog("[kxplayer] " + soundNote);
     }
     shellLog("[kxplayer] game folder " + gameDir);
     sg::SGFileUtilsPosix::setResourceRoot(gameDir);

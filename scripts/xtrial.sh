@@ -137,27 +137,6 @@ if [ ! -e "$socket" ]; then
 fi
 [ -z "$stopped_status" ] || exit "$stopped_status"
 
-# A server with no sound output (no sound card, no sound server, no ALSA configuration, no user's
-# OpenAL configuration: Debian's own /etc/openal/alsoft.conf only comments the defaults) would have
-# OpenAL print its failed ALSA probes on every start: the player plays on OpenAL's null device there,
-# unless ALSOFT_DRIVERS or an ALSOFT_CONF file that exists and reads says what to use (one that does
-# not names no device, as for the player itself).
-no_sound_output() {
-  local run="${XDG_RUNTIME_DIR:-/run/user/$(id -u)}" config="${XDG_CONFIG_HOME:-$HOME/.config}" place
-  if [ -n "${ALSOFT_DRIVERS:-}" ] || { [ -f "${ALSOFT_CONF:-}" ] && [ -r "$ALSOFT_CONF" ]; } ||
-    [ -n "${PULSE_SERVER:-}" ] || compgen -G '/dev/snd/pcm*' >/dev/null; then
-    return 1
-  fi
-  for place in "$run/pulse/native" "$run/pipewire-0" /etc/asound.conf "$HOME/.asoundrc" \
-    "$HOME/.alsoftrc" "$config/alsoft.conf"; do
-    [ -e "$place" ] && return 1
-  done
-  return 0
-}
-if no_sound_output; then
-  export ALSOFT_DRIVERS=null
-fi
-
 # The player ignores the terminal's SIGINT, SIGQUIT and SIGHUP here (a closed terminal's SIGHUP
 # would end it at once, unsaved): this script turns each into its orderly SIGTERM. It ignores
 # SIGPIPE too, so that a reader of its output that the same Ctrl-C ended (xtrial.sh | tee) does not

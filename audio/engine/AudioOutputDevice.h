@@ -6,6 +6,8 @@
 
 #include <AL/alc.h>
 
+#include "audio/engine/SoundOutputProbe.h"
+
 namespace sg {
 namespace experimental {
 
@@ -18,16 +20,20 @@ public:
     // An empty opener restores the default output; attributes end with 0 (empty = none).
     static void install(Opener opener, std::vector<int> contextAttributes);
     static ALCdevice* open();
-    // Makes the default output OpenAL Soft's null device (ALSOFT_DRIVERS=null: sound plays, nothing
-    // is heard, no sound card is asked) unless the user asked for a device: the environment already
-    // gives ALSOFT_DRIVERS a value, such as "wave" to write the sound to a file, or ALSOFT_CONF names a
-    // configuration file that exists and reads as a regular file (its drivers line, or the library's
-    // default drivers, then choose). A relative ALSOFT_CONF means the current folder, as the library
-    // reads it. A name of no such file chooses nothing: the library would try every driver it has,
-    // sound cards included, so the null device stays the default, and the returned sentence says so
-    // for the log; otherwise the text is empty. Called while the program has one thread, before
-    // OpenAL's first use: the library reads the variables then.
-    static std::string preferNullOutput();
+    // Chooses the default output before OpenAL's first use, while the program has one thread (the
+    // library reads the variables then), and returns the one line to log about it (empty for none).
+    // The user's choice always stands: an ALSOFT_DRIVERS with a value (such as "wave", to write the
+    // sound to a file), or an ALSOFT_CONF naming a file that exists and reads as a regular file (its
+    // drivers line, or the library's default drivers, then choose; a relative name means the current
+    // folder, as the library reads it). Otherwise OpenAL Soft's null device is made the default
+    // (ALSOFT_DRIVERS=null: sound plays, nothing is heard, no device is asked):
+    // - headless, always;
+    // - in a window, where the machine has no sound card, no sound server and no sound
+    //   configuration of its own: there OpenAL would print its failed probes at every sound.
+    // The line says why, where there is a why: an ALSOFT_CONF that names no readable file, or a machine
+    // with neither a sound card nor a sound server. An ALSOFT_CONF naming no file chooses nothing: the
+    // library would try every driver it has, so a window on a machine with sound keeps its sound.
+    static std::string chooseDefaultOutput(bool headless, const SoundOutputProbe& machine);
     // Null when there are no attributes.
     static const int* contextAttributes();
 };

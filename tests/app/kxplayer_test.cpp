@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "audio/engine/SystemSoundOutputProbe.h"
 #include "description/attributes/KXAttributeString.h"
 #include "description/models/KXModelGeneralSettings.h"
 #include "description/models/objects/KXModelObjectLabel.h"
@@ -41,6 +42,7 @@
 namespace {
 
 using kxtest::countOf;
+using sg::experimental::SystemSoundOutputProbe;
 using kxtest::PlayerRun;
 using kxtest::isOneLine;
 using kxtest::runPlayer;
@@ -353,11 +355,26 @@ int wavePeak(const std::string& bytes) {
     return peak;
 }
 
+// The line a run says where it plays on the null device for want of a sound card or server.
+const char* const kNoSoundOutputLine =
+    "[DARidevi] - [kxplayer] no sound card or sound server found: sound plays on OpenAL Soft's null device\n";
+
+// The environment of a run on this machine with no sound server and no sound configuration of its
+// own (no pulse or pipewire socket in its runtime folder, no ALSA or OpenAL file at home): whether
+// it has sound output is then the sound card's say alone.
+std::vector<std::string> withoutSoundServer(const kxtest::TempDir& dir) {
+    std::filesystem::create_directories(dir.file("runtime"));
+    return {"/usr/bin/env", "-u", "ALSOFT_DRIVERS", "-u", "ALSOFT_CONF", "-u", "PULSE_SERVER",
+            "XDG_RUNTIME_DIR=" + dir.file("runtime"), "HOME=" + dir.file("home"),
+            "XDG_CONFIG_HOME=" + dir.file("config"), "XDG_DATA_HOME=" + dir.file("share")};
+}
+
 // Headless, sound plays on OpenAL Soft's null device, so no sound card is asked and nothing is
 // said about one, unless the user asks for a device: ALSOFT_DRIVERS names a driver, or ALSOFT_CONF
 // names a configuration file (relative to the folder the player starts in), whose drivers line then
 // chooses. "wave" writes its file, and the sample's menu music sounds in it. An ALSOFT_CONF naming
-// no file chooses nothing: the null device, and one line of the player's says why.
+// no file chooses nothing: the null device, and one line of the player's says why. With nothing
+// named on a machine without sound output, one line says that instead.
 TEST(Kxplayer, AHeadlessRunPlaysItsSoundOnTheNullDeviceUnlessADriverIsNamed) {
     const std::string sample = std::string(KX_GAMES_DIR) + "/sample";
     if (readWholeFile(sample + "/data/data.pkg").empty()) {
@@ -387,14 +404,15 @@ TEST(Kxplayer, AHeadlessRunPlaysItsSoundOnTheNullDeviceUnlessADriverIsNamed) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(wave);
         // The library's trace names the device it opened.
-        std::vector<std::string> launcher = {"/usr/bin/env", "-u", "ALSOFT_DRIVERS", "-u", "ALSOFT_CONF",
-                                             "ALSOFT_LOGLEVEL=3", "XDG_CONFIG_HOME=" + dir.file("config"),
-                                             "XDG_DATA_HOME=" + dir.file("share")};
+        std::vector<std::string> launcher = withoutSoundServer(dir);
+        launcher.push_back("ALSOFT_LOGLEVEL=3");
         launcher.insert(launcher.end(), c.environment.begin(), c.environment.end());
         const PlayerRun run = runPlayer(dir, dir.path(), arguments, std::chrono::seconds(240), "", launcher);
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.out.find("openAL"), std::string::npos) << run.out;
         EXPECT_EQ(countOf(run.out, "ALSOFT_CONF"), c.line.empty() ? 0u : 1u) << run.out;
+        const bool saysNoOutput = c.environment.empty() && !SystemSoundOutputProbe().hasSoundCard();
+        EXPECT_EQ(countOf(run.out, kNoSoundOutputLine), saysNoOutput ? 1u : 0u) << run.out;
         EXPECT_NE(run.out.find(c.line), std::string::npos) << run.out;
         if (!c.written) {
             EXPECT_NE(run.err.find("\"No Output\""), std::string::npos) << run.err;
@@ -405,6 +423,41 @@ TEST(Kxplayer, AHeadlessRunPlaysItsSoundOnTheNullDeviceUnlessADriverIsNamed) {
         }
         EXPECT_EQ(run.err.find("\"No Output\""), std::string::npos) << run.err;
         EXPECT_GT(wavePeak(readWholeFile(wave)), 1000);
+    }
+}
+
+// A window on a machine without sound output (no sound card, no sound server, no sound
+// configuration: this machine's own card decides here) plays its sound on the null device too,
+// saying so in one line, where OpenAL would otherwise print its failed probes at each sound the
+// game tries to play: menu keys, the start of the world, jumps. With a card, the library's own
+// choice stands and nothing is said.
+TEST(Kxplayer, AWindowOnAMachineWithoutSoundOutputPlaysOnTheNullDeviceAndSaysSoOnce) {
+    const std::string sample = std::string(KX_GAMES_DIR) + "/sample";
+    if (readWholeFile(sample + "/data/data.pkg").empty()) {
+        GTEST_SKIP() << "the sample game is not written under " << sample;
+    }
+    const kxtest::XvfbServer x11;
+    ASSERT_TRUE(x11.running()) << "Xvfb did not start (scripts/setup.sh --tests xvfb installs it)";
+    kxtest::TempDir dir;
+    // Down and Up over the menu, Enter on Play, then jumps in the world.
+    std::string keys = "300 key-down Down\n301 key-up Down\n305 key-down Up\n306 key-up Up\n"
+                       "310 key-down Return\n311 key-up Return\n";
+    for (int frame = 420; frame < 540; frame += 20) {
+        keys += std::to_string(frame) + " key-down Up\n" + std::to_string(frame + 4) + " key-up Up\n";
+    }
+    dir.write("keys.txt", keys);
+    std::vector<std::string> launcher = withoutSoundServer(dir);
+    launcher.insert(launcher.begin() + 1, {"-u", "WAYLAND_DISPLAY"});
+    launcher.insert(launcher.end(), {"DISPLAY=" + x11.display(), "SDL_VIDEODRIVER=x11"});
+    const PlayerRun run = runPlayer(dir, dir.path(), {"--frames", "560", "--input", dir.file("keys.txt"), sample},
+                                    std::chrono::seconds(240), "", launcher);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("Screen On Enter: HUD"), std::string::npos) << run.out;
+    const bool card = SystemSoundOutputProbe().hasSoundCard();
+    EXPECT_EQ(countOf(run.out, kNoSoundOutputLine), card ? 0u : 1u) << run.out;
+    if (!card) {
+        EXPECT_EQ(run.out.find("openAL"), std::string::npos) << run.out;
+        EXPECT_EQ(run.err, "");
     }
 }
 

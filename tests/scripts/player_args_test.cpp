@@ -401,13 +401,15 @@ TEST(XTrialScript, StopsTheDisplayItStartedAndLeavesAnotherRunning) {
         << "Xvfb, openbox or xdotool is not installed: scripts/test.sh installs them";
     const int own = kxtest::freeXDisplay(200 + static_cast<int>(::getpid() % 600));
 
-    // With no sound output named, on a machine with none, OpenAL's failed probes are not printed.
+    // With no sound output named, on a machine with none, OpenAL's failed probes are not printed: the
+    // player plays on the null device and says so once.
     const PlayerRun trial = bench.run("xtrial.sh", {"--frames", "3"}, {"KX_XDISPLAY=" + std::to_string(own)},
                                       {"ALSOFT_DRIVERS", "ALSOFT_CONF"});
     ASSERT_EQ(trial.status, 0) << trial.err;
     if (!std::filesystem::exists("/dev/snd")) {
         EXPECT_EQ(trial.err.find("ALSA lib"), std::string::npos) << trial.err;
         EXPECT_EQ(trial.err.find("AL lib"), std::string::npos) << trial.err;
+        EXPECT_EQ(kxtest::countOf(trial.out, "sound plays on OpenAL Soft's null device"), 1u) << trial.out;
     }
     EXPECT_NE(trial.out.find("[kxplayer] starting"), std::string::npos) << trial.out;
     const std::vector<pid_t> started = startedIn(bench.log());
