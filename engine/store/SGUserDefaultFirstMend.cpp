@@ -110,6 +110,17 @@ bool forEachFirstFormatMend(const std::string& bytes, FirstReading& reading, std
             const std::size_t forced = nonDigits[lineEnd] - (spaceOnDigit ? 0 : 1);
             const std::size_t layoutChanges = (at[1] == ' ' ? 0 : 1) + (at[space] == ' ' ? 0 : 1) +
                                               (at[lineEnd] == '\n' ? 0 : 1);
+            const std::uint64_t room = length - 2 - lineEnd;
+            // Lengths of as many digits as this layout gives them, without a leading zero, must be able to
+            // fill the room.
+            const auto lowest = [&](std::size_t run) { return run > 1 ? kTens[run - 1] : 0; };
+            const std::size_t keyRun = space - 2;
+            const std::size_t valueRun = lineEnd - space - 1;
+            if (layoutChanges > 1 || (layoutChanges == 1 && (forced > 0 || endChanges > 0 || !isKind(at[0]))) ||
+                forced + endChanges > 2 || room < lowest(keyRun) + lowest(valueRun) ||
+                room > kTens[keyRun] - 1 + kTens[valueRun] - 1) {
+                continue;
+            }
             MendDigit digits[2 * kMendDigits];
             std::size_t count = 0;
             std::uint64_t lengths[2] = {0, 0};
@@ -135,8 +146,7 @@ bool forEachFirstFormatMend(const std::string& bytes, FirstReading& reading, std
             };
             if (layoutChanges == 1) {
                 // The one change is the layout's: everything else stands as written.
-                if (forced > 0 || endChanges > 0 || !isKind(at[0]) || leadsWithZero(nullptr, 0, nullptr, 0) ||
-                    !suits(at[0], lineEnd, lengths[0], lengths[1])) {
+                if (leadsWithZero(nullptr, 0, nullptr, 0) || !suits(at[0], lineEnd, lengths[0], lengths[1])) {
                     continue;
                 }
                 const std::size_t changed = at[1] != ' ' ? 1 : at[space] != ' ' ? space : lineEnd;
@@ -144,16 +154,6 @@ bool forEachFirstFormatMend(const std::string& bytes, FirstReading& reading, std
                 if (!emit(&change, 1)) {
                     return false;
                 }
-                continue;
-            }
-            const std::uint64_t room = length - 2 - lineEnd;
-            // Lengths of as many digits as this layout gives them, without a leading zero, must be able to
-            // fill the room.
-            const auto lowest = [&](std::size_t run) { return run > 1 ? kTens[run - 1] : 0; };
-            const std::size_t keyRun = space - 2;
-            const std::size_t valueRun = lineEnd - space - 1;
-            if (layoutChanges > 1 || forced + endChanges > 2 || room < lowest(keyRun) + lowest(valueRun) ||
-                room > kTens[keyRun] - 1 + kTens[valueRun] - 1) {
                 continue;
             }
             for (const char kind : {'b', 'i', 's'}) {
