@@ -131,6 +131,9 @@ struct FirstFormatKeyRead {
     std::size_t key = 0;
     std::size_t keyLength = 0;
     std::size_t span = std::string::npos;
+    // Where its entry starts and ends as read.
+    std::size_t start = 0;
+    std::size_t end = 0;
 };
 
 // The keys read in the order of the file: those of the spans taken and, in the bytes between two of
@@ -151,7 +154,7 @@ std::vector<FirstFormatKeyRead> firstFormatKeysRead(const std::string& bytes, co
         // Untaken entries starting inside the span taken before (its damaged length ran over their
         // first line) stand where they start, before what follows that span.
         for (; other != untaken.end() && other->start < from; ++other) {
-            reads.push_back({other->key, other->keyLength, std::string::npos});
+            reads.push_back({other->key, other->keyLength, std::string::npos, other->start, other->end});
         }
         std::size_t at = from;
         while (at < to) {
@@ -167,16 +170,16 @@ std::vector<FirstFormatKeyRead> firstFormatKeysRead(const std::string& bytes, co
             if (valueLength >= to - cursor - keyLength || bytes[cursor + keyLength + valueLength] != '\n') {
                 break;
             }
-            reads.push_back({cursor, keyLength, std::string::npos});
+            reads.push_back({cursor, keyLength, std::string::npos, at, cursor + keyLength + valueLength + 1});
             at = cursor + keyLength + valueLength + 1;
         }
         for (; other != untaken.end() && other->start < to; ++other) {
             if (other->start >= at) {
-                reads.push_back({other->key, other->keyLength, std::string::npos});
+                reads.push_back({other->key, other->keyLength, std::string::npos, other->start, other->end});
             }
         }
         if (index < spans.size()) {
-            reads.push_back({spans[index].key, spans[index].keyLength, index});
+            reads.push_back({spans[index].key, spans[index].keyLength, index, spans[index].start, spans[index].end});
             from = spans[index].end;
         }
     }
@@ -186,29 +189,73 @@ std::vector<FirstFormatKeyRead> firstFormatKeysRead(const std::string& bytes, co
 // The keys read right after the first copy and right before the later one that weigh a pair of copies:
 // text read as keys may copy one key many times over, and this bounds each pair's work.
 const std::size_t kMostVotersEachSide = 32;
-// A copy is real where at least this many keys between stand on its side: up to three changed bytes
-// can make one copy and move at most two keys between to the wrong side.
-const std::size_t kVotersThatDecide = 3;
+// The most changed bytes a damaged store may hold for the reading to promise that no entry is given
+// another's value: a copy that only more could have made is real.
+const std::size_t kMostChangedBytes = 3;
+
+// The runs of bytes between the header's end and the last line that no entry read covers, in order.
+using FirstFormatRuns = std::vector<std::pair<std::size_t, std::size_t>>;
+
+FirstFormatRuns firstFormatUncovered(const std::vector<Span>& spans, std::size_t lastLine) {
+    FirstFormatRuns runs;
+    std::size_t from = kHeaderLength;
+    for (const Span& span : spans) {
+        if (span.start > from) {
+            runs.emplace_back(from, span.start);
+        }
+        from = std::max(from, span.end);
+    }
+    if (lastLine > from) {
+        runs.emplace_back(from, lastLine);
+    }
+    return runs;
+}
+
+// The fewest changed bytes with which the copy fake was made by damage while the other copy is real:
+// one for fake's key, one for each key between standing on fake's side (damage must have moved it
+// there), and one for each run of uncovered bytes that touches (holds, or starts or ends at) neither
+// fake's entry nor one of those keys' entries, since the bytes that made those could not have made it.
+std::size_t firstFormatCostOfFake(const std::vector<FirstFormatKeyRead>& reads, const FirstFormatRuns& runs,
+                                  std::size_t fake, const std::vector<std::size_t>& moved) {
+    std::vector<std::size_t> touched;
+    const auto touch = [&](const FirstFormatKeyRead& read) {
+        auto run = std::lower_bound(runs.begin(), runs.end(), read.start,
+                                    [](const std::pair<std::size_t, std::size_t>& r, std::size_t at) { return r.second < at; });
+        for (; run != runs.end() && run->first <= read.end; ++run) {
+            touched.push_back(static_cast<std::size_t>(run - runs.begin()));
+        }
+    };
+    touch(reads[fake]);
+    for (const std::size_t index : moved) {
+        touch(reads[index]);
+    }
+    std::sort(touched.begin(), touched.end());
+    const std::size_t distinct = static_cast<std::size_t>(std::unique(touched.begin(), touched.end()) - touched.begin());
+    return 1 + moved.size() + (runs.size() - distinct);
+}
 
 // Which of two copies of one key (first < later, indexes into reads) the keys between name real: later,
 // first, or npos where they do not decide. A save writes keys in order: below the key, a key between
 // stands on the later copy's side; above it, on the first's. Each counts only where it stands in order
 // between the keys read just before first and just after later (one out of order with those may itself
 // be damaged); the header stands below every key and the last line above every key, so where no key is
-// read before first (or after later) that side bounds nothing. Keys are compared by rank (their place in
-// key order, one for all copies of a key), so a vote never reads a key's bytes.
-std::size_t firstFormatKeysBetweenDecide(const std::vector<std::size_t>& ranks, std::size_t first, std::size_t later) {
+// read before first (or after later) that side bounds nothing. A copy is real where the other being
+// real would take more than kMostChangedBytes changed bytes (firstFormatCostOfFake), and more than it
+// takes. Keys are compared by rank (their place in key order, one for all copies of a key), so a vote
+// never reads a key's bytes.
+std::size_t firstFormatKeysBetweenDecide(const std::vector<std::size_t>& ranks,
+                                         const std::vector<FirstFormatKeyRead>& reads, const FirstFormatRuns& runs,
+                                         std::size_t first, std::size_t later) {
     const std::size_t key = ranks[first];
     const bool bounded = first > 0;
     const std::size_t before = bounded ? ranks[first - 1] : 0;
     const std::size_t after = later + 1 < ranks.size() ? ranks[later + 1] : ranks.size();
-    std::size_t forLater = 0;
-    std::size_t forFirst = 0;
+    std::vector<std::size_t> forLater;
+    std::vector<std::size_t> forFirst;
     const auto vote = [&](std::size_t index) {
         const std::size_t between = ranks[index];
-        if ((!bounded || before < between) && between < after) {
-            forLater += between < key ? 1 : 0;
-            forFirst += key < between ? 1 : 0;
+        if ((!bounded || before < between) && between < after && between != key) {
+            (between < key ? forLater : forFirst).push_back(index);
         }
     };
     const std::size_t leftEnd = std::min(later, first + 1 + kMostVotersEachSide);
@@ -219,10 +266,16 @@ std::size_t firstFormatKeysBetweenDecide(const std::vector<std::size_t>& ranks, 
          index < later; ++index) {
         vote(index);
     }
-    if (std::max(forLater, forFirst) < kVotersThatDecide || forLater == forFirst) {
-        return std::string::npos;
+    // Later fake: first real, and every key between on the later copy's side was moved there.
+    const std::size_t laterFake = firstFormatCostOfFake(reads, runs, later, forLater);
+    const std::size_t firstFake = firstFormatCostOfFake(reads, runs, first, forFirst);
+    if (laterFake > kMostChangedBytes && laterFake > firstFake) {
+        return later;
     }
-    return forLater > forFirst ? later : first;
+    if (firstFake > kMostChangedBytes && firstFake > laterFake) {
+        return first;
+    }
+    return std::string::npos;
 }
 
 bool firstFormatHoldsChange(const FirstFormatKeyRead& read,
@@ -290,6 +343,8 @@ std::vector<FirstFormatKeyRead> firstKeysRead(const FirstSalvageRun& run) {
 void firstSettleKeys(FirstSalvageRun& run) {
     const std::string& bytes = run.bytes;
     const std::vector<FirstFormatKeyRead> reads = firstKeysRead(run);
+    const FirstFormatRuns runs = firstFormatUncovered(
+        run.spans, run.reading ? run.reading->lastLine() : run.spans.empty() ? kHeaderLength : run.spans.back().end);
     std::map<std::string_view, std::vector<std::size_t>> copies;
     for (std::size_t index = 0; index < reads.size(); ++index) {
         copies[std::string_view(bytes).substr(reads[index].key, reads[index].keyLength)].push_back(index);
@@ -308,7 +363,7 @@ void firstSettleKeys(FirstSalvageRun& run) {
     bool changesFound = false;
     std::vector<std::pair<std::size_t, std::uint8_t>> changes;
     const auto realCopy = [&](std::size_t first, std::size_t later) {
-        const std::size_t decided = firstFormatKeysBetweenDecide(ranks, first, later);
+        const std::size_t decided = firstFormatKeysBetweenDecide(ranks, reads, runs, first, later);
         if (decided != std::string::npos) {
             return decided;
         }

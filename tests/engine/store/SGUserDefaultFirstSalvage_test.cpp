@@ -167,10 +167,16 @@ TEST(SGUserDefaultFirstSalvage, AKeyReadTwiceIsSettledByTheKeysAroundItOrTheChec
          {{"KXP_Item_count_19", false, 16, '3'}, {"KXP_Item_count_16", false, 16, '1'}},
          "KXP_Item_count_13",
          0},
-        {"_40 made _49 and _10's value damaged: two keys between, _43 and _46, do not decide",
-         {{"KXP_Item_count_40", false, 16, '9'}, {"KXP_Item_count_10", true, 0, 'x'}},
+        {"_40 made _49 and _43's value damaged: two keys between, _43 and _46, and damage touching one of them: "
+         "the first copy real would take three changed bytes, which the damage could be",
+         {{"KXP_Item_count_40", false, 16, '9'}, {"KXP_Item_count_43", true, 0, 'x'}},
          "KXP_Item_count_49",
          0},
+        {"_40 made _49 and _10's value damaged: the same two keys between, and damage far from the pair: the "
+         "first copy real would take four changed bytes (the later copy's key, _43, _46 and _10's value)",
+         {{"KXP_Item_count_40", false, 16, '9'}, {"KXP_Item_count_10", true, 0, 'x'}},
+         "KXP_Item_count_49",
+         49 * 7919 % 100000},
         {"_37 made _46 and _10's value damaged: three keys between, _4, _40 and _43, all below it, name the later copy",
          {{"KXP_Item_count_37", false, 15, '4'}, {"KXP_Item_count_37", false, 16, '6'}, {"KXP_Item_count_10", true, 0, 'x'}},
          "KXP_Item_count_46",
@@ -966,8 +972,9 @@ TEST(SGUserDefaultFirstSalvage, RandomDamageOfSmallStoresWithNotesKeepsThePromis
 // A note whose value holds the text of two whole entries, one copying KXP_E with another value and
 // one of a key never written, then one changed byte, in the note's kind or in another entry far from
 // it: the text reads as whole entries and beats the note, which is lost. KXP_Z is read with the
-// text's value; KXP_E is read twice, and the keys between the copies (KXP_Z above it, KXP_C and KXP_D
-// below) do not decide, so it is lost, never read with the text's value.
+// text's value; KXP_E is read twice, and the keys between the copies (KXP_C and KXP_D below it) with
+// the damage far from the later copy name the later one real: the text's copy being real would take a
+// changed byte for the later copy's key, one for each of KXP_C and KXP_D, and one for that damage.
 TEST(SGUserDefaultFirstSalvage, EntriesTextInsideANoteIsReadAsEntriesOnceTheStoreIsDamaged) {
     const std::vector<std::pair<std::string, std::string>> written = {
         {"KXP_A", "1"}, {"KXP_B_note", "saved:\ni 5 2\nKXP_E99\ni 5 2\nKXP_Z99\n"}, {"KXP_C", "42"},
@@ -982,9 +989,9 @@ TEST(SGUserDefaultFirstSalvage, EntriesTextInsideANoteIsReadAsEntriesOnceTheStor
         const char* keys;
         std::vector<std::string> undecided;
     } cases[] = {
-        {"the note's kind", 0, {"s 10 35", 0, 'x'}, "KXP_A KXP_C KXP_D KXP_Z", {"KXP_E"}},
-        {"D's value", 0, {"KXP_D7", 5, 'x'}, "KXP_A KXP_C KXP_Z", {"KXP_E"}},
-        {"D's value, KXP_F after KXP_E", 1, {"KXP_D7", 5, 'x'}, "KXP_A KXP_C KXP_F KXP_Z", {"KXP_E"}},
+        {"the note's kind", 0, {"s 10 35", 0, 'x'}, "KXP_A KXP_C KXP_D KXP_E KXP_Z", {}},
+        {"D's value", 0, {"KXP_D7", 5, 'x'}, "KXP_A KXP_C KXP_E KXP_Z", {}},
+        {"D's value, KXP_F after KXP_E", 1, {"KXP_D7", 5, 'x'}, "KXP_A KXP_C KXP_E KXP_F KXP_Z", {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
