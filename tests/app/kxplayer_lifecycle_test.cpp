@@ -119,6 +119,7 @@ TEST_F(KxplayerLifecycle, EveryWayOutSavesWhatChangedSinceTheLastSave) {
         // A terminal's Ctrl-C and a script's stop both reach a player in its group: the second one
         // must not cut the first one's way out short.
         {"SIGTERM again and again", "", SIGTERM, {"--screenshot", "340:drawn.png"}, nullptr, true},
+        {"SIGINT again and again", "", SIGINT, {"--screenshot", "340:drawn.png"}, nullptr, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

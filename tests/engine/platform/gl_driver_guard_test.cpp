@@ -2,7 +2,10 @@
 // video driver SDL picks when that is "offscreen", and each frame finished before its fence where
 // the threads stay.
 
+#include <GLES2/gl2.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -13,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/platform/SGFrameFence.h"
+#include "engine/platform/SGGLContext.h"
 #include "engine/platform/SGRasteriserThreads.h"
 #include "engine/platform/sdl/SGSDLGLContext.h"
 #include "engine/platform/sdl/SGSDLVideo.h"
@@ -176,6 +180,118 @@ TEST(FrameFence, AFinishFollowsEveryPresentWhereTheRasteriserKeepsItsThreads) {
         fence.release();
         EXPECT_EQ(calls, c.calls);
     }
+}
+
+// GL ES 3 sync objects, looked up at run time: the engine builds against the ES 2 headers.
+constexpr GLenum kSyncGpuCommandsComplete = 0x9117;
+constexpr GLenum kSyncStatus = 0x9114;
+constexpr GLint kSignaled = 0x9119;
+using FenceSyncFn = void* (*)(GLenum condition, GLbitfield flags);
+using GetSyncivFn = void (*)(void* sync, GLenum name, GLsizei size, GLsizei* length, GLint* values);
+using DeleteSyncFn = void (*)(void* sync);
+
+sg::SGGLContext* g_threadedContext = nullptr;
+
+void* threadedEntryPoint(const char* name) { return g_threadedContext->getProcAddress(name); }
+
+void* threadedWithoutGLSync(const char* name) {
+    return std::string(name).find("Sync") != std::string::npos ? nullptr : g_threadedContext->getProcAddress(name);
+}
+
+GLuint compiled(GLenum type, const char* source) {
+    const GLuint shader = glCreateShader(type);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    return shader;
+}
+
+// In a child whose rasteriser keeps its render threads (LP_NUM_THREADS as the parent set it before
+// the program started): draws a costly frame, puts a sync object behind it, and presents it through
+// a frame fence that finishes each frame with the driver's own calls, for each fence the driver
+// offers. Exits 0 when the sync object, asked without waiting, is signalled after every present; 1
+// (naming the fence) when the frame was still being drawn; 2 when nothing could be set up.
+[[noreturn]] void exitWithFrameDoneAfterPresent() {
+    constexpr int kSize = 256;
+    std::unique_ptr<sg::SGGLContext> context = sg::SGGLContext::create(kSize, kSize, true);
+    if (context == nullptr || !context->makeCurrent()) {
+        std::fprintf(stderr, "no context: %s\n", sg::SGGLContext::lastError().c_str());
+        std::_Exit(2);
+    }
+    g_threadedContext = context.get();
+    const auto fenceSync = reinterpret_cast<FenceSyncFn>(context->getProcAddress("glFenceSync"));
+    const auto getSynciv = reinterpret_cast<GetSyncivFn>(context->getProcAddress("glGetSynciv"));
+    const auto deleteSync = reinterpret_cast<DeleteSyncFn>(context->getProcAddress("glDeleteSync"));
+    if (fenceSync == nullptr || getSynciv == nullptr || deleteSync == nullptr) {
+        std::fprintf(stderr, "no GL sync objects\n");
+        std::_Exit(2);
+    }
+    // Each fragment a long chain of dependent steps: a frame takes the render threads a while.
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, compiled(GL_VERTEX_SHADER,
+                                     "attribute vec2 a_at;\n"
+                                     "void main() { gl_Position = vec4(a_at, 0.0, 1.0); }\n"));
+    glAttachShader(program, compiled(GL_FRAGMENT_SHADER,
+                                     "precision highp float;\n"
+                                     "uniform float u_seed;\n"
+                                     "void main() {\n"
+                                     "  float v = u_seed + gl_FragCoord.x * 0.001 + gl_FragCoord.y;\n"
+                                     "  for (int i = 0; i < 200; ++i) { v = fract(sin(v * 12.9898 + float(i)) * 43758.5); }\n"
+                                     "  gl_FragColor = vec4(v, v, v, 1.0);\n"
+                                     "}\n"));
+    glBindAttribLocation(program, 0, "a_at");
+    glLinkProgram(program);
+    GLint linked = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (linked != GL_TRUE) {
+        std::fprintf(stderr, "the costly program does not link\n");
+        std::_Exit(2);
+    }
+    glUseProgram(program);
+    const GLfloat quad[] = {-1, -1, 1, -1, -1, 1, 1, 1};
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, quad);
+    glViewport(0, 0, kSize, kSize);
+    const GLint seed = glGetUniformLocation(program, "u_seed");
+    const struct {
+        const char* fence;
+        sg::SGFrameFence::ProcResolver resolver;
+    } fences[] = {{"GL sync objects", &threadedEntryPoint}, {"EGL fences or none", &threadedWithoutGLSync}};
+    for (const auto& f : fences) {
+        sg::SGFrameFence fence;
+        fence.load(f.resolver);
+        fence.setFinishEachFrame(true);
+        for (int frame = 0; frame < 2; ++frame) {
+            for (int pass = 0; pass < 2; ++pass) {
+                glUniform1f(seed, static_cast<GLfloat>(frame * 2 + pass));
+                glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+            }
+            void* drawn = fenceSync(kSyncGpuCommandsComplete, 0);
+            fence.frameSubmitted();
+            GLint status = 0;
+            getSynciv(drawn, kSyncStatus, 1, nullptr, &status);
+            deleteSync(drawn);
+            if (status != kSignaled) {
+                std::fprintf(stderr, "frame %d still drawn after its present (%s)\n", frame, f.fence);
+                std::_Exit(1);
+            }
+        }
+        fence.release();
+    }
+    std::_Exit(glGetError() == GL_NO_ERROR ? 0 : 2);
+}
+
+// Where the rasteriser keeps its render threads, a frame fence that finishes each frame returns from
+// a present only once the frame is drawn, whichever fence the driver offers: no render thread still
+// works on it when its fence is made (the call order alone is the recording driver's test above).
+TEST(FrameFence, AFinishedFrameIsDrawnWhenThePresentReturns) {
+    const char* threads = std::getenv("LP_NUM_THREADS");
+    const std::optional<std::string> saved = threads ? std::optional<std::string>(threads) : std::nullopt;
+    // The child program reads it at its start, before its driver starts the render threads.
+    ::setenv("LP_NUM_THREADS", "4", 1);
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(exitWithFrameDoneAfterPresent(), ::testing::ExitedWithCode(0), "");
+    setVariable("LP_NUM_THREADS", saved);
 }
 
 }  // namespace

@@ -404,10 +404,8 @@ TEST(SGUserDefaultFirstReading, AnEntryWhoseFirstLineADamagedKeyRanOverStillOppo
     SGUserDefaultStore::Entries entries;
     ASSERT_TRUE(SGUserDefaultStore::parse(written, entries, nullptr));
     const SGUserDefaultStore::Entries read = salvaged(damaged);
-    const auto character = read.find("KXP_Character_276009");
-    if (character != read.end()) {
-        EXPECT_TRUE(kxtest::sameEntries({*character}, {*entries.find("KXP_Character_276009")}));
-    }
+    ASSERT_EQ(read.count("KXP_Character_276009"), 1u);
+    EXPECT_TRUE(kxtest::sameEntries({*read.find("KXP_Character_276009")}, {*entries.find("KXP_Character_276009")}));
 }
 
 // Four whole entries, each a one-byte key and a value of first-line text, each starting inside the one
@@ -422,3 +420,79 @@ TEST(SGUserDefaultFirstReading, OfReadingsAlikeByEveryMeasureOnlyWhatAllTakeIsRe
     ASSERT_EQ(taken.size(), 1u);
     EXPECT_EQ(taken[0].start, reading.whole()[3].start);
 }
+
+// Two damaged entries (KXP_EC's value length 14 made x4, KXP_FGAA's key length 8 made 3) among notes
+// holding text that reads as entries (K83 in KXP_E, K21 in KXP_FBG, K56 in KXP_FGH). Of the readings
+// alike in what they leave unexplained and in those holding another, only those with the fewest
+// damaged stretches are best: their stretches start at no more places than rule 7 tries, and the last
+// line confirms the two mends, so every entry reads as written. Counting the stretches for nothing (or
+// preferring more) makes more readings best, whose places are too many for rule 7: the notes are then
+// lost and the never-written K21, K56 and K83 read.
+TEST(SGUserDefaultFirstReading, TheFewestDamagedStretchesKeepTheMendsTheLastLineConfirmsWithinReach) {
+    const SGUserDefaultStore::Entries entries = entriesOf({
+        {'s', "KXP_ACFB", ""},
+        {'s', "KXP_E", "xs 3 1\nK831"},
+        {'s', "KXP_EC", "b0b99a:\n1:9c\nZ"},
+        {'b', "KXP_FABD", "0"},
+        {'i', "KXP_FBA", "28592"},
+        {'s', "KXP_FBG", "b 3 1\nK211"},
+        {'s', "KXP_FDB", "Za\na"},
+        {'i', "KXP_FGAA", "29265"},
+        {'s', "KXP_FGH", "xs 3 1\nK567"},
+    });
+    const std::string bytes = damaged(kxtest::serializeFormatOne(entries),
+                                      {{nullptr, "s 6 14\nKXP_EC", 4, 'x'}, {nullptr, "i 8 5\nKXP_FGAA", 2, '3'}});
+    bool exact = false;
+    const SGUserDefaultStore::Entries read = salvaged(bytes, &exact);
+    for (const char* never : {"K21", "K56", "K83"}) {
+        EXPECT_EQ(read.count(never), 0u) << never;
+    }
+    EXPECT_TRUE(kxtest::sameEntries(read, entries)) << read.size() << " entries";
+    EXPECT_TRUE(exact);
+}
+
+// A reading whose mended entries give the last line's checksum is read only where its entries number
+// the last line's count too: the same damage (one entry's value length, or two entries' lengths) under
+// a last line whose checksum is the written bytes' and whose count is one more or one less than the
+// entries written. With the count as written the mends are read (rule 7); with another count, only
+// the untouched entries.
+TEST(SGUserDefaultFirstReading, AMendGivingTheChecksumButNotTheCountIsNotRead) {
+    const SGUserDefaultStore::Entries entries = entriesOf({
+        {'s', "KXP_A", "alpha"},
+        {'s', "KXP_B", "bravo!"},
+        {'i', "KXP_C", "42"},
+        {'s', "KXP_D", "delta"},
+        {'b', "KXP_E", "1"},
+    });
+    const std::string written = kxtest::serializeFormatOne(entries);
+    const std::size_t last = written.rfind("end ");
+    ASSERT_EQ(written.compare(last, 6, "end 5 "), 0);
+    const struct {
+        const char* what;
+        std::vector<TextChange> changes;
+        std::vector<std::string> damagedKeys;
+    } cases[] = {
+        {"B's value length 6 made 8", {{nullptr, "s 5 6\nKXP_B", 4, '8'}}, {"KXP_B"}},
+        {"B's value length 6 made 8 and D's key length 5 made 7",
+         {{nullptr, "s 5 6\nKXP_B", 4, '8'}, {nullptr, "s 5 5\nKXP_D", 2, '7'}},
+         {"KXP_B", "KXP_D"}},
+    };
+    for (const auto& c : cases) {
+        for (const char count : {'5', '4', '6'}) {
+            SCOPED_TRACE(std::string(c.what) + ", count " + count);
+            std::string bytes = damaged(written, c.changes);
+            bytes[last + 4] = count;
+            bool exact = false;
+            const SGUserDefaultStore::Entries read = salvaged(bytes, &exact);
+            SGUserDefaultStore::Entries expected = entries;
+            if (count != '5') {
+                for (const std::string& key : c.damagedKeys) {
+                    expected.erase(key);
+                }
+            }
+            EXPECT_TRUE(kxtest::sameEntries(read, expected)) << read.size() << " entries";
+            EXPECT_EQ(exact, count == '5');
+        }
+    }
+}
+

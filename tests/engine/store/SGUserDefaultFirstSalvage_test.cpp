@@ -1070,4 +1070,32 @@ TEST(SGUserDefaultFirstSalvage, AnEntryAfterAGrownLengthJoinsPastTextInsideItsDa
     }
 }
 
+// Only the last line damaged (one byte of it changed): every entry reads whole one after another,
+// so each is read as written, even a note whose value holds text shaped like an entry (KXP_A's value
+// reads "s 5 1\nKXP_Zq" as an entry KXP_Z that was never written, which a reading of the damaged
+// file's shapes would take, losing KXP_A).
+TEST(SGUserDefaultFirstSalvage, OnlyTheLastLineDamagedReadsEveryEntryAsWritten) {
+    const SGUserDefaultStore::Entries entries = storeOf({{"KXP_A", "ab\ns 5 1\nKXP_Zq"}, {"KXP_B", "42"}});
+    const std::string written = serializeFormatOne(entries);
+    ASSERT_EQ(written.substr(0, written.rfind("end ")),
+              "KXUserDefaults 1\ns 5 15\nKXP_Aab\ns 5 1\nKXP_Zq\ni 5 2\nKXP_B42\n");
+    const std::size_t last = written.rfind("end ");
+    const struct {
+        const char* what;
+        std::size_t offset;  // into the last line
+    } cases[] = {{"a checksum digit", 7}, {"the count", 4}, {"the n of end", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes = written;
+        char& changed = bytes[last + c.offset];
+        changed = changed == '3' ? '4' : changed == 'n' ? 'm' : '3';
+        ASSERT_NE(bytes, written);
+        SGUserDefaultStore::Entries read;
+        bool exact = false;
+        sg::userdefaults::salvageFirstFormat(bytes, read, exact);
+        EXPECT_TRUE(kxtest::sameEntries(read, entries)) << read.size() << " entries, KXP_Z read: " << read.count("KXP_Z");
+        EXPECT_TRUE(exact);
+    }
+}
+
 } // namespace
