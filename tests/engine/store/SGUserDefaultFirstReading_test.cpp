@@ -392,8 +392,9 @@ TEST(SGUserDefaultFirstReading, ShapesFoundByTheCheckerKeepTheirUntouchedEntries
 
 // A key length made 30 (two changed bytes, its line end changed too) runs the first entry's key over
 // the next entry's first line; that entry still reads whole and counts where it stands, so the copy of
-// its key inside a later note's value is not read unopposed: the keys between name the real copy, and
-// the entry is never given the copy's value.
+// its key inside a later note's value is not read unopposed. One key between (the note's) and the
+// damage before the entry do not rule out either copy within three changed bytes, so the entry is lost,
+// never given the copy's value.
 TEST(SGUserDefaultFirstReading, AnEntryWhoseFirstLineADamagedKeyRanOverStillOpposesACopyOfItsKey) {
     const std::string written =
         "KXUserDefaults 1\ns 23 1\nKXP_7rY8UPcNEbnzhbcitfO1\ni 20 3\nKXP_Character_276009-75\ns 15 37\n"
@@ -404,8 +405,7 @@ TEST(SGUserDefaultFirstReading, AnEntryWhoseFirstLineADamagedKeyRanOverStillOppo
     SGUserDefaultStore::Entries entries;
     ASSERT_TRUE(SGUserDefaultStore::parse(written, entries, nullptr));
     const SGUserDefaultStore::Entries read = salvaged(damaged);
-    ASSERT_EQ(read.count("KXP_Character_276009"), 1u);
-    EXPECT_TRUE(kxtest::sameEntries({*read.find("KXP_Character_276009")}, {*entries.find("KXP_Character_276009")}));
+    EXPECT_EQ(read.count("KXP_Character_276009"), 0u);
 }
 
 // Four whole entries, each a one-byte key and a value of first-line text, each starting inside the one
