@@ -587,12 +587,6 @@ Votes ruleNineVotes(const CaseView& view, const std::vector<std::size_t>& change
     return votes;
 }
 
-// Whether something surely tells an untouched entry from the copy of its key that damage made (rule 9):
-// the keys read between the two decide, at least three of the store's own on the real copy's side, more
-// than can stand on the other's, each standing in order (the first key read beyond the pair on each side
-// the store's own or none: the header stands below every key where none is read before the pair, and the
-// last line above every key where none is read after it); else the one changed byte of the file lies in
-// the copy's key (changed back, it makes the checksum whole). Empty where nothing surely does.
 // Whether the keys read between an untouched entry and the copy of its key that damage made surely decide
 // for the untouched one (rule 9): at least three of the store's own on its side, more than can stand on
 // the other's, each standing in order. Empty where they do not surely decide.
@@ -607,6 +601,12 @@ std::string keysBetweenDecide(const CaseView& view, const std::vector<std::size_
     return {};
 }
 
+// Whether something surely tells an untouched entry from the copy of its key that damage made (rule 9):
+// the keys read between the two decide, at least three of the store's own on the real copy's side, more
+// than can stand on the other's, each standing in order (the first key read beyond the pair on each side
+// the store's own or none: the header stands below every key where none is read before the pair, and the
+// last line above every key where none is read after it); else the one changed byte of the file lies in
+// the copy's key (changed back, it makes the checksum whole). Empty where nothing surely does.
 std::string toldApart(const CaseView& view, const std::vector<std::size_t>& changed, const MadeCopy& copy,
                       std::size_t own) {
     const std::string& key = keyOf(view, own);
