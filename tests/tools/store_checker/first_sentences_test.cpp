@@ -476,6 +476,15 @@ TEST(FirstSentences, LinesAndEndsPremiseHoldsOnlyWithinItsShape) {
              change(made, 2, 3, '7');
              change(made, 2, 6, '8');
          }, true},
+        // A length's place holding a space or a line end is a changed digit.
+        {"a key length digit made a space, a value length digit a line end", [](StoreCase& made) {
+             change(made, 2, 3, ' ');
+             change(made, 2, 6, '\n');
+         }, true},
+        {"a value length digit made a line end and the kind changed", [](StoreCase& made) {
+             change(made, 2, 0, 'i');
+             change(made, 2, 6, '\n');
+         }, true},
         {"two entries with one entry between", [](StoreCase& made) {
              change(made, 1, 0, 'b');
              change(made, 3, lineEnd(made, 3), '5');
