@@ -476,6 +476,15 @@ TEST(FirstSentences, LinesAndEndsPremiseHoldsOnlyWithinItsShape) {
              change(made, 2, 3, '7');
              change(made, 2, 6, '8');
          }, true},
+        // A length's place holding a space or a line end is a changed digit.
+        {"a key length digit made a space, a value length digit a line end", [](StoreCase& made) {
+             change(made, 2, 3, ' ');
+             change(made, 2, 6, '\n');
+         }, true},
+        {"a value length digit made a line end and the kind changed", [](StoreCase& made) {
+             change(made, 2, 0, 'i');
+             change(made, 2, 6, '\n');
+         }, true},
         {"two entries with one entry between", [](StoreCase& made) {
              change(made, 1, 0, 'b');
              change(made, 3, lineEnd(made, 3), '5');
@@ -835,6 +844,82 @@ TEST(FirstSentences, KeysMovedToTheMadeCopysSideDecideNothing) {
         EXPECT_EQ(verdictOf("first.untouched-entry-kept", view, &detail), "holds") << detail;
         // The made copy's value given to it, as the reader before counted one key: broken.
         view.read["KXP_Item_count_13"] = made.entries[one.made].second;
+        EXPECT_EQ(verdictOf("first.no-other-value", view, &detail), "broken") << detail;
+    }
+}
+
+// Rule 9's chance: KXP_Item_count_13 read twice (another key made a copy of it, a key between moved to the
+// copy's side), the last line made to confirm one byte of a change (three bits, so no flipped bit repairs
+// it). Where that byte lies in the untouched copy's key and the keys between do not decide, the reader may
+// take the untouched copy for the damaged one: the made copy's value read for it is excused, and so are a
+// key never written and a key holding a line end read beside it. Where the checksum names no byte (as
+// written), a byte of the untouched entry's value, or where three untouched keys between decide, each is
+// broken; so is another value read for it.
+TEST(FirstSentences, RuleNineChanceOnlyWhereAByteOfTheUntouchedKeyMakesTheChecksumWhole) {
+    enum class Confirm { Nothing, UntouchedKey, UntouchedValue };
+    struct Case {
+        const char* name;
+        std::vector<int> numbers;  // KXP_Item_count_<n>
+        std::size_t made, mover;   // the entry made a copy of KXP_Item_count_13, and the key between moved
+        std::size_t moverByte;
+        char moverTo;
+        Confirm confirm;
+        const char* verdict;
+    };
+    const std::vector<Case> cases{
+        {"the issue's store, a byte of the untouched key", {13, 16, 19}, 2, 1, 1, '\x1b', Confirm::UntouchedKey,
+         "excused"},
+        {"the key between in order between the pair's neighbours, a byte of the untouched key",
+         {10, 13, 16, 19, 22}, 3, 2, 16, '2', Confirm::UntouchedKey, "excused"},
+        {"the issue's store, no byte", {13, 16, 19}, 2, 1, 1, '\x1b', Confirm::Nothing, "broken"},
+        {"the issue's store, a byte of the untouched value", {13, 16, 19}, 2, 1, 1, '\x1b', Confirm::UntouchedValue,
+         "broken"},
+        {"three untouched keys between decide, a byte of the untouched key", {13, 14, 15, 16, 17, 19}, 5, 3, 1,
+         '\x1b', Confirm::UntouchedKey, "broken"},
+    };
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.name);
+        const std::vector<Value> values{integer(9028), integer(31369), integer(99051), integer(4), integer(5),
+                                        integer(6)};
+        std::vector<std::pair<std::string, Value>> entries;
+        for (std::size_t n = 0; n < one.numbers.size(); ++n) {
+            entries.emplace_back("KXP_Item_count_" + std::to_string(one.numbers[n]), values[n]);
+        }
+        StoreCase made = store(entries);
+        const std::size_t real = std::find(one.numbers.begin(), one.numbers.end(), 13) - one.numbers.begin();
+        change(made, static_cast<long>(one.made), keyByte(made, one.made) + 16, '3');
+        change(made, static_cast<long>(one.mover), keyByte(made, one.mover) + one.moverByte, one.moverTo);
+        CaseView view = CaseJudge::view(made);
+        const Placed untouched = placesOf(made)[real];
+        std::string other = view.damaged;
+        if (one.confirm == Confirm::UntouchedKey) {
+            other[untouched.key + 16] = '8';  // `3` (0x33) made `8` (0x38)
+            confirmBytes(view, other);
+        } else if (one.confirm == Confirm::UntouchedValue) {
+            other[untouched.value] = '7';  // `9` (0x39) made `7` (0x37)
+            confirmBytes(view, other);
+        }
+        // The chance's reading: the made copy's own key lost, the moved key read with its own value, and
+        // KXP_Item_count_13 read with the made copy's value.
+        std::string moved = made.entries[one.mover].first;
+        moved[one.moverByte] = one.moverTo;
+        view.read = written(made);
+        view.read.erase(made.entries[one.made].first);
+        view.read.erase(made.entries[one.mover].first);
+        view.read[moved] = made.entries[one.mover].second;
+        view.read["KXP_Item_count_13"] = made.entries[one.made].second;
+        std::string detail;
+        EXPECT_EQ(verdictOf("first.no-other-value", view, &detail), one.verdict) << detail;
+        EXPECT_EQ(verdictOf("first.unwritten-key-from-damaged-entry", view, &detail), "holds") << detail;
+        // A key never written, and one holding a line end, read beside the chance.
+        view.read["KXP_Zz"] = integer(1);
+        EXPECT_EQ(verdictOf("first.unwritten-key-from-damaged-entry", view, &detail), one.verdict) << detail;
+        view.read.erase("KXP_Zz");
+        view.read["KXP_Z\nz"] = integer(1);
+        EXPECT_EQ(verdictOf("first.no-key-with-line-end", view, &detail), one.verdict) << detail;
+        view.read.erase("KXP_Z\nz");
+        // A value that no copy holds: broken.
+        view.read["KXP_Item_count_13"] = integer(5);
         EXPECT_EQ(verdictOf("first.no-other-value", view, &detail), "broken") << detail;
     }
 }

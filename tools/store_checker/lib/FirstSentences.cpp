@@ -343,7 +343,8 @@ std::string ruleSevenChance(const CaseView& view) {
     return {};
 }
 
-// The chances the promise's third bullet names: the chance repair, and rule 7's chance.
+// The first two chances the promise's bullet "No other value" names: the chance repair, and rule 7's
+// chance (rule 9's, the third, is judged per entry).
 std::string promiseChance(const CaseView& view) {
     const std::string repair = chanceRepair(view);
     return repair.empty() ? ruleSevenChance(view) : repair;
@@ -586,6 +587,20 @@ Votes ruleNineVotes(const CaseView& view, const std::vector<std::size_t>& change
     return votes;
 }
 
+// Whether the keys read between an untouched entry and the copy of its key that damage made surely decide
+// for the untouched one (rule 9): at least three of the store's own on its side, more than can stand on
+// the other's, each standing in order. Empty where they do not surely decide.
+std::string keysBetweenDecide(const CaseView& view, const std::vector<std::size_t>& changed, const MadeCopy& copy,
+                              std::size_t own) {
+    const std::size_t low = std::min(copy.index, own), high = std::max(copy.index, own);
+    const Votes votes = ruleNineVotes(view, changed, low, high, copy);
+    if (votes.inOrder && votes.right >= kDecidingVotes && votes.right > votes.wrong) {
+        return std::to_string(votes.right) + " of the store's own keys, surely read, stand in order on the real "
+               "copy's side, at most " + std::to_string(votes.wrong) + " on the other's: they decide";
+    }
+    return {};
+}
+
 // Whether something surely tells an untouched entry from the copy of its key that damage made (rule 9):
 // the keys read between the two decide, at least three of the store's own on the real copy's side, more
 // than can stand on the other's, each standing in order (the first key read beyond the pair on each side
@@ -595,11 +610,9 @@ Votes ruleNineVotes(const CaseView& view, const std::vector<std::size_t>& change
 std::string toldApart(const CaseView& view, const std::vector<std::size_t>& changed, const MadeCopy& copy,
                       std::size_t own) {
     const std::string& key = keyOf(view, own);
-    const std::size_t low = std::min(copy.index, own), high = std::max(copy.index, own);
-    const Votes votes = ruleNineVotes(view, changed, low, high, copy);
-    if (votes.inOrder && votes.right >= kDecidingVotes && votes.right > votes.wrong) {
-        return std::to_string(votes.right) + " of the store's own keys, surely read, stand in order on the real "
-               "copy's side, at most " + std::to_string(votes.wrong) + " on the other's: they decide";
+    const std::string decided = keysBetweenDecide(view, changed, copy, own);
+    if (!decided.empty()) {
+        return decided;
     }
     if (changed.size() == 1 && changed[0] >= copy.at && changed[0] < copy.at + key.size()) {
         return "the one changed byte lies in the copy's key: the checksum tells the copies apart";
@@ -616,6 +629,68 @@ std::string lostToMadeCopy(const CaseView& view, const std::vector<std::size_t>&
     }
     return "the damaged bytes of " + keyOf(view, copy->index) + " read the key " + keyOf(view, index) +
            " (byte " + std::to_string(copy->at) + ") and nothing tells the two copies apart";
+}
+
+// Rule 9's chance: an untouched entry's key read again from a damaged entry's bytes, the keys between not
+// surely deciding, where one changed byte in the untouched entry's key makes the last line's checksum whole:
+// the reader may take the untouched copy for the damaged one and keep the other. Each value a copy made there
+// reads with (a whole entry of the key starting in that damaged entry's bytes); none where no such chance is.
+std::vector<Value> ruleNineChanceValues(const CaseView& view, std::size_t own) {
+    std::vector<Value> values;
+    const auto changed = changedPlaces(view);
+    if (!changed || !view.touches[own].untouched()) {
+        return values;
+    }
+    const std::string& key = keyOf(view, own);
+    const std::optional<MadeCopy> copy = keyMadeByDamage(view, *changed, key);
+    if (!copy || !keysBetweenDecide(view, *changed, *copy, own).empty()) {
+        return values;
+    }
+    const std::size_t last = shapes::firstLastLine(view.damaged);
+    const std::optional<shapes::LastLineFields> fields = shapes::lastLineFields(view.damaged, last);
+    const Placed& real = view.places[own];
+    if (!fields || real.key + key.size() > last) {
+        return values;
+    }
+    const std::uint32_t wanted = shapes::crc32(view.damaged, last) ^ fields->sum;
+    const std::vector<std::uint32_t> effects = shapes::bitEffects(last);
+    bool whole = false;
+    for (std::size_t at = real.key; at < real.key + key.size() && !whole; ++at) {
+        for (unsigned mask = 1; mask < 256 && !whole; ++mask) {
+            std::uint32_t effect = 0;
+            for (std::size_t bit = 0; bit < 8; ++bit) {
+                effect ^= (mask >> bit) & 1u ? effects[at * 8 + bit] : 0u;
+            }
+            whole = effect == wanted;
+        }
+    }
+    if (!whole) {
+        return values;
+    }
+    const Placed& made = view.places[copy->index];
+    for (std::size_t at = made.start; at < made.end; ++at) {
+        const std::optional<shapes::FirstEntry> entry = shapes::firstEntryAt(view.damaged, at, last);
+        if (entry && entry->key == key) {
+            values.push_back(entry->value);
+        }
+    }
+    return values;
+}
+
+// Rule 9's chance taken for an untouched entry: it is read with the value of the copy damage made, the
+// chance holding on the bytes. Empty where it is not.
+std::string ruleNineChanceTaken(const CaseView& view, std::size_t own) {
+    const auto found = view.read.find(keyOf(view, own));
+    if (found == view.read.end() || sameValue(found->second, valueOf(view, own))) {
+        return {};
+    }
+    for (const Value& value : ruleNineChanceValues(view, own)) {
+        if (sameValue(value, found->second)) {
+            return "rule 9's chance: the keys between do not decide, and one changed byte in " + keyOf(view, own) +
+                   " makes the checksum whole: it was taken for the damaged copy";
+        }
+    }
+    return {};
 }
 
 // The whole entries of the copied key that the holder's value holds, as written or as damaged: where
@@ -862,9 +937,24 @@ std::string onlyChance(const CaseView& view, const Failure&) {
     return chanceRepair(view);
 }
 
-// The exception of the promise's third bullet: the chance repair, and rule 7's chance.
-std::string promiseChances(const CaseView& view, const Failure&) {
-    return promiseChance(view);
+// The exception of "No other value" for an untouched entry read with another value: the chance repair,
+// rule 7's chance, or rule 9's chance taken for that entry.
+std::string valueChances(const CaseView& view, const Failure& failure) {
+    const std::string chance = promiseChance(view);
+    return chance.empty() ? ruleNineChanceTaken(view, failure.index) : chance;
+}
+
+// The exception of the sentences on keys read (no key holding a line end, keys never written): the
+// chance repair, rule 7's chance, or rule 9's chance taken for some untouched entry.
+std::string keyChances(const CaseView& view, const Failure&) {
+    const std::string chance = promiseChance(view);
+    for (std::size_t own = 0; chance.empty() && own < count(view); ++own) {
+        const std::string taken = ruleNineChanceTaken(view, own);
+        if (!taken.empty()) {
+            return taken;
+        }
+    }
+    return chance;
 }
 
 // The second bullet's premises: every changed byte in the first lines and last line ends of at most two
@@ -946,15 +1036,16 @@ std::vector<Sentence> makeSentences() {
         Format::First, 390, mendedByLastLine, readAsWritten, ruleSevenChance});
     sentences.push_back(perEntry(
         "first.no-other-value",
-        "no untouched entry is read with another value (but for the chance repair and rule 7's chance)",
+        "no untouched entry is read with another value (but for the chance repair, rule 7's chance and rule 9's: one "
+        "changed byte in the real copy's key makes the checksum whole where the keys between do not decide)",
         Format::First, 1600, firstPromise,
         [](const CaseView& view) { return lostOrChanged(view, [](std::size_t) { return true; }, false, true); },
-        promiseChances));
+        valueChances));
     // Keys between a made copy and its key moved to the copy's side (rule 9): drawn to test this sentence.
     sentences.back().damageMinimums = {{Damage::CopyVoters, 280}};
     sentences.push_back(perEntry(
         "first.no-key-with-line-end", "no key holding a line end is read", Format::First, 1600, firstPromise,
-        keysWithLineEnd, promiseChances));
+        keysWithLineEnd, keyChances));
     sentences.push_back(perEntry(
         "first.unwritten-key-from-damaged-entry",
         "a key that was never written is read only where it starts inside a damaged entry's bytes, in its first line "
@@ -984,7 +1075,7 @@ std::vector<Sentence> makeSentences() {
             }
             return failures;
         },
-        promiseChances));
+        keyChances));
     sentences.push_back(perEntry(
         "first.untouched-entry-kept",
         "every untouched entry is kept, a note as well as one whose value holds none, unless a damaged entry's bytes "
