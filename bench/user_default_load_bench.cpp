@@ -32,6 +32,15 @@
 // digits), each claiming a value that ends at one far line end after 1,000,001 bytes of padding, and a
 // damaged last line: every line reads whole and reaches that line end; the argument is K (2.9 MB at
 // 80,000, 4.8 MB at 160,000, 8.7 MB at 320,000), "kept" the entries read, "ratio" salvage over raw.
+// BM_SalvageFirstFormatEntryLines: a first-format store of K lines "s 1 4\n", each the first line of a
+// whole entry (key "s", value " 1 4"), and a last line with a wrong count and checksum; the argument
+// is K (1.5 MB at 250,000 to 12 MB at 2,000,000).
+// Every benchmark also reports the read's time per byte of the file ("ns_per_byte") and its peak
+// memory per byte ("peak_bytes_per_file_byte"): the most live heap bytes, counted by this program's
+// own operator new and delete, that the read adds to those before it, its result included; a load
+// counts the file's bytes it reads into memory, a read from memory not the caller's bytes.
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -39,7 +48,9 @@
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
+#include <malloc.h>
 #include <map>
+#include <new>
 #include <random>
 #include <string>
 #include <unistd.h>
@@ -53,6 +64,72 @@
 #include "engine/store/SGUserDefaultFormat.h"
 #include "engine/store/SGUserDefaultStore.h"
 #include "tests/support/UserDefaultsFormatOne.h"
+
+// The live heap bytes of the whole program, counted by the replaced operator new and delete below
+// (malloc's usable size of each block), and the most of them since the last HeapPeak::start.
+namespace heap {
+std::atomic<std::size_t> live{0};
+std::atomic<std::size_t> peak{0};
+
+void* take(std::size_t size) {
+    void* block = std::malloc(size == 0 ? 1 : size);
+    if (!block) {
+        throw std::bad_alloc();
+    }
+    const std::size_t now = live.fetch_add(malloc_usable_size(block), std::memory_order_relaxed) + malloc_usable_size(block);
+    std::size_t seen = peak.load(std::memory_order_relaxed);
+    while (now > seen && !peak.compare_exchange_weak(seen, now, std::memory_order_relaxed)) {
+    }
+    return block;
+}
+
+void give(void* block) {
+    if (block) {
+        live.fetch_sub(malloc_usable_size(block), std::memory_order_relaxed);
+        std::free(block);
+    }
+}
+} // namespace heap
+
+void* operator new(std::size_t size) { return heap::take(size); }
+void* operator new[](std::size_t size) { return heap::take(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return heap::take(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
+void operator delete(void* block) noexcept { heap::give(block); }
+void operator delete[](void* block) noexcept { heap::give(block); }
+void operator delete(void* block, std::size_t) noexcept { heap::give(block); }
+void operator delete[](void* block, std::size_t) noexcept { heap::give(block); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { heap::give(block); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { heap::give(block); }
+
+namespace {
+
+// The most live heap bytes a call adds on top of those live when it starts (what it frees of its
+// caller's included), its own result kept; the caller's arguments are not counted.
+template <typename Call>
+std::size_t heapPeakOf(Call&& call) {
+    const std::size_t before = heap::live.load();
+    heap::peak.store(before);
+    call();
+    return heap::peak.load() - before;
+}
+
+// Per iteration, the time per byte of the file; and the highest peak of live heap bytes per file byte
+// (heapPeakOf) seen over the iterations.
+void reportPerByte(benchmark::State& state, ThreadClock::duration measured, std::size_t peak, std::size_t fileBytes) {
+    const double bytes = static_cast<double>(fileBytes);
+    state.counters["ns_per_byte"] =
+        std::chrono::duration<double, std::nano>(measured).count() / static_cast<double>(state.iterations()) / bytes;
+    state.counters["peak_bytes_per_file_byte"] = static_cast<double>(peak) / bytes;
+}
+
+} // namespace
 
 namespace {
 
@@ -156,12 +233,16 @@ void loadStore(benchmark::State& state, const BenchStore& file) {
     Clock::duration loadTime{};
     Clock::duration rawTime{};
     std::uint32_t sums = 0;
+    std::size_t peak = 0;
     for (auto _ : state) {
         {
             SGUserDefaultStore store(file.path());
-            const Clock::time_point t0 = Clock::now();
-            const bool whole = store.load();
-            loadTime += Clock::now() - t0;
+            bool whole = false;
+            peak = std::max(peak, heapPeakOf([&] {
+                                const Clock::time_point t0 = Clock::now();
+                                whole = store.load();
+                                loadTime += Clock::now() - t0;
+                            }));
             if (!whole || store.entries().size() != kEntries) {
                 state.SkipWithError("the store did not read whole");
                 break;
@@ -173,6 +254,7 @@ void loadStore(benchmark::State& state, const BenchStore& file) {
     }
     benchmark::DoNotOptimize(sums);
     reportAgainstRaw(state, "load_ms", loadTime, rawTime);
+    reportPerByte(state, loadTime, peak, std::filesystem::file_size(file.path()));
 }
 void BM_LoadStore(benchmark::State& state) {
     static const BenchStore file(false);
@@ -211,12 +293,16 @@ void salvageEveryEntryDamaged(benchmark::State& state, const std::string& bytes)
     using Clock = ThreadClock;
     Clock::duration salvageTime{};
     std::size_t kept = 0;
+    std::size_t peak = 0;
     for (auto _ : state) {
         SGUserDefaultStore::Entries entries;
-        const Clock::time_point t0 = Clock::now();
-        kept = SGUserDefaultStore::salvage(bytes, entries);
-        salvageTime += Clock::now() - t0;
+        peak = std::max(peak, heapPeakOf([&] {
+                            const Clock::time_point t0 = Clock::now();
+                            kept = SGUserDefaultStore::salvage(bytes, entries);
+                            salvageTime += Clock::now() - t0;
+                        }));
     }
+    reportPerByte(state, salvageTime, peak, bytes.size());
     state.counters["salvage_ms"] =
         std::chrono::duration<double>(salvageTime).count() * 1e3 / static_cast<double>(state.iterations());
     state.counters["kept"] = static_cast<double>(kept);
@@ -414,17 +500,20 @@ void salvageDamaged(benchmark::State& state, const DamagedStore& store) {
     Clock::duration rawTime{};
     std::size_t kept = 0;
     std::uint32_t sums = 0;
+    std::size_t peak = 0;
     for (auto _ : state) {
         SGUserDefaultStore::Entries entries;
-        Clock::time_point t0 = Clock::now();
-        kept = SGUserDefaultStore::salvage(store.damaged, entries);
-        salvageTime += Clock::now() - t0;
+        peak = std::max(peak, heapPeakOf([&] {
+                            const Clock::time_point t0 = Clock::now();
+                            kept = SGUserDefaultStore::salvage(store.damaged, entries);
+                            salvageTime += Clock::now() - t0;
+                        }));
         if (!readsAsItShould(entries, store)) {
             state.SkipWithError("the damaged store did not read as it should");
             break;
         }
         SGUserDefaultStore::Entries whole;
-        t0 = Clock::now();
+        Clock::time_point t0 = Clock::now();
         SGUserDefaultStore::salvage(store.whole, whole);
         wholeTime += Clock::now() - t0;
         t0 = Clock::now();
@@ -433,6 +522,7 @@ void salvageDamaged(benchmark::State& state, const DamagedStore& store) {
     }
     benchmark::DoNotOptimize(sums);
     reportAgainstRaw(state, "salvage_ms", salvageTime, rawTime);
+    reportPerByte(state, salvageTime, peak, store.damaged.size());
     state.counters["whole_ms"] =
         std::chrono::duration<double>(wholeTime).count() * 1e3 / static_cast<double>(state.iterations());
     state.counters["kept"] = static_cast<double>(kept);
@@ -497,36 +587,66 @@ std::string linesToOneFarLineEnd(std::size_t lines) {
     return bytes + std::string(padding, 'P') + "\nend 1 0000000g\n";
 }
 
-void BM_SalvageFirstFormatLinesToOneFarLineEnd(benchmark::State& state) {
-    using Clock = ThreadClock;
-    static std::map<std::size_t, std::string> built;
-    const std::size_t lines = static_cast<std::size_t>(state.range(0));
-    if (built.count(lines) == 0) {
-        built[lines] = linesToOneFarLineEnd(lines);
+// The store of BM_SalvageFirstFormatEntryLines (see the top of this file).
+std::string entryLines(std::size_t lines) {
+    std::string bytes = "KXUserDefaults 1\n";
+    bytes.reserve(bytes.size() + 6 * lines + 32);
+    for (std::size_t n = 0; n < lines; ++n) {
+        bytes += "s 1 4\n";
     }
-    const std::string& bytes = built[lines];
+    return bytes + "end " + std::to_string(lines / 2 + 1) + " 0badc0de\n";
+}
+
+// A first-format store built by build at the benchmark's argument, once per process, read from memory.
+void salvageFirstFormatShape(benchmark::State& state, std::string (*build)(std::size_t)) {
+    using Clock = ThreadClock;
+    static std::map<std::pair<std::string (*)(std::size_t), std::size_t>, std::string> built;
+    const auto shape = std::make_pair(build, static_cast<std::size_t>(state.range(0)));
+    if (built.count(shape) == 0) {
+        built[shape] = build(shape.second);
+    }
+    const std::string& bytes = built[shape];
     Clock::duration salvageTime{};
     Clock::duration rawTime{};
     std::size_t kept = 0;
     std::uint32_t sums = 0;
+    std::size_t peak = 0;
     for (auto _ : state) {
         SGUserDefaultStore::Entries entries;
-        Clock::time_point t0 = Clock::now();
-        kept = SGUserDefaultStore::salvage(bytes, entries);
-        salvageTime += Clock::now() - t0;
-        t0 = Clock::now();
+        peak = std::max(peak, heapPeakOf([&] {
+                            const Clock::time_point t0 = Clock::now();
+                            kept = SGUserDefaultStore::salvage(bytes, entries);
+                            salvageTime += Clock::now() - t0;
+                        }));
+        const Clock::time_point t0 = Clock::now();
         sums += sumOf(bytes);
         rawTime += Clock::now() - t0;
     }
     benchmark::DoNotOptimize(sums);
     reportAgainstRaw(state, "salvage_ms", salvageTime, rawTime);
+    reportPerByte(state, salvageTime, peak, bytes.size());
     state.counters["kept"] = static_cast<double>(kept);
     state.counters["kb"] = static_cast<double>(bytes.size()) / 1024.0;
+}
+
+void BM_SalvageFirstFormatLinesToOneFarLineEnd(benchmark::State& state) {
+    salvageFirstFormatShape(state, linesToOneFarLineEnd);
 }
 BENCHMARK(BM_SalvageFirstFormatLinesToOneFarLineEnd)
     ->Arg(80000)
     ->Arg(160000)
     ->Arg(320000)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5);
+
+void BM_SalvageFirstFormatEntryLines(benchmark::State& state) {
+    salvageFirstFormatShape(state, entryLines);
+}
+BENCHMARK(BM_SalvageFirstFormatEntryLines)
+    ->Arg(250000)
+    ->Arg(500000)
+    ->Arg(1000000)
+    ->Arg(2000000)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(0.5);
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <limits>
 
 namespace sg {
 namespace userdefaults {
@@ -121,22 +122,48 @@ std::size_t firstFormatLastLineAt(const std::string& bytes) {
 FirstReading::FirstReading(const std::string& bytes) : m_bytes(bytes), m_integers(bytes) {
     const std::size_t last = firstFormatLastLineAt(bytes);
     m_lastLine = std::max(kHeaderLength, last == std::string::npos ? bytes.size() : last);
+    const std::size_t words = bytes.size() / 64 + 1;
+    m_lineEndBits.assign(words, 0);
     for (const char* at = bytes.data(); (at = static_cast<const char*>(
                                              std::memchr(at, '\n', bytes.size() - static_cast<std::size_t>(at - bytes.data())))) != nullptr;
          ++at) {
-        m_lineEnds.push_back(static_cast<std::size_t>(at - bytes.data()));
+        const std::size_t place = static_cast<std::size_t>(at - bytes.data());
+        m_lineEndBits[place / 64] |= std::uint64_t{1} << (place % 64);
     }
-    for (std::size_t at = kHeaderLength; at < m_lastLine; ++at) {
-        Span span;
-        if (firstReadsWholeAt(bytes, at, m_lastLine, m_integers, span) && !holdsLineEnd(span.key, span.keyLength)) {
-            m_whole.push_back(span);
+    m_nextLineEndWord.resize(words);
+    for (std::size_t word = words, next = std::string::npos; word-- > 0;) {
+        next = m_lineEndBits[word] != 0 ? word : next;
+        m_nextLineEndWord[word] = next;
+    }
+    // Counted first, so that the entries take no more room than they need.
+    const auto each = [&](auto&& found) {
+        for (std::size_t at = kHeaderLength; at < m_lastLine; ++at) {
+            Span span;
+            if (firstReadsWholeAt(bytes, at, m_lastLine, m_integers, span) && !holdsLineEnd(span.key, span.keyLength)) {
+                found(span);
+            }
         }
-    }
+    };
+    std::size_t count = 0;
+    each([&count](const Span&) { ++count; });
+    m_whole.reserve(count);
+    each([this](const Span& span) { m_whole.push_back(span); });
 }
 
 bool FirstReading::holdsLineEnd(std::size_t from, std::size_t length) const {
-    const auto found = std::lower_bound(m_lineEnds.begin(), m_lineEnds.end(), from);
-    return found != m_lineEnds.end() && *found - from < length;
+    if (length == 0 || from >= m_bytes.size()) {
+        return false;
+    }
+    std::size_t word = from / 64;
+    std::uint64_t bits = m_lineEndBits[word] & (~std::uint64_t{0} << (from % 64));
+    if (bits == 0) {
+        word = word + 1 < m_nextLineEndWord.size() ? m_nextLineEndWord[word + 1] : std::string::npos;
+        if (word == std::string::npos) {
+            return false;
+        }
+        bits = m_lineEndBits[word];
+    }
+    return word * 64 + static_cast<std::size_t>(__builtin_ctzll(bits)) - from < length;
 }
 
 std::size_t FirstReading::wholeAt(std::size_t place) const {
@@ -156,83 +183,160 @@ std::size_t FirstReading::nextWholeStart(std::size_t place) const {
 }
 
 std::vector<Span> FirstReading::taken() {
-    // The places a reading's pieces start or end at: the header's end, the last line, and where each
-    // whole entry starts and ends; a stretch steps from one to the next.
-    std::vector<std::size_t> places{kHeaderLength, m_lastLine};
-    for (const Span& span : m_whole) {
-        places.push_back(span.start);
-        places.push_back(span.end);
+    // A place is a byte of the file, and the sums stay below three times the count of places, so below
+    // 1 GiB both fit in 32 bits (a store is far smaller; the larger sizes keep 64).
+    if (m_bytes.size() < (std::size_t{1} << 30)) {
+        return takenIn<std::uint32_t, std::int32_t>();
     }
-    std::sort(places.begin(), places.end());
-    places.erase(std::unique(places.begin(), places.end()), places.end());
-    const std::size_t count = places.size();
-    const std::size_t last = count - 1;
+    return takenIn<std::size_t, long>();
+}
+
+// Per place, what is kept through the passes: 4-byte places, entries, entry ends and cover counts, two
+// costs of 16 bytes and a byte of flags, about 50 bytes (a line holds at most one place where an entry
+// starts, at least 6 bytes long, so there are at most a third as many places as bytes, and a sixth
+// where every entry ends where another starts). What a pass needs of its neighbours is worked out as it goes:
+// the next places where a whole entry starts, what taking an entry costs, and the running minima of
+// the damaged states (the suffix one by blocks, from costs kept at every block's start).
+template <typename Index, typename Count>
+std::vector<Span> FirstReading::takenIn() {
+    using Cost = std::array<Count, kMeasureCount>;
+    const Index none = static_cast<Index>(-1);
+    // The places a reading's pieces start or end at: the header's end, the last line, and where each
+    // whole entry starts and ends; a stretch steps from one to the next. The starts come in order, the
+    // ends are sorted, and the two merged, counted first.
+    std::vector<Index> places;
+    {
+        std::vector<Index> ends;
+        ends.reserve(m_whole.size() + 2);
+        for (const Span& span : m_whole) {
+            ends.push_back(static_cast<Index>(span.end));
+        }
+        ends.push_back(static_cast<Index>(kHeaderLength));
+        ends.push_back(static_cast<Index>(m_lastLine));
+        std::sort(ends.begin(), ends.end());
+        const auto merge = [&](auto&& put) {
+            std::size_t start = 0;
+            std::size_t end = 0;
+            Index previous = none;
+            while (start < m_whole.size() || end < ends.size()) {
+                const Index place = end == ends.size() || (start < m_whole.size() && m_whole[start].start < ends[end])
+                                        ? static_cast<Index>(m_whole[start++].start)
+                                        : ends[end++];
+                if (place != previous) {
+                    put(place);
+                    previous = place;
+                }
+            }
+        };
+        std::size_t count = 0;
+        merge([&count](Index) { ++count; });
+        places.reserve(count);
+        merge([&places](Index place) { places.push_back(place); });
+    }
+    const Index count = static_cast<Index>(places.size());
+    const Index last = count - 1;
     const auto indexOf = [&places](std::size_t place) {
-        return static_cast<std::size_t>(std::lower_bound(places.begin(), places.end(), place) - places.begin());
+        return static_cast<Index>(std::lower_bound(places.begin(), places.end(), place) - places.begin());
     };
-    // Per place, the whole entry starting there (npos: none), the place where it ends, and the places
-    // (up to the next two where a whole entry starts, or the last line) that a damaged stretch
-    // starting there reaches as that entry mended (rule 5's explained entry; npos: none).
-    std::vector<std::size_t> entry(count, std::string::npos);
-    std::vector<std::size_t> entryEnd(count, 0);
-    std::vector<std::array<std::size_t, 3>> mended(count);
-    for (std::size_t index = 0; index < m_whole.size(); ++index) {
-        const std::size_t at = indexOf(m_whole[index].start);
-        entry[at] = index;
+    // Per place, the whole entry starting there (none: none) and the place where it ends.
+    std::vector<Index> entry(count, none);
+    std::vector<Index> entryEnd(count, 0);
+    for (std::size_t index = 0, at = 0; index < m_whole.size(); ++index) {
+        while (places[at] < m_whole[index].start) {
+            ++at;
+        }
+        entry[at] = static_cast<Index>(index);
         entryEnd[at] = indexOf(m_whole[index].end);
     }
-    // Per place, the next place after it where a whole entry starts (the last line where none does).
-    std::vector<std::size_t> nextStart(count, last);
-    for (std::size_t at = last; at-- > 0;) {
-        nextStart[at] = entry[at + 1] != std::string::npos ? at + 1 : nextStart[at + 1];
-    }
-    for (std::size_t at = 0; at < last; ++at) {
-        mended[at].fill(std::string::npos);
-        if (entry[at] == std::string::npos) {
+    // Per place, flags: the targets (the next two places where a whole entry starts, or the last line)
+    // that a damaged stretch starting there reaches as that entry mended (rule 5's explained entry),
+    // whether the whole entry there holds another whole entry's start, and whether a best reading
+    // takes it.
+    const std::uint8_t kMendsFirst = 1;
+    const std::uint8_t kMendsSecond = 2;
+    const std::uint8_t kMendsLast = 4;
+    const std::uint8_t kHoldsStart = 8;
+    const std::uint8_t kUsable = 16;
+    std::vector<std::uint8_t> flags(count, 0);
+    // The next place after a place where a whole entry starts (the last line where none does): asked
+    // for places in order, each found by stepping on from the one before.
+    const auto startFrom = [&](Index from) {
+        while (from < last && entry[from] == none) {
+            ++from;
+        }
+        return from;
+    };
+    struct NextStarts {
+        Index first;
+        Index second;
+    };
+    // The next two such places after at, from those after the place before at (forward passes).
+    const auto nextStartsAfter = [&](Index at, NextStarts& next) {
+        if (at == 0 || next.first <= at) {
+            next.first = startFrom(at + 1);
+        }
+        if (next.first >= last) {
+            next.second = none;
+        } else if (at == 0 || next.second == none || next.second <= next.first) {
+            next.second = startFrom(next.first + 1);
+        }
+    };
+    NextStarts next{0, 0};
+    for (Index at = 0; at < last; ++at) {
+        nextStartsAfter(at, next);
+        if (entry[at] == none) {
             continue;
         }
-        const std::size_t first = nextStart[at];
-        const std::size_t second = first < last ? nextStart[first] : std::string::npos;
-        std::size_t found = 0;
-        for (const std::size_t to : {first, second, last}) {
-            if (to != std::string::npos && to != entryEnd[at] &&
-                std::find(mended[at].begin(), mended[at].end(), to) == mended[at].end() &&
+        // Another whole entry starting inside its key or value (one lying inside it whole starts there).
+        const Span& span = m_whole[entry[at]];
+        if (nextWholeStart(span.key - 1) < span.end) {
+            flags[at] |= kHoldsStart;
+        }
+        const Index targets[3] = {next.first, next.second, last};
+        const std::uint8_t bits[3] = {kMendsFirst, kMendsSecond, kMendsLast};
+        for (std::size_t k = 0; k < 3; ++k) {
+            const Index to = targets[k];
+            if (to != none && to != entryEnd[at] && (k < 1 || to != targets[0]) && (k < 2 || to != targets[1]) &&
                 firstFormatMendable(m_bytes, *this, places[at], places[to])) {
-                mended[at][found++] = to;
+                flags[at] |= bits[k];
             }
         }
     }
     // A stretch ends where a whole entry starts or at the last line.
-    const auto closes = [&](std::size_t at) { return at == last || entry[at] != std::string::npos; };
+    const auto closes = [&](Index at) { return at == last || entry[at] != none; };
     const auto costOf = [](const Piece& piece) {
         Cost cost{};
         for (std::size_t k = 0; k < kMeasureCount; ++k) {
-            cost[k] = kReadingMeasures[k].add(piece);
+            cost[k] = static_cast<Count>(kReadingMeasures[k].add(piece));
         }
         return cost;
     };
-    // Per place, what taking the whole entry there costs.
-    std::vector<Cost> take(count);
-    for (std::size_t at = 0; at < last; ++at) {
-        if (entry[at] != std::string::npos) {
-            // Another whole entry starting inside its key or value (one lying inside it whole starts there).
-            const Span& span = m_whole[entry[at]];
-            take[at] = costOf(Piece{true, true, nextWholeStart(span.key - 1) < span.end});
-        }
-    }
+    const Cost takeCosts[2] = {costOf(Piece{true, true, false}), costOf(Piece{true, true, true})};
+    // What taking the whole entry at at costs.
+    const auto takeCost = [&](Index at) { return takeCosts[(flags[at] & kHoldsStart) != 0 ? 1 : 0]; };
     // A stretch from at mended to end at to holds a whole entry whole where the next whole entry (the
     // only one starting before the next start but one) ends inside it.
     const Cost mendCosts[2] = {costOf(Piece{false, true, false}), costOf(Piece{false, true, true})};
-    const auto mendCost = [&](std::size_t at, std::size_t to) {
-        return mendCosts[to != nextStart[at] && entryEnd[nextStart[at]] <= to ? 1 : 0];
+    const auto mendCost = [&](const NextStarts& next, Index to) {
+        return mendCosts[to != next.first && entryEnd[next.first] <= to ? 1 : 0];
+    };
+    // Each mend of the stretch from at, with its target.
+    const auto eachMend = [&](Index at, const NextStarts& next, auto&& mend) {
+        const Index targets[3] = {next.first, next.second, last};
+        const std::uint8_t bits[3] = {kMendsFirst, kMendsSecond, kMendsLast};
+        for (std::size_t k = 0; k < 3; ++k) {
+            if ((flags[at] & bits[k]) != 0) {
+                mend(targets[k]);
+            }
+        }
     };
     const Cost openCost = costOf(Piece{false, false, false});
-    const long unreached = LONG_MAX / 4;
-    Cost none;
-    none.fill(unreached);
+    const Count unreached = std::numeric_limits<Count>::max() / 4;
+    Cost unreachedCost;
+    unreachedCost.fill(unreached);
     const auto plus = [&](const Cost& a, const Cost& b) {
         if (a[0] >= unreached || b[0] >= unreached) {
-            return none;
+            return unreachedCost;
         }
         Cost sum;
         for (std::size_t k = 0; k < kMeasureCount; ++k) {
@@ -246,91 +350,142 @@ std::vector<Span> FirstReading::taken() {
         }
     };
     // ready: at a place where the next piece starts; damaged: inside a stretch that started before it
-    // and explains no entry.
-    std::vector<Cost> fromReady(count, none), fromDamaged(count, none), toReady(count, none), toDamaged(count, none);
+    // and explains no entry. The damaged states are running minima: from the header, the least of
+    // the ready costs before plus opening a stretch; to the last line, the least of the ready costs
+    // at the places after where a stretch closes.
+    std::vector<Cost> fromReady(count, unreachedCost);
     fromReady[0] = Cost{};
-    for (std::size_t at = 0; at < count; ++at) {
+    Cost fromDamaged = unreachedCost;
+    next = NextStarts{0, 0};
+    for (Index at = 0; at < count; ++at) {
         if (closes(at)) {
-            lower(fromReady[at], fromDamaged[at]);
+            lower(fromReady[at], fromDamaged);
         }
         if (at == last) {
             break;
         }
-        if (entry[at] != std::string::npos) {
-            lower(fromReady[entryEnd[at]], plus(fromReady[at], take[at]));
+        nextStartsAfter(at, next);
+        if (entry[at] != none) {
+            lower(fromReady[entryEnd[at]], plus(fromReady[at], takeCost(at)));
         }
-        for (const std::size_t to : mended[at]) {
-            if (to != std::string::npos) {
-                lower(fromReady[to], plus(fromReady[at], mendCost(at, to)));
-            }
-        }
-        lower(fromDamaged[at + 1], plus(fromReady[at], openCost));
-        lower(fromDamaged[at + 1], fromDamaged[at]);
+        eachMend(at, next, [&](Index to) { lower(fromReady[to], plus(fromReady[at], mendCost(next, to))); });
+        lower(fromDamaged, plus(fromReady[at], openCost));
     }
+    // The backward pass keeps the damaged cost at the start of every block of places, so that the
+    // forward pass after it works a block's out again from its end.
+    const Index block = 4096;
+    std::vector<Cost> toReady(count, unreachedCost);
+    std::vector<Cost> toDamagedAtBlocks(static_cast<std::size_t>(last / block) + 1, unreachedCost);
     toReady[last] = Cost{};
-    toDamaged[last] = Cost{};
-    for (std::size_t at = last; at-- > 0;) {
-        if (entry[at] != std::string::npos) {
-            lower(toReady[at], plus(take[at], toReady[entryEnd[at]]));
-        }
-        for (const std::size_t to : mended[at]) {
-            if (to != std::string::npos) {
-                lower(toReady[at], plus(mendCost(at, to), toReady[to]));
+    Cost toDamaged = Cost{};
+    {
+        // The next two places where a whole entry starts, from the one after at: stepping back, the
+        // first becomes the second where a whole entry starts right after at.
+        NextStarts back{last, none};
+        for (Index at = last; at-- > 0;) {
+            if (entry[at + 1] != none) {
+                back.second = back.first;
+                back.first = at + 1;
             }
-        }
-        lower(toReady[at], plus(openCost, toDamaged[at + 1]));
-        lower(toDamaged[at], toDamaged[at + 1]);
-        if (closes(at)) {
-            lower(toDamaged[at], toReady[at]);
+            if (back.first == last) {
+                back.second = none;
+            }
+            if (entry[at] != none) {
+                lower(toReady[at], plus(takeCost(at), toReady[entryEnd[at]]));
+            }
+            eachMend(at, back, [&](Index to) { lower(toReady[at], plus(mendCost(back, to), toReady[to])); });
+            lower(toReady[at], plus(openCost, toDamaged));
+            if (closes(at)) {
+                lower(toDamaged, toReady[at]);
+            }
+            if (at % block == 0) {
+                toDamagedAtBlocks[at / block] = toDamaged;
+            }
         }
     }
     const Cost best = fromReady[last];
     // Every piece of some best reading, as the places it covers: an entry is in every best reading
     // where it is the only such piece covering the place it starts at (rule 6).
-    std::vector<long> covering(count + 1, 0);
-    std::vector<bool> usable(count, false);
+    std::vector<Count> covering(static_cast<std::size_t>(count) + 1, 0);
     m_damagedStarts.clear();
-    const auto cover = [&](std::size_t from, std::size_t to) {
+    const auto cover = [&](Index from, Index to) {
         ++covering[from];
         --covering[to];
     };
-    for (std::size_t at = 0; at < last; ++at) {
-        if (entry[at] != std::string::npos && plus(plus(fromReady[at], take[at]), toReady[entryEnd[at]]) == best) {
-            usable[at] = true;
-            cover(at, entryEnd[at]);
+    // Where a stretch may start: pushed in order, each once.
+    const auto damagedAt = [&](Index at) {
+        if (m_damagedStarts.empty() || m_damagedStarts.back() != places[at]) {
+            m_damagedStarts.push_back(places[at]);
         }
-        for (const std::size_t to : mended[at]) {
-            if (to != std::string::npos && plus(plus(fromReady[at], mendCost(at, to)), toReady[to]) == best) {
-                cover(at, to);
-                m_damagedStarts.push_back(places[at]);
+    };
+    // The damaged costs to the last line from the places of the current block and the one after it.
+    std::vector<Cost> toDamagedInBlock(std::min<std::size_t>(block, count) + 1);
+    Index blockStart = 0;
+    fromDamaged = unreachedCost;
+    next = NextStarts{0, 0};
+    for (Index at = 0; at < last; ++at) {
+        if (at % block == 0) {
+            blockStart = at;
+            const Index blockEnd = std::min<Index>(at + block, last);
+            toDamagedInBlock[blockEnd - at] = blockEnd == last ? Cost{} : toDamagedAtBlocks[blockEnd / block];
+            for (Index place = blockEnd; place-- > at + 1;) {
+                Cost& here = toDamagedInBlock[place - at];
+                here = toDamagedInBlock[place - at + 1];
+                if (closes(place)) {
+                    lower(here, toReady[place]);
+                }
             }
         }
-        const bool opens = plus(plus(fromReady[at], openCost), toDamaged[at + 1]) == best;
-        if (opens || plus(fromDamaged[at], toDamaged[at + 1]) == best) {
+        const Cost& toDamagedAfter = toDamagedInBlock[at + 1 - blockStart];
+        nextStartsAfter(at, next);
+        if (entry[at] != none && plus(plus(fromReady[at], takeCost(at)), toReady[entryEnd[at]]) == best) {
+            flags[at] |= kUsable;
+            cover(at, entryEnd[at]);
+        }
+        eachMend(at, next, [&](Index to) {
+            if (plus(plus(fromReady[at], mendCost(next, to)), toReady[to]) == best) {
+                cover(at, to);
+                damagedAt(at);
+            }
+        });
+        const bool opens = plus(plus(fromReady[at], openCost), toDamagedAfter) == best;
+        if (opens || plus(fromDamaged, toDamagedAfter) == best) {
             cover(at, at + 1);
         }
         if (opens) {
+            damagedAt(at);
+        }
+        lower(fromDamaged, plus(fromReady[at], openCost));
+    }
+    std::vector<Cost>().swap(fromReady);
+    std::vector<Cost>().swap(toReady);
+    std::vector<Cost>().swap(toDamagedInBlock);
+    // The start of an entry a best reading takes right before a damaged stretch of one.
+    const std::size_t stretches = m_damagedStarts.size();
+    for (Index at = 0; at < last; ++at) {
+        if ((flags[at] & kUsable) != 0 &&
+            std::binary_search(m_damagedStarts.begin(), m_damagedStarts.begin() + static_cast<std::ptrdiff_t>(stretches),
+                               static_cast<std::size_t>(places[entryEnd[at]]))) {
             m_damagedStarts.push_back(places[at]);
         }
     }
-    // The start of an entry a best reading takes right before a damaged stretch of one.
-    std::vector<std::size_t> before;
-    for (std::size_t at = 0; at < last; ++at) {
-        if (usable[at] && std::binary_search(m_damagedStarts.begin(), m_damagedStarts.end(), places[entryEnd[at]])) {
-            before.push_back(places[at]);
-        }
-    }
-    m_damagedStarts.insert(m_damagedStarts.end(), before.begin(), before.end());
-    std::sort(m_damagedStarts.begin(), m_damagedStarts.end());
+    std::inplace_merge(m_damagedStarts.begin(), m_damagedStarts.begin() + static_cast<std::ptrdiff_t>(stretches),
+                       m_damagedStarts.end());
     m_damagedStarts.erase(std::unique(m_damagedStarts.begin(), m_damagedStarts.end()), m_damagedStarts.end());
-    std::vector<Span> taken;
-    long covered = 0;
-    for (std::size_t at = 0; at < last; ++at) {
-        covered += covering[at];
-        if (usable[at] && covered == 1) {
-            taken.push_back(m_whole[entry[at]]);
+    const auto eachTaken = [&](auto&& take) {
+        Count covered = 0;
+        for (Index at = 0; at < last; ++at) {
+            covered += covering[at];
+            if ((flags[at] & kUsable) != 0 && covered == 1) {
+                take(m_whole[entry[at]]);
+            }
         }
-    }
+    };
+    std::size_t takenCount = 0;
+    eachTaken([&takenCount](const Span&) { ++takenCount; });
+    std::vector<Span> taken;
+    taken.reserve(takenCount);
+    eachTaken([&taken](const Span& span) { taken.push_back(span); });
     return taken;
 }
 

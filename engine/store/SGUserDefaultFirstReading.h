@@ -60,13 +60,20 @@ public:
     static const std::size_t kMostDamagedStarts = 8;
 
 private:
-    using Cost = std::array<long, kMeasureCount>;
+    // taken() with places and entries counted in Index and the measures summed in Count: 32-bit ones
+    // for any store (see taken()), 64-bit ones past that size.
+    template <typename Index, typename Count>
+    std::vector<Span> takenIn();
 
     const std::string& m_bytes;
     IntegerValues m_integers;
     std::size_t m_lastLine = 0;
+    // Reserved exactly: counted in a first pass.
     std::vector<Span> m_whole;
-    std::vector<std::size_t> m_lineEnds;
+    // One bit per byte, set at a line end; and per 64-byte word, the first word from it on holding
+    // one (npos: none), so that a line end is found at once however far it lies.
+    std::vector<std::uint64_t> m_lineEndBits;
+    std::vector<std::size_t> m_nextLineEndWord;
     std::vector<std::size_t> m_damagedStarts;
 };
 

@@ -496,3 +496,42 @@ TEST(SGUserDefaultFirstReading, AMendGivingTheChecksumButNotTheCountIsNotRead) {
     }
 }
 
+
+// The entries of OfReadingsAlikeByEveryMeasureOnlyWhatAllTakeIsRead placed among thousands of plain
+// ones, at each place around where the reading's passes start a new block of places: the damaged
+// stretches of the best readings are found there as anywhere, so only the fourth and the plain ones
+// are read.
+TEST(SGUserDefaultFirstReading, ReadingsAlikeAmongThousandsOfEntriesAreFoundAtEveryPlace) {
+    const std::string plain = "s 3 1\nkeyv\n";
+    for (std::size_t before = 4088; before < 4100; ++before) {
+        std::string bytes = "KXUserDefaults 1\n";
+        for (std::size_t n = 0; n < before; ++n) {
+            bytes += plain;
+        }
+        const std::size_t fourth = bytes.size() + 18;
+        bytes += "s 1 4\ns 1 4\ns 1 4\ns 1 4\ns 2 6\n";
+        for (std::size_t n = 0; n < 50; ++n) {
+            bytes += plain;
+        }
+        bytes += "end 2 0000abcd\n";
+        sg::userdefaults::FirstReading reading(bytes);
+        const std::vector<sg::userdefaults::Span> taken = reading.taken();
+        ASSERT_EQ(taken.size(), before + 51) << before;
+        EXPECT_EQ(taken[before].start, fourth) << before;
+    }
+}
+
+// Whether a line end lies among some bytes, for every start and length around 64-byte words, one
+// line end far from the next, and the file's end.
+TEST(SGUserDefaultFirstReading, ALineEndIsFoundWhereverItLies) {
+    std::string bytes = "KXUserDefaults 1\n" + std::string(400, 'x') + "end 0 00000000\n";
+    for (const std::size_t at : {62u, 63u, 64u, 127u, 128u, 129u, 191u}) {
+        bytes[at] = '\n';
+    }
+    sg::userdefaults::FirstReading reading(bytes);
+    for (std::size_t from = 0; from <= bytes.size(); ++from) {
+        for (std::size_t length = 0; from + length <= bytes.size(); ++length) {
+            ASSERT_EQ(reading.holdsLineEnd(from, length), bytes.find('\n', from) < from + length) << from << " " << length;
+        }
+    }
+}
