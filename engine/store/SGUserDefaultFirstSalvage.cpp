@@ -125,16 +125,24 @@ bool firstKeyHoldsLineEnd(const std::string& bytes, std::size_t at, std::size_t 
     return length > 0 && std::memchr(bytes.data() + at, '\n', length) != nullptr;
 }
 
-// A key read past the header: its bytes, where they start, and the span its entry reads whole as
-// (an index into the spans taken), or npos when its value does not read.
+// A key read past the header: where its entry starts (its first line) and ends as read, and whether
+// that entry is one taken (its value then reads). Its key is found again from its first line
+// (firstFormatKeyOf), so that a read costs no more than it must in a store of millions.
 struct FirstFormatKeyRead {
-    std::size_t key = 0;
-    std::size_t keyLength = 0;
-    std::size_t span = std::string::npos;
-    // Where its entry starts and ends as read.
     std::size_t start = 0;
     std::size_t end = 0;
+    bool taken = false;
 };
+
+// The key of a read: the bytes after its first line, at the length that line gives.
+std::string_view firstFormatKeyOf(const std::string& bytes, const FirstFormatKeyRead& read) {
+    std::size_t cursor = read.start + 2;
+    std::uint64_t keyLength = 0;
+    std::uint64_t valueLength = 0;
+    readNumber(bytes.data(), read.end, cursor, ' ', read.end, keyLength);
+    readNumber(bytes.data(), read.end, cursor, '\n', read.end, valueLength);
+    return std::string_view(bytes).substr(cursor, static_cast<std::size_t>(keyLength));
+}
 
 // The keys read in the order of the file: those of the spans taken and, in the bytes between two of
 // them (or the header or the trailer), those of the entries that follow one another from where the
@@ -154,7 +162,7 @@ std::vector<FirstFormatKeyRead> firstFormatKeysRead(const std::string& bytes, co
         // Untaken entries starting inside the span taken before (its damaged length ran over their
         // first line) stand where they start, before what follows that span.
         for (; other != untaken.end() && other->start < from; ++other) {
-            reads.push_back({other->key, other->keyLength, std::string::npos, other->start, other->end});
+            reads.push_back({other->start, other->end, false});
         }
         std::size_t at = from;
         while (at < to) {
@@ -170,16 +178,16 @@ std::vector<FirstFormatKeyRead> firstFormatKeysRead(const std::string& bytes, co
             if (valueLength >= to - cursor - keyLength || bytes[cursor + keyLength + valueLength] != '\n') {
                 break;
             }
-            reads.push_back({cursor, keyLength, std::string::npos, at, cursor + keyLength + valueLength + 1});
+            reads.push_back({at, cursor + keyLength + valueLength + 1, false});
             at = cursor + keyLength + valueLength + 1;
         }
         for (; other != untaken.end() && other->start < to; ++other) {
             if (other->start >= at) {
-                reads.push_back({other->key, other->keyLength, std::string::npos, other->start, other->end});
+                reads.push_back({other->start, other->end, false});
             }
         }
         if (index < spans.size()) {
-            reads.push_back({spans[index].key, spans[index].keyLength, index, spans[index].start, spans[index].end});
+            reads.push_back({spans[index].start, spans[index].end, true});
             from = spans[index].end;
         }
     }
@@ -278,10 +286,12 @@ std::size_t firstFormatKeysBetweenDecide(const std::vector<std::size_t>& ranks,
     return std::string::npos;
 }
 
-bool firstFormatHoldsChange(const FirstFormatKeyRead& read,
+bool firstFormatHoldsChange(const std::string& bytes, const FirstFormatKeyRead& read,
                             const std::vector<std::pair<std::size_t, std::uint8_t>>& changes) {
-    return std::any_of(changes.begin(), changes.end(), [&read](const std::pair<std::size_t, std::uint8_t>& change) {
-        return change.first >= read.key && change.first - read.key < read.keyLength;
+    const std::string_view key = firstFormatKeyOf(bytes, read);
+    const std::size_t at = static_cast<std::size_t>(key.data() - bytes.data());
+    return std::any_of(changes.begin(), changes.end(), [&](const std::pair<std::size_t, std::uint8_t>& change) {
+        return change.first >= at && change.first - at < key.size();
     });
 }
 
@@ -309,8 +319,9 @@ FirstReading& firstLikeliestReading(FirstSalvageRun& run) {
 // Rule 8: the keys read, where they stand: those of the entries taken, those of entries one after
 // another between them, and, where a likeliest reading was made, those of whole entries joined on a side
 // (starting at the header's end or where another ends, or ending where another starts or at the last
-// line) that it did not take.
-std::vector<FirstFormatKeyRead> firstKeysRead(const FirstSalvageRun& run) {
+// line) that it did not take. Nothing asks the reading or the spans taken afterwards (the reads hold
+// where each entry starts): both go here, before the reads are laid out.
+std::vector<FirstFormatKeyRead> firstKeysRead(FirstSalvageRun& run) {
     std::vector<Span> untaken;
     if (run.reading) {
         const std::vector<Span>& whole = run.reading->whole();
@@ -334,7 +345,10 @@ std::vector<FirstFormatKeyRead> firstKeysRead(const FirstSalvageRun& run) {
             }
         }
     }
-    return firstFormatKeysRead(run.bytes, run.spans, untaken);
+    run.reading.reset();
+    const std::vector<Span> spans = std::move(run.spans);
+    run.spans.clear();
+    return firstFormatKeysRead(run.bytes, spans, untaken);
 }
 
 // Rule 9, over the keys of rule 8: each key read once is read with its entry's value where that reads;
@@ -342,12 +356,12 @@ std::vector<FirstFormatKeyRead> firstKeysRead(const FirstSalvageRun& run) {
 // checksum whole is the damaged one, else neither is kept (undecided names it).
 void firstSettleKeys(FirstSalvageRun& run) {
     const std::string& bytes = run.bytes;
-    const std::vector<FirstFormatKeyRead> reads = firstKeysRead(run);
     const FirstFormatRuns runs = firstFormatUncovered(
         run.spans, run.reading ? run.reading->lastLine() : run.spans.empty() ? kHeaderLength : run.spans.back().end);
+    const std::vector<FirstFormatKeyRead> reads = firstKeysRead(run);
     std::map<std::string_view, std::vector<std::size_t>> copies;
     for (std::size_t index = 0; index < reads.size(); ++index) {
-        copies[std::string_view(bytes).substr(reads[index].key, reads[index].keyLength)].push_back(index);
+        copies[firstFormatKeyOf(bytes, reads[index])].push_back(index);
     }
     // Each read's key by its place in key order: the keys' bytes are compared once, here.
     std::vector<std::size_t> ranks(reads.size());
@@ -375,16 +389,16 @@ void firstSettleKeys(FirstSalvageRun& run) {
                 changes = singleByteChanges(bytes, trailer, stored);
             }
         }
-        const bool inFirst = firstFormatHoldsChange(reads[first], changes);
-        const bool inLater = firstFormatHoldsChange(reads[later], changes);
+        const bool inFirst = firstFormatHoldsChange(bytes, reads[first], changes);
+        const bool inLater = firstFormatHoldsChange(bytes, reads[later], changes);
         return inFirst == inLater ? std::string::npos : inFirst ? later : first;
     };
     for (const auto& [key, at] : copies) {
         const std::size_t taken = copyBeatingEveryOther(at, std::string::npos, realCopy);
-        if (taken != std::string::npos && reads[taken].span != std::string::npos) {
+        if (taken != std::string::npos && reads[taken].taken) {
             SGUserDefaultStore::Value value;
             Span read;
-            readSpan(bytes, run.spans[reads[taken].span].start, read, &value);
+            readSpan(bytes, reads[taken].start, read, &value);
             run.out.emplace_hint(run.out.end(), std::string(key), std::move(value));
         } else if (taken == std::string::npos && run.undecided) {
             run.undecided->emplace_back(key);
