@@ -201,7 +201,7 @@ const std::size_t kMostVotersEachSide = 32;
 // another's value: a copy that only more could have made is real.
 const std::size_t kMostChangedBytes = 3;
 
-// The runs of bytes between the header's end and the last line that no entry read covers, in order.
+// The runs of bytes between the header's end and the last line that no entry taken covers, in order.
 using FirstFormatRuns = std::vector<std::pair<std::size_t, std::size_t>>;
 
 FirstFormatRuns firstFormatUncovered(const std::vector<Span>& spans, std::size_t lastLine) {
@@ -225,12 +225,16 @@ FirstFormatRuns firstFormatUncovered(const std::vector<Span>& spans, std::size_t
 // fake's entry nor one of those keys' entries, since the bytes that made those could not have made it.
 std::size_t firstFormatCostOfFake(const std::vector<FirstFormatKeyRead>& reads, const FirstFormatRuns& runs,
                                   std::size_t fake, const std::vector<std::size_t>& moved) {
-    std::vector<std::size_t> touched;
+    // The runs an entry touches are those from the first ending at or after its start to the last
+    // starting at or before its end: a range of indexes, however far the entry reaches.
+    std::vector<std::pair<std::size_t, std::size_t>> touched;
     const auto touch = [&](const FirstFormatKeyRead& read) {
-        auto run = std::lower_bound(runs.begin(), runs.end(), read.start,
-                                    [](const std::pair<std::size_t, std::size_t>& r, std::size_t at) { return r.second < at; });
-        for (; run != runs.end() && run->first <= read.end; ++run) {
-            touched.push_back(static_cast<std::size_t>(run - runs.begin()));
+        const auto from = std::lower_bound(runs.begin(), runs.end(), read.start,
+                                           [](const std::pair<std::size_t, std::size_t>& r, std::size_t at) { return r.second < at; });
+        const auto to = std::upper_bound(from, runs.end(), read.end,
+                                         [](std::size_t at, const std::pair<std::size_t, std::size_t>& r) { return at < r.first; });
+        if (from < to) {
+            touched.emplace_back(static_cast<std::size_t>(from - runs.begin()), static_cast<std::size_t>(to - runs.begin()));
         }
     };
     touch(reads[fake]);
@@ -238,7 +242,12 @@ std::size_t firstFormatCostOfFake(const std::vector<FirstFormatKeyRead>& reads, 
         touch(reads[index]);
     }
     std::sort(touched.begin(), touched.end());
-    const std::size_t distinct = static_cast<std::size_t>(std::unique(touched.begin(), touched.end()) - touched.begin());
+    std::size_t distinct = 0;
+    std::size_t reached = 0;
+    for (const auto& [from, to] : touched) {
+        distinct += to > std::max(from, reached) ? to - std::max(from, reached) : 0;
+        reached = std::max(reached, to);
+    }
     return 1 + moved.size() + (runs.size() - distinct);
 }
 
