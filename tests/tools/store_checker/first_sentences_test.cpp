@@ -883,6 +883,43 @@ TEST(FirstSentences, KeysMovedToTheMadeCopysSideDecideNothing) {
     }
 }
 
+// "Keys between copies": KXP_Score_35 made a copy of KXP_Score_55 (the later entry), two keys between moved
+// above it to the made copy's side (`K\377P_Score_40`, `KXP_Score_5A`), and the value of the second holding
+// the text of a whole entry of key `b`, above it too: counted as a key between, the untouched copy being real
+// takes four changed bytes, the made one one, so rule 9 keeps the made copy and KXP_Score_55 is read with
+// its value (excused). Another value is broken; so is the made copy's value where that text reads as no
+// entry (`t 1 21`): two moved keys decide nothing.
+TEST(FirstSentences, TextReadAsAKeyBetweenCopiesCanMakeTheMadeCopyReal) {
+    const std::string holding =
+        "vcTZZ2m\ns 8 25\ns \ni 0 33\n13 203\n\n9 0)))eI(Obb 5 i 10 128\n164\n 1 \nb\ni 4 76\n 19 3\n8\n0b 9\nb i 19 "
+        "118\n15 175\n 14\ns 1 21\nb 10 53\ni 6 126\ni 6 0\n\n\ni 7 31\ns 7 12\n\ni 0 215\n\nb 4 35\n\nb 11 0\nb 12 "
+        "5\n\ni 12 20\ni 17 201\n\ni 4 36\ni 2 0\n";
+    for (const bool text : {true, false}) {
+        SCOPED_TRACE(text ? "the text of an entry of key b" : "that text reading as no entry");
+        std::string value = holding;
+        if (!text) {
+            value[value.find("s 1 21")] = 't';
+        }
+        StoreCase made = store({{"KXP_Score_35", integer(1625)},
+                                {"KXP_Score_40", integer(18710)},
+                                {"KXP_Score_50", kxcheck::text(value)},
+                                {"KXP_Score_55", integer(96245)}},
+                               Format::First, Shape::FirstLines);
+        change(made, 0, keyByte(made, 0) + 10, '5');
+        change(made, 1, keyByte(made, 1) + 1, '\377');
+        change(made, 2, keyByte(made, 2) + 11, 'A');
+        CaseView view = CaseJudge::view(made);
+        ASSERT_EQ(view.damaged.substr(placesOf(made)[0].key, 12), "KXP_Score_55");
+        std::string detail;
+        EXPECT_NE(verdictOf("first.first-lines-take-no-whole-entry", view, &detail), "broken") << detail;
+        view.read["KXP_Score_55"] = integer(1625);
+        EXPECT_EQ(verdictOf("first.first-lines-take-no-whole-entry", view, &detail), text ? "excused" : "broken")
+            << detail;
+        view.read["KXP_Score_55"] = integer(5);
+        EXPECT_EQ(verdictOf("first.first-lines-take-no-whole-entry", view, &detail), "broken") << detail;
+    }
+}
+
 // Rule 9's chance: KXP_Item_count_13 read twice (another key made a copy of it, a key between moved to the
 // copy's side), the last line made to confirm one byte of a change (three bits, so no flipped bit repairs
 // it). Where that byte lies in the untouched copy's key and the keys between do not decide, the reader may

@@ -1352,7 +1352,8 @@ std::vector<Sentence> makeSentences() {
     sentences.push_back(perEntry(
         "first.first-lines-take-no-whole-entry",
         "lines shaped as first lines whose lengths reach over whole entries never take them: each costs at most the "
-        "entry whose key or value holds it, and every whole entry they reach over is read as written",
+        "entry whose key or value holds it, and every whole entry they reach over is read as written, but where such "
+        "text read as a key between two copies makes a copy count as real (rule 9)",
         Format::First, 800,
         [](const CaseView& view) { return view.store->shape == Shape::FirstLines && firstChangedBytes(view); },
         [](const CaseView& view) {
