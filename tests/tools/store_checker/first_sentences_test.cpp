@@ -122,6 +122,21 @@ void expectCopyLossVerdicts(const StoreCase& made, const std::string& copy, cons
     EXPECT_EQ(verdictOf("first.untouched-entry-kept", view, &detail), verdict) << detail;
 }
 
+// The player's own reading of a case with a made copy of entry `own`'s key is never judged broken, and keeps
+// that entry with its value where its loss is judged broken (the keys between decide).
+void expectPlayerAgrees(const StoreCase& made, std::size_t own, const std::string& lossVerdict) {
+    const CaseView view = CaseJudge::view(made);
+    std::string detail;
+    for (const char* name : {"first.untouched-entry-kept", "first.no-other-value"}) {
+        EXPECT_NE(verdictOf(name, view, &detail), "broken") << name << ": " << detail;
+    }
+    const auto found = view.read.find(made.entries[own].first);
+    if (lossVerdict == "broken") {
+        ASSERT_NE(found, view.read.end());
+        EXPECT_TRUE(shapes::sameValue(found->second, made.entries[own].second));
+    }
+}
+
 struct Row {
     const char* name;  // what the row shows
     const char* sentence;
@@ -644,32 +659,46 @@ void copyKey(StoreCase& made, std::size_t copy, std::size_t kept) {
     change(made, static_cast<long>(copy), keyByte(made, copy) + 10, made.entries[kept].first.back());
 }
 
-// A changed byte made another entry's key this key. The keys between decide (rule 9) only where at least
-// three stand on the real copy's side: two untouched keys between never do, and with a second changed
-// byte elsewhere nothing tells the copies apart (the loss excused); three do, the header standing below
-// them where no key comes before the pair and the last line above them where none comes after (the loss
-// broken). Where they do not decide, the one changed byte in the copy's key tells them apart by the
-// checksum. Read with only the copy lost, each holds.
+// A changed byte made another entry's key this key. The keys between decide (rule 9) where the made copy
+// being real takes more than three changed bytes (its key, each key between on the real copy's side and each
+// uncovered run touching neither the real copy's entry nor those keys' entries), and more than the real one
+// being real. Two untouched keys between decide only with damage far from the pair (a value changed to no
+// number, or a first line to none, beyond the pair or touching the made copy's entry): the loss broken. A run
+// touching the real copy's entry, or a key's between on its side, counts nothing: the loss excused. Three
+// decide, the header standing below them where no key comes before the pair and the last line above them
+// where none comes after (broken). Where they do not decide, the one changed byte in the copy's key tells
+// them apart by the checksum. Read with only the copy lost, each holds; the player's reading is never
+// broken, and here loses the real copy exactly where its loss is excused.
 TEST(FirstSentences, KeyMadeByDamageExcusesALossOnlyWhereNothingTellsTheCopiesApart) {
+    enum class Hit { Value, Kind };
     struct Case {
         const char* name;
         std::size_t own;    // the entry kept, untouched
         std::size_t copy;   // the entry whose key one changed byte makes the kept entry's
-        long other;         // the entry whose value a second changed byte damages (-1: none; 9: the last line)
+        long other;         // the entry a second changed byte damages (-1: none; 9: the last line)
+        Hit hit;            // its value made no number, or its kind no kind
         const char* verdict;
     };
     const std::vector<Case> cases{
-        {"next to it, two changed bytes", 2, 1, 8, "excused"},
-        {"next to it, the one changed byte in the copy's key", 2, 1, -1, "broken"},
-        {"two untouched keys between, the one changed byte in the copy's key", 3, 0, -1, "broken"},
-        {"one untouched key between, the copy first", 2, 0, 8, "excused"},
-        {"two untouched keys between, the copy first", 3, 0, 8, "excused"},
-        {"two untouched keys between, the kept entry last, the last line above", 8, 5, 0, "excused"},
-        {"three untouched keys between, the copy first, the header below", 4, 0, 8, "broken"},
-        {"three untouched keys between, the kept entry first, the header below", 0, 4, 8, "broken"},
-        {"three untouched keys between, the kept entry last, the last line above", 8, 4, 0, "broken"},
-        {"three untouched keys between, the copy last, the last line above", 4, 8, 0, "broken"},
-        {"three untouched keys between, the last line above with a changed byte", 8, 4, 9, "broken"},
+        {"next to it, two changed bytes", 2, 1, 8, Hit::Value, "excused"},
+        {"next to it, the one changed byte in the copy's key", 2, 1, -1, Hit::Value, "broken"},
+        {"two untouched keys between, the one changed byte in the copy's key", 3, 0, -1, Hit::Value, "broken"},
+        {"one untouched key between and a run far from the pair", 2, 0, 8, Hit::Value, "excused"},
+        {"two untouched keys between, the copy first, a run far from the pair", 3, 0, 8, Hit::Value, "broken"},
+        {"two untouched keys between, the kept entry last, a run far from the pair", 8, 5, 0, Hit::Value, "broken"},
+        {"two untouched keys between, a first line far from the pair made none", 3, 0, 7, Hit::Kind, "broken"},
+        {"two untouched keys between, a run touching the copy's entry from beyond", 0, 3, 4, Hit::Kind, "broken"},
+        {"two untouched keys between, a run touching the kept entry's", 1, 4, 0, Hit::Kind, "excused"},
+        {"two untouched keys between, a run touching a key's between and the kept entry's", 4, 0, 3, Hit::Kind,
+         "excused"},
+        {"two untouched keys between, a run touching a key's between and the copy's entry", 0, 4, 3, Hit::Kind,
+         "excused"},
+        {"two untouched keys between, the last line changed (no run)", 3, 0, 9, Hit::Value, "excused"},
+        {"three untouched keys between, the copy first, the header below", 4, 0, 8, Hit::Value, "broken"},
+        {"three untouched keys between, the kept entry first, the header below", 0, 4, 8, Hit::Value, "broken"},
+        {"three untouched keys between, the kept entry last, the last line above", 8, 4, 0, Hit::Value, "broken"},
+        {"three untouched keys between, the copy last, the last line above", 4, 8, 0, Hit::Value, "broken"},
+        {"three untouched keys between, the last line above with a changed byte", 8, 4, 9, Hit::Value, "broken"},
     };
     for (const Case& one : cases) {
         SCOPED_TRACE(one.name);
@@ -678,9 +707,12 @@ TEST(FirstSentences, KeyMadeByDamageExcusesALossOnlyWhereNothingTellsTheCopiesAp
         if (one.other == 9) {
             change(made, 9, 9, 'g');  // a checksum digit
         } else if (one.other >= 0) {
-            change(made, one.other, valueByte(made, static_cast<std::size_t>(one.other)), 'Q');
+            const auto index = static_cast<std::size_t>(one.other);
+            change(made, one.other, one.hit == Hit::Value ? valueByte(made, index) : 0, one.hit == Hit::Value ? 'Q' : 'x');
         }
         expectCopyLossVerdicts(made, made.entries[one.copy].first, made.entries[one.own].first, one.verdict);
+        expectPlayerAgrees(made, one.own, one.verdict);
+        EXPECT_EQ(CaseJudge::view(made).read.count(made.entries[one.own].first) == 0, std::string(one.verdict) == "excused");
     }
 }
 
@@ -728,7 +760,9 @@ TEST(FirstSentences, KeyReadAfterALineEndOfADamagedValueIsACopy) {
 // between. A key between that damage may move to the other copy's side (a changed key byte, length digit,
 // or value byte making text shaped like a first line) counts against them: three still decide over one,
 // two do not. A changed key just beyond the pair may stand out of order with the keys between: then none
-// counts, and the loss stays excused. Read with only the copy lost, each holds.
+// counts, and the loss stays excused; a changed length there whose bytes then give no key (no first line
+// with a line end where its lengths put it) leaves the keys in order, and its run beside the copy counts
+// against the copy. Read with only the copy lost, each holds; the player's reading is never broken.
 TEST(FirstSentences, KeysOfEntriesDamagedInTheirValuesTellTheCopiesApart) {
     enum class Hit { NoNumber, StringByte, FirstLineInValue, KeyByte, LengthDigit };
     struct Case {
@@ -760,7 +794,7 @@ TEST(FirstSentences, KeysOfEntriesDamagedInTheirValuesTellTheCopiesApart) {
         {"between, a changed value byte making a first line, three untouched beside it", 8, 3,
          {{6, Hit::FirstLineInValue}}, "broken"},
         {"just before the pair, a key byte changed", 1, 5, {{0, Hit::KeyByte}}, "excused"},
-        {"just after the pair, a value length digit changed", 3, 7, {{8, Hit::LengthDigit}}, "excused"},
+        {"just after the pair, a value length digit changed, giving no key", 3, 7, {{8, Hit::LengthDigit}}, "broken"},
     };
     for (const Case& one : cases) {
         SCOPED_TRACE(one.name);
@@ -787,6 +821,7 @@ TEST(FirstSentences, KeysOfEntriesDamagedInTheirValuesTellTheCopiesApart) {
             }
         }
         expectCopyLossVerdicts(made, made.entries[one.copy].first, made.entries[one.own].first, one.verdict);
+        expectPlayerAgrees(made, one.own, one.verdict);
     }
 }
 
@@ -845,6 +880,43 @@ TEST(FirstSentences, KeysMovedToTheMadeCopysSideDecideNothing) {
         // The made copy's value given to it, as the reader before counted one key: broken.
         view.read["KXP_Item_count_13"] = made.entries[one.made].second;
         EXPECT_EQ(verdictOf("first.no-other-value", view, &detail), "broken") << detail;
+    }
+}
+
+// "Keys between copies": KXP_Score_35 made a copy of KXP_Score_55 (the later entry), two keys between moved
+// above it to the made copy's side (`K\377P_Score_40`, `KXP_Score_5A`), and the value of the second holding
+// the text of a whole entry of key `b`, above it too: counted as a key between, the untouched copy being real
+// takes four changed bytes, the made one one, so rule 9 keeps the made copy and KXP_Score_55 is read with
+// its value (excused). Another value is broken; so is the made copy's value where that text reads as no
+// entry (`t 1 21`): two moved keys decide nothing.
+TEST(FirstSentences, TextReadAsAKeyBetweenCopiesCanMakeTheMadeCopyReal) {
+    const std::string holding =
+        "vcTZZ2m\ns 8 25\ns \ni 0 33\n13 203\n\n9 0)))eI(Obb 5 i 10 128\n164\n 1 \nb\ni 4 76\n 19 3\n8\n0b 9\nb i 19 "
+        "118\n15 175\n 14\ns 1 21\nb 10 53\ni 6 126\ni 6 0\n\n\ni 7 31\ns 7 12\n\ni 0 215\n\nb 4 35\n\nb 11 0\nb 12 "
+        "5\n\ni 12 20\ni 17 201\n\ni 4 36\ni 2 0\n";
+    for (const bool text : {true, false}) {
+        SCOPED_TRACE(text ? "the text of an entry of key b" : "that text reading as no entry");
+        std::string value = holding;
+        if (!text) {
+            value[value.find("s 1 21")] = 't';
+        }
+        StoreCase made = store({{"KXP_Score_35", integer(1625)},
+                                {"KXP_Score_40", integer(18710)},
+                                {"KXP_Score_50", kxcheck::text(value)},
+                                {"KXP_Score_55", integer(96245)}},
+                               Format::First, Shape::FirstLines);
+        change(made, 0, keyByte(made, 0) + 10, '5');
+        change(made, 1, keyByte(made, 1) + 1, '\377');
+        change(made, 2, keyByte(made, 2) + 11, 'A');
+        CaseView view = CaseJudge::view(made);
+        ASSERT_EQ(view.damaged.substr(placesOf(made)[0].key, 12), "KXP_Score_55");
+        std::string detail;
+        EXPECT_NE(verdictOf("first.first-lines-take-no-whole-entry", view, &detail), "broken") << detail;
+        view.read["KXP_Score_55"] = integer(1625);
+        EXPECT_EQ(verdictOf("first.first-lines-take-no-whole-entry", view, &detail), text ? "excused" : "broken")
+            << detail;
+        view.read["KXP_Score_55"] = integer(5);
+        EXPECT_EQ(verdictOf("first.first-lines-take-no-whole-entry", view, &detail), "broken") << detail;
     }
 }
 

@@ -4,6 +4,7 @@
 // read, by the document's words alone; each exception is a sentence of the document checked the same
 // way.
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <unordered_map>
@@ -405,6 +406,7 @@ bool keyReadAt(const CaseView& view, std::size_t index, std::size_t at, std::siz
 struct MadeCopy {
     std::size_t index = 0;
     std::size_t at = 0;
+    std::size_t start = 0;  // its first line's start
 };
 
 // "A damaged entry's bytes read a copy of its key": a damaged entry other than the key's own whose bytes
@@ -421,7 +423,7 @@ std::optional<MadeCopy> keyMadeByDamage(const CaseView& view, const std::vector<
         }
         const Placed& place = view.places[index];
         if (view.damaged.compare(place.key, key.size(), key) == 0 && keyReadAt(view, index, place.key, key.size())) {
-            return MadeCopy{index, place.key};
+            return MadeCopy{index, place.key, place.start};
         }
         // A first line read as damaged from a place of its first line or key, its key after it.
         for (std::size_t start = place.start; start < place.value; ++start) {
@@ -429,7 +431,7 @@ std::optional<MadeCopy> keyMadeByDamage(const CaseView& view, const std::vector<
                 const std::size_t at = start + line.length;
                 if (at <= place.value && line.keyLength == key.size() &&
                     view.damaged.compare(at, key.size(), key) == 0) {
-                    return MadeCopy{index, at};
+                    return MadeCopy{index, at, start};
                 }
             }
         }
@@ -441,7 +443,7 @@ std::optional<MadeCopy> keyMadeByDamage(const CaseView& view, const std::vector<
             for (std::size_t start = place.start; start < at; ++start) {
                 for (const shapes::LineReading& line : shapes::firstLinesNear(view.damaged, start, 0, "bis")) {
                     if (start + line.length == at && line.keyLength == key.size()) {
-                        return MadeCopy{index, at};
+                        return MadeCopy{index, at, start};
                     }
                 }
             }
@@ -505,16 +507,82 @@ bool keySurelyRead(const CaseView& view, const std::vector<std::size_t>& changed
     return false;
 }
 
+// Text that rule 8 may read as a key: where its first line starts and the key it gives.
+struct TextKey {
+    std::size_t at = 0;
+    std::string key;
+};
+
+// Every place of the damaged bytes but the store's own entries' starts where text that rule 8 may read as a
+// key starts: an entry's shape there (its first line, and a line end where its lengths put its last one)
+// that reads whole, so that a reading may take it, or that starts where such a shape ends (entries
+// following one another from where one ends). The store's own entries' starts are its own keys, not such
+// text; they still start the entries that follow them.
+std::vector<TextKey> textKeys(const CaseView& view) {
+    const std::string& bytes = view.damaged;
+    const std::size_t last = shapes::firstLastLine(bytes);
+    std::vector<std::size_t> own;
+    for (const Placed& place : view.places) {
+        own.push_back(place.start);
+    }
+    std::vector<TextKey> keys;
+    std::vector<bool> followed(last + 1, false);  // where a shape read as a key ends
+    for (std::size_t at = shapes::kHeader; at < last; ++at) {
+        const std::size_t end = shapes::firstShapeEnd(bytes, at, last);
+        if (end == std::string::npos || (!followed[at] && !shapes::firstEntryAt(bytes, at, last))) {
+            continue;
+        }
+        if (!std::binary_search(own.begin(), own.end(), at)) {
+            const std::vector<shapes::LineReading> lines = shapes::firstLinesNear(bytes, at, 0, "bis");
+            keys.push_back({at, lines.empty() ? std::string() : bytes.substr(at + lines[0].length, lines[0].keyLength)});
+        }
+        followed[std::min(end, last)] = true;
+    }
+    return keys;
+}
+
+// How many of the text keys start in [from, to).
+std::size_t textKeysIn(const std::vector<TextKey>& keys, std::size_t from, std::size_t to) {
+    const auto below = [](const TextKey& key, std::size_t at) { return key.at < at; };
+    return from >= to ? 0
+                      : static_cast<std::size_t>(std::lower_bound(keys.begin(), keys.end(), to, below) -
+                                                 std::lower_bound(keys.begin(), keys.end(), from, below));
+}
+
+// Whether text in a key or value of the damaged bytes that rule 8 may read as a key starts in [from, to).
+bool textReadAsKey(const CaseView& view, std::size_t from, std::size_t to) {
+    return textKeysIn(textKeys(view), from, to) != 0;
+}
+
+// A damaged entry whose bytes give no key: no entry's shape (a first line, and a line end where its lengths
+// put its last one) starts in them, as every key read has (rule 8; a mend is read only where rule 7 confirms
+// it, which a key read twice does not but by chance).
+bool givesNoKey(const CaseView& view, std::size_t index) {
+    const Placed& place = view.places[index];
+    const std::size_t last = shapes::firstLastLine(view.damaged);
+    for (std::size_t at = place.start; at < place.end && at < last; ++at) {
+        if (shapes::firstShapeEnd(view.damaged, at, last) != std::string::npos) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Whether the first key read beyond the pair, stepping from `from` by `step` (-1 before it, +1 after
 // it), is surely the store's own or none (the header below, the last line above every key): entries
-// that give their own key or none up to one whose key is surely read, or up to the header or the last
-// line. Every key the store holds before the pair stands below the keys between, and every one after
-// it above them.
-bool ownBeyond(const CaseView& view, const std::vector<std::size_t>& changed, std::size_t from, long step) {
+// that give their own key or none, and hold no text that may be read as a key, or damaged ones that give
+// no key, up to one whose key is surely read, or up to the header or the last line. Every key the store holds before the pair stands
+// below the keys between, and every one after it above them.
+bool ownBeyond(const CaseView& view, const std::vector<std::size_t>& changed, const std::vector<TextKey>& texts,
+               std::size_t from, long step) {
     for (long index = static_cast<long>(from) + step; index >= 0 && index < static_cast<long>(count(view));
          index += step) {
         const auto at = static_cast<std::size_t>(index);
-        if (!ownKeyOnly(view, changed, at)) {
+        const Placed& place = view.places[at];
+        if (!view.touches[at].untouched() && givesNoKey(view, at)) {
+            continue;
+        }
+        if (!ownKeyOnly(view, changed, at) || textKeysIn(texts, place.start, place.end) != 0) {
             return false;
         }
         if (wholeAsWritten(view, at)) {
@@ -527,44 +595,124 @@ bool ownBeyond(const CaseView& view, const std::vector<std::size_t>& changed, st
 // The keys rule 9 counts on each side of a pair: the 32 read right after the first copy, and the 32 read
 // right before the later one.
 constexpr std::size_t kVotersEachSide = 32;
-// The fewest keys on a copy's side that decide for it (more than on the other's side too).
-constexpr std::size_t kDecidingVotes = 3;
+// The changed bytes the other copy being real must take, at the fewest, for a copy to be real (more than
+// it takes itself too): up to three, the promise's damage, cannot make the other real.
+constexpr std::size_t kPromisedChanges = 3;
 
-// The keys read between a pair of copies, bounded from the bytes. `right`: keys of the store's own,
-// surely read (rule 8) among the keys rule 9 counts; every one stands in order on the real copy's side
-// where the first key read beyond the pair on each side is the store's own or none. `wrong`: the most
-// keys that can stand on the other copy's side, one for each changed byte of the entries between (and
-// of the copy's entry beyond the one that makes the copy): a changed byte moves at most one key.
-struct Votes {
-    std::size_t right = 0, wrong = 0;
-    bool inOrder = false;  // the keys beyond the pair are the store's own or none: the right ones count
+// An uncovered run of rule 9: bytes between the header's end and the last line that no entry taken covers.
+struct Run {
+    std::size_t from = 0, to = 0;
+    // Rule 9's touch: it holds some of [start, end), or starts or ends where that ends or starts.
+    bool touches(std::size_t start, std::size_t end) const {
+        return (from < end && to > start) || to == start || from == end;
+    }
 };
 
-// Rule 9's votes on a pair: `low` and `high` the two copies' entries, `copy` the one damage made. An
-// entry between that gives its own key or none gives one key at most; a damaged one, one more for each
-// of its changed bytes. A surely read key counts where, so bounded, it lies among the 32 keys read right
-// after the first copy or the 32 right before the later one.
-Votes ruleNineVotes(const CaseView& view, const std::vector<std::size_t>& changed, std::size_t low,
-                    std::size_t high, const MadeCopy& made) {
-    const std::size_t copy = made.index;
-    Votes votes;
+// The uncovered runs of the player's reading. The entries taken are those it read whole: the store's
+// entries that read whole where they were written (where one is not read, it is a copy rule 9 did not keep),
+// and text that reads as a whole entry, its key read with that value, lying in no such entry. A mended
+// entry is read only where rule 7 confirms its reading, whose checksum a key read twice does not give but by
+// chance.
+std::vector<Run> uncoveredRuns(const CaseView& view) {
+    const std::string& bytes = view.damaged;
+    const std::size_t last = shapes::firstLastLine(bytes);
+    const auto readWith = [&](const std::string& key, const Value& value) {
+        const auto found = view.read.find(key);
+        return found != view.read.end() && sameValue(found->second, value);
+    };
+    std::vector<std::pair<std::size_t, std::size_t>> taken;
+    for (std::size_t index = 0; index < count(view); ++index) {
+        const Placed& place = view.places[index];
+        const auto entry = shapes::firstEntryAt(bytes, place.start, last);
+        if (entry && entry->end == place.end) {
+            taken.emplace_back(place.start, place.end);
+        }
+    }
+    std::sort(taken.begin(), taken.end());
+    std::vector<std::pair<std::size_t, std::size_t>> texts;
+    for (std::size_t at = shapes::kHeader; at < last; ++at) {
+        const auto entry = shapes::firstEntryAt(bytes, at, last);
+        if (!entry || !readWith(entry->key, entry->value)) {
+            continue;
+        }
+        const auto after = std::upper_bound(taken.begin(), taken.end(), std::make_pair(at, std::string::npos));
+        const bool inside = after != taken.begin() && std::prev(after)->second > at;
+        const bool reaches = after != taken.end() && after->first < entry->end;
+        if (!inside && !reaches && (texts.empty() || texts.back().second <= at)) {
+            texts.emplace_back(at, entry->end);
+        }
+    }
+    taken.insert(taken.end(), texts.begin(), texts.end());
+    std::sort(taken.begin(), taken.end());
+    std::vector<Run> runs;
+    std::size_t at = shapes::kHeader;
+    for (const auto& [start, end] : taken) {
+        if (start > at && at < last) {
+            runs.push_back({at, std::min(start, last)});
+        }
+        at = std::max(at, end);
+    }
+    if (at < last) {
+        runs.push_back({at, last});
+    }
+    return runs;
+}
+
+// A copy of a key that damage or text made, and the untouched entry whose key it copies.
+struct Pair {
+    MadeCopy copy;
+    std::size_t own = 0;
+};
+
+// What rule 9 counts on a pair, bounded from the bytes and the player's reading.
+// `ownSide`: keys of the store's own, surely read (rule 8) among the keys rule 9 counts; every one stands in
+// order on the untouched copy's side where the first key read beyond the pair on each side is the store's
+// own or none (`inOrder`). `copySide`: the most keys that can stand on the made copy's side, one for each
+// changed byte of the entries between (and of the copy's entry beyond the one that makes the copy), as a
+// changed byte moves at most one key, and each text between that may be read as a key and sorts on that side;
+// `copySideText` of them such text. `runsIfCopyReal`: the uncovered runs that surely touch neither the
+// untouched copy's entry nor a key's between (they lie beyond the pair); `runsIfOwnReal`: those that may
+// touch neither the made copy's entry nor a key's between on its side (all but those touching its entry).
+struct PairCount {
+    std::size_t ownSide = 0, copySide = 0, copySideText = 0;
+    bool inOrder = false;
+    std::size_t runsIfCopyReal = 0, runsIfOwnReal = 0;
+    // The fewest changed bytes the made copy being real takes, and the most the untouched one being real does.
+    std::size_t copyRealLeast() const { return 1 + (inOrder ? ownSide : 0) + runsIfCopyReal; }
+    std::size_t ownRealMost() const { return 1 + copySide + runsIfOwnReal; }
+};
+
+// Rule 9's count on a pair. An entry between that gives its own key or none gives one key at most, and one
+// more for each text in it that may be read as a key; a damaged one, one more for each of its changed bytes
+// too, where its bytes give a key at all. A surely read key counts where, so bounded, it lies among the 32 keys read right after the first copy
+// or the 32 right before the later one.
+PairCount ruleNineCount(const CaseView& view, const std::vector<std::size_t>& changed, const Pair& pair) {
+    const MadeCopy& made = pair.copy;
+    const std::size_t copy = made.index, own = pair.own;
+    const std::size_t low = std::min(copy, own), high = std::max(copy, own);
+    const std::string& key = keyOf(view, own);
+    const std::vector<TextKey> texts = textKeys(view);
+    PairCount votes;
     const std::size_t between = high > low ? high - low - 1 : 0;
     std::vector<std::size_t> mostKeys(between), sure(between);
     const Placed& copyPlace = view.places[copy];
+    const Placed& ownPlace = view.places[own];
     const std::size_t copyChanges = changesBetween(changed, copyPlace.start, copyPlace.end);
     // The copy's entry may give a key between besides the copy: its own, before a copy after its value's line end.
     const std::size_t copySlack = copyChanges;
-    votes.wrong = copyChanges > 0 ? copyChanges - 1 : 0;
+    votes.copySide = copyChanges > 0 ? copyChanges - 1 : 0;
     for (std::size_t n = 0; n < between; ++n) {
         const std::size_t index = low + 1 + n;
         const Placed& place = view.places[index];
+        mostKeys[n] = 1 + textKeysIn(texts, place.start, place.end);
         if (ownKeyOnly(view, changed, index)) {
-            mostKeys[n] = 1;
             sure[n] = keySurelyRead(view, changed, index) ? 1 : 0;
+        } else if (givesNoKey(view, index)) {
+            mostKeys[n] = 0;
         } else {
             const std::size_t changes = changesBetween(changed, place.start, place.end);
-            mostKeys[n] = 1 + changes;
-            votes.wrong += changes;
+            mostKeys[n] += changes;
+            votes.copySide += changes;
         }
     }
     std::vector<bool> counted(between, false);
@@ -577,35 +725,80 @@ Votes ruleNineVotes(const CaseView& view, const std::vector<std::size_t>& change
         counted[n] = counted[n] || keys <= kVotersEachSide;
     }
     for (std::size_t n = 0; n < between; ++n) {
-        votes.right += counted[n] ? sure[n] : 0;
+        votes.ownSide += counted[n] ? sure[n] : 0;
     }
+    // Text between the copies that may be read as a key, on the made copy's side: above the key where the
+    // copy comes first, below it where it comes last.
+    const bool copyFirst = made.start < ownPlace.start;
+    const std::size_t from = copyFirst ? made.start + 1 : ownPlace.start + 1;
+    const std::size_t to = copyFirst ? ownPlace.start : made.start;
+    for (const TextKey& text : texts) {
+        if (text.at >= from && text.at < to && (copyFirst ? text.key > key : text.key < key)) {
+            ++votes.copySideText;
+        }
+    }
+    votes.copySide += votes.copySideText;
     // A first copy read after a line end of its entry's value follows that entry's own key, the key read
-    // just before the pair: the store's own only where its first line and key are untouched.
-    const bool ownBefore = copy != low || made.at < copyPlace.value ||
-                           changesBetween(changed, copyPlace.start, copyPlace.value) == 0;
-    votes.inOrder = ownBefore && ownBeyond(view, changed, low, -1) && ownBeyond(view, changed, high, 1);
+    // just before the pair: the store's own only where its first line and key are untouched and no text
+    // before the copy may be read as a key. Text after the later copy in its entry may be the key read just
+    // after the pair.
+    const bool ownBefore = copy != low || ((made.at < copyPlace.value ||
+                                            changesBetween(changed, copyPlace.start, copyPlace.value) == 0) &&
+                                           textKeysIn(texts, copyPlace.start, made.start) == 0);
+    const Placed& highPlace = view.places[high];
+    const std::size_t highCopy = copy == high ? made.start : highPlace.start;
+    votes.inOrder = ownBefore && textKeysIn(texts, highCopy + 1, highPlace.end) == 0 &&
+                    ownBeyond(view, changed, texts, low, -1) && ownBeyond(view, changed, texts, high, 1);
+    // The runs: beyond the pair's entries, touching the untouched one's not; and all but those touching the
+    // made copy's entry where it reads whole from its first line.
+    const std::size_t lowStart = view.places[low].start, highEnd = view.places[high].end;
+    const std::size_t last = shapes::firstLastLine(view.damaged);
+    const auto copyEntry = shapes::firstEntryAt(view.damaged, made.start, last);
+    for (const Run& run : uncoveredRuns(view)) {
+        const bool before = run.to < lowStart || (run.to == lowStart && low != own);
+        const bool after = run.from > highEnd || (run.from == highEnd && high != own);
+        votes.runsIfCopyReal += before || after ? 1 : 0;
+        votes.runsIfOwnReal += copyEntry && run.touches(made.start, copyEntry->end) ? 0 : 1;
+    }
     return votes;
 }
 
+std::string costs(const PairCount& votes) {
+    return "the made copy being real takes at the fewest " + std::to_string(votes.copyRealLeast()) +
+           " changed bytes, the untouched one at the most " + std::to_string(votes.ownRealMost());
+}
+
 // Whether the keys read between an untouched entry and the copy of its key that damage made surely decide
-// for the untouched one (rule 9): at least three of the store's own on its side, more than can stand on
-// the other's, each standing in order. Empty where they do not surely decide.
+// for the untouched one (rule 9): the made copy being real takes more than three changed bytes, and more
+// than the untouched one being real. Empty where they do not surely decide.
 std::string keysBetweenDecide(const CaseView& view, const std::vector<std::size_t>& changed, const MadeCopy& copy,
                               std::size_t own) {
-    const std::size_t low = std::min(copy.index, own), high = std::max(copy.index, own);
-    const Votes votes = ruleNineVotes(view, changed, low, high, copy);
-    if (votes.inOrder && votes.right >= kDecidingVotes && votes.right > votes.wrong) {
-        return std::to_string(votes.right) + " of the store's own keys, surely read, stand in order on the real "
-               "copy's side, at most " + std::to_string(votes.wrong) + " on the other's: they decide";
+    const PairCount votes = ruleNineCount(view, changed, Pair{copy, own});
+    if (votes.inOrder && votes.copyRealLeast() > kPromisedChanges && votes.copyRealLeast() > votes.ownRealMost()) {
+        return std::to_string(votes.ownSide) + " of the store's own keys, surely read, stand in order on the real "
+               "copy's side: " + costs(votes) + ", so the keys between decide";
+    }
+    return {};
+}
+
+// Whether rule 9 can decide for the copy that damage or text made, text read as a key between the two
+// standing on its side ("Keys between copies"): the untouched copy being real can take more than three
+// changed bytes, and more than the made one being real. Empty where it cannot.
+std::string textKeysCanDecideForCopy(const CaseView& view, const std::vector<std::size_t>& changed,
+                                     const Pair& pair) {
+    const PairCount votes = ruleNineCount(view, changed, pair);
+    if (votes.copySideText != 0 && votes.ownRealMost() > kPromisedChanges &&
+        votes.ownRealMost() > votes.copyRealLeast()) {
+        return std::to_string(votes.copySideText) + " texts read as keys between the copies stand on the made "
+               "copy's side: " + costs(votes) + ", so it can count as real";
     }
     return {};
 }
 
 // Whether something surely tells an untouched entry from the copy of its key that damage made (rule 9):
-// the keys read between the two decide, at least three of the store's own on the real copy's side, more
-// than can stand on the other's, each standing in order (the first key read beyond the pair on each side
-// the store's own or none: the header stands below every key where none is read before the pair, and the
-// last line above every key where none is read after it); else the one changed byte of the file lies in
+// the keys read between the two decide, each standing in order (the first key read beyond the pair on each
+// side the store's own or none: the header stands below every key where none is read before the pair, and
+// the last line above every key where none is read after it); else the one changed byte of the file lies in
 // the copy's key (changed back, it makes the checksum whole). Empty where nothing surely does.
 std::string toldApart(const CaseView& view, const std::vector<std::size_t>& changed, const MadeCopy& copy,
                       std::size_t own) {
@@ -710,36 +903,47 @@ std::vector<std::pair<std::size_t, std::size_t>> copiesInHolder(const CaseView& 
     return copies;
 }
 
-// Whether text in a key or value of the damaged bytes that rule 8 may read as a key starts in [from,
-// to): an entry's shape there (its first line, and a line end where its lengths put its last one) that
-// reads whole, so that a reading may take it, or that starts where such a shape ends (entries
-// following one another from where one ends). The store's own entries' starts are its own keys, not
-// such text; they still start the entries that follow them.
-bool textReadAsKey(const CaseView& view, std::size_t from, std::size_t to) {
-    const std::string& bytes = view.damaged;
-    const std::size_t last = shapes::firstLastLine(bytes);
-    to = std::min(to, last);
-    if (from >= to) {
-        return false;
+// "Keys between copies": an untouched entry read with the value of a copy of its key that damage or text
+// made (a whole entry of its key elsewhere with that value), text read as a key between the two standing on
+// the copy's side where rule 9, so counted, can decide for the copy. Empty where it cannot.
+std::string readWithCopyOverTextKeys(const CaseView& view, std::size_t own) {
+    const auto changed = changedPlaces(view);
+    const std::string& key = keyOf(view, own);
+    const auto found = view.read.find(key);
+    if (!changed || found == view.read.end() || sameValue(found->second, valueOf(view, own))) {
+        return {};
     }
-    std::vector<std::size_t> own;
-    for (const Placed& place : view.places) {
-        own.push_back(place.start);
+    const std::size_t last = shapes::firstLastLine(view.damaged);
+    const auto readsWithIt = [&](std::size_t at) {
+        const auto entry = shapes::firstEntryAt(view.damaged, at, last);
+        return entry && entry->key == key && sameValue(entry->value, found->second);
+    };
+    std::vector<MadeCopy> copies;
+    if (const std::optional<MadeCopy> made = keyMadeByDamage(view, *changed, key)) {
+        copies.push_back(*made);
     }
-    std::vector<bool> followed(to, false);  // where a shape read as a key ends
-    for (std::size_t at = shapes::kHeader; at < to; ++at) {
-        const std::size_t end = shapes::firstShapeEnd(bytes, at, last);
-        if (end == std::string::npos || (!followed[at] && !shapes::firstEntryAt(bytes, at, last))) {
+    for (std::size_t at = shapes::kHeader; at < last; ++at) {
+        const std::vector<shapes::LineReading> lines = shapes::firstLinesNear(view.damaged, at, 0, "bis");
+        if (at == view.places[own].start || lines.empty() || !readsWithIt(at)) {
             continue;
         }
-        if (at >= from && !std::binary_search(own.begin(), own.end(), at)) {
-            return true;
-        }
-        if (end < to) {
-            followed[end] = true;
+        const auto holder = std::upper_bound(view.places.begin(), view.places.end(), at,
+                                             [](std::size_t place, const Placed& entry) { return place < entry.start; });
+        if (holder != view.places.begin()) {
+            copies.push_back(MadeCopy{static_cast<std::size_t>(holder - view.places.begin()) - 1,
+                                      at + lines[0].length, at});
         }
     }
-    return false;
+    for (const MadeCopy& copy : copies) {
+        if (copy.index == own || !readsWithIt(copy.start)) {
+            continue;
+        }
+        const std::string decided = textKeysCanDecideForCopy(view, *changed, Pair{copy, own});
+        if (!decided.empty()) {
+            return key + " read with the value of its copy at byte " + std::to_string(copy.start) + ": " + decided;
+        }
+    }
+    return {};
 }
 
 // One judged failure: the entry it concerns and what the player read.
@@ -1148,7 +1352,8 @@ std::vector<Sentence> makeSentences() {
     sentences.push_back(perEntry(
         "first.first-lines-take-no-whole-entry",
         "lines shaped as first lines whose lengths reach over whole entries never take them: each costs at most the "
-        "entry whose key or value holds it, and every whole entry they reach over is read as written",
+        "entry whose key or value holds it, and every whole entry they reach over is read as written, but where such "
+        "text read as a key between two copies makes a copy count as real (rule 9)",
         Format::First, 800,
         [](const CaseView& view) { return view.store->shape == Shape::FirstLines && firstChangedBytes(view); },
         [](const CaseView& view) {
@@ -1175,7 +1380,8 @@ std::vector<Sentence> makeSentences() {
                     }
                 }
             }
-            return chanceRepair(view);
+            const std::string copied = readWithCopyOverTextKeys(view, failure.index);
+            return copied.empty() ? chanceRepair(view) : copied;
         }));
     sentences.push_back(perEntry(
         "first.text-brings-no-key-with-line-end",
