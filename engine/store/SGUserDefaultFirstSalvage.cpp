@@ -201,20 +201,33 @@ const std::size_t kMostVotersEachSide = 32;
 // another's value: a copy that only more could have made is real.
 const std::size_t kMostChangedBytes = 3;
 
-// The runs of bytes between the header's end and the last line that no entry taken covers, in order.
+// The runs of bytes between the header's end and the last line that no entry taken covers, in order,
+// but for those that an entry reading whole (of whole, sorted by start) holds whole: text inside a value
+// that reads whole is bytes as written, not damage.
 using FirstFormatRuns = std::vector<std::pair<std::size_t, std::size_t>>;
 
-FirstFormatRuns firstFormatUncovered(const std::vector<Span>& spans, std::size_t lastLine) {
+FirstFormatRuns firstFormatUncovered(const std::vector<Span>& spans, const std::vector<Span>& whole,
+                                     std::size_t lastLine) {
     FirstFormatRuns runs;
+    auto holder = whole.begin();
+    std::size_t reach = 0;
+    const auto add = [&](std::size_t from, std::size_t to) {
+        for (; holder != whole.end() && holder->start <= from; ++holder) {
+            reach = std::max(reach, holder->end);
+        }
+        if (reach < to) {
+            runs.emplace_back(from, to);
+        }
+    };
     std::size_t from = kHeaderLength;
     for (const Span& span : spans) {
         if (span.start > from) {
-            runs.emplace_back(from, span.start);
+            add(from, span.start);
         }
         from = std::max(from, span.end);
     }
     if (lastLine > from) {
-        runs.emplace_back(from, lastLine);
+        add(from, lastLine);
     }
     return runs;
 }
@@ -365,8 +378,8 @@ std::vector<FirstFormatKeyRead> firstKeysRead(FirstSalvageRun& run) {
 // checksum whole is the damaged one, else neither is kept (undecided names it).
 void firstSettleKeys(FirstSalvageRun& run) {
     const std::string& bytes = run.bytes;
-    const FirstFormatRuns runs = firstFormatUncovered(
-        run.spans, run.reading ? run.reading->lastLine() : run.spans.empty() ? kHeaderLength : run.spans.back().end);
+    const FirstFormatRuns runs =
+        run.reading ? firstFormatUncovered(run.spans, run.reading->whole(), run.reading->lastLine()) : FirstFormatRuns{};
     const std::vector<FirstFormatKeyRead> reads = firstKeysRead(run);
     std::map<std::string_view, std::vector<std::size_t>> copies;
     for (std::size_t index = 0; index < reads.size(); ++index) {

@@ -972,9 +972,12 @@ TEST(SGUserDefaultFirstSalvage, RandomDamageOfSmallStoresWithNotesKeepsThePromis
 // A note whose value holds the text of two whole entries, one copying KXP_E with another value and
 // one of a key never written, then one changed byte, in the note's kind or in another entry far from
 // it: the text reads as whole entries and beats the note, which is lost. KXP_Z is read with the
-// text's value; KXP_E is read twice, and the keys between the copies (KXP_C and KXP_D below it) with
-// the damage far from the later copy name the later one real: the text's copy being real would take a
-// changed byte for the later copy's key, one for each of KXP_C and KXP_D, and one for that damage.
+// text's value; KXP_E is read twice. Where the note's kind is damaged, the keys between the copies
+// (KXP_C and KXP_D below it) and the note's bytes left unread name the later copy real: the text's copy
+// being real would take a changed byte for the later copy's key, one for each of KXP_C and KXP_D, and
+// one for that damage. Where D's value is damaged instead, the note still reads whole, so the bytes it
+// holds are no damage; the damage touches KXP_D, and three changed bytes could make the text's copy
+// real: KXP_E is lost, never read with the text's value.
 TEST(SGUserDefaultFirstSalvage, EntriesTextInsideANoteIsReadAsEntriesOnceTheStoreIsDamaged) {
     const std::vector<std::pair<std::string, std::string>> written = {
         {"KXP_A", "1"}, {"KXP_B_note", "saved:\ni 5 2\nKXP_E99\ni 5 2\nKXP_Z99\n"}, {"KXP_C", "42"},
@@ -990,8 +993,8 @@ TEST(SGUserDefaultFirstSalvage, EntriesTextInsideANoteIsReadAsEntriesOnceTheStor
         std::vector<std::string> undecided;
     } cases[] = {
         {"the note's kind", 0, {"s 10 35", 0, 'x'}, "KXP_A KXP_C KXP_D KXP_E KXP_Z", {}},
-        {"D's value", 0, {"KXP_D7", 5, 'x'}, "KXP_A KXP_C KXP_E KXP_Z", {}},
-        {"D's value, KXP_F after KXP_E", 1, {"KXP_D7", 5, 'x'}, "KXP_A KXP_C KXP_E KXP_F KXP_Z", {}},
+        {"D's value", 0, {"KXP_D7", 5, 'x'}, "KXP_A KXP_C KXP_Z", {"KXP_E"}},
+        {"D's value, KXP_F after KXP_E", 1, {"KXP_D7", 5, 'x'}, "KXP_A KXP_C KXP_F KXP_Z", {"KXP_E"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
