@@ -177,6 +177,12 @@ TEST(SGUserDefaultFirstSalvage, AKeyReadTwiceIsSettledByTheKeysAroundItOrTheChec
          {{"KXP_Item_count_40", false, 16, '9'}, {"KXP_Item_count_10", true, 0, 'x'}},
          "KXP_Item_count_49",
          49 * 7919 % 100000},
+        {"_40 made _46 and the values of _1, _10, _16 and _22 damaged, far from the pair: either copy real takes "
+         "more than three changed bytes, beyond what a reading promises, so _43 between decides as it stands",
+         {{"KXP_Item_count_40", false, 16, '6'}, {"KXP_Item_count_1", true, 0, 'x'},
+          {"KXP_Item_count_10", true, 0, 'x'}, {"KXP_Item_count_16", true, 0, 'x'}, {"KXP_Item_count_22", true, 0, 'x'}},
+         "KXP_Item_count_46",
+         46 * 7919 % 100000},
         {"_37 made _46 and _10's value damaged: three keys between, _4, _40 and _43, all below it, name the later copy",
          {{"KXP_Item_count_37", false, 15, '4'}, {"KXP_Item_count_37", false, 16, '6'}, {"KXP_Item_count_10", true, 0, 'x'}},
          "KXP_Item_count_46",
