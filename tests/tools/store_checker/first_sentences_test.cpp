@@ -920,6 +920,64 @@ TEST(FirstSentences, TextReadAsAKeyBetweenCopiesCanMakeTheMadeCopyReal) {
     }
 }
 
+// Rule 9's uncovered runs leave out bytes that an entry reading whole holds: KXP_Score_1 made a copy of
+// KXP_Score_4, two untouched keys between. KXP_Score_7's value length `10` made `30` reads it whole over the
+// next entry (`xxxxxxxxxx\ni 11 1\nKXP_Score_88`), so the bytes it left are no run: the copy being real takes
+// three changed bytes, nothing decides, and the loss is excused. Made `20`, it reads whole nowhere: its run,
+// far from the pair, counts, and the keys between decide (broken). The player's reading agrees.
+TEST(FirstSentences, RunHeldByAnEntryReadingWholeIsNoDamage) {
+    for (const auto& [digit, verdict] : std::vector<std::pair<char, std::string>>{{'3', "excused"}, {'2', "broken"}}) {
+        SCOPED_TRACE(std::string("value length made ") + digit + "0");
+        std::vector<std::pair<std::string, Value>> entries;
+        for (int n = 1; n <= 9; ++n) {
+            entries.emplace_back("KXP_Score_" + std::to_string(n), n == 7 ? text("xxxxxxxxxx") : integer(n));
+        }
+        StoreCase made = store(entries);
+        copyKey(made, 0, 3);
+        change(made, 6, keyByte(made, 6) - 3, digit);
+        const CaseView view = CaseJudge::view(made);
+        ASSERT_EQ(view.damaged.substr(placesOf(made)[6].start, 8), std::string("s 11 ") + digit + "0\n");
+        expectCopyLossVerdicts(made, made.entries[0].first, made.entries[3].first, verdict);
+        expectPlayerAgrees(made, 3, verdict);
+        EXPECT_EQ(view.read.count("KXP_Score_4") == 0, verdict == "excused");
+    }
+}
+
+// "Keys between copies", the runs: KXP_Score_55 made a copy of KXP_Score_35 (the earlier entry), and
+// KXP_Score_50 between them, holding lines of entries of keys `a`, `b` and `c` (on the untouched copy's side, but
+// out of order above KXP_Score_60, the key read after the pair), its kind made `x` so that it reads whole nowhere. The texts read as entries
+// split its bytes into runs: with three, the two runs between them and the one from its start (beside the
+// untouched copy) leave the untouched copy being real taking four changed bytes, the made one three, so rule 9
+// keeps the made copy and KXP_Score_35 read with its value is excused, as the player reads it. Another value is
+// broken; so is the made copy's value with one text (one run), where the player loses both copies.
+TEST(FirstSentences, RunsOfAnEntryHoldingTextThatReadsWholeNowhereCanMakeTheMadeCopyReal) {
+    for (const bool three : {true, false}) {
+        SCOPED_TRACE(three ? "three texts" : "one text");
+        const std::string holding = three ? "x\ns 1 1\na1\ny\ns 1 1\nb2\nz\ns 1 1\nc3" : "x\ns 1 1\nc3";
+        StoreCase made = store({{"KXP_Score_10", integer(7)},
+                                {"KXP_Score_35", integer(1625)},
+                                {"KXP_Score_50", kxcheck::text(holding)},
+                                {"KXP_Score_55", integer(96245)},
+                                {"KXP_Score_60", integer(8)}},
+                               Format::First, Shape::FirstLines);
+        change(made, 3, keyByte(made, 3) + 10, '3');
+        change(made, 2, 0, 'x');
+        CaseView view = CaseJudge::view(made);
+        ASSERT_EQ(view.damaged.substr(placesOf(made)[3].key, 12), "KXP_Score_35");
+        std::string detail;
+        EXPECT_NE(verdictOf("first.first-lines-take-no-whole-entry", view, &detail), "broken") << detail;
+        // The player's reading: the made copy kept with three texts, both copies lost with one.
+        const auto found = view.read.find("KXP_Score_35");
+        EXPECT_EQ(found != view.read.end() && shapes::sameValue(found->second, integer(96245)), three);
+        EXPECT_EQ(found == view.read.end(), !three);
+        view.read["KXP_Score_35"] = integer(96245);
+        EXPECT_EQ(verdictOf("first.first-lines-take-no-whole-entry", view, &detail), three ? "excused" : "broken")
+            << detail;
+        view.read["KXP_Score_35"] = integer(5);
+        EXPECT_EQ(verdictOf("first.first-lines-take-no-whole-entry", view, &detail), "broken") << detail;
+    }
+}
+
 // Rule 9's chance: KXP_Item_count_13 read twice (another key made a copy of it, a key between moved to the
 // copy's side), the last line made to confirm one byte of a change (three bits, so no flipped bit repairs
 // it). Where that byte lies in the untouched copy's key and the keys between do not decide, the reader may

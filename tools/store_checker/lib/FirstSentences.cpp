@@ -599,7 +599,8 @@ constexpr std::size_t kVotersEachSide = 32;
 // it takes itself too): up to three, the promise's damage, cannot make the other real.
 constexpr std::size_t kPromisedChanges = 3;
 
-// An uncovered run of rule 9: bytes between the header's end and the last line that no entry taken covers.
+// An uncovered run of rule 9: bytes between the header's end and the last line that no entry taken covers,
+// held whole by no entry that reads whole.
 struct Run {
     std::size_t from = 0, to = 0;
     // Rule 9's touch: it holds some of [start, end), or starts or ends where that ends or starts.
@@ -612,7 +613,9 @@ struct Run {
 // entries that read whole where they were written (where one is not read, it is a copy rule 9 did not keep),
 // and text that reads as a whole entry, its key read with that value, lying in no such entry. A mended
 // entry is read only where rule 7 confirms its reading, whose checksum a key read twice does not give but by
-// chance.
+// chance. A run that an entry reading whole anywhere before the last line (rule 3, on the damaged bytes)
+// holds from its first byte to its last is no run: text inside a value that reads whole is bytes as
+// written, not damage.
 std::vector<Run> uncoveredRuns(const CaseView& view) {
     const std::string& bytes = view.damaged;
     const std::size_t last = shapes::firstLastLine(bytes);
@@ -630,8 +633,12 @@ std::vector<Run> uncoveredRuns(const CaseView& view) {
     }
     std::sort(taken.begin(), taken.end());
     std::vector<std::pair<std::size_t, std::size_t>> texts;
+    std::vector<std::size_t> reach;  // the furthest end of an entry reading whole from each place on or before it
+    std::size_t furthest = 0;
     for (std::size_t at = shapes::kHeader; at < last; ++at) {
         const auto entry = shapes::firstEntryAt(bytes, at, last);
+        furthest = std::max(furthest, entry ? entry->end : 0);
+        reach.push_back(furthest);
         if (!entry || !readWith(entry->key, entry->value)) {
             continue;
         }
@@ -645,15 +652,20 @@ std::vector<Run> uncoveredRuns(const CaseView& view) {
     taken.insert(taken.end(), texts.begin(), texts.end());
     std::sort(taken.begin(), taken.end());
     std::vector<Run> runs;
+    const auto add = [&](std::size_t from, std::size_t to) {
+        if (reach.empty() || reach[from - shapes::kHeader] < to) {
+            runs.push_back({from, to});
+        }
+    };
     std::size_t at = shapes::kHeader;
     for (const auto& [start, end] : taken) {
         if (start > at && at < last) {
-            runs.push_back({at, std::min(start, last)});
+            add(at, std::min(start, last));
         }
         at = std::max(at, end);
     }
     if (at < last) {
-        runs.push_back({at, last});
+        add(at, last);
     }
     return runs;
 }
@@ -672,11 +684,13 @@ struct Pair {
 // changed byte moves at most one key, and each text between that may be read as a key and sorts on that side;
 // `copySideText` of them such text. `runsIfCopyReal`: the uncovered runs that surely touch neither the
 // untouched copy's entry nor a key's between (they lie beyond the pair); `runsIfOwnReal`: those that may
-// touch neither the made copy's entry nor a key's between on its side (all but those touching its entry).
+// touch neither the made copy's entry nor a key's between on its side (all but those touching its entry);
+// `holderRunsIfOwnReal` of them runs of the bytes of an entry holding text shaped like an entry that does not
+// read whole ("Keys between copies").
 struct PairCount {
     std::size_t ownSide = 0, copySide = 0, copySideText = 0;
     bool inOrder = false;
-    std::size_t runsIfCopyReal = 0, runsIfOwnReal = 0;
+    std::size_t runsIfCopyReal = 0, runsIfOwnReal = 0, holderRunsIfOwnReal = 0;
     // The fewest changed bytes the made copy being real takes, and the most the untouched one being real does.
     std::size_t copyRealLeast() const { return 1 + (inOrder ? ownSide : 0) + runsIfCopyReal; }
     std::size_t ownRealMost() const { return 1 + copySide + runsIfOwnReal; }
@@ -754,11 +768,27 @@ PairCount ruleNineCount(const CaseView& view, const std::vector<std::size_t>& ch
     const std::size_t lowStart = view.places[low].start, highEnd = view.places[high].end;
     const std::size_t last = shapes::firstLastLine(view.damaged);
     const auto copyEntry = shapes::firstEntryAt(view.damaged, made.start, last);
+    std::vector<std::pair<std::size_t, std::size_t>> holders;  // entries holding such text, not reading whole
+    for (std::size_t index = 0; index < count(view); ++index) {
+        const Placed& place = view.places[index];
+        if (!wholeAsWritten(view, index) &&
+            (shapes::holdsFirstShapes(view.written.substr(place.key, place.end - place.key)) ||
+             shapes::holdsFirstShapes(view.damaged.substr(place.key, place.end - place.key)))) {
+            holders.emplace_back(place.start, place.end);
+        }
+    }
     for (const Run& run : uncoveredRuns(view)) {
         const bool before = run.to < lowStart || (run.to == lowStart && low != own);
         const bool after = run.from > highEnd || (run.from == highEnd && high != own);
         votes.runsIfCopyReal += before || after ? 1 : 0;
-        votes.runsIfOwnReal += copyEntry && run.touches(made.start, copyEntry->end) ? 0 : 1;
+        if (copyEntry && run.touches(made.start, copyEntry->end)) {
+            continue;
+        }
+        ++votes.runsIfOwnReal;
+        const bool inHolder = std::any_of(holders.begin(), holders.end(), [&](const auto& holder) {
+            return run.from < holder.second && run.to > holder.first;
+        });
+        votes.holderRunsIfOwnReal += inHolder ? 1 : 0;
     }
     return votes;
 }
@@ -782,15 +812,17 @@ std::string keysBetweenDecide(const CaseView& view, const std::vector<std::size_
 }
 
 // Whether rule 9 can decide for the copy that damage or text made, text read as a key between the two
-// standing on its side ("Keys between copies"): the untouched copy being real can take more than three
-// changed bytes, and more than the made one being real. Empty where it cannot.
+// standing on its side, or a run of unread bytes of an entry holding such text that does not read whole,
+// counted ("Keys between copies"): the untouched copy being real can take more than three changed bytes, and
+// more than the made one being real. Empty where it cannot.
 std::string textKeysCanDecideForCopy(const CaseView& view, const std::vector<std::size_t>& changed,
                                      const Pair& pair) {
     const PairCount votes = ruleNineCount(view, changed, pair);
-    if (votes.copySideText != 0 && votes.ownRealMost() > kPromisedChanges &&
+    if ((votes.copySideText != 0 || votes.holderRunsIfOwnReal != 0) && votes.ownRealMost() > kPromisedChanges &&
         votes.ownRealMost() > votes.copyRealLeast()) {
         return std::to_string(votes.copySideText) + " texts read as keys between the copies stand on the made "
-               "copy's side: " + costs(votes) + ", so it can count as real";
+               "copy's side, " + std::to_string(votes.holderRunsIfOwnReal) + " runs of unread bytes of entries "
+               "holding such text count: " + costs(votes) + ", so it can count as real";
     }
     return {};
 }
@@ -1353,7 +1385,8 @@ std::vector<Sentence> makeSentences() {
         "first.first-lines-take-no-whole-entry",
         "lines shaped as first lines whose lengths reach over whole entries never take them: each costs at most the "
         "entry whose key or value holds it, and every whole entry they reach over is read as written, but where such "
-        "text read as a key between two copies makes a copy count as real (rule 9)",
+        "text read as a key between two copies, or a run of unread bytes of an entry holding such text that does not "
+        "read whole, makes a copy count as real (rule 9)",
         Format::First, 800,
         [](const CaseView& view) { return view.store->shape == Shape::FirstLines && firstChangedBytes(view); },
         [](const CaseView& view) {
