@@ -269,10 +269,10 @@ std::size_t firstFormatCostOfFake(const std::vector<FirstFormatKeyRead>& reads, 
 // stands on the later copy's side; above it, on the first's. Each counts only where it stands in order
 // between the keys read just before first and just after later (one out of order with those may itself
 // be damaged); the header stands below every key and the last line above every key, so where no key is
-// read before first (or after later) that side bounds nothing. A copy is real where it being real takes
-// at most kMostChangedBytes changed bytes and the other being real more (firstFormatCostOfFake); where
-// both take more, the store is damaged beyond that, and the copy with more keys between on its side is
-// real. Keys are compared by rank (their place in key order, one for all copies of a key), so a vote
+// read before first (or after later) that side bounds nothing. A copy is real where a key between
+// stands on its side, it being real takes at most kMostChangedBytes changed bytes and the other being
+// real more (firstFormatCostOfFake); where both take more, the store is damaged beyond that, and the
+// copy with more keys between on its side is real. Keys are compared by rank (their place in key order, one for all copies of a key), so a vote
 // never reads a key's bytes.
 std::size_t firstFormatKeysBetweenDecide(const std::vector<std::size_t>& ranks,
                                          const std::vector<FirstFormatKeyRead>& reads, const FirstFormatRuns& runs,
@@ -302,8 +302,9 @@ std::size_t firstFormatKeysBetweenDecide(const std::vector<std::size_t>& ranks,
     const std::size_t firstFake = firstFormatCostOfFake(reads, runs, first, forFirst);
     const bool firstMayBeReal = laterFake <= kMostChangedBytes;
     const bool laterMayBeReal = firstFake <= kMostChangedBytes;
+    // The keys between decide only where one stands on the side of the copy they name.
     if (firstMayBeReal != laterMayBeReal) {
-        return firstMayBeReal ? first : later;
+        return (firstMayBeReal ? forFirst : forLater).empty() ? std::string::npos : firstMayBeReal ? first : later;
     }
     // Beyond the damage the promise covers either way: the keys between decide as they stand.
     if (!firstMayBeReal && forLater.size() != forFirst.size()) {
