@@ -351,6 +351,29 @@ TEST(SGUserDefaultFirstReading, AKeyBetweenCopiesThatDamageCouldHaveMovedDecides
     }
 }
 
+// KXP_B's key made KXP_C's, right before it: no key stands between the two copies. The value of KXP_D,
+// right after the real copy, and those of KXP_F and KXP_H, far from both, are damaged: the damage beside
+// the real copy counts only against it (the made copy real would take three changed bytes, the real one
+// four), but with no key between to name a copy, KXP_C is lost, never read with KXP_B's value.
+TEST(SGUserDefaultFirstReading, DamageAloneNamesNoCopyReal) {
+    const SGUserDefaultStore::Entries entries = entriesOf(
+        {{'i', "KXP_A", "165"}, {'i', "KXP_B", "166"}, {'i', "KXP_C", "167"}, {'i', "KXP_D", "168"}, {'i', "KXP_E", "169"},
+         {'i', "KXP_F", "170"}, {'i', "KXP_G", "171"}, {'i', "KXP_H", "172"}, {'i', "KXP_I", "173"}});
+    const std::string written = kxtest::serializeFormatOne(entries);
+    std::string damaged = written;
+    const auto valueOf = [&](const std::string& key) { return written.find(key) + key.size(); };
+    damaged[written.find("KXP_B") + 4] = 'C';
+    for (const char* key : {"KXP_D", "KXP_F", "KXP_H"}) {
+        damaged[valueOf(key)] = 'x';
+    }
+    const SGUserDefaultStore::Entries read = salvaged(damaged);
+    EXPECT_EQ(read.count("KXP_C"), 0u);
+    for (const char* key : {"KXP_A", "KXP_E", "KXP_G", "KXP_I"}) {
+        ASSERT_EQ(read.count(key), 1u) << key;
+        EXPECT_TRUE(kxtest::sameEntries({*read.find(key)}, {*entries.find(key)})) << key;
+    }
+}
+
 // Shapes the store checker found losing or misreading an untouched entry, each read as written now.
 TEST(SGUserDefaultFirstReading, ShapesFoundByTheCheckerKeepTheirUntouchedEntries) {
     const FoundStore stores[] = {
