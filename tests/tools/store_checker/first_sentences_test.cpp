@@ -112,14 +112,14 @@ std::string verdictOf(const char* name, const CaseView& view, std::string* detai
 
 // The made copy's entry lost alone holds the sentence; the kept entry lost too gets verdict.
 void expectCopyLossVerdicts(const StoreCase& made, const std::string& copy, const std::string& kept,
-                            const std::string& verdict) {
+                            const std::string& verdict, const char* name = "first.untouched-entry-kept") {
     CaseView view = CaseJudge::view(made);
     view.read = written(made);
     view.read.erase(copy);
     std::string detail;
-    EXPECT_EQ(verdictOf("first.untouched-entry-kept", view, &detail), "holds") << detail;
+    EXPECT_EQ(verdictOf(name, view, &detail), "holds") << detail;
     view.read.erase(kept);
-    EXPECT_EQ(verdictOf("first.untouched-entry-kept", view, &detail), verdict) << detail;
+    EXPECT_EQ(verdictOf(name, view, &detail), verdict) << detail;
 }
 
 // The player's own reading of a case with a made copy of entry `own`'s key is never judged broken, and keeps
@@ -943,38 +943,104 @@ TEST(FirstSentences, RunHeldByAnEntryReadingWholeIsNoDamage) {
     }
 }
 
-// "Keys between copies", the runs: KXP_Score_55 made a copy of KXP_Score_35 (the earlier entry), and
-// KXP_Score_50 between them, holding lines of entries of keys `a`, `b` and `c` (on the untouched copy's side, but
-// out of order above KXP_Score_60, the key read after the pair), its kind made `x` so that it reads whole nowhere. The texts read as entries
-// split its bytes into runs: with three, the two runs between them and the one from its start (beside the
-// untouched copy) leave the untouched copy being real taking four changed bytes, the made one three, so rule 9
-// keeps the made copy and KXP_Score_35 read with its value is excused, as the player reads it. Another value is
-// broken; so is the made copy's value with one text (one run), where the player loses both copies.
+// KXP_Score_<n> for each number, integers but the first, KXP_Score_10, whose value holds lines of entries
+// of keys `A`, `B` (and `C`) below every KXP_ key, its kind made `x` so that it reads whole nowhere: the texts
+// read as entries split its bytes into runs, three or four, the last (`z`) ending where the next entry starts.
+StoreCase holderRunsStore(const std::vector<int>& numbers, bool fourRuns) {
+    const std::string holding = fourRuns ? "x\ns 1 1\nA1\ny\ns 1 1\nB2\nz\ns 1 1\nC3\nz" : "x\ns 1 1\nA1\ny\ns 1 1\nB2\nz";
+    std::vector<std::pair<std::string, Value>> entries{{"KXP_Score_10", kxcheck::text(holding)}};
+    for (const int n : numbers) {
+        entries.emplace_back("KXP_Score_" + std::to_string(n), integer(n * 1000 + 7));
+    }
+    StoreCase made = store(entries, Format::First, Shape::FirstLines);
+    change(made, 0, 0, 'x');
+    return made;
+}
+
+// "Keys between copies", the runs: KXP_Score_55 made a copy of KXP_Score_35 (the earlier entry), the holder
+// just before the pair, its last run touching the untouched copy's entry: each run counts against the
+// untouched copy, all but the last against the made one. With three runs and KXP_Score_40 moved to
+// KXP_Score_20 (in order, on the made copy's side), the untouched copy being real takes five changed bytes,
+// the made one three, so rule 9 keeps the made copy and KXP_Score_35 read with its value is excused, as the
+// player reads it. Without the moved key (four against four) no key between stands on the made copy's side
+// and KXP_Score_40 stands on the untouched one's, which the keys between then name real: the made copy's value
+// is broken (its run count alone, four against three, makes it real no more). With four runs, both take more
+// than three: the moved key makes the made copy real (one key between on its side, none on the other),
+// KXP_Score_40 untouched the untouched one. Another value is always broken.
 TEST(FirstSentences, RunsOfAnEntryHoldingTextThatReadsWholeNowhereCanMakeTheMadeCopyReal) {
-    for (const bool three : {true, false}) {
-        SCOPED_TRACE(three ? "three texts" : "one text");
-        const std::string holding = three ? "x\ns 1 1\na1\ny\ns 1 1\nb2\nz\ns 1 1\nc3" : "x\ns 1 1\nc3";
-        StoreCase made = store({{"KXP_Score_10", integer(7)},
-                                {"KXP_Score_35", integer(1625)},
-                                {"KXP_Score_50", kxcheck::text(holding)},
-                                {"KXP_Score_55", integer(96245)},
-                                {"KXP_Score_60", integer(8)}},
-                               Format::First, Shape::FirstLines);
+    struct Case {
+        const char* name;
+        bool fourRuns, moved;
+        const char* verdict;  // of KXP_Score_35 read with the made copy's value
+    };
+    const std::vector<Case> cases{
+        {"three runs, a key moved to the made copy's side", false, true, "excused"},
+        {"three runs, KXP_Score_40 untouched on the untouched copy's side", false, false, "broken"},
+        {"four runs, a key moved to the made copy's side: more keys between on its side", true, true, "excused"},
+        {"four runs, KXP_Score_40 untouched on the untouched copy's side: more keys between there", true, false,
+         "broken"},
+    };
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.name);
+        StoreCase made = holderRunsStore({35, 40, 55, 60}, one.fourRuns);
         change(made, 3, keyByte(made, 3) + 10, '3');
-        change(made, 2, 0, 'x');
+        if (one.moved) {
+            change(made, 2, keyByte(made, 2) + 10, '2');
+        }
         CaseView view = CaseJudge::view(made);
         ASSERT_EQ(view.damaged.substr(placesOf(made)[3].key, 12), "KXP_Score_35");
         std::string detail;
         EXPECT_NE(verdictOf("first.first-lines-take-no-whole-entry", view, &detail), "broken") << detail;
-        // The player's reading: the made copy kept with three texts, both copies lost with one.
+        // The player's reading: the made copy kept where it is real, else the untouched one.
+        const bool copyReal = std::string(one.verdict) == "excused";
         const auto found = view.read.find("KXP_Score_35");
-        EXPECT_EQ(found != view.read.end() && shapes::sameValue(found->second, integer(96245)), three);
-        EXPECT_EQ(found == view.read.end(), !three);
-        view.read["KXP_Score_35"] = integer(96245);
-        EXPECT_EQ(verdictOf("first.first-lines-take-no-whole-entry", view, &detail), three ? "excused" : "broken")
-            << detail;
+        ASSERT_NE(found, view.read.end());
+        EXPECT_TRUE(shapes::sameValue(found->second, integer(copyReal ? 55007 : 35007)));
+        view.read["KXP_Score_35"] = integer(55007);
+        EXPECT_EQ(verdictOf("first.first-lines-take-no-whole-entry", view, &detail), one.verdict) << detail;
         view.read["KXP_Score_35"] = integer(5);
         EXPECT_EQ(verdictOf("first.first-lines-take-no-whole-entry", view, &detail), "broken") << detail;
+    }
+}
+
+// Rule 9 for the untouched copy, with runs of a holder (holderRunsStore) beyond the pair: KXP_Score_30 made
+// a copy of KXP_Score_35 (the later entry). The holder just before the made copy, its last run touching it:
+// every run counts against the made copy, all but the last against the untouched one. Three runs (four
+// against three) with no key between: no key stands on the untouched copy's side, so it is not real; four
+// runs (five against four): both take more than three, and the keys between, none on either side, decide
+// nothing. The loss is excused, as the player reads it. With KXP_Score_20 between the holder and the pair and
+// two untouched keys between (`_31`, `_32`, on the untouched copy's side), three runs: six against four, both
+// more than three, and the two keys between decide for the untouched copy: its loss is broken, and the
+// player keeps it.
+TEST(FirstSentences, KeysBetweenNameTheUntouchedCopyRealOnlyWithOneOnItsSide) {
+    struct Case {
+        const char* name;
+        std::vector<int> numbers;
+        bool fourRuns;
+        const char* verdict;  // of KXP_Score_35 lost
+    };
+    const std::vector<Case> cases{
+        {"three runs against the made copy, no key between", {30, 35, 60}, false, "excused"},
+        {"both more than three, no key between", {30, 35, 60}, true, "excused"},
+        {"both more than three, two keys between on the untouched copy's side", {20, 30, 31, 32, 35, 60}, false,
+         "broken"},
+    };
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.name);
+        StoreCase made = holderRunsStore(one.numbers, one.fourRuns);
+        const std::size_t copy = std::find(one.numbers.begin(), one.numbers.end(), 30) - one.numbers.begin() + 1;
+        const std::size_t own = std::find(one.numbers.begin(), one.numbers.end(), 35) - one.numbers.begin() + 1;
+        change(made, static_cast<long>(copy), keyByte(made, copy) + 11, '5');
+        const CaseView view = CaseJudge::view(made);
+        ASSERT_EQ(view.damaged.substr(placesOf(made)[copy].key, 12), "KXP_Score_35");
+        expectCopyLossVerdicts(made, made.entries[copy].first, made.entries[own].first, one.verdict,
+                               "first.first-lines-take-no-whole-entry");
+        std::string detail;
+        EXPECT_NE(verdictOf("first.first-lines-take-no-whole-entry", view, &detail), "broken") << detail;
+        const auto found = view.read.find("KXP_Score_35");
+        EXPECT_EQ(found != view.read.end() && shapes::sameValue(found->second, integer(35007)),
+                  std::string(one.verdict) == "broken");
+        EXPECT_EQ(found == view.read.end(), std::string(one.verdict) == "excused");
     }
 }
 

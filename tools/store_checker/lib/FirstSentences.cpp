@@ -595,8 +595,9 @@ bool ownBeyond(const CaseView& view, const std::vector<std::size_t>& changed, co
 // The keys rule 9 counts on each side of a pair: the 32 read right after the first copy, and the 32 read
 // right before the later one.
 constexpr std::size_t kVotersEachSide = 32;
-// The changed bytes the other copy being real must take, at the fewest, for a copy to be real (more than
-// it takes itself too): up to three, the promise's damage, cannot make the other real.
+// Rule 9's bound: a copy with a key between on its side is real where it being real takes at most this many
+// changed bytes and the other being real more (up to three, the promise's damage, cannot make the other
+// real); where both take more, the copy with more keys between on its side is real.
 constexpr std::size_t kPromisedChanges = 3;
 
 // An uncovered run of rule 9: bytes between the header's end and the last line that no entry taken covers,
@@ -694,6 +695,8 @@ struct PairCount {
     // The fewest changed bytes the made copy being real takes, and the most the untouched one being real does.
     std::size_t copyRealLeast() const { return 1 + (inOrder ? ownSide : 0) + runsIfCopyReal; }
     std::size_t ownRealMost() const { return 1 + copySide + runsIfOwnReal; }
+    // The fewest keys between that surely count on the untouched copy's side (none where they may stand out of order).
+    std::size_t ownSideLeast() const { return inOrder ? ownSide : 0; }
 };
 
 // Rule 9's count on a pair. An entry between that gives its own key or none gives one key at most, and one
@@ -799,27 +802,40 @@ std::string costs(const PairCount& votes) {
 }
 
 // Whether the keys read between an untouched entry and the copy of its key that damage made surely decide
-// for the untouched one (rule 9): the made copy being real takes more than three changed bytes, and more
-// than the untouched one being real. Empty where they do not surely decide.
+// for the untouched one (rule 9): at least one key between surely stands in order on its side, and the made
+// copy being real takes more than three changed bytes; then either the untouched one being real takes at
+// most three, or both take more and more keys between surely stand on its side than can stand on the made
+// copy's. Empty where they do not surely decide.
 std::string keysBetweenDecide(const CaseView& view, const std::vector<std::size_t>& changed, const MadeCopy& copy,
                               std::size_t own) {
     const PairCount votes = ruleNineCount(view, changed, Pair{copy, own});
-    if (votes.inOrder && votes.copyRealLeast() > kPromisedChanges && votes.copyRealLeast() > votes.ownRealMost()) {
+    if (votes.ownSideLeast() == 0 || votes.copyRealLeast() <= kPromisedChanges) {
+        return {};
+    }
+    if (votes.ownRealMost() <= kPromisedChanges) {
         return std::to_string(votes.ownSide) + " of the store's own keys, surely read, stand in order on the real "
                "copy's side: " + costs(votes) + ", so the keys between decide";
+    }
+    if (votes.ownSideLeast() > votes.copySide) {
+        return std::to_string(votes.ownSide) + " of the store's own keys, surely read, stand in order on the real "
+               "copy's side, at most " + std::to_string(votes.copySide) + " on the made copy's: " + costs(votes) +
+               ", so where both take more than three the keys between decide as they stand";
     }
     return {};
 }
 
 // Whether rule 9 can decide for the copy that damage or text made, text read as a key between the two
 // standing on its side, or a run of unread bytes of an entry holding such text that does not read whole,
-// counted ("Keys between copies"): the untouched copy being real can take more than three changed bytes, and
-// more than the made one being real. Empty where it cannot.
+// counted ("Keys between copies"): a key between can stand on the made copy's side, and the untouched copy
+// being real can take more than three changed bytes; then either the made one being real can take at most
+// three, or more keys between can stand on its side than surely stand on the untouched one's (both taking
+// more). Empty where it cannot.
 std::string textKeysCanDecideForCopy(const CaseView& view, const std::vector<std::size_t>& changed,
                                      const Pair& pair) {
     const PairCount votes = ruleNineCount(view, changed, pair);
-    if ((votes.copySideText != 0 || votes.holderRunsIfOwnReal != 0) && votes.ownRealMost() > kPromisedChanges &&
-        votes.ownRealMost() > votes.copyRealLeast()) {
+    if ((votes.copySideText != 0 || votes.holderRunsIfOwnReal != 0) && votes.copySide != 0 &&
+        votes.ownRealMost() > kPromisedChanges &&
+        (votes.copyRealLeast() <= kPromisedChanges || votes.copySide > votes.ownSideLeast())) {
         return std::to_string(votes.copySideText) + " texts read as keys between the copies stand on the made "
                "copy's side, " + std::to_string(votes.holderRunsIfOwnReal) + " runs of unread bytes of entries "
                "holding such text count: " + costs(votes) + ", so it can count as real";
@@ -1405,10 +1421,13 @@ std::vector<Sentence> makeSentences() {
                 if (!made.empty()) {
                     return made;
                 }
-                // Text that reads as a whole entry of the same key elsewhere: the key read twice.
+                // Text that reads as a whole entry of the same key elsewhere: the key read twice. An entry's
+                // own start is no such text: a copy damage made there is judged above.
                 for (std::size_t at = shapes::kHeader; at < view.lastLine; ++at) {
                     const auto entry = shapes::firstEntryAt(view.damaged, at, view.damaged.size());
-                    if (entry && entry->key == key && at != view.places[failure.index].start) {
+                    const bool entryStart = std::any_of(view.places.begin(), view.places.end(),
+                                                        [&](const Placed& place) { return place.start == at; });
+                    if (entry && entry->key == key && !entryStart) {
                         return "text in a key or value reads as a whole entry of " + key + ": the key read twice";
                     }
                 }
