@@ -202,20 +202,25 @@ const std::size_t kMostVotersEachSide = 32;
 const std::size_t kMostChangedBytes = 3;
 
 // The runs of bytes between the header's end and the last line that no entry taken covers, in order,
-// but for those that an entry reading whole (of whole, sorted by start) holds whole: text inside a value
-// that reads whole is bytes as written, not damage.
+// but for those whose every byte some entry reading whole (of whole, sorted by start) covers: text
+// inside values that read whole is bytes as written, not damage.
 using FirstFormatRuns = std::vector<std::pair<std::size_t, std::size_t>>;
 
 FirstFormatRuns firstFormatUncovered(const std::vector<Span>& spans, const std::vector<Span>& whole,
                                      std::size_t lastLine) {
     FirstFormatRuns runs;
-    auto holder = whole.begin();
+    // The entries reading whole cover, from covered on, up to reach without a gap.
+    auto next = whole.begin();
+    std::size_t covered = 0;
     std::size_t reach = 0;
     const auto add = [&](std::size_t from, std::size_t to) {
-        for (; holder != whole.end() && holder->start <= from; ++holder) {
-            reach = std::max(reach, holder->end);
+        for (; next != whole.end() && next->start <= std::max(from, reach); ++next) {
+            if (next->start > reach) {
+                covered = next->start;
+            }
+            reach = std::max(reach, next->end);
         }
-        if (reach < to) {
+        if (!(covered <= from && reach >= to)) {
             runs.emplace_back(from, to);
         }
     };
