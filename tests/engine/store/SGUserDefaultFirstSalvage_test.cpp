@@ -181,6 +181,15 @@ TEST(SGUserDefaultFirstSalvage, AKeyReadTwiceIsSettledByTheKeysAroundItOrTheChec
          {{"KXP_Item_count_37", false, 15, '4'}, {"KXP_Item_count_37", false, 16, '6'}, {"KXP_Item_count_10", true, 0, 'x'}},
          "KXP_Item_count_46",
          46 * 7919 % 100000},
+        {"_19 made _13 and the values of _43, _49 and _55 damaged: either copy real takes more than three changed "
+         "bytes (the later copy's key and the three values; or the first copy's key, _16 moved and the three "
+         "values), so the one that takes fewer, the first, is real",
+         {{"KXP_Item_count_19", false, 16, '3'},
+          {"KXP_Item_count_43", true, 0, 'x'},
+          {"KXP_Item_count_49", true, 0, 'x'},
+          {"KXP_Item_count_55", true, 0, 'x'}},
+         "KXP_Item_count_13",
+         31337},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
