@@ -1108,3 +1108,21 @@ TEST(SGUserDefaultFirstSalvage, OnlyTheLastLineDamagedReadsEveryEntryAsWritten) 
 }
 
 } // namespace
+
+// An entry whose key holds a line end (a file not written by the player), one digit of its value
+// length changed, between two whole entries: its key read back would hold a line end, so no mend reads
+// it, though that one change would make the count and checksum of the last line whole. It is lost, the
+// entries around it read as written.
+TEST(SGUserDefaultFirstSalvage, AnEntryWhoseKeyHoldsALineEndIsNotMendedBack) {
+    std::string bytes = firstFormatStore(firstFormatEntry('i', "KXP_A", "12") + firstFormatEntry('s', "KXP_K\nnote", "hello") +
+                                             firstFormatEntry('i', "KXP_Z", "7"),
+                                         3, false);
+    const std::size_t length = bytes.find("s 10 5\n");
+    ASSERT_NE(length, std::string::npos);
+    bytes[length + 5] = '6';
+    const FirstSalvage read = salvageFirst(bytes);
+    EXPECT_EQ(read.entries.count("KXP_K\nnote"), 0u);
+    ASSERT_EQ(read.entries.size(), 2u);
+    EXPECT_EQ(read.entries.at("KXP_A").integer, 12);
+    EXPECT_EQ(read.entries.at("KXP_Z").integer, 7);
+}
