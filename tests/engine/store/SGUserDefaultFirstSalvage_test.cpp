@@ -1126,3 +1126,23 @@ TEST(SGUserDefaultFirstSalvage, AnEntryWhoseKeyHoldsALineEndIsNotMendedBack) {
     EXPECT_EQ(read.entries.at("KXP_A").integer, 12);
     EXPECT_EQ(read.entries.at("KXP_Z").integer, 7);
 }
+
+// A note holding the line "s 0 15", two bytes of its value changed (the line end before that line and
+// a byte after it), and the key of the entry after it damaged: that line reads whole over the rest of
+// the note and that entry to the last line, and read with its value length "03" it would end where
+// that entry starts, explaining the note's bytes before it as damage. Lengths have no leading zeros,
+// so that is no mend: the note, which reads whole, is read with its value as it reads.
+TEST(SGUserDefaultFirstSalvage, ALineInANoteIsNotMendedToALengthWithALeadingZero) {
+    std::string bytes = firstFormatStore(firstFormatEntry('i', "KAkkkkkkk", "8") +
+                                             firstFormatEntry('s', "KBkkkkk", "vvv\ns 0 15\nww") +
+                                             firstFormatEntry('b', "KCkkk", "1"),
+                                         3, false);
+    bytes.replace(bytes.find("vvv\ns 0 15\nww"), 13, "vvv\xa3s 0 15\nw4");
+    bytes[bytes.find("\nKCkkk1") + 1] = '9';
+    const FirstSalvage read = salvageFirst(bytes);
+    ASSERT_EQ(read.entries.size(), 3u);
+    EXPECT_EQ(read.entries.at("KAkkkkkkk").integer, 8);
+    ASSERT_EQ(read.entries.count("KBkkkkk"), 1u);
+    EXPECT_EQ(read.entries.at("KBkkkkk").text, "vvv\xa3s 0 15\nw4");
+    EXPECT_EQ(read.entries.count("9Ckkk"), 1u);
+}
