@@ -187,6 +187,15 @@ TEST(SGUserDefaultFirstSalvage, AKeyReadTwiceIsSettledByTheKeysAroundItOrTheChec
          {{"KXP_Item_count_37", false, 15, '4'}, {"KXP_Item_count_37", false, 16, '6'}, {"KXP_Item_count_10", true, 0, 'x'}},
          "KXP_Item_count_46",
          46 * 7919 % 100000},
+        {"_19 made _13 and the values of _43, _49 and _55 damaged: either copy real takes more than three changed "
+         "bytes (the later copy's key and the three values; or the first copy's key, _16 moved and the three "
+         "values), so the one that takes fewer, the first, is real",
+         {{"KXP_Item_count_19", false, 16, '3'},
+          {"KXP_Item_count_43", true, 0, 'x'},
+          {"KXP_Item_count_49", true, 0, 'x'},
+          {"KXP_Item_count_55", true, 0, 'x'}},
+         "KXP_Item_count_13",
+         31337},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1108,3 +1117,41 @@ TEST(SGUserDefaultFirstSalvage, OnlyTheLastLineDamagedReadsEveryEntryAsWritten) 
 }
 
 } // namespace
+
+// An entry whose key holds a line end (a file not written by the player), one digit of its value
+// length changed, between two whole entries: its key read back would hold a line end, so no mend reads
+// it, though that one change would make the count and checksum of the last line whole. It is lost, the
+// entries around it read as written.
+TEST(SGUserDefaultFirstSalvage, AnEntryWhoseKeyHoldsALineEndIsNotMendedBack) {
+    std::string bytes = firstFormatStore(firstFormatEntry('i', "KXP_A", "12") + firstFormatEntry('s', "KXP_K\nnote", "hello") +
+                                             firstFormatEntry('i', "KXP_Z", "7"),
+                                         3, false);
+    const std::size_t length = bytes.find("s 10 5\n");
+    ASSERT_NE(length, std::string::npos);
+    bytes[length + 5] = '6';
+    const FirstSalvage read = salvageFirst(bytes);
+    EXPECT_EQ(read.entries.count("KXP_K\nnote"), 0u);
+    ASSERT_EQ(read.entries.size(), 2u);
+    EXPECT_EQ(read.entries.at("KXP_A").integer, 12);
+    EXPECT_EQ(read.entries.at("KXP_Z").integer, 7);
+}
+
+// A note holding the line "s 0 15", two bytes of its value changed (the line end before that line and
+// a byte after it), and the key of the entry after it damaged: that line reads whole over the rest of
+// the note and that entry to the last line, and read with its value length "03" it would end where
+// that entry starts, explaining the note's bytes before it as damage. Lengths have no leading zeros,
+// so that is no mend: the note, which reads whole, is read with its value as it reads.
+TEST(SGUserDefaultFirstSalvage, ALineInANoteIsNotMendedToALengthWithALeadingZero) {
+    std::string bytes = firstFormatStore(firstFormatEntry('i', "KAkkkkkkk", "8") +
+                                             firstFormatEntry('s', "KBkkkkk", "vvv\ns 0 15\nww") +
+                                             firstFormatEntry('b', "KCkkk", "1"),
+                                         3, false);
+    bytes.replace(bytes.find("vvv\ns 0 15\nww"), 13, "vvv\xa3s 0 15\nw4");
+    bytes[bytes.find("\nKCkkk1") + 1] = '9';
+    const FirstSalvage read = salvageFirst(bytes);
+    ASSERT_EQ(read.entries.size(), 3u);
+    EXPECT_EQ(read.entries.at("KAkkkkkkk").integer, 8);
+    ASSERT_EQ(read.entries.count("KBkkkkk"), 1u);
+    EXPECT_EQ(read.entries.at("KBkkkkk").text, "vvv\xa3s 0 15\nw4");
+    EXPECT_EQ(read.entries.count("9Ckkk"), 1u);
+}
