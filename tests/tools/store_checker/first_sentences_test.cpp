@@ -943,6 +943,49 @@ TEST(FirstSentences, RunHeldByAnEntryReadingWholeIsNoDamage) {
     }
 }
 
+// A run that entries reading whole cover only together is no damage either: KXP_Score_1 made a copy of
+// KXP_Score_4, two untouched keys between. KXP_Score_6's value length `10` made `30` reads it whole up to the
+// line end opening KXP_Score_7's value (`\nzzzzzzzzz`), and KXP_Score_7's made `30` reads it whole over the
+// next entry: neither is taken (each is read as a damaged stretch mended), and their run, from KXP_Score_6's
+// start to KXP_Score_8's, lies inside neither alone but inside both together. So the copy being real takes
+// three changed bytes, nothing decides, and the loss is excused. KXP_Score_7's made `20`, which reads whole
+// nowhere, leaves the run's end uncovered (KXP_Score_6 is then taken, the rest of the run beyond it): it
+// counts, far from the pair, and the keys between decide (broken). The made copy's value is always broken; the player's reading agrees.
+TEST(FirstSentences, RunCoveredByEntriesReadingWholeOnlyTogetherIsNoDamage) {
+    for (const auto& [digit, verdict] : std::vector<std::pair<char, std::string>>{{'3', "excused"}, {'2', "broken"}}) {
+        SCOPED_TRACE(std::string("KXP_Score_7's value length made ") + digit + "0");
+        std::vector<std::pair<std::string, Value>> entries;
+        for (int n = 1; n <= 9; ++n) {
+            entries.emplace_back("KXP_Score_" + std::to_string(n),
+                                 n == 6 ? text("xxxxxxxxxx") : n == 7 ? text("\nzzzzzzzzz") : integer(n));
+        }
+        StoreCase made = store(entries, Format::First, Shape::Notes);
+        copyKey(made, 0, 3);
+        change(made, 5, keyByte(made, 5) - 3, '3');
+        change(made, 6, keyByte(made, 6) - 3, digit);
+        CaseView view = CaseJudge::view(made);
+        const std::vector<Placed> places = placesOf(made);
+        const auto sixth = shapes::firstEntryAt(view.damaged, places[5].start, view.damaged.size());
+        ASSERT_TRUE(sixth);
+        EXPECT_GT(sixth->end, places[6].start);
+        EXPECT_LT(sixth->end, places[7].start);
+        const auto seventh = shapes::firstEntryAt(view.damaged, places[6].start, view.damaged.size());
+        ASSERT_EQ(static_cast<bool>(seventh), digit == '3');
+        if (seventh) {
+            EXPECT_EQ(seventh->end, places[7].end);
+        }
+        expectCopyLossVerdicts(made, made.entries[0].first, made.entries[3].first, verdict);
+        expectPlayerAgrees(made, 3, verdict);
+        EXPECT_EQ(view.read.count("KXP_Score_4") == 0, verdict == "excused");
+        // Where both read whole, neither is taken; else KXP_Score_6 is, with its longer value.
+        EXPECT_EQ(view.read.count("KXP_Score_6"), digit == '3' ? 0U : 1U);
+        EXPECT_EQ(view.read.count("KXP_Score_7"), 0U);
+        view.read["KXP_Score_4"] = integer(1);
+        std::string detail;
+        EXPECT_EQ(verdictOf("first.no-other-value", view, &detail), "broken") << detail;
+    }
+}
+
 // KXP_Score_<n> for each number, integers but the first, KXP_Score_10, whose value holds lines of entries
 // of keys `A`, `B` (and `C`) below every KXP_ key, its kind made `x` so that it reads whole nowhere: the texts
 // read as entries split its bytes into runs, three or four, the last (`z`) ending where the next entry starts.

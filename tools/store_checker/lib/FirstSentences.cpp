@@ -601,7 +601,7 @@ constexpr std::size_t kVotersEachSide = 32;
 constexpr std::size_t kPromisedChanges = 3;
 
 // An uncovered run of rule 9: bytes between the header's end and the last line that no entry taken covers,
-// held whole by no entry that reads whole.
+// some byte of which no entry that reads whole covers.
 struct Run {
     std::size_t from = 0, to = 0;
     // Rule 9's touch: it holds some of [start, end), or starts or ends where that ends or starts.
@@ -614,9 +614,9 @@ struct Run {
 // entries that read whole where they were written (where one is not read, it is a copy rule 9 did not keep),
 // and text that reads as a whole entry, its key read with that value, lying in no such entry. A mended
 // entry is read only where rule 7 confirms its reading, whose checksum a key read twice does not give but by
-// chance. A run that an entry reading whole anywhere before the last line (rule 3, on the damaged bytes)
-// holds from its first byte to its last is no run: text inside a value that reads whole is bytes as
-// written, not damage.
+// chance. A run whose every byte some entry reading whole anywhere before the last line (rule 3, on the
+// damaged bytes) covers is no run, however many entries cover it together: text inside values that read
+// whole is bytes as written, not damage.
 std::vector<Run> uncoveredRuns(const CaseView& view) {
     const std::string& bytes = view.damaged;
     const std::size_t last = shapes::firstLastLine(bytes);
@@ -634,12 +634,14 @@ std::vector<Run> uncoveredRuns(const CaseView& view) {
     }
     std::sort(taken.begin(), taken.end());
     std::vector<std::pair<std::size_t, std::size_t>> texts;
-    std::vector<std::size_t> reach;  // the furthest end of an entry reading whole from each place on or before it
-    std::size_t furthest = 0;
+    // bare[n]: how many of the bytes from the header's end up to n past it no entry reading whole covers.
+    const std::size_t span = last > shapes::kHeader ? last - shapes::kHeader : 0;
+    std::vector<std::size_t> bare(span + 1, 0);
+    std::size_t furthest = shapes::kHeader;  // the furthest end of an entry reading whole that starts before here
     for (std::size_t at = shapes::kHeader; at < last; ++at) {
         const auto entry = shapes::firstEntryAt(bytes, at, last);
         furthest = std::max(furthest, entry ? entry->end : 0);
-        reach.push_back(furthest);
+        bare[at - shapes::kHeader + 1] = bare[at - shapes::kHeader] + (furthest > at ? 0 : 1);
         if (!entry || !readWith(entry->key, entry->value)) {
             continue;
         }
@@ -654,7 +656,7 @@ std::vector<Run> uncoveredRuns(const CaseView& view) {
     std::sort(taken.begin(), taken.end());
     std::vector<Run> runs;
     const auto add = [&](std::size_t from, std::size_t to) {
-        if (reach.empty() || reach[from - shapes::kHeader] < to) {
+        if (bare[to - shapes::kHeader] != bare[from - shapes::kHeader]) {
             runs.push_back({from, to});
         }
     };
