@@ -825,6 +825,27 @@ TEST(FirstSentences, KeysOfEntriesDamagedInTheirValuesTellTheCopiesApart) {
     }
 }
 
+namespace {
+
+// Item counts KXP_Item_count_<n> for numbers, the entry made turned into a copy of KXP_Item_count_13 (its
+// last key byte made `3`) and the key of mover with its byte moverByte made moverTo; real: the index of
+// the untouched KXP_Item_count_13.
+StoreCase countsWithAMovedKey(const std::vector<int>& numbers, std::size_t made, std::size_t mover,
+                              std::size_t moverByte, char moverTo, std::size_t& real) {
+    const std::vector<Value> values{integer(9028), integer(31369), integer(99051), integer(4), integer(5), integer(6)};
+    std::vector<std::pair<std::string, Value>> entries;
+    for (std::size_t n = 0; n < numbers.size(); ++n) {
+        entries.emplace_back("KXP_Item_count_" + std::to_string(numbers[n]), values[n]);
+    }
+    StoreCase counts = store(entries);
+    real = static_cast<std::size_t>(std::find(numbers.begin(), numbers.end(), 13) - numbers.begin());
+    change(counts, static_cast<long>(made), keyByte(counts, made) + 16, '3');
+    change(counts, static_cast<long>(mover), keyByte(counts, mover) + moverByte, moverTo);
+    return counts;
+}
+
+} // namespace
+
 // The store of the issue: three integers as the player writes them, byte 99 made `3` (the third key
 // becomes KXP_Item_count_13) and byte 54 made 0x1B (the key between becomes `K\x1bP_Item_count_16`, below
 // both copies, in order with the header below it). One key on the made copy's side decides nothing, nor
@@ -847,16 +868,8 @@ TEST(FirstSentences, KeysMovedToTheMadeCopysSideDecideNothing) {
     };
     for (const Case& one : cases) {
         SCOPED_TRACE(one.name);
-        const std::vector<Value> values{integer(9028), integer(31369), integer(99051), integer(4), integer(5),
-                                        integer(6)};
-        std::vector<std::pair<std::string, Value>> entries;
-        for (std::size_t n = 0; n < one.numbers.size(); ++n) {
-            entries.emplace_back("KXP_Item_count_" + std::to_string(one.numbers[n]), values[n]);
-        }
-        StoreCase made = store(entries);
-        const std::size_t real = std::find(one.numbers.begin(), one.numbers.end(), 13) - one.numbers.begin();
-        change(made, static_cast<long>(one.made), keyByte(made, one.made) + 16, '3');
-        change(made, static_cast<long>(one.mover), keyByte(made, one.mover) + one.moverByte, one.moverTo);
+        std::size_t real = 0;
+        StoreCase made = countsWithAMovedKey(one.numbers, one.made, one.mover, one.moverByte, one.moverTo, real);
         CaseView view = CaseJudge::view(made);
         if (one.numbers.size() == 3) {
             ASSERT_EQ(view.damaged[99], '3');
@@ -1118,16 +1131,8 @@ TEST(FirstSentences, RuleNineChanceOnlyWhereAByteOfTheUntouchedKeyMakesTheChecks
     };
     for (const Case& one : cases) {
         SCOPED_TRACE(one.name);
-        const std::vector<Value> values{integer(9028), integer(31369), integer(99051), integer(4), integer(5),
-                                        integer(6)};
-        std::vector<std::pair<std::string, Value>> entries;
-        for (std::size_t n = 0; n < one.numbers.size(); ++n) {
-            entries.emplace_back("KXP_Item_count_" + std::to_string(one.numbers[n]), values[n]);
-        }
-        StoreCase made = store(entries);
-        const std::size_t real = std::find(one.numbers.begin(), one.numbers.end(), 13) - one.numbers.begin();
-        change(made, static_cast<long>(one.made), keyByte(made, one.made) + 16, '3');
-        change(made, static_cast<long>(one.mover), keyByte(made, one.mover) + one.moverByte, one.moverTo);
+        std::size_t real = 0;
+        StoreCase made = countsWithAMovedKey(one.numbers, one.made, one.mover, one.moverByte, one.moverTo, real);
         CaseView view = CaseJudge::view(made);
         const Placed untouched = placesOf(made)[real];
         std::string other = view.damaged;
