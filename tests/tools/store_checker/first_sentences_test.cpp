@@ -1168,6 +1168,49 @@ TEST(FirstSentences, RuleNineChanceOnlyWhereAByteOfTheUntouchedKeyMakesTheChecks
     }
 }
 
+// The limits hold but for the promise's chances, rule 9's among them. The checker's case (seed 20261235,
+// case 7155503, shrunk): a store of first-lines values, KXP_Inventory_18 made a copy of KXP_Inventory_43
+// and KXP_Inventory_35 moved to KXP_Inventory_45, on the copy's side. One changed byte in the untouched
+// KXP_Inventory_43's key (offset 153) makes the checksum whole, and the keys between do not decide: the
+// player reads it with the made copy's value (excused), as it may a key holding a line end beside it. With
+// the checksum made that of the damaged bytes, which names no byte of that key, the same reading is broken.
+TEST(FirstSentences, LimitsExcuseRuleNinesChance) {
+    for (const bool chance : {true, false}) {
+        SCOPED_TRACE(chance ? "as the checker drew it" : "the checksum naming no byte");
+        StoreCase made = store({{"KXP_Inventory_18", integer(-561958)},
+                                {"KXP_Inventory_301767", kxcheck::text("")},
+                                {"KXP_Inventory_35", integer(50252)},
+                                {"KXP_Inventory_39", integer(74332)},
+                                {"KXP_Inventory_43", integer(36253)}},
+                               Format::First, Shape::FirstLines);
+        change(made, 0, keyByte(made, 0) + 14, '4');
+        change(made, 0, keyByte(made, 0) + 15, '3');
+        change(made, 2, keyByte(made, 2) + 14, '4');
+        CaseView view = CaseJudge::view(made);
+        ASSERT_EQ(view.written,
+                  "KXUserDefaults 1\ni 16 7\nKXP_Inventory_18-561958\ns 20 0\nKXP_Inventory_301767\ni 16 5\n"
+                  "KXP_Inventory_3550252\ni 16 5\nKXP_Inventory_3974332\ni 16 5\nKXP_Inventory_4336253\n"
+                  "end 5 5c9a3fc1\n");
+        const std::size_t untouchedKey = placesOf(made)[4].key;  // offset 153 lies in its 16 bytes
+        ASSERT_TRUE(untouchedKey <= 153 && 153 < untouchedKey + 16);
+        if (!chance) {
+            confirmBytes(view, view.damaged);
+        }
+        // The player's reading of the checker's case.
+        ASSERT_TRUE(shapes::sameValue(view.read.at("KXP_Inventory_43"), integer(-561958)));
+        std::string detail;
+        const char* verdict = chance ? "excused" : "broken";
+        EXPECT_EQ(verdictOf("first.first-lines-take-no-whole-entry", view, &detail), verdict) << detail;
+        EXPECT_EQ(verdictOf("first.no-other-value", view, &detail), verdict) << detail;
+        view.read["KXP_Z\nz"] = integer(1);
+        EXPECT_EQ(verdictOf("first.text-brings-no-key-with-line-end", view, &detail), verdict) << detail;
+        view.read.erase("KXP_Z\nz");
+        // A value no copy holds: broken.
+        view.read["KXP_Inventory_43"] = integer(5);
+        EXPECT_EQ(verdictOf("first.first-lines-take-no-whole-entry", view, &detail), "broken") << detail;
+    }
+}
+
 // A store of 200 entries (about 7 KB), with strings whose bytes a flipped bit keeps whole.
 StoreCase flipStore() {
     std::vector<std::pair<std::string, Value>> entries;

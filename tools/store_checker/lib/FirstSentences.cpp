@@ -1186,20 +1186,16 @@ Sentence keptAfterCut(const char* name, Format format, std::size_t minimum) {
         [](const CaseView&, const Failure&) { return std::string(); });
 }
 
-// The exception of the limits' sentences: the chance repair.
-std::string onlyChance(const CaseView& view, const Failure&) {
-    return chanceRepair(view);
-}
-
-// The exception of "No other value" for an untouched entry read with another value: the chance repair,
-// rule 7's chance, or rule 9's chance taken for that entry.
+// The exception of "No other value" for an untouched entry read with another value, and of the limits'
+// sentences on entries (each holds but for the promise's chances): the chance repair, rule 7's chance,
+// or rule 9's chance taken for that entry.
 std::string valueChances(const CaseView& view, const Failure& failure) {
     const std::string chance = promiseChance(view);
     return chance.empty() ? ruleNineChanceTaken(view, failure.index) : chance;
 }
 
-// The exception of the sentences on keys read (no key holding a line end, keys never written): the
-// chance repair, rule 7's chance, or rule 9's chance taken for some untouched entry.
+// The exception of the sentences on keys read (no key holding a line end, keys never written, text that
+// brings no such key): the chance repair, rule 7's chance, or rule 9's chance taken for some untouched entry.
 std::string keyChances(const CaseView& view, const Failure&) {
     const std::string chance = promiseChance(view);
     for (std::size_t own = 0; chance.empty() && own < count(view); ++own) {
@@ -1345,7 +1341,8 @@ std::vector<Sentence> makeSentences() {
     sentences.push_back(perEntry(
         "first.copy-value-never-given",
         "the entry that text reading as a whole entry copies is never given the text's value where the text lies in "
-        "another entry's value and no damaged key, nor other such text read as a key, stands between the two copies",
+        "another entry's value and no damaged key, nor other such text read as a key, stands between the two copies "
+        "(but for the promise's chances)",
         Format::First, 330,
         [](const CaseView& view) {
             const StoreCase& store = *view.store;
@@ -1398,13 +1395,13 @@ std::vector<Sentence> makeSentences() {
             }
             return failures;
         },
-        onlyChance));
+        valueChances));
     sentences.push_back(perEntry(
         "first.first-lines-take-no-whole-entry",
         "lines shaped as first lines whose lengths reach over whole entries never take them: each costs at most the "
         "entry whose key or value holds it, and every whole entry they reach over is read as written, but where such "
         "text read as a key between two copies, or a run of unread bytes of an entry holding such text that does not "
-        "read whole, makes a copy count as real (rule 9)",
+        "read whole, makes a copy count as real (rule 9), and but for the promise's chances",
         Format::First, 800,
         [](const CaseView& view) { return view.store->shape == Shape::FirstLines && firstChangedBytes(view); },
         [](const CaseView& view) {
@@ -1435,12 +1432,13 @@ std::vector<Sentence> makeSentences() {
                 }
             }
             const std::string copied = readWithCopyOverTextKeys(view, failure.index);
-            return copied.empty() ? chanceRepair(view) : copied;
+            return copied.empty() ? valueChances(view, failure) : copied;
         }));
     sentences.push_back(perEntry(
         "first.text-brings-no-key-with-line-end",
-        "text inside a key or value shaped like an entry never brings a key holding a line end", Format::First, 3100,
-        firstChangedBytes, keysWithLineEnd, onlyChance));
+        "text inside a key or value shaped like an entry never brings a key holding a line end (but for the promise's "
+        "chances)",
+        Format::First, 3100, firstChangedBytes, keysWithLineEnd, keyChances));
     sentences.push_back(keptAfterCut("first.damaged-file-keeps-entries", Format::First, 600));
     sentences.push_back(keptAfterCut("current.damaged-file-keeps-entries", Format::Current, 600));
     return sentences;
