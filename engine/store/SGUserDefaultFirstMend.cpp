@@ -259,7 +259,11 @@ bool readConfirmedByTheLastLine(const std::string& bytes, FirstReading& reading,
     std::uint64_t count = 0;
     std::uint32_t stored = 0;
     const std::vector<std::size_t>& suspects = reading.damagedStarts();
-    if (lastLine >= bytes.size() || readTrailer(bytes, lastLine, count, stored) != nullptr || suspects.empty() ||
+    // The last line's count and checksum, read as written though one byte of its `end ` may be changed
+    // (the reading found it so).
+    std::string line = lastLine < bytes.size() ? bytes.substr(lastLine) : std::string();
+    line.replace(0, std::min<std::size_t>(4, line.size()), "end ");
+    if (lastLine >= bytes.size() || readTrailer(line, 0, count, stored) != nullptr || suspects.empty() ||
         suspects.size() > FirstReading::kMostDamagedStarts) {
         return false;
     }

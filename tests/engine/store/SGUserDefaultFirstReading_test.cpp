@@ -374,6 +374,25 @@ TEST(SGUserDefaultFirstReading, DamageAloneNamesNoCopyReal) {
     }
 }
 
+// The last line found with one byte of its `end ` changed, its count and checksum as written: they
+// confirm the mend of an entry whose value length's digit was changed too, so every entry reads as
+// written; the file's end taken for the last line would confirm nothing and lose that entry.
+TEST(SGUserDefaultFirstReading, ALastLineWhoseEndIsChangedStillConfirmsAMend) {
+    const SGUserDefaultStore::Entries entries =
+        entriesOf({{'i', "KXP_A", "4711"}, {'s', "KXP_B", "words"}, {'i', "KXP_C", "815"}});
+    const std::string written = kxtest::serializeFormatOne(entries);
+    std::string damaged = written;
+    const std::size_t line = written.find("s 5 5\n");
+    ASSERT_NE(line, std::string::npos);
+    damaged[line + 4] = '7';
+    damaged[written.rfind("end ")] = 'a';
+    bool exact = false;
+    SGUserDefaultStore::Entries read;
+    sg::userdefaults::salvageFirstFormat(damaged, read, exact);
+    EXPECT_TRUE(exact);
+    EXPECT_TRUE(kxtest::sameEntries(read, entries));
+}
+
 // Shapes the store checker found losing or misreading an untouched entry, each read as written now.
 TEST(SGUserDefaultFirstReading, ShapesFoundByTheCheckerKeepTheirUntouchedEntries) {
     const FoundStore stores[] = {
