@@ -1,7 +1,7 @@
 #include "engine/store/SGUserDefaultFirstMend.h"
 
 #include <algorithm>
-#include <cstring>
+#include <array>
 
 #include "engine/store/SGCrc32.h"
 #include "engine/store/SGUserDefaultFormat.h"

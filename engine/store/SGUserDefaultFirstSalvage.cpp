@@ -277,8 +277,8 @@ std::size_t firstFormatCostOfFake(const std::vector<FirstFormatKeyRead>& reads, 
 // read before first (or after later) that side bounds nothing. A copy is real where a key between
 // stands on its side, it being real takes at most kMostChangedBytes changed bytes and the other being
 // real more (firstFormatCostOfFake); where both take more, the store is damaged beyond that, and the
-// copy with more keys between on its side is real. Keys are compared by rank (their place in key order, one for all copies of a key), so a vote
-// never reads a key's bytes.
+// copy with more keys between on its side is real. Keys are compared by rank (their place in key
+// order, one for all copies of a key), so a vote never reads a key's bytes.
 std::size_t firstFormatKeysBetweenDecide(const std::vector<std::size_t>& ranks,
                                          const std::vector<FirstFormatKeyRead>& reads, const FirstFormatRuns& runs,
                                          std::size_t first, std::size_t later) {
@@ -301,6 +301,10 @@ std::size_t firstFormatKeysBetweenDecide(const std::vector<std::size_t>& ranks,
     for (std::size_t index = std::max(leftEnd, later > kMostVotersEachSide ? later - kMostVotersEachSide : 0);
          index < later; ++index) {
         vote(index);
+    }
+    // With no key on either side, nothing names a copy (nor is there a majority): no count is needed.
+    if (forLater.empty() && forFirst.empty()) {
+        return std::string::npos;
     }
     // Later fake: first real, and every key between on the later copy's side was moved there.
     const std::size_t laterFake = firstFormatCostOfFake(reads, runs, later, forLater);
