@@ -387,8 +387,7 @@ TEST(SGUserDefaultFirstReading, ALastLineWhoseEndIsChangedStillConfirmsAMend) {
     damaged[line + 4] = '7';
     damaged[written.rfind("end ")] = 'a';
     bool exact = false;
-    SGUserDefaultStore::Entries read;
-    sg::userdefaults::salvageFirstFormat(damaged, read, exact);
+    const SGUserDefaultStore::Entries read = salvaged(damaged, &exact);
     EXPECT_TRUE(exact);
     EXPECT_TRUE(kxtest::sameEntries(read, entries));
 }
