@@ -8,10 +8,10 @@
 //                    [--shape plain,notes,entry-text,first-lines]
 //                    [--damage bytes,per-entry,flip,last-line,insert,zero,cut,lengths,copy-voters]
 //                    [--entries MIN[-MAX]] [--reports N] [--quiet] [--minimums] [--help]
-// A number that is not a whole number (or out of range, a count of 0 among them) is refused with one
-// line and exit 2. --help prints every option with its default on standard output and exits 0; an
-// unknown option, or one missing its value, is named in one line on standard error, the usage after it,
-// and exits 2. With --minimums (CI's run), a sentence whose premises fewer cases met than its stated
+// A number that is not a whole number (or out of range, a count of 0 among them), or a name a list does
+// not take, is refused with one line naming the option and what it takes, and exit 2. --help prints
+// every option with its default on standard output and exits 0; an unknown option, or one missing its
+// value, is named in one line on standard error, the usage after it, and exits 2. With --minimums (CI's run), a sentence whose premises fewer cases met than its stated
 // minimum (or fewer cases of a damage drawn to test it) fails the run, with one line naming it.
 #include <algorithm>
 #include <atomic>
@@ -31,6 +31,10 @@
 namespace {
 
 using namespace kxcheck;
+
+// The most cases one run takes: a million million, about 18 days on 256 threads at the 2,500 cases a
+// second one thread judges; --from and the count together stay far below where a case index wraps.
+constexpr std::uint64_t kMostCases = 1000000000000ull;
 
 struct Options {
     std::uint64_t seed = 1;
@@ -131,25 +135,13 @@ struct Tally {
     }
 };
 
-template <typename T>
-std::vector<T> parseList(const char* text, const std::vector<T>& all, const char* (*name)(T)) {
-    std::vector<T> chosen;
-    std::string list = std::string(text) + ",";
-    for (std::size_t at = 0, comma; (comma = list.find(',', at)) != std::string::npos; at = comma + 1) {
-        const std::string word = list.substr(at, comma - at);
-        bool known = false;
-        for (T item : all) {
-            if (word == name(item)) {
-                chosen.push_back(item);
-                known = true;
-            }
-        }
-        if (!known) {
-            std::fprintf(stderr, "kx-store-checker: unknown name %s\n", word.c_str());
-            std::exit(2);
-        }
+// A number as people write it, its digits in groups of three: 1,000,000.
+std::string grouped(std::uint64_t number) {
+    std::string digits = std::to_string(number);
+    for (std::size_t at = digits.size(); at > 3; at -= 3) {
+        digits.insert(at - 3, ",");
     }
-    return chosen;
+    return digits;
 }
 
 // A whole number from the whole of an option's value, within [low, high]; else one line on stderr and
@@ -170,8 +162,8 @@ std::uint64_t wholeNumber(const std::string& option, const std::string& text, st
         number = number * 10 + digit;
     }
     if (!good || number < low || number > high) {
-        std::fprintf(stderr, "kx-store-checker: %s wants a whole number from %llu to %llu, not '%s'\n", option.c_str(),
-                     static_cast<unsigned long long>(low), static_cast<unsigned long long>(high), text.c_str());
+        std::fprintf(stderr, "kx-store-checker: %s wants a whole number from %s to %s, not '%s'\n", option.c_str(),
+                     grouped(low).c_str(), grouped(high).c_str(), text.c_str());
         std::exit(2);
     }
     return number;
@@ -186,6 +178,26 @@ std::string joined(const std::vector<T>& items, const char* (*name)(T)) {
     return text;
 }
 
+// The names of an option's list, separated by commas; a name it does not know is refused with one line
+// naming the option and every name it takes, and exit 2.
+template <typename T>
+std::vector<T> parseList(const std::string& option, const std::string& text, const std::vector<T>& all,
+                         const char* (*name)(T)) {
+    std::vector<T> chosen;
+    const std::string list = text + ",";
+    for (std::size_t at = 0, comma; (comma = list.find(',', at)) != std::string::npos; at = comma + 1) {
+        const std::string word = list.substr(at, comma - at);
+        const auto known = std::find_if(all.begin(), all.end(), [&](T item) { return word == name(item); });
+        if (known == all.end()) {
+            std::fprintf(stderr, "kx-store-checker: %s takes one or more of %s (separated by commas), not '%s'\n",
+                         option.c_str(), joined(all, name).c_str(), word.c_str());
+            std::exit(2);
+        }
+        chosen.push_back(*known);
+    }
+    return chosen;
+}
+
 // Every option with its default, read from the defaults themselves.
 std::string usage() {
     const Options defaults;
@@ -194,7 +206,7 @@ std::string usage() {
     return "usage: kx-store-checker [option ...]  (defaults in brackets)\n"
            "  --seed N              the run's seed [" + number(defaults.seed) + "]\n"
            "  --from N              the first case's index [" + number(defaults.from) + "]\n"
-           "  --count N             cases, 1 or more [" + number(defaults.count) + "]\n"
+           "  --count N             cases, 1 to " + grouped(kMostCases) + " [" + number(defaults.count) + "]\n"
            "  --threads N           threads, 1 to 256 [" + number(defaults.threads) + "]\n"
            "  --format LIST         of " + joined(draw.formats, &formatName) + " [all]\n"
            "  --shape LIST          of " + joined(draw.shapes, &shapeName) + " [all]\n"
@@ -243,17 +255,17 @@ bool parseOptions(int argc, char** argv, Options& options, bool& help) {
             options.from = number(0, UINT64_MAX / 2);
         } else if (option == "--count") {
             // A count of 0 would judge nothing and report every sentence held.
-            options.count = number(1, UINT64_MAX / 2);
+            options.count = number(1, kMostCases);
         } else if (option == "--threads") {
             options.threads = static_cast<unsigned>(number(1, 256));
         } else if (option == "--reports") {
             options.reports = number(0, 1000000);
         } else if (option == "--format") {
-            options.draw.formats = parseList<Format>(value.c_str(), defaults.formats, &formatName);
+            options.draw.formats = parseList<Format>(option, value, defaults.formats, &formatName);
         } else if (option == "--shape") {
-            options.draw.shapes = parseList<Shape>(value.c_str(), defaults.shapes, &shapeName);
+            options.draw.shapes = parseList<Shape>(option, value, defaults.shapes, &shapeName);
         } else if (option == "--damage") {
-            options.draw.damages = parseList<Damage>(value.c_str(), defaults.damages, &damageName);
+            options.draw.damages = parseList<Damage>(option, value, defaults.damages, &damageName);
         } else if (option == "--entries") {
             const std::size_t dash = value.find('-');
             if (dash != std::string::npos) {
@@ -315,12 +327,13 @@ int main(int argc, char** argv) {
                 const CaseView smallView = CaseJudge::view(small);
                 const Judgement again = CaseJudge::judge(*sentences[sentence], smallView);
                 std::lock_guard<std::mutex> guard(lock);
+                // "again" names the checker as it was started (argv[0]), so the line runs as printed.
                 std::printf("BROKEN %s: %s\n  the document: %s\n  seed %llu case %llu (%s format, %s values, %s damage, "
-                            "%zu entries; shrunk to %zu)\n  again: kx-store-checker --seed %llu --from %llu --count 1%s\n",
+                            "%zu entries; shrunk to %zu)\n  again: %s --seed %llu --from %llu --count 1%s\n",
                             sentences[sentence]->name, again.detail.c_str(), sentences[sentence]->text,
                             static_cast<unsigned long long>(options.seed), static_cast<unsigned long long>(index),
                             formatName(store.format), shapeName(store.shape), damageName(store.damage), store.entries.size(),
-                            small.entries.size(), static_cast<unsigned long long>(options.seed),
+                            small.entries.size(), argv[0], static_cast<unsigned long long>(options.seed),
                             static_cast<unsigned long long>(index), options.drawArguments.c_str());
                 std::printf("  written: %s\n  damaged: %s\n", escaped(smallView.written).c_str(),
                             escaped(smallView.damaged).c_str());

@@ -1,7 +1,8 @@
 // The checker's command line, run as a user runs it: a number it cannot read whole (or a count of none)
 // is refused with one line and exit 2, never a run of some other count reported as held; --help lists
 // every option with its default on standard output; an unknown option is named in one line; the summary
-// counts its threads in good English and says "held" only of the sentences it judged.
+// counts its threads in good English and says "held" only of the sentences it judged. A refused value's
+// line names the option and what it takes: the names of a list, a number's range with its digits grouped.
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -74,7 +75,22 @@ TEST(StoreCheckerOptions, RunsHelpAndUnknownOptions) {
         {"--bogus", 2, {}, false, "kx-store-checker: unknown option --bogus"},
         {"--count 3 -x", 2, {}, false, "kx-store-checker: unknown option -x"},
         {"--seed", 2, {}, false, "kx-store-checker: --seed wants a value"},
-        {"--format second", 2, {}, false, "kx-store-checker: unknown name second"},
+        // A refused value names its option and what it takes, in numbers a person reads.
+        {"--format second", 2, {}, false,
+         "kx-store-checker: --format takes one or more of current,first (separated by commas), not 'second'"},
+        {"--damage bytes,copy-voter", 2, {}, false,
+         "kx-store-checker: --damage takes one or more of bytes,per-entry,flip,last-line,insert,zero,cut,lengths,"
+         "copy-voters (separated by commas), not 'copy-voter'"},
+        {"--shape plain,", 2, {}, false,
+         "kx-store-checker: --shape takes one or more of plain,notes,entry-text,first-lines (separated by commas), "
+         "not ''"},
+        {"--count 0", 2, {}, false,
+         "kx-store-checker: --count wants a whole number from 1 to 1,000,000,000,000, not '0'"},
+        // The bad --format after it ends the run at once should a looser bound take the count.
+        {"--count 1000000000001 --format none", 2, {}, false,
+         "kx-store-checker: --count wants a whole number from 1 to 1,000,000,000,000, not '1000000000001'"},
+        {"--threads 257", 2, {}, false, "kx-store-checker: --threads wants a whole number from 1 to 256, not '257'"},
+        {"--entries 3-2", 2, {}, false, "kx-store-checker: --entries wants a whole number from 3 to 1,000,000, not '2'"},
     };
     kxtest::TempDir folder;
     for (const Row& row : rows) {
