@@ -27,6 +27,7 @@
 #include "app/ShellAlertPresenter.h"
 #include "app/ShellLog.h"
 #include "app/ShellServices.h"
+#include "app/sdl/WaylandProbeQuiet.h"
 #include "audio/engine/AudioOutputDevice.h"
 #include "audio/engine/SystemSoundOutputProbe.h"
 #include "audio/session/AudioSession.h"
@@ -107,7 +108,12 @@ int Shell::run(const CommandLine& options) {
     // The drivers are chosen while the process still has one thread, before either starts: the GL
     // driver's for the video driver SDL picks, which stays the one the player draws through while
     // the video is held here; the sound's, where it plays on the null device.
-    const std::unique_ptr<sg::SGSDLVideo> video = sg::SGSDLGLContext::prepareDriver(options.headless);
+    std::unique_ptr<sg::SGSDLVideo> video;
+    {
+        // SDL's own tries of drivers say nothing: no display is the player's to say.
+        const WaylandProbeQuiet quiet;
+        video = sg::SGSDLGLContext::prepareDriver(options.headless);
+    }
     // SDL's video now turns SIGTERM and SIGINT into its quit event; a closed terminal's SIGHUP is
     // noted for the same way out.
     HangupSignal::catchSignal();
