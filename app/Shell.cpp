@@ -19,6 +19,7 @@
 #include "app/AlertPanel.h"
 #include "app/CommandLine.h"
 #include "app/FrameLoop.h"
+#include "app/HangupSignal.h"
 #include "app/InputScript.h"
 #include "app/KXPAppDelegate.h"
 #include "app/KeyMap.h"
@@ -26,6 +27,7 @@
 #include "app/ShellAlertPresenter.h"
 #include "app/ShellLog.h"
 #include "app/ShellServices.h"
+#include "app/sdl/WaylandProbeQuiet.h"
 #include "audio/engine/AudioOutputDevice.h"
 #include "audio/engine/SystemSoundOutputProbe.h"
 #include "audio/session/AudioSession.h"
@@ -106,7 +108,15 @@ int Shell::run(const CommandLine& options) {
     // The drivers are chosen while the process still has one thread, before either starts: the GL
     // driver's for the video driver SDL picks, which stays the one the player draws through while
     // the video is held here; the sound's, where it plays on the null device.
-    const std::unique_ptr<sg::SGSDLVideo> video = sg::SGSDLGLContext::prepareDriver(options.headless);
+    std::unique_ptr<sg::SGSDLVideo> video;
+    {
+        // SDL's own tries of drivers say nothing: no display is the player's to say.
+        const WaylandProbeQuiet quiet;
+        video = sg::SGSDLGLContext::prepareDriver(options.headless);
+    }
+    // SDL's video now turns SIGTERM and SIGINT into its quit event; a closed terminal's SIGHUP is
+    // noted for the same way out.
+    HangupSignal::catchSignal();
     const std::string soundNote =
         sg::experimental::AudioOutputDevice::chooseDefaultOutput(options.headless, sg::experimental::SystemSoundOutputProbe());
     InputScript script;
@@ -251,7 +261,8 @@ void Shell::setScriptedAlertAnswers(int count) {
 void Shell::end() {
     // The player is on its way out: a stop asked for again (a terminal's Ctrl-C reaching a script and
     // its player both, a second Ctrl-C) must not cut the save and the teardown short. SDL puts back
-    // only handlers that are still its own, so these stay ignored until the process ends.
+    // only handlers that are still its own, so these stay ignored until the process ends. A further
+    // SIGHUP is only noted (HangupSignal).
     std::signal(SIGTERM, SIG_IGN);
     std::signal(SIGINT, SIG_IGN);
     cancelMouseTouch();
@@ -268,6 +279,11 @@ bool Shell::pollEvents() {
     // answer at hand.
     noticeAlert();
     m_alerts->update();
+    // A closed terminal ends the player as SIGTERM does.
+    if (HangupSignal::received()) {
+        end();
+        return false;
+    }
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
         if (!handleEvent(event)) {

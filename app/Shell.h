@@ -31,8 +31,8 @@ class ShellAlertPresenter;
 // the game not even on their release), and closing the window does not wait for it. The
 // window opens in the game's orientation, fullscreen when the game stored that flag; the game's exit
 // button ends the frame loop as closing the window does. Every orderly end (the window closed,
-// SIGTERM or SIGINT, the exit button, the frame limit) first sends the game to the background, which
-// pauses and saves it, and then terminates. Main thread only.
+// SIGTERM, SIGINT or SIGHUP, the exit button, the frame limit) first sends the game to the
+// background, which pauses and saves it, and then terminates. Main thread only.
 class Shell : public FrameDriver {
 public:
     // The window's size for a game that names no orientation.
@@ -44,9 +44,10 @@ public:
 
     // Runs the player as the options say: reads the input file, enters the game folder, starts the
     // shell and drives frames. Errors print one line "kxplayer: ..." to stderr. Returns the exit
-    // status: 0 done (frame limit, window closed or the game's exit button), 1 a failure while
-    // running, 2 an unusable input file, screenshot folder or game folder at start-up, or a window
-    // with no display to show it (SDL fell back to a driver that shows nothing, unasked).
+    // status: 0 done (frame limit, window closed, the game's exit button, SIGTERM, SIGINT or
+    // SIGHUP), 1 a failure while running, 2 an unusable input file, screenshot folder or game folder
+    // at start-up, or a window with no display to show it (SDL fell back to a driver that shows
+    // nothing, unasked).
     static int run(const CommandLine& options);
 
     explicit Shell(bool headless);

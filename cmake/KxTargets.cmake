@@ -174,8 +174,9 @@ endfunction()
 # whole, all its cases in one process (one ctest test named after the executable), so every program
 # must pass in one piece: a case that leaves process-wide state behind fails the cases after it.
 # With KX_TEST_CASES each test case runs in a process of its own through gtest_discover_tests
-# (discovery when ctest starts, PRE_TEST), so ctest -R Suite.Case picks single cases. The XDG folders
-# point into the build tree, so no test touches the user's own settings or data. Every ctest test
+# (discovery when ctest starts, PRE_TEST), so ctest -R Suite.Case picks single cases. The environment
+# the tests need, the XDG folders in the build tree among it, is set by their main
+# (tests/support/main/TestMain.cpp), so a program run by hand runs as under ctest. Every ctest test
 # carries its executable's name as a label (ctest -L player_ runs the player tests).
 function(kx_tests)
   cmake_parse_arguments(ARG "" "DIR;PREFIX" "LIBS" ${ARGN})
@@ -198,11 +199,6 @@ function(kx_tests)
       endif()
       kx_pch_launcher(${exe})
     endif()
-    # Tests run through env so that the XDG folders point into the build tree (discovery uses it too).
-    set(xdg ${CMAKE_CURRENT_BINARY_DIR}/xdg)
-    file(MAKE_DIRECTORY ${xdg}/config ${xdg}/data ${xdg}/cache)
-    set_target_properties(${exe} PROPERTIES CROSSCOMPILING_EMULATOR
-      "env;XDG_CONFIG_HOME=${xdg}/config;XDG_DATA_HOME=${xdg}/data;XDG_CACHE_HOME=${xdg}/cache")
     if(KX_TEST_CASES)
       gtest_discover_tests(${exe}
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
@@ -213,7 +209,7 @@ function(kx_tests)
       add_test(NAME ${exe} COMMAND ${exe} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
       # A whole program of runs of the real player takes minutes on two cores: its own timeout.
       set_tests_properties(${exe} PROPERTIES
-        ENVIRONMENT "KX_TEST_TMP=${CMAKE_CURRENT_BINARY_DIR}/tmp;XDG_CONFIG_HOME=${xdg}/config;XDG_DATA_HOME=${xdg}/data;XDG_CACHE_HOME=${xdg}/cache"
+        ENVIRONMENT "KX_TEST_TMP=${CMAKE_CURRENT_BINARY_DIR}/tmp"
         LABELS ${exe} TIMEOUT 1500)
     endif()
   endforeach()

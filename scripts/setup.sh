@@ -12,7 +12,7 @@ exec >&2
 PACKAGES=(
   cmake g++ make ninja-build pkg-config git ccache
   zlib1g-dev uthash-dev libzip-dev libmsgpack-cxx-dev libtinyxml2-dev
-  libbox2d-dev libsdl2-dev libgles-dev libegl-dev libgl1-mesa-dri
+  libbox2d-dev libsdl2-dev libwayland-dev libgles-dev libegl-dev libgl1-mesa-dri
   libpng-dev libjpeg-dev libplist-dev
   libopenal-dev libsndfile1-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-wqy-microhei

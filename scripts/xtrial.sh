@@ -137,8 +137,8 @@ if [ ! -e "$socket" ]; then
 fi
 [ -z "$stopped_status" ] || exit "$stopped_status"
 
-# The player ignores the terminal's SIGINT, SIGQUIT and SIGHUP here (a closed terminal's SIGHUP
-# would end it at once, unsaved): this script turns each into its orderly SIGTERM. It ignores
+# The player ignores the terminal's SIGINT, SIGQUIT and SIGHUP here: this script turns each into one
+# orderly SIGTERM, Ctrl-\ too, which would end the player at once, unsaved. It ignores
 # SIGPIPE too, so that a reader of its output that the same Ctrl-C ended (xtrial.sh | tee) does not
 # end it unsaved as it logs its way out.
 (

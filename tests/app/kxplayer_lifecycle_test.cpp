@@ -1,8 +1,8 @@
 // The real player's way through the application's life on the sample game: every way out saves what
-// changed since the last save, the music falls silent in the background (measured in OpenAL Soft's
-// wave output) and comes back after, a click started as the player leaves sounds only once it is
-// back, the music plays on after the whole player was held up, and a crash keeps every log line
-// written before it.
+// changed since the last save (a hang-up that the player started with ignored is none), the music
+// falls silent in the background (measured in OpenAL Soft's wave output) and comes back after, a
+// click started as the player leaves sounds only once it is back, the music plays on after the
+// whole player was held up, and a crash keeps every log line written before it.
 // Window pixels are counted from the top left; the sample's window is 1136 x 640.
 
 #include <fcntl.h>
@@ -120,6 +120,9 @@ TEST_F(KxplayerLifecycle, EveryWayOutSavesWhatChangedSinceTheLastSave) {
         // must not cut the first one's way out short.
         {"SIGTERM again and again", "", SIGTERM, {"--screenshot", "340:drawn.png"}, nullptr, true},
         {"SIGINT again and again", "", SIGINT, {"--screenshot", "340:drawn.png"}, nullptr, true},
+        // The terminal the player runs in is closed: SDL leaves SIGHUP to the player.
+        {"SIGHUP", "", SIGHUP, {"--screenshot", "340:drawn.png"}, nullptr},
+        {"SIGHUP again and again", "", SIGHUP, {"--screenshot", "340:drawn.png"}, nullptr, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -161,6 +164,29 @@ TEST_F(KxplayerLifecycle, EveryWayOutSavesWhatChangedSinceTheLastSave) {
         EXPECT_TRUE(store.integerValue("KXP_RefillPowerup_count", refills));
         EXPECT_EQ(refills, 0);
     }
+}
+
+// A player started with SIGHUP ignored (nohup, a script that turns the terminal's signals into its
+// own SIGTERM) plays on through a hang-up, and still leaves its orderly way on SIGTERM.
+TEST_F(KxplayerLifecycle, AHangupIgnoredFromTheStartStaysIgnored) {
+    kxtest::TempDir dir;
+    // The disposition passes through the fork and the exec to the player.
+    struct sigaction previous {};
+    struct sigaction ignoring {};
+    ignoring.sa_handler = SIG_IGN;
+    sigaction(SIGHUP, &ignoring, &previous);
+    PlayerProcess player(dir, {"--headless", "--screenshot", "340:hungup.png", "--screenshot", "400:later.png", kSample},
+                         {{"XDG_CONFIG_HOME", dir.file("config")}, {"XDG_DATA_HOME", dir.file("share")}});
+    sigaction(SIGHUP, &previous, nullptr);
+    ASSERT_TRUE(player.started());
+    ASSERT_TRUE(player.waitForFile(dir.file("hungup.png"), kHangGuard)) << player.out();
+    player.signal(SIGHUP);
+    // A player that took the hang-up ends before it draws the later frame.
+    EXPECT_TRUE(player.waitForFile(dir.file("later.png"), kHangGuard)) << player.out();
+    player.signal(SIGTERM);
+    const int status = player.wait(kHangGuard);
+    EXPECT_TRUE(exitedWith(status, 0)) << "wait status " << status << "\n" << player.err();
+    EXPECT_EQ(player.err(), "");
 }
 
 TEST_F(KxplayerLifecycle, ACrashKeepsEveryLineLoggedBeforeIt) {

@@ -183,18 +183,22 @@ TEST(Kxplayer, ErrorsPrintOneLineToStderrAndExitNonZero) {
 
 // With no display (none named, or the one named not reachable, as over ssh) SDL falls back to a
 // driver that shows nothing: a window run stops before the game loads or any progress is written,
-// with one line that names the display it could not open, while a headless run, or one whose
-// SDL_VIDEODRIVER asked for that driver, plays.
+// with one line that names the display it could not open and nothing else on standard error (the
+// Wayland library that SDL tries says nothing of a runtime folder that is missing, unless the user
+// asked for Wayland), while a headless run, or one whose SDL_VIDEODRIVER asked for that driver, plays.
 TEST(Kxplayer, AWindowWithoutADisplayIsRefusedUnlessHeadlessOrTheDriverWasAsked) {
     kxtest::TempDir dir;
     std::filesystem::create_directories(dir.file("game/data"));
     startupDescription().writeArchive(dir.file("game/data/data.pkg"));
     dir.write("run/keep.txt", "");
     // No display of the machine the tests run on is reachable: not X, not Wayland's default socket
-    // in the usual runtime folder.
+    // in the usual runtime folder, nor in none (as over ssh, or from a plain shell).
     const std::vector<std::string> noDisplay = {"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY",
                                                 "-u", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR=" + dir.file("run"),
                                                 "XDG_CONFIG_HOME=" + dir.file("config")};
+    const std::vector<std::string> noRuntimeFolder = {"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY",
+                                                      "-u", "SDL_VIDEODRIVER", "-u", "XDG_RUNTIME_DIR",
+                                                      "XDG_CONFIG_HOME=" + dir.file("config")};
     const std::vector<std::string> arguments = {"--frames", "2", dir.file("game")};
     const std::string x11 = ":" + std::to_string(kxtest::freeXDisplay(400 + static_cast<int>(::getpid() % 500)));
     const struct {
@@ -207,19 +211,24 @@ TEST(Kxplayer, AWindowWithoutADisplayIsRefusedUnlessHeadlessOrTheDriverWasAsked)
         {"WAYLAND_DISPLAY=", "kxplayer: cannot open the Wayland display \"no-such-socket\" named by WAYLAND_DISPLAY ("},
     };
     for (const auto& refusal : refusals) {
-        SCOPED_TRACE(refusal.named);
-        std::vector<std::string> launcher = noDisplay;
-        const std::string named = refusal.named;
-        if (!named.empty()) {
-            launcher.push_back(named + (named == "DISPLAY=" ? x11 : "no-such-socket"));
+        for (const std::vector<std::string>* environment : {&noDisplay, &noRuntimeFolder}) {
+            SCOPED_TRACE(std::string(refusal.named) +
+                         (environment == &noDisplay ? " XDG_RUNTIME_DIR an empty folder" : " XDG_RUNTIME_DIR unset"));
+            std::vector<std::string> launcher = *environment;
+            const std::string named = refusal.named;
+            if (!named.empty()) {
+                launcher.push_back(named + (named == "DISPLAY=" ? x11 : "no-such-socket"));
+            }
+            const PlayerRun window = runPlayer(dir, dir.path(), arguments, std::chrono::seconds(120), "", launcher);
+            EXPECT_EQ(window.status, 2);
+            EXPECT_TRUE(isOneLine(window.err)) << window.err;
+            EXPECT_EQ(window.err.rfind(refusal.line, 0), 0u) << window.err;
+            EXPECT_NE(window.err.find("--headless"), std::string::npos) << window.err;
+            // The start's line alone.
+            EXPECT_TRUE(isOneLine(window.out)) << window.out;
+            EXPECT_EQ(window.out.rfind("[DARidevi] - [kxplayer] starting ", 0), 0u) << window.out;
+            EXPECT_FALSE(std::filesystem::exists(dir.file("config")));
         }
-        const PlayerRun window = runPlayer(dir, dir.path(), arguments, std::chrono::seconds(120), "", launcher);
-        EXPECT_EQ(window.status, 2);
-        EXPECT_TRUE(isOneLine(window.err)) << window.err;
-        EXPECT_EQ(window.err.rfind(refusal.line, 0), 0u) << window.err;
-        EXPECT_NE(window.err.find("--headless"), std::string::npos) << window.err;
-        EXPECT_EQ(window.out.find("load data"), std::string::npos) << window.out;
-        EXPECT_FALSE(std::filesystem::exists(dir.file("config")));
     }
 
     std::vector<std::string> headless = arguments;
@@ -238,6 +247,15 @@ TEST(Kxplayer, AWindowWithoutADisplayIsRefusedUnlessHeadlessOrTheDriverWasAsked)
         EXPECT_EQ(played.err, "");
         EXPECT_NE(played.out.find("load data"), std::string::npos) << played.out;
     }
+
+    // Where the user named Wayland first, its library says why it cannot connect before SDL goes on
+    // to the next driver named.
+    std::vector<std::string> wayland = noRuntimeFolder;
+    wayland.push_back("SDL_VIDEODRIVER=wayland,offscreen");
+    const PlayerRun unreachable = runPlayer(dir, dir.path(), arguments, std::chrono::seconds(120), "", wayland);
+    EXPECT_EQ(unreachable.status, 0) << unreachable.err;
+    EXPECT_NE(unreachable.err.find("XDG_RUNTIME_DIR"), std::string::npos) << unreachable.err;
+    EXPECT_NE(unreachable.out.find("load data"), std::string::npos) << unreachable.out;
 }
 
 // The threads of the running player whose names start with the prefix.
