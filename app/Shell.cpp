@@ -27,7 +27,7 @@
 #include "app/ShellLog.h"
 #include "app/ShellServices.h"
 #include "audio/engine/AudioOutputDevice.h"
-#include "audio/engine/SystemSoundOutputProbe.h"
+#include "audio/engine/OpenALOutputProbe.h"
 #include "audio/session/AudioSession.h"
 #include "description/store/PlayerLog.h"
 #include "engine/base/SGLog.h"
@@ -108,7 +108,7 @@ int Shell::run(const CommandLine& options) {
     // the video is held here; the sound's, where it plays on the null device.
     const std::unique_ptr<sg::SGSDLVideo> video = sg::SGSDLGLContext::prepareDriver(options.headless);
     const std::string soundNote =
-        sg::experimental::AudioOutputDevice::chooseDefaultOutput(options.headless, sg::experimental::SystemSoundOutputProbe());
+        sg::experimental::AudioOutputDevice::chooseDefaultOutput(options.headless, sg::experimental::OpenALOutputProbe());
     InputScript script;
     if (!options.inputFile.empty()) {
         std::string error;

@@ -19,7 +19,8 @@ PACKAGES=(
 )
 if [ "${1:-}" = --tests ]; then
   shift
-  PACKAGES+=(clang libclang-rt-14-dev lld libgtest-dev libgmock-dev libbenchmark-dev locales)
+  PACKAGES+=(clang libclang-rt-14-dev lld libgtest-dev libgmock-dev libbenchmark-dev locales
+    pulseaudio pulseaudio-utils)
 fi
 PACKAGES+=("$@")
 
