@@ -8,16 +8,21 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "audio/engine/AudioOutputDevice.h"
 #include "audio/engine/SoundOutputProbe.h"
 #include "audio/engine/OpenALOutputProbe.h"
 #include "tests/audio/PulseServer.h"
+#include "tests/audio/SilentListener.h"
 #include "tests/support/TempDir.h"
 
 using sg::experimental::AudioOutputDevice;
@@ -159,30 +164,53 @@ TEST(SoundOutputChoice, ANamedDriverStandsWhateverTheLibraryHas) {
 
 // The real library, asked in a child process, on this machine: it opens the null sink of a server
 // the test starts, by the sink's name, and no device where nothing answers: no server at the address
-// named, a socket the server left behind, and an ALSA whose only device is a card that is not there
-// (so a sound card of the machine the test runs on does not answer either). This process never
-// touches the library, so each question starts it afresh.
+// named, a socket the server left behind, a configuration whose drivers end with the null device,
+// and a server that takes the connection and never answers (the library would wait on it for good:
+// the child is given up after its limit). ALSA's only device is a card that is not there, so a sound
+// card of the machine the test runs on does not answer either. This process never touches the
+// library, so each question starts it afresh.
 TEST(OpenALOutputProbe, TheLibraryOpensTheServersSinkAndNothingWhereNothingAnswers) {
     kxtest::TempDir dir;
     const std::string alsa = dir.write("asound.conf", "pcm.!default { type hw card 31 }\nctl.!default { type hw card 31 }\n");
     kxtest::PulseServer server(kxtest::PulseServer::Where::Socket);
     ASSERT_TRUE(server.running()) << "no PulseAudio server (scripts/setup.sh --tests installs it): " << server.log();
+    const kxtest::SilentListener hanging;
+    ASSERT_NE(hanging.port(), 0);
     const std::map<std::string, std::optional<std::string>> machine = {
         {"ALSOFT_DRIVERS", std::nullopt},          {"ALSOFT_CONF", std::nullopt},
         {"ALSA_CONFIG_PATH", alsa},                {"HOME", dir.file("home")},
         {"XDG_RUNTIME_DIR", dir.file("runtime")},  {"XDG_CONFIG_HOME", dir.file("config")},
         {"PULSE_RUNTIME_PATH", std::nullopt},      {"PULSE_CLIENTCONFIG", std::nullopt}};
-    const OpenALOutputProbe library;
-    {
-        const ScopedEnvironment environment(machine);
-        const ScopedEnvironment reached({{"PULSE_SERVER", server.address()}});
-        EXPECT_EQ(library.defaultOutput(), std::optional<std::string>(kxtest::PulseServer::kSinkDescription));
-        const ScopedEnvironment nobody({{"PULSE_SERVER", "unix:" + dir.file("nobody/native")}});
-        EXPECT_EQ(library.defaultOutput(), std::nullopt);
+    const OpenALOutputProbe library(2000);
+    const ScopedEnvironment environment(machine);
+    const struct {
+        const char* name;
+        std::string server;
+        const char* configuration;
+        std::optional<std::string> device;
+    } cases[] = {
+        {"the server", server.address(), nullptr, std::string(kxtest::PulseServer::kSinkDescription)},
+        {"no server there", "unix:" + dir.file("nobody/native"), nullptr, std::nullopt},
+        {"no server, drivers ending with null", "unix:" + dir.file("nobody/native"), "[general]\ndrivers = pulse,null\n",
+         std::nullopt},
+        {"a server that never answers", "tcp:127.0.0.1:" + std::to_string(hanging.port()), nullptr, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(dir.file("config/alsoft.conf"));
+        if (c.configuration != nullptr) {
+            dir.write("config/alsoft.conf", c.configuration);
+        }
+        const ScopedEnvironment named({{"PULSE_SERVER", c.server}});
+        // Bounded however the child behaves: a question that never ends is left to the program's end.
+        auto asked = std::make_shared<std::promise<std::optional<std::string>>>();
+        std::thread([library, asked] { asked->set_value(library.defaultOutput()); }).detach();
+        auto answer = asked->get_future();
+        ASSERT_EQ(answer.wait_for(std::chrono::seconds(120)), std::future_status::ready);
+        EXPECT_EQ(answer.get(), c.device);
     }
     server.stop(SIGKILL);
     ASSERT_TRUE(std::filesystem::exists(server.folder() + "/native"));
-    const ScopedEnvironment environment(machine);
     const ScopedEnvironment stale({{"PULSE_SERVER", server.address()}});
     EXPECT_EQ(library.defaultOutput(), std::nullopt);
 }
