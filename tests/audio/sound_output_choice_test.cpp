@@ -206,7 +206,7 @@ TEST(OpenALOutputProbe, TheLibraryOpensTheServersSinkAndNothingWhereNothingAnswe
         auto asked = std::make_shared<std::promise<std::optional<std::string>>>();
         std::thread([library, asked] { asked->set_value(library.defaultOutput()); }).detach();
         auto answer = asked->get_future();
-        ASSERT_EQ(answer.wait_for(std::chrono::seconds(120)), std::future_status::ready);
+        ASSERT_EQ(answer.wait_for(std::chrono::seconds(60)), std::future_status::ready);
         EXPECT_EQ(answer.get(), c.device);
     }
     server.stop(SIGKILL);
