@@ -203,10 +203,12 @@ TEST(OpenALOutputProbe, TheLibraryOpensTheServersSinkAndNothingWhereNothingAnswe
         }
         const ScopedEnvironment named({{"PULSE_SERVER", c.server}});
         // Bounded however the child behaves: a question that never ends is left to the program's end.
+        // The bound is well under the half minute that the library itself waits on a silent server
+        // before it gives up, and far over the probe's limit, which the child is killed at.
         auto asked = std::make_shared<std::promise<std::optional<std::string>>>();
         std::thread([library, asked] { asked->set_value(library.defaultOutput()); }).detach();
         auto answer = asked->get_future();
-        ASSERT_EQ(answer.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+        ASSERT_EQ(answer.wait_for(std::chrono::seconds(20)), std::future_status::ready);
         EXPECT_EQ(answer.get(), c.device);
     }
     server.stop(SIGKILL);
