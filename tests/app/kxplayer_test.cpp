@@ -533,8 +533,9 @@ TEST(Kxplayer, AWindowPlaysToTheSoundServerTheLibraryReachesAndElseOnTheNullDevi
         }
         const std::vector<std::string> launcher = server ? server->launcherPrefix() : std::vector<std::string>();
         if (server) {
-            // Plays until its stream is seen at the server, then is stopped.
-            kxtest::PlayerProcess player(dir, {sample}, environment, launcher);
+            // Plays until its stream is seen at the server, then is stopped (the frame limit only ends
+            // a run the test no longer watches).
+            kxtest::PlayerProcess player(dir, {"--frames", "3600", sample}, environment, launcher);
             ASSERT_TRUE(player.started());
             bool listed = false;
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -25,10 +26,11 @@
 namespace kxtest {
 
 // A PulseAudio server of the test's own (found on PATH; scripts/setup.sh --tests installs it) with one
-// null sink, reached only the way the test chose, ready once this is made and stopped when it goes. It
-// dies with the test program too (also when that is killed), and its files are in a short folder of
-// its own under /tmp (a socket path has at most 107 bytes), removed when it goes. Not running where
-// the server is missing or did not start.
+// null sink, reached only the way the test chose, ready once this is made and stopped when it goes.
+// Its files are in a short folder of its own under /tmp (a socket path has at most 107 bytes). Server
+// and folder go with the test program however it ends (Ctrl-C, or killed): a keeper shell that the
+// program's end or Ctrl-C signals stops the server and removes the folder. Not running where the
+// server is missing or did not start.
 class PulseServer {
 public:
     enum class Where {
@@ -98,19 +100,23 @@ public:
                         "--log-target=stderr", "-L", listen, "-L",
                         std::string("module-null-sink sink_name=kxtest sink_properties=device.description=") +
                             kSinkDescription});
+        // A keeper shell runs the server: on SIGTERM, SIGINT or SIGHUP (Ctrl-C reaches it in the test's
+        // group; the test program's end sends SIGTERM, however that ends) it stops the server and
+        // removes the folder; on SIGUSR1 it kills the server where it stands.
+        command.insert(command.begin(), {"/bin/sh", "-c", kKeeper, "kxtest-pulse-keeper", m_folder});
         ExecArguments exec(command);
         const std::string log = m_folder + "/server.log";
-        m_pid = ::fork();
-        if (m_pid == 0) {
+        m_keeper = ::fork();
+        if (m_keeper == 0) {
             const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             ::dup2(out, 1);
             ::dup2(out, 2);
-            // Ends with the test program however that ends; Ctrl-C reaches it in the same group.
-            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
             exec.execOrExit();
         }
-        if (m_pid < 0 || !waitUntilListening()) {
-            stop();
+        // Kept where it did not start, so its log says why until this goes.
+        if (m_keeper < 0 || !waitUntilListening()) {
+            crash();
         }
     }
     ~PulseServer() {
@@ -123,7 +129,7 @@ public:
     PulseServer(const PulseServer&) = delete;
     PulseServer& operator=(const PulseServer&) = delete;
 
-    bool running() const { return m_pid > 0; }
+    bool running() const { return m_pid > 0 && m_keeper > 0; }
     // The value with each "@" in it replaced by this server's folder.
     std::string inFolder(std::string value) const {
         for (std::size_t at = value.find('@'); at != std::string::npos; at = value.find('@', at)) {
@@ -168,39 +174,55 @@ public:
         return names;
     }
 
-    // Stops the server: with SIGTERM it removes its socket as it goes, with SIGKILL the socket stays
-    // behind as a crashed server's does.
-    void stop(int signal = SIGTERM) {
-        if (m_pid > 0) {
-            ::kill(m_pid, signal);
+    // Stops the server, which removes its socket as it goes, and removes the folder.
+    void stop() { end(SIGTERM); }
+    // Kills the server: its socket stays behind, as a crashed server's does.
+    void crash() { end(SIGUSR1); }
+
+private:
+    static constexpr const char* kKeeper =
+        "folder=$1; shift; server=; "
+        "trap 'kill -KILL $server; wait $server; exit 0' USR1; "
+        "trap 'kill -TERM $server; wait $server; rm -rf \"$folder\"; exit 0' TERM INT HUP; "
+        "\"$@\" & server=$!; echo $server > \"$folder/server.pid\"; wait $server";
+
+    void end(int signal) {
+        if (m_keeper > 0) {
+            ::kill(m_keeper, signal);
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-            while (::waitpid(m_pid, nullptr, WNOHANG) == 0) {
+            while (::waitpid(m_keeper, nullptr, WNOHANG) == 0) {
                 if (std::chrono::steady_clock::now() > deadline) {
-                    ::kill(m_pid, SIGKILL);
-                    ::waitpid(m_pid, nullptr, 0);
+                    ::kill(m_keeper, SIGKILL);
+                    ::waitpid(m_keeper, nullptr, 0);
+                    if (m_pid > 0) {
+                        ::kill(m_pid, SIGKILL);
+                    }
                     break;
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
         }
+        m_keeper = -1;
         m_pid = -1;
     }
 
-private:
     // True once a client can connect; false where the server ended or a minute passed.
     bool waitUntilListening() {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (std::chrono::steady_clock::now() < deadline) {
+            if (m_pid <= 0) {
+                std::ifstream(m_folder + "/server.pid") >> m_pid;
+            }
             if (m_where == Where::SystemWide) {
                 m_socket = "/proc/" + std::to_string(m_pid) + "/root/run/pulse/native";
             } else if (m_where == Where::RuntimeFolder) {
                 m_socket = runtimeSocket();
             }
-            if (!m_socket.empty() && connects(m_socket)) {
+            if (m_pid > 0 && !m_socket.empty() && connects(m_socket)) {
                 return true;
             }
-            if (::waitpid(m_pid, nullptr, WNOHANG) == m_pid) {
-                m_pid = -1;
+            if (::waitpid(m_keeper, nullptr, WNOHANG) == m_keeper) {
+                m_keeper = -1;
                 return false;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -267,6 +289,8 @@ private:
     Where m_where;
     std::string m_folder;
     std::string m_socket;
+    // The keeper shell's, and the server's (its pid, and in the system-wide case its namespace's).
+    pid_t m_keeper = -1;
     pid_t m_pid = -1;
 };
 

@@ -211,7 +211,7 @@ TEST(OpenALOutputProbe, TheLibraryOpensTheServersSinkAndNothingWhereNothingAnswe
         ASSERT_EQ(answer.wait_for(std::chrono::seconds(20)), std::future_status::ready);
         EXPECT_EQ(answer.get(), c.device);
     }
-    server.stop(SIGKILL);
+    server.crash();
     ASSERT_TRUE(std::filesystem::exists(server.folder() + "/native"));
     const ScopedEnvironment stale({{"PULSE_SERVER", server.address()}});
     EXPECT_EQ(library.defaultOutput(), std::nullopt);
