@@ -10,7 +10,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 
 namespace sg {
@@ -29,8 +28,6 @@ constexpr const char* kNullDeviceName = "No Output";
         ::dup2(quiet, STDOUT_FILENO);
         ::dup2(quiet, STDERR_FILENO);
     }
-    // The library logs to this file instead of the standard error where it is named.
-    ::unsetenv("ALSOFT_LOGFILE");
     ALCdevice* device = alcOpenDevice(nullptr);
     const char* name = device != nullptr ? alcGetString(device, ALC_ALL_DEVICES_SPECIFIER) : nullptr;
     if (name != nullptr && std::strcmp(name, kNullDeviceName) != 0) {
@@ -96,11 +93,10 @@ std::optional<std::string> OpenALOutputProbe::defaultOutput() const
     if (!ended) {
         ::kill(child, SIGKILL);
     }
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
     }
-    // A child that crashed or was stopped gives no answer, whatever it wrote.
-    if (!ended || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || name.empty()) {
+    // A child given up on gives no answer, whatever it wrote.
+    if (!ended || name.empty()) {
         return std::nullopt;
     }
     return name;
