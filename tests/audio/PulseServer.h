@@ -259,7 +259,10 @@ private:
 
     // pactl's standard output, run against this server.
     std::string pactl(const std::vector<std::string>& arguments) const {
-        std::vector<std::string> command = {"/usr/bin/env", "PULSE_SERVER=" + address(), programOnPath("pactl")};
+        // Its client files (cookie, runtime folder) go to the server's folder, not the test's home.
+        std::vector<std::string> command = {"/usr/bin/env", "-u", "XDG_CONFIG_HOME", "PULSE_SERVER=" + address(),
+                                            "HOME=" + inFolder("@/home"), "XDG_RUNTIME_DIR=" + inFolder("@/runtime"),
+                                            "TMPDIR=" + inFolder("@/tmp"), programOnPath("pactl")};
         command.insert(command.end(), arguments.begin(), arguments.end());
         ExecArguments exec(command);
         int out[2];
