@@ -29,7 +29,7 @@
 #include "app/ShellServices.h"
 #include "app/sdl/WaylandProbeQuiet.h"
 #include "audio/engine/AudioOutputDevice.h"
-#include "audio/engine/SystemSoundOutputProbe.h"
+#include "audio/engine/OpenALOutputProbe.h"
 #include "audio/session/AudioSession.h"
 #include "description/store/PlayerLog.h"
 #include "engine/base/SGLog.h"
@@ -118,7 +118,7 @@ int Shell::run(const CommandLine& options) {
     // noted for the same way out.
     HangupSignal::catchSignal();
     const std::string soundNote =
-        sg::experimental::AudioOutputDevice::chooseDefaultOutput(options.headless, sg::experimental::SystemSoundOutputProbe());
+        sg::experimental::AudioOutputDevice::chooseDefaultOutput(options.headless, sg::experimental::OpenALOutputProbe());
     InputScript script;
     if (!options.inputFile.empty()) {
         std::string error;

@@ -2,7 +2,8 @@
 # Installs the Debian packages that building and playing need, when they are missing; with --tests
 # first, also those the tests, benchmarks and fuzz targets build with (clang and its sanitizer
 # runtime, lld, GoogleTest, Google Benchmark) and the locale definitions that the progress tests
-# build a decimal-comma locale from (locales); and the packages named as arguments (a script's own
+# build a decimal-comma locale from (locales), and PulseAudio and its client tools, whose server the
+# sound tests start on a socket of their own; and the packages named as arguments (a script's own
 # tools, such as xtrial.sh's X server).
 # Works as root or through sudo; non-interactive. Everything it prints goes to standard error, so
 # that the standard output of a script that runs it first (play.sh) is the player's alone.
@@ -19,7 +20,8 @@ PACKAGES=(
 )
 if [ "${1:-}" = --tests ]; then
   shift
-  PACKAGES+=(clang libclang-rt-14-dev lld libgtest-dev libgmock-dev libbenchmark-dev locales)
+  PACKAGES+=(clang libclang-rt-14-dev lld libgtest-dev libgmock-dev libbenchmark-dev locales
+    pulseaudio pulseaudio-utils)
 fi
 PACKAGES+=("$@")
 

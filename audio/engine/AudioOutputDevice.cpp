@@ -38,7 +38,7 @@ ALCdevice* AudioOutputDevice::open()
     return opener() ? opener()() : alcOpenDevice(nullptr);
 }
 
-std::string AudioOutputDevice::chooseDefaultOutput(bool headless, const SoundOutputProbe& machine)
+std::string AudioOutputDevice::chooseDefaultOutput(bool headless, const SoundOutputProbe& library)
 {
     // An empty value counts as none (the library then tries every driver it has, or the
     // configuration's).
@@ -58,12 +58,11 @@ std::string AudioOutputDevice::chooseDefaultOutput(bool headless, const SoundOut
         note = std::string("ALSOFT_CONF=") + conf + " is no file the player can read (" + reason +
                "): sound plays on the null device";
     }
-    const bool silent = !machine.hasSoundCard() && !machine.hasSoundServer();
-    if (!headless && (!silent || machine.hasSoundConfiguration())) {
+    if (!headless && library.defaultOutput()) {
         return std::string();
     }
     sg::EnvironmentDefault::set("ALSOFT_DRIVERS", "null");
-    if (note.empty() && silent) {
+    if (note.empty() && !headless) {
         note = "no sound card or sound server found: sound plays on OpenAL Soft's null device";
     }
     return note;

@@ -27,13 +27,13 @@ public:
     // drivers line, or the library's default drivers, then choose; a relative name means the current
     // folder, as the library reads it). Otherwise OpenAL Soft's null device is made the default
     // (ALSOFT_DRIVERS=null: sound plays, nothing is heard, no device is asked):
-    // - headless, always;
-    // - in a window, where the machine has no sound card, no sound server and no sound
-    //   configuration of its own: there OpenAL would print its failed probes at every sound.
-    // The line says why, where there is a why: an ALSOFT_CONF that names no readable file, or a machine
-    // with neither a sound card nor a sound server. An ALSOFT_CONF naming no file chooses nothing: the
-    // library would try every driver it has, so a window on a machine with sound keeps its sound.
-    static std::string chooseDefaultOutput(bool headless, const SoundOutputProbe& machine);
+    // - headless, always, without asking the library;
+    // - in a window, where the library opens no output device of its own (asked once, here): there
+    //   it would print its failed opening at every sound.
+    // The line says why, where there is a why: an ALSOFT_CONF that names no readable file, or a
+    // window where the library found no output. An ALSOFT_CONF naming no file chooses nothing: the
+    // library would try every driver it has, so a window with sound output keeps its sound.
+    static std::string chooseDefaultOutput(bool headless, const SoundOutputProbe& library);
     // Null when there are no attributes.
     static const int* contextAttributes();
 };

@@ -1,21 +1,20 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
 namespace sg {
 namespace experimental {
 
-// What the machine offers OpenAL for sound output, asked once at start-up; tests give a made-up
-// machine, the player the real one (SystemSoundOutputProbe).
+// The sound library's answer, asked once at start-up, to whether it can open an output device;
+// tests give a made-up library, the player the real one (OpenALOutputProbe).
 class SoundOutputProbe {
 public:
     virtual ~SoundOutputProbe() = default;
 
-    // An ALSA card with a device that plays.
-    virtual bool hasSoundCard() const = 0;
-    // A PulseAudio or PipeWire server the player could reach.
-    virtual bool hasSoundServer() const = 0;
-    // A sound configuration someone wrote for ALSA or OpenAL Soft (outside ALSOFT_CONF), which may
-    // name an output of its own: a window leaves the choice to it.
-    virtual bool hasSoundConfiguration() const = 0;
+    // The name of the device the library opens by default; none where it opens no device, or only
+    // its null device.
+    virtual std::optional<std::string> defaultOutput() const = 0;
 };
 
 } // namespace experimental

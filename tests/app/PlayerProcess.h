@@ -26,12 +26,14 @@ using Environment = std::vector<std::pair<std::string, std::optional<std::string
 
 // The player started headless in the folder, its output going to out.txt and err.txt there; no core
 // file is written when it crashes. Sound goes to OpenAL Soft's null device unless the test's
-// environment or the given one says otherwise.
+// environment or the given one says otherwise. With a launcher, the launcher runs the binary (see
+// PlayerCommandLine), in that environment.
 class PlayerProcess {
 public:
-    PlayerProcess(const kxtest::TempDir& dir, const std::vector<std::string>& arguments, const Environment& environment)
+    PlayerProcess(const kxtest::TempDir& dir, const std::vector<std::string>& arguments, const Environment& environment,
+                  const std::vector<std::string>& launcher = std::vector<std::string>())
         : m_dir(dir) {
-        PlayerCommandLine command(arguments);
+        PlayerCommandLine command(arguments, launcher);
         char* const* argv = command.argv();
         const std::string outPath = dir.file("out.txt");
         const std::string errPath = dir.file("err.txt");
@@ -88,6 +90,14 @@ public:
     }
 
     void signal(int number) { kill(m_pid, number); }
+
+    // True once the player has ended (its status is kept for wait).
+    bool ended() {
+        if (!m_done && waitpid(m_pid, &m_status, WNOHANG) == m_pid) {
+            m_done = true;
+        }
+        return m_done;
+    }
 
     // Sends the signal again and again, a millisecond apart, until the player ends: a stop asked for
     // once more at every instant of its way out. The wait status, or -1 when the limit ran out.

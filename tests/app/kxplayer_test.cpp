@@ -1,4 +1,6 @@
 #include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,11 +19,11 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "audio/engine/SystemSoundOutputProbe.h"
 #include "description/attributes/KXAttributeString.h"
 #include "description/models/KXModelGeneralSettings.h"
 #include "description/models/objects/KXModelObjectLabel.h"
@@ -33,6 +36,8 @@
 #include "engine/platform/image/SGPNGImageDecoder.h"
 #include "tests/app/PlayerProcess.h"
 #include "tests/app/PlayerRun.h"
+#include "tests/audio/PulseServer.h"
+#include "tests/audio/SilentListener.h"
 #include "tests/support/FreeXDisplay.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/XvfbServer.h"
@@ -42,7 +47,6 @@
 namespace {
 
 using kxtest::countOf;
-using sg::experimental::SystemSoundOutputProbe;
 using kxtest::PlayerRun;
 using kxtest::isOneLine;
 using kxtest::runPlayer;
@@ -377,22 +381,22 @@ int wavePeak(const std::string& bytes) {
 const char* const kNoSoundOutputLine =
     "[DARidevi] - [kxplayer] no sound card or sound server found: sound plays on OpenAL Soft's null device\n";
 
-// The environment of a run on this machine with no sound server and no sound configuration of its
-// own (no pulse or pipewire socket in its runtime folder, no ALSA or OpenAL file at home): whether
-// it has sound output is then the sound card's say alone.
-std::vector<std::string> withoutSoundServer(const kxtest::TempDir& dir) {
+// The environment of a run on this machine that reaches no sound server (none in its runtime folder
+// nor named, no sound configuration at home) and whose ALSA has one device, a card that is not there:
+// the sound library then opens no output device, whatever the machine has.
+std::vector<std::string> withoutSoundOutput(const kxtest::TempDir& dir) {
     std::filesystem::create_directories(dir.file("runtime"));
-    return {"/usr/bin/env", "-u", "ALSOFT_DRIVERS", "-u", "ALSOFT_CONF", "-u", "PULSE_SERVER",
-            "XDG_RUNTIME_DIR=" + dir.file("runtime"), "HOME=" + dir.file("home"),
-            "XDG_CONFIG_HOME=" + dir.file("config"), "XDG_DATA_HOME=" + dir.file("share")};
+    const std::string alsa = dir.write("asound.conf", "pcm.!default { type hw card 31 }\nctl.!default { type hw card 31 }\n");
+    return {"/usr/bin/env", "-u", "ALSOFT_DRIVERS", "-u", "ALSOFT_CONF", "-u", "PULSE_SERVER", "-u", "PULSE_RUNTIME_PATH",
+            "-u", "PULSE_CLIENTCONFIG", "ALSA_CONFIG_PATH=" + alsa, "XDG_RUNTIME_DIR=" + dir.file("runtime"),
+            "HOME=" + dir.file("home"), "XDG_CONFIG_HOME=" + dir.file("config"), "XDG_DATA_HOME=" + dir.file("share")};
 }
 
-// Headless, sound plays on OpenAL Soft's null device, so no sound card is asked and nothing is
-// said about one, unless the user asks for a device: ALSOFT_DRIVERS names a driver, or ALSOFT_CONF
-// names a configuration file (relative to the folder the player starts in), whose drivers line then
+// Headless, sound plays on OpenAL Soft's null device, so no device is asked for and nothing is said
+// about one, unless the user asks for a device: ALSOFT_DRIVERS names a driver, or ALSOFT_CONF names
+// a configuration file (relative to the folder the player starts in), whose drivers line then
 // chooses. "wave" writes its file, and the sample's menu music sounds in it. An ALSOFT_CONF naming
-// no file chooses nothing: the null device, and one line of the player's says why. With nothing
-// named on a machine without sound output, one line says that instead.
+// no file chooses nothing: the null device, and one line of the player's says why.
 TEST(Kxplayer, AHeadlessRunPlaysItsSoundOnTheNullDeviceUnlessADriverIsNamed) {
     const std::string sample = std::string(KX_GAMES_DIR) + "/sample";
     if (readWholeFile(sample + "/data/data.pkg").empty()) {
@@ -422,15 +426,14 @@ TEST(Kxplayer, AHeadlessRunPlaysItsSoundOnTheNullDeviceUnlessADriverIsNamed) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(wave);
         // The library's trace names the device it opened.
-        std::vector<std::string> launcher = withoutSoundServer(dir);
+        std::vector<std::string> launcher = withoutSoundOutput(dir);
         launcher.push_back("ALSOFT_LOGLEVEL=3");
         launcher.insert(launcher.end(), c.environment.begin(), c.environment.end());
         const PlayerRun run = runPlayer(dir, dir.path(), arguments, std::chrono::seconds(240), "", launcher);
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.out.find("openAL"), std::string::npos) << run.out;
         EXPECT_EQ(countOf(run.out, "ALSOFT_CONF"), c.line.empty() ? 0u : 1u) << run.out;
-        const bool saysNoOutput = c.environment.empty() && !SystemSoundOutputProbe().hasSoundCard();
-        EXPECT_EQ(countOf(run.out, kNoSoundOutputLine), saysNoOutput ? 1u : 0u) << run.out;
+        EXPECT_EQ(countOf(run.out, kNoSoundOutputLine), 0u) << run.out;
         EXPECT_NE(run.out.find(c.line), std::string::npos) << run.out;
         if (!c.written) {
             EXPECT_NE(run.err.find("\"No Output\""), std::string::npos) << run.err;
@@ -444,38 +447,137 @@ TEST(Kxplayer, AHeadlessRunPlaysItsSoundOnTheNullDeviceUnlessADriverIsNamed) {
     }
 }
 
-// A window on a machine without sound output (no sound card, no sound server, no sound
-// configuration: this machine's own card decides here) plays its sound on the null device too,
-// saying so in one line, where OpenAL would otherwise print its failed probes at each sound the
-// game tries to play: menu keys, the start of the world, jumps. With a card, the library's own
-// choice stands and nothing is said.
-TEST(Kxplayer, AWindowOnAMachineWithoutSoundOutputPlaysOnTheNullDeviceAndSaysSoOnce) {
+// Leaves a socket at the path that nobody listens on, as a server that died leaves it.
+bool leaveStaleSocket(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) {
+        return false;
+    }
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return bound;
+}
+
+// A window asks the sound library whether it opens an output device. Where it reaches a sound
+// server (a PulseAudio server the test starts, with a null sink), the player's stream plays to it,
+// however the library finds it: $PULSE_RUNTIME_PATH, the home's runtime folder where XDG_RUNTIME_DIR
+// is unset (as in a su or sudo shell), the system-wide /run/pulse/native, the default server of the
+// client configuration, PULSE_SERVER; and nothing is said. Where it reaches none (a socket a dead
+// server left, a PULSE_SERVER whose host does not answer, an ALSA device that does not open, a server
+// that takes the connection and never answers, where the library would wait for good), sound
+// plays on the null device, one line says so, and no error of the library's is printed at any sound
+// the game plays: menu keys, the start of the world, jumps.
+TEST(Kxplayer, AWindowPlaysToTheSoundServerTheLibraryReachesAndElseOnTheNullDeviceSayingSoOnce) {
     const std::string sample = std::string(KX_GAMES_DIR) + "/sample";
     if (readWholeFile(sample + "/data/data.pkg").empty()) {
         GTEST_SKIP() << "the sample game is not written under " << sample;
     }
     const kxtest::XvfbServer x11;
     ASSERT_TRUE(x11.running()) << "Xvfb did not start (scripts/setup.sh --tests xvfb installs it)";
-    kxtest::TempDir dir;
+    using Where = kxtest::PulseServer::Where;
+    const struct {
+        const char* name;
+        std::optional<Where> server;
+        // The server's variables and the player's ("@" is the server's folder).
+        std::vector<std::string> serverEnvironment;
+        kxtest::Environment player;
+    } cases[] = {
+        {"$PULSE_RUNTIME_PATH/native", Where::RuntimeFolder, {"PULSE_RUNTIME_PATH=@/pulse"},
+         {{"PULSE_RUNTIME_PATH", "@/pulse"}}},
+        {"XDG_RUNTIME_DIR unset", Where::RuntimeFolder, {"-XDG_RUNTIME_DIR"},
+         {{"XDG_RUNTIME_DIR", std::nullopt}, {"XDG_CONFIG_HOME", std::nullopt}, {"HOME", "@/home"}, {"TMPDIR", "@/tmp"}}},
+        {"/run/pulse/native", Where::SystemWide, {}, {}},
+        {"default-server in ~/.config/pulse/client.conf", Where::Socket, {}, {{"XDG_CONFIG_HOME", std::nullopt}}},
+        {"PULSE_SERVER", Where::Socket, {}, {{"PULSE_SERVER", "unix:@/native"}}},
+        {"a stale socket in $XDG_RUNTIME_DIR/pulse", std::nullopt, {}, {}},
+        {"PULSE_SERVER naming a host that does not answer", std::nullopt, {}, {{"PULSE_SERVER", "tcp:127.0.0.1:1"}}},
+        {"an ALSA device that does not open, no server", std::nullopt, {}, {}},
+        {"PULSE_SERVER naming a server that never answers", std::nullopt, {}, {{"PULSE_SERVER", "tcp:127.0.0.1:@"}}},
+    };
     // Down and Up over the menu, Enter on Play, then jumps in the world.
     std::string keys = "300 key-down Down\n301 key-up Down\n305 key-down Up\n306 key-up Up\n"
                        "310 key-down Return\n311 key-up Return\n";
     for (int frame = 420; frame < 540; frame += 20) {
         keys += std::to_string(frame) + " key-down Up\n" + std::to_string(frame + 4) + " key-up Up\n";
     }
-    dir.write("keys.txt", keys);
-    std::vector<std::string> launcher = withoutSoundServer(dir);
-    launcher.insert(launcher.begin() + 1, {"-u", "WAYLAND_DISPLAY"});
-    launcher.insert(launcher.end(), {"DISPLAY=" + x11.display(), "SDL_VIDEODRIVER=x11"});
-    const PlayerRun run = runPlayer(dir, dir.path(), {"--frames", "560", "--input", dir.file("keys.txt"), sample},
-                                    std::chrono::seconds(240), "", launcher);
-    ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.out.find("Screen On Enter: HUD"), std::string::npos) << run.out;
-    const bool card = SystemSoundOutputProbe().hasSoundCard();
-    EXPECT_EQ(countOf(run.out, kNoSoundOutputLine), card ? 0u : 1u) << run.out;
-    if (!card) {
-        EXPECT_EQ(run.out.find("openAL"), std::string::npos) << run.out;
-        EXPECT_EQ(run.err, "");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kxtest::TempDir dir;
+        dir.write("keys.txt", keys);
+        std::optional<kxtest::PulseServer> server;
+        if (c.server) {
+            server.emplace(*c.server, c.serverEnvironment);
+            ASSERT_TRUE(server->running()) << "no PulseAudio server (scripts/setup.sh --tests installs it): "
+                                           << server->log();
+        }
+        if (std::string(c.name).find("client.conf") != std::string::npos) {
+            dir.write("home/.config/pulse/client.conf", "default-server = " + server->address() + "\n");
+        }
+        if (std::string(c.name).find("stale") != std::string::npos) {
+            std::filesystem::create_directories(dir.file("runtime/pulse"));
+            ASSERT_TRUE(leaveStaleSocket(dir.file("runtime/pulse/native")));
+        }
+        // The environment of a machine without sound output, then the case's.
+        const std::vector<std::string> without = withoutSoundOutput(dir);
+        kxtest::Environment environment;
+        for (std::size_t i = 1; i < without.size(); ++i) {
+            if (without[i] == "-u") {
+                environment.emplace_back(without[++i], std::nullopt);
+            } else {
+                const std::size_t equals = without[i].find('=');
+                environment.emplace_back(without[i].substr(0, equals), without[i].substr(equals + 1));
+            }
+        }
+        environment.insert(environment.end(), {{"WAYLAND_DISPLAY", std::nullopt},
+                                               {"DISPLAY", x11.display()},
+                                               {"SDL_VIDEODRIVER", "x11"}});
+        // "@" stands for the server's folder, or the port of one that never answers.
+        std::optional<kxtest::SilentListener> hanging;
+        for (const auto& [name, value] : c.player) {
+            std::string given = value.value_or("");
+            if (server) {
+                given = server->inFolder(given);
+            } else if (const std::size_t at = given.find('@'); at != std::string::npos) {
+                hanging.emplace();
+                ASSERT_NE(hanging->port(), 0);
+                given.replace(at, 1, std::to_string(hanging->port()));
+            }
+            environment.emplace_back(name, value ? std::optional<std::string>(given) : std::nullopt);
+        }
+        const std::vector<std::string> launcher = server ? server->launcherPrefix() : std::vector<std::string>();
+        if (server) {
+            // Plays until its stream is seen at the server, then is stopped (the frame limit only ends
+            // a run the test no longer watches).
+            kxtest::PlayerProcess player(dir, {"--frames", "3600", sample}, environment, launcher);
+            ASSERT_TRUE(player.started());
+            bool listed = false;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+            while (!listed && std::chrono::steady_clock::now() < deadline && !player.ended()) {
+                const std::vector<std::string> programs = server->playingPrograms();
+                listed = std::find(programs.begin(), programs.end(), "kxplayer") != programs.end();
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            EXPECT_TRUE(listed) << player.out() << player.err() << server->log();
+            player.signal(SIGTERM);
+            const int status = player.wait(std::chrono::seconds(120));
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << player.err();
+            EXPECT_EQ(countOf(player.out(), kNoSoundOutputLine), 0u) << player.out();
+            EXPECT_EQ(player.err(), "");
+            continue;
+        }
+        kxtest::PlayerProcess player(dir, {"--frames", "560", "--input", dir.file("keys.txt"), sample}, environment);
+        ASSERT_TRUE(player.started());
+        const int status = player.wait(std::chrono::seconds(240));
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << player.err();
+        EXPECT_NE(player.out().find("Screen On Enter: HUD"), std::string::npos) << player.out();
+        EXPECT_EQ(countOf(player.out(), kNoSoundOutputLine), 1u) << player.out();
+        EXPECT_EQ(player.out().find("openAL"), std::string::npos) << player.out();
+        EXPECT_EQ(player.err(), "");
     }
 }
 

@@ -1,26 +1,33 @@
 // The player's choice of sound output at start-up: OpenAL Soft's null device headless, and in a
-// window where the machine has no sound output, unless the user named a device; at most one line.
-// And the real machine's probe, on folders laid out as a machine's.
+// window where the sound library opens no output device, unless the user named a device; at most
+// one line. And the real library's answer, against a sound server the test starts or none.
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "audio/engine/AudioOutputDevice.h"
 #include "audio/engine/SoundOutputProbe.h"
-#include "audio/engine/SystemSoundOutputProbe.h"
+#include "audio/engine/OpenALOutputProbe.h"
+#include "tests/audio/PulseServer.h"
+#include "tests/audio/SilentListener.h"
 #include "tests/support/TempDir.h"
 
 using sg::experimental::AudioOutputDevice;
 using sg::experimental::SoundOutputProbe;
-using sg::experimental::SystemSoundOutputProbe;
+using sg::experimental::OpenALOutputProbe;
 
 namespace {
 
@@ -54,13 +61,14 @@ private:
     std::map<std::string, std::optional<std::string>> m_before;
 };
 
-struct FakeMachine : SoundOutputProbe {
-    bool card = false;
-    bool server = false;
-    bool configuration = false;
-    bool hasSoundCard() const override { return card; }
-    bool hasSoundServer() const override { return server; }
-    bool hasSoundConfiguration() const override { return configuration; }
+// A library that opens the one device named, or none; it counts the questions.
+struct FakeLibrary : SoundOutputProbe {
+    std::optional<std::string> device;
+    mutable int asked = 0;
+    std::optional<std::string> defaultOutput() const override {
+        ++asked;
+        return device;
+    }
 };
 
 std::string driversNow() {
@@ -75,168 +83,138 @@ const char* const kMissing =
 
 enum class Conf { Unset, Exists, Missing };
 
-// card × server × ALSOFT_CONF, headless and in a window, with no ALSOFT_DRIVERS: the device chosen
-// (null, or the library's own choice) and the one line said, if any.
-TEST(SoundOutputChoice, NullDeviceHeadlessAndInAWindowOnAMachineWithoutSoundOutput) {
+// Headless or a window × the library's answer (no device, one) × ALSOFT_CONF, with no
+// ALSOFT_DRIVERS: the device chosen (null, or the library's own choice), the one line said, if any,
+// and whether the library was asked (only a window with nothing chosen asks it, once).
+TEST(SoundOutputChoice, NullDeviceHeadlessAndInAWindowWhereTheLibraryOpensNoDevice) {
     kxtest::TempDir dir;
     const std::string conf = dir.write("alsoft.conf", "[general]\ndrivers = wave\n");
     const struct {
         bool headless;
-        bool card;
-        bool server;
+        bool device;
         Conf conf;
         const char* drivers;
         const char* line;
+        int asked;
     } cases[] = {
-        // Headless: the null device whatever the machine has, unless a configuration file is named.
-        {true, false, false, Conf::Unset, "null", kSilent},
-        {true, false, false, Conf::Exists, "(unset)", ""},
-        {true, false, false, Conf::Missing, "null", kMissing},
-        {true, true, false, Conf::Unset, "null", ""},
-        {true, true, false, Conf::Exists, "(unset)", ""},
-        {true, true, false, Conf::Missing, "null", kMissing},
-        {true, false, true, Conf::Unset, "null", ""},
-        {true, false, true, Conf::Exists, "(unset)", ""},
-        {true, false, true, Conf::Missing, "null", kMissing},
-        {true, true, true, Conf::Unset, "null", ""},
-        {true, true, true, Conf::Exists, "(unset)", ""},
-        {true, true, true, Conf::Missing, "null", kMissing},
-        // A window: the null device only where there is neither card nor server; a missing file
-        // names no device, so the library's own choice plays where there is sound.
-        {false, false, false, Conf::Unset, "null", kSilent},
-        {false, false, false, Conf::Exists, "(unset)", ""},
-        {false, false, false, Conf::Missing, "null", kMissing},
-        {false, true, false, Conf::Unset, "(unset)", ""},
-        {false, true, false, Conf::Exists, "(unset)", ""},
-        {false, true, false, Conf::Missing, "(unset)", ""},
-        {false, false, true, Conf::Unset, "(unset)", ""},
-        {false, false, true, Conf::Exists, "(unset)", ""},
-        {false, false, true, Conf::Missing, "(unset)", ""},
-        {false, true, true, Conf::Unset, "(unset)", ""},
-        {false, true, true, Conf::Exists, "(unset)", ""},
-        {false, true, true, Conf::Missing, "(unset)", ""},
+        // Headless: the null device whatever the library has, unless a configuration file is named.
+        {true, false, Conf::Unset, "null", "", 0},
+        {true, true, Conf::Unset, "null", "", 0},
+        {true, false, Conf::Exists, "(unset)", "", 0},
+        {true, true, Conf::Exists, "(unset)", "", 0},
+        {true, false, Conf::Missing, "null", kMissing, 0},
+        {true, true, Conf::Missing, "null", kMissing, 0},
+        // A window: the null device only where the library opens none; a missing file names no
+        // device, so the library's own choice plays where it opens one.
+        {false, false, Conf::Unset, "null", kSilent, 1},
+        {false, true, Conf::Unset, "(unset)", "", 1},
+        {false, false, Conf::Exists, "(unset)", "", 0},
+        {false, true, Conf::Exists, "(unset)", "", 0},
+        {false, false, Conf::Missing, "null", kMissing, 1},
+        {false, true, Conf::Missing, "(unset)", "", 1},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.headless ? "headless" : "window") + (c.card ? ", card" : ", no card") +
-                     (c.server ? ", server" : ", no server") + ", ALSOFT_CONF " +
+        SCOPED_TRACE(std::string(c.headless ? "headless" : "window") + (c.device ? ", a device" : ", no device") +
+                     ", ALSOFT_CONF " +
                      (c.conf == Conf::Unset ? "unset" : c.conf == Conf::Exists ? "exists" : "missing"));
         const ScopedEnvironment environment(
             {{"ALSOFT_DRIVERS", std::nullopt},
              {"ALSOFT_CONF", c.conf == Conf::Unset    ? std::nullopt
                              : c.conf == Conf::Exists ? std::optional<std::string>(conf)
                                                       : std::optional<std::string>("conf/missing.conf")}});
-        FakeMachine machine;
-        machine.card = c.card;
-        machine.server = c.server;
-        EXPECT_EQ(AudioOutputDevice::chooseDefaultOutput(c.headless, machine), c.line);
+        FakeLibrary library;
+        if (c.device) {
+            library.device = "Built-in Audio Analog Stereo";
+        }
+        EXPECT_EQ(AudioOutputDevice::chooseDefaultOutput(c.headless, library), c.line);
         EXPECT_EQ(driversNow(), c.drivers);
+        EXPECT_EQ(library.asked, c.asked);
     }
 }
 
-// A driver the user named is never overridden, and nothing is said, on any machine, whatever
-// ALSOFT_CONF names; an empty value names none.
-TEST(SoundOutputChoice, ANamedDriverStandsOnEveryMachine) {
+// A driver the user named is never overridden, the library is not asked, and nothing is said,
+// whatever ALSOFT_CONF names; an empty value names none.
+TEST(SoundOutputChoice, ANamedDriverStandsWhateverTheLibraryHas) {
     kxtest::TempDir dir;
     const std::string conf = dir.write("alsoft.conf", "");
     for (const bool headless : {true, false}) {
-        for (const int machineBits : {0, 1, 2, 3}) {
+        for (const bool device : {false, true}) {
             for (const Conf named : {Conf::Unset, Conf::Exists, Conf::Missing}) {
-                SCOPED_TRACE(std::to_string(headless) + " machine " + std::to_string(machineBits) + " conf " +
+                SCOPED_TRACE(std::to_string(headless) + " device " + std::to_string(device) + " conf " +
                              std::to_string(static_cast<int>(named)));
                 const ScopedEnvironment environment(
                     {{"ALSOFT_DRIVERS", "pulse,alsa"},
                      {"ALSOFT_CONF", named == Conf::Unset    ? std::nullopt
                                      : named == Conf::Exists ? std::optional<std::string>(conf)
                                                              : std::optional<std::string>("conf/missing.conf")}});
-                FakeMachine machine;
-                machine.card = (machineBits & 1) != 0;
-                machine.server = (machineBits & 2) != 0;
-                EXPECT_EQ(AudioOutputDevice::chooseDefaultOutput(headless, machine), "");
+                FakeLibrary library;
+                if (device) {
+                    library.device = "PulseAudio Default";
+                }
+                EXPECT_EQ(AudioOutputDevice::chooseDefaultOutput(headless, library), "");
                 EXPECT_EQ(driversNow(), "pulse,alsa");
+                EXPECT_EQ(library.asked, 0);
             }
         }
     }
     const ScopedEnvironment empty({{"ALSOFT_DRIVERS", ""}, {"ALSOFT_CONF", std::nullopt}});
-    EXPECT_EQ(AudioOutputDevice::chooseDefaultOutput(false, FakeMachine()), kSilent);
+    EXPECT_EQ(AudioOutputDevice::chooseDefaultOutput(false, FakeLibrary()), kSilent);
     EXPECT_EQ(driversNow(), "null");
 }
 
-// A window leaves the choice to a sound configuration the machine has (an ALSA or OpenAL file,
-// which may name an output of its own); headless passes over it.
-TEST(SoundOutputChoice, AWindowLeavesTheChoiceToTheMachinesSoundConfiguration) {
-    FakeMachine machine;
-    machine.configuration = true;
-    {
-        const ScopedEnvironment environment({{"ALSOFT_DRIVERS", std::nullopt}, {"ALSOFT_CONF", std::nullopt}});
-        EXPECT_EQ(AudioOutputDevice::chooseDefaultOutput(false, machine), "");
-        EXPECT_EQ(driversNow(), "(unset)");
-    }
-    const ScopedEnvironment environment({{"ALSOFT_DRIVERS", std::nullopt}, {"ALSOFT_CONF", std::nullopt}});
-    EXPECT_EQ(AudioOutputDevice::chooseDefaultOutput(true, machine), kSilent);
-    EXPECT_EQ(driversNow(), "null");
-}
-
-// The real probe on a folder laid out as a machine: a card needs both its listing and a playback
-// device; a server its socket in the runtime folder, or PULSE_SERVER; a configuration one of the
-// ALSA or OpenAL files.
-TEST(SystemSoundOutputProbe, ReadsTheMachinesCardsServersAndConfiguration) {
-    const char* const kNoCards = "--- no soundcards ---\n";
-    const char* const kOneCard = " 0 [PCH            ]: HDA-Intel - HDA Intel PCH\n"
-                                 "                      HDA Intel PCH at 0xf7f10000 irq 32\n";
+// The real library, asked in a child process, on this machine: it opens the null sink of a server
+// the test starts, by the sink's name, and no device where nothing answers: no server at the address
+// named, a socket the server left behind, a configuration whose drivers end with the null device,
+// and a server that takes the connection and never answers (the library would wait on it for good:
+// the child is given up after its limit). ALSA's only device is a card that is not there, so a sound
+// card of the machine the test runs on does not answer either. This process never touches the
+// library, so each question starts it afresh.
+TEST(OpenALOutputProbe, TheLibraryOpensTheServersSinkAndNothingWhereNothingAnswers) {
+    kxtest::TempDir dir;
+    const std::string alsa = dir.write("asound.conf", "pcm.!default { type hw card 31 }\nctl.!default { type hw card 31 }\n");
+    kxtest::PulseServer server(kxtest::PulseServer::Where::Socket);
+    ASSERT_TRUE(server.running()) << "no PulseAudio server (scripts/setup.sh --tests installs it): " << server.log();
+    const kxtest::SilentListener hanging;
+    ASSERT_NE(hanging.port(), 0);
+    const std::map<std::string, std::optional<std::string>> machine = {
+        {"ALSOFT_DRIVERS", std::nullopt},          {"ALSOFT_CONF", std::nullopt},
+        {"ALSA_CONFIG_PATH", alsa},                {"HOME", dir.file("home")},
+        {"XDG_RUNTIME_DIR", dir.file("runtime")},  {"XDG_CONFIG_HOME", dir.file("config")},
+        {"PULSE_RUNTIME_PATH", std::nullopt},      {"PULSE_CLIENTCONFIG", std::nullopt}};
+    const OpenALOutputProbe library(2000);
+    const ScopedEnvironment environment(machine);
     const struct {
         const char* name;
-        std::optional<std::string> cards;
-        std::vector<std::string> files;
-        std::map<std::string, std::optional<std::string>> environment;
-        bool card;
-        bool server;
-        bool configuration;
+        std::string server;
+        const char* configuration;
+        std::optional<std::string> device;
     } cases[] = {
-        {"no /proc/asound, no /dev/snd", std::nullopt, {}, {}, false, false, false},
-        {"no soundcards", kNoCards, {"dev/snd/timer", "dev/snd/seq"}, {}, false, false, false},
-        {"a card and its playback device", kOneCard, {"dev/snd/controlC0", "dev/snd/pcmC0D0p"}, {}, true, false, false},
-        {"a card listed, only capture devices", kOneCard, {"dev/snd/controlC0", "dev/snd/pcmC0D0c"}, {}, false, false, false},
-        {"a card listed, its devices not there (a container)", kOneCard, {}, {}, false, false, false},
-        {"a playback device, no card listed", "", {"dev/snd/pcmC0D0p"}, {}, false, false, false},
-        {"PulseAudio's socket", std::nullopt, {"runtime/pulse/native"}, {}, false, true, false},
-        {"PipeWire's socket", std::nullopt, {"runtime/pipewire-0"}, {}, false, true, false},
-        {"PULSE_SERVER", std::nullopt, {}, {{"PULSE_SERVER", "tcp:localhost"}}, false, true, false},
-        {"an empty PULSE_SERVER", std::nullopt, {}, {{"PULSE_SERVER", ""}}, false, false, false},
-        {"no XDG_RUNTIME_DIR: the user's runtime folder", std::nullopt,
-         {"run/user/" + std::to_string(::getuid()) + "/pulse/native"}, {{"XDG_RUNTIME_DIR", std::nullopt}}, false, true,
-         false},
-        {"/etc/asound.conf", std::nullopt, {"etc/asound.conf"}, {}, false, false, true},
-        {"~/.asoundrc", std::nullopt, {"home/.asoundrc"}, {}, false, false, true},
-        {"~/.alsoftrc", std::nullopt, {"home/.alsoftrc"}, {}, false, false, true},
-        {"$XDG_CONFIG_HOME/alsoft.conf", std::nullopt, {"config/alsoft.conf"}, {}, false, false, true},
-        {"~/.config/alsoft.conf", std::nullopt, {"home/.config/alsoft.conf"}, {{"XDG_CONFIG_HOME", std::nullopt}},
-         false, false, true},
-        {"Debian's commented /etc/openal/alsoft.conf", std::nullopt, {"etc/openal/alsoft.conf"}, {}, false, false, false},
+        {"the server", server.address(), nullptr, std::string(kxtest::PulseServer::kSinkDescription)},
+        {"no server there", "unix:" + dir.file("nobody/native"), nullptr, std::nullopt},
+        {"no server, drivers ending with null", "unix:" + dir.file("nobody/native"), "[general]\ndrivers = pulse,null\n",
+         std::nullopt},
+        {"a server that never answers", "tcp:127.0.0.1:" + std::to_string(hanging.port()), nullptr, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        kxtest::TempDir root;
-        std::filesystem::create_directories(root.file("runtime"));
-        if (c.cards) {
-            root.write("proc/asound/cards", *c.cards);
+        std::filesystem::remove(dir.file("config/alsoft.conf"));
+        if (c.configuration != nullptr) {
+            dir.write("config/alsoft.conf", c.configuration);
         }
-        for (const std::string& file : c.files) {
-            root.write(file, "");
-        }
-        std::map<std::string, std::optional<std::string>> variables = {
-            {"PULSE_SERVER", std::nullopt},
-            {"XDG_RUNTIME_DIR", root.file("runtime")},
-            {"HOME", root.file("home")},
-            {"XDG_CONFIG_HOME", root.file("config")}};
-        for (const auto& [name, value] : c.environment) {
-            variables[name] = value;
-        }
-        const ScopedEnvironment environment(variables);
-        const SystemSoundOutputProbe probe(root.path());
-        EXPECT_EQ(probe.hasSoundCard(), c.card);
-        EXPECT_EQ(probe.hasSoundServer(), c.server);
-        EXPECT_EQ(probe.hasSoundConfiguration(), c.configuration);
+        const ScopedEnvironment named({{"PULSE_SERVER", c.server}});
+        // Bounded however the child behaves: a question that never ends is left to the program's end.
+        // The bound is well under the half minute that the library itself waits on a silent server
+        // before it gives up, and far over the probe's limit, which the child is killed at.
+        auto asked = std::make_shared<std::promise<std::optional<std::string>>>();
+        std::thread([library, asked] { asked->set_value(library.defaultOutput()); }).detach();
+        auto answer = asked->get_future();
+        ASSERT_EQ(answer.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+        EXPECT_EQ(answer.get(), c.device);
     }
+    server.crash();
+    ASSERT_TRUE(std::filesystem::exists(server.folder() + "/native"));
+    const ScopedEnvironment stale({{"PULSE_SERVER", server.address()}});
+    EXPECT_EQ(library.defaultOutput(), std::nullopt);
 }
 
 } // namespace
