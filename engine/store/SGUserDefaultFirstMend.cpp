@@ -259,11 +259,7 @@ bool readConfirmedByTheLastLine(const std::string& bytes, FirstReading& reading,
     std::uint64_t count = 0;
     std::uint32_t stored = 0;
     const std::vector<std::size_t>& suspects = reading.damagedStarts();
-    // The last line's count and checksum, read as written though one byte of its `end ` may be changed
-    // (the reading found it so).
-    std::string line = lastLine < bytes.size() ? bytes.substr(lastLine) : std::string();
-    line.replace(0, std::min<std::size_t>(4, line.size()), "end ");
-    if (lastLine >= bytes.size() || readTrailer(line, 0, count, stored) != nullptr || suspects.empty() ||
+    if (!firstFormatLastLineSum(bytes, lastLine, count, stored) || suspects.empty() ||
         suspects.size() > FirstReading::kMostDamagedStarts) {
         return false;
     }
@@ -275,7 +271,7 @@ bool readConfirmedByTheLastLine(const std::string& bytes, FirstReading& reading,
     // The places the whole entries from the header reach one after another, each with the entries
     // before it; and per whole entry, how many whole entries from it on reach the last line (0: none).
     std::vector<std::size_t> fromHeader;
-    for (std::size_t at = kHeaderLength;;) {
+    for (std::size_t at = reading.entriesStart();;) {
         fromHeader.push_back(at);
         const std::size_t index = reading.wholeAt(at);
         if (index == std::string::npos) {
@@ -374,7 +370,7 @@ bool readConfirmedByTheLastLine(const std::string& bytes, FirstReading& reading,
         entries.emplace_hint(entries.end(), std::move(key), std::move(value));
         return true;
     };
-    std::size_t at = kHeaderLength;
+    std::size_t at = reading.entriesStart();
     for (std::size_t k = 0; k <= fewest->size(); ++k) {
         const std::size_t to = k < fewest->size() ? (*fewest)[k]->start : lastLine;
         while (at < to) {

@@ -17,31 +17,45 @@ namespace {
 // the reading tried at every place costs that place's first line, never its value's length.
 bool firstReadsWholeAt(const std::string& bytes, std::size_t at, std::size_t limit, IntegerValues& integers,
                        Span& span) {
-    if (limit - at < 2 || !isKind(bytes[at]) || bytes[at + 1] != ' ') {
+    if (!firstEntryLayout(bytes, at, limit, span)) {
+        return false;
+    }
+    const std::size_t value = span.key + span.keyLength;
+    return bytes[at] == 'i' ? integers.holds(value, span.end - 1 - value)
+                            : valueFault(bytes[at], bytes.data() + value, span.end - 1 - value) == nullptr;
+}
+
+} // namespace
+
+bool firstEntryLayout(const std::string& bytes, std::size_t at, std::size_t limit, Span& span) {
+    if (limit < at + 2 || !isKind(bytes[at]) || bytes[at + 1] != ' ') {
         return false;
     }
     std::size_t cursor = at + 2;
     std::uint64_t keyLength = 0;
     std::uint64_t valueLength = 0;
     if (!readNumber(bytes.data(), limit, cursor, ' ', limit, keyLength) ||
-        !readNumber(bytes.data(), limit, cursor, '\n', limit, valueLength)) {
-        return false;
-    }
-    if (keyLength > limit - cursor || valueLength > limit - cursor - keyLength ||
-        limit - cursor - keyLength - valueLength < 1 || bytes[cursor + keyLength + valueLength] != '\n') {
-        return false;
-    }
-    const std::size_t value = cursor + keyLength;
-    if (bytes[at] == 'i' ? !integers.holds(value, valueLength)
-                         : valueFault(bytes[at], bytes.data() + value, valueLength) != nullptr) {
+        !readNumber(bytes.data(), limit, cursor, '\n', limit, valueLength) || keyLength > limit - cursor ||
+        valueLength >= limit - cursor - keyLength || bytes[cursor + keyLength + valueLength] != '\n') {
         return false;
     }
     span.start = at;
     span.key = cursor;
     span.keyLength = keyLength;
-    span.end = value + valueLength + 1;
+    span.end = cursor + keyLength + valueLength + 1;
     return true;
 }
+
+bool firstFormatLastLineSum(const std::string& bytes, std::size_t lastLine, std::uint64_t& count, std::uint32_t& stored) {
+    if (lastLine >= bytes.size()) {
+        return false;
+    }
+    std::string line = bytes.substr(lastLine);
+    line.replace(0, std::min<std::size_t>(4, line.size()), "end ");
+    return readTrailer(line, 0, count, stored) == nullptr;
+}
+
+namespace {
 
 // Fewest whole entries left unexplained: one taken, or one where a damaged stretch starts (its first
 // line is that damaged entry's, its length changed to land on a line end), is explained.
@@ -79,7 +93,8 @@ const FirstReading::Measure FirstReading::kReadingMeasures[] = {
 std::size_t firstFormatLastLineAt(const std::string& bytes) {
     const std::size_t longest = 4 + 20 + 1 + 8 + 1;
     const std::size_t shortest = 4 + 1 + 1 + 8 + 1;
-    const std::size_t from = bytes.size() > kHeaderLength + longest ? bytes.size() - longest : kHeaderLength;
+    const std::size_t start = headerEnd(bytes);
+    const std::size_t from = bytes.size() > start + longest ? bytes.size() - longest : start;
     // A last line holds no line end but its last byte (the file may end inside it).
     const auto lineEndAfter = [&bytes](std::size_t at) {
         return bytes.size() > at + 1 && std::memchr(bytes.data() + at, '\n', bytes.size() - 1 - at) != nullptr;
@@ -119,9 +134,10 @@ std::size_t firstFormatLastLineAt(const std::string& bytes) {
     return found;
 }
 
-FirstReading::FirstReading(const std::string& bytes) : m_bytes(bytes), m_integers(bytes) {
+FirstReading::FirstReading(const std::string& bytes)
+    : m_bytes(bytes), m_integers(bytes), m_entriesStart(std::min(headerEnd(bytes), bytes.size())) {
     const std::size_t last = firstFormatLastLineAt(bytes);
-    m_lastLine = std::max(kHeaderLength, last == std::string::npos ? bytes.size() : last);
+    m_lastLine = std::max(m_entriesStart, last == std::string::npos ? bytes.size() : last);
     const std::size_t words = bytes.size() / 64 + 1;
     m_lineEndBits.assign(words, 0);
     for (const char* at = bytes.data(); (at = static_cast<const char*>(
@@ -137,7 +153,7 @@ FirstReading::FirstReading(const std::string& bytes) : m_bytes(bytes), m_integer
     }
     // Counted first, so that the entries take no more room than they need.
     const auto each = [&](auto&& found) {
-        for (std::size_t at = kHeaderLength; at < m_lastLine; ++at) {
+        for (std::size_t at = m_entriesStart; at < m_lastLine; ++at) {
             Span span;
             if (firstReadsWholeAt(bytes, at, m_lastLine, m_integers, span) && !holdsLineEnd(span.key, span.keyLength)) {
                 found(span);
@@ -211,7 +227,7 @@ std::vector<Span> FirstReading::takenIn() {
         for (const Span& span : m_whole) {
             ends.push_back(static_cast<Index>(span.end));
         }
-        ends.push_back(static_cast<Index>(kHeaderLength));
+        ends.push_back(static_cast<Index>(m_entriesStart));
         ends.push_back(static_cast<Index>(m_lastLine));
         std::sort(ends.begin(), ends.end());
         const auto merge = [&](auto&& put) {

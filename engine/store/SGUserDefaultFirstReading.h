@@ -42,7 +42,9 @@ public:
 
     // The entries that read whole (rule 3), in the order of the file.
     const std::vector<Span>& whole() const { return m_whole; }
-    // Where the last line starts (the file's end when none is found).
+    // Where the entries start (headerEnd) and where the last line starts (the file's end when none is
+    // found).
+    std::size_t entriesStart() const { return m_entriesStart; }
     std::size_t lastLine() const { return m_lastLine; }
     // The entry of whole() starting at place, or npos.
     std::size_t wholeAt(std::size_t place) const;
@@ -67,6 +69,7 @@ private:
 
     const std::string& m_bytes;
     IntegerValues m_integers;
+    std::size_t m_entriesStart;
     std::size_t m_lastLine = 0;
     // Reserved exactly: counted in a first pass.
     std::vector<Span> m_whole;
@@ -82,6 +85,14 @@ private:
 // may end inside the line), else the one such place whose "end " has one byte changed, the file ending
 // with the space before the checksum and the line end as written; npos where none does (or two do).
 std::size_t firstFormatLastLineAt(const std::string& bytes);
+// The count and checksum of the last line at lastLine (firstFormatLastLineAt), its "end " read as
+// written; false where the rest of the line does not read.
+bool firstFormatLastLineSum(const std::string& bytes, std::size_t lastLine, std::uint64_t& count, std::uint32_t& stored);
+
+// Where a first-format entry lies at at, before limit: its first line "<kind> <key bytes> <value
+// bytes>\n" (lengths without leading zeros) and the line end those lengths put after its key and value
+// (into span; its value not read). False where it does not lie so.
+bool firstEntryLayout(const std::string& bytes, std::size_t at, std::size_t limit, Span& span);
 
 } // namespace userdefaults
 } // namespace sg
