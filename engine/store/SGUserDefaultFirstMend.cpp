@@ -116,7 +116,7 @@ bool forEachFirstFormatMend(const std::string& bytes, FirstReading& reading, std
             const auto lowest = [&](std::size_t run) { return run > 1 ? kTens[run - 1] : 0; };
             const std::size_t keyRun = space - 2;
             const std::size_t valueRun = lineEnd - space - 1;
-            if (layoutChanges > 1 || (layoutChanges == 1 && (forced > 0 || endChanges > 0 || !isKind(at[0]))) ||
+            if (layoutChanges > 1 || (layoutChanges == 1 && (forced > 0 || endChanges > 0)) ||
                 forced + endChanges > 2 || room < lowest(keyRun) + lowest(valueRun) ||
                 room > kTens[keyRun] - 1 + kTens[valueRun] - 1) {
                 continue;
@@ -312,8 +312,21 @@ bool readConfirmedByTheLastLine(const std::string& bytes, FirstReading& reading,
             mends.insert(mends.end(), found.begin(), found.end());
         }
     }
-    // The readings the last line confirms: one mend, or two with whole entries between them.
-    std::vector<std::vector<const FirstMend*>> confirmed;
+    // The readings the last line confirms, one mend or two with whole entries between them: the one
+    // with the fewest changed bytes, none where two of the fewest differ.
+    std::array<const FirstMend*, 2> best{};
+    std::size_t fewest = 0;
+    bool tied = false;
+    const auto confirmed = [&](const FirstMend* first, const FirstMend* second) {
+        const std::size_t changes = first->changeCount + (second ? second->changeCount : 0);
+        if (best[0] == nullptr || changes < fewest) {
+            best = {first, second};
+            fewest = changes;
+            tied = false;
+        } else if (changes == fewest) {
+            tied = true;
+        }
+    };
     for (const FirstMend& first : mends) {
         const std::size_t before = entriesBefore(first.start);
         if (before == std::string::npos) {
@@ -321,7 +334,7 @@ bool readConfirmedByTheLastLine(const std::string& bytes, FirstReading& reading,
         }
         const std::size_t after = entriesAfter(first.end);
         if (after != std::string::npos && first.sumChange == difference && before + 1 + after == count) {
-            confirmed.push_back({&first});
+            confirmed(&first, nullptr);
         }
         for (const FirstMend& second : mends) {
             if (second.start < first.end || (first.sumChange ^ second.sumChange) != difference) {
@@ -335,67 +348,41 @@ bool readConfirmedByTheLastLine(const std::string& bytes, FirstReading& reading,
                 ++between;
             }
             if (last != std::string::npos && at == second.start && before + 2 + between + last == count) {
-                confirmed.push_back({&first, &second});
+                confirmed(&first, &second);
             }
         }
     }
-    const auto changes = [](const std::vector<const FirstMend*>& mended) {
-        std::size_t sum = 0;
-        for (const FirstMend* mend : mended) {
-            sum += mend->changeCount;
-        }
-        return sum;
-    };
-    const std::vector<const FirstMend*>* fewest = nullptr;
-    bool tied = false;
-    for (const auto& candidate : confirmed) {
-        if (fewest == nullptr || changes(candidate) < changes(*fewest)) {
-            fewest = &candidate;
-            tied = false;
-        } else if (changes(candidate) == changes(*fewest)) {
-            tied = true;
-        }
-    }
-    if (fewest == nullptr || tied) {
+    if (best[0] == nullptr || tied) {
         return false;
     }
-    // The store so read, its keys in order as a save writes them.
+    // The store so read, its keys increasing as a save writes them: the whole entries, and each mended
+    // stretch with its changes made. Returns where the entry read ends, npos where it does not read so.
     SGUserDefaultStore::Entries entries;
-    std::string lastKey;
-    const auto add = [&](std::string key, SGUserDefaultStore::Value value) {
-        if (!entries.empty() && key <= lastKey) {
-            return false;
+    const auto add = [&entries](const std::string& text, std::size_t at) {
+        Span span;
+        SGUserDefaultStore::Value value;
+        if (readSpan(text, at, span, &value) != nullptr ||
+            (!entries.empty() && text.compare(span.key, span.keyLength, entries.rbegin()->first) <= 0)) {
+            return std::string::npos;
         }
-        lastKey = key;
-        entries.emplace_hint(entries.end(), std::move(key), std::move(value));
-        return true;
+        entries.emplace_hint(entries.end(), text.substr(span.key, span.keyLength), std::move(value));
+        return span.end;
     };
     std::size_t at = reading.entriesStart();
-    for (std::size_t k = 0; k <= fewest->size(); ++k) {
-        const std::size_t to = k < fewest->size() ? (*fewest)[k]->start : lastLine;
-        while (at < to) {
-            Span span;
-            SGUserDefaultStore::Value value;
-            if (readSpan(bytes, at, span, &value) != nullptr ||
-                !add(bytes.substr(span.key, span.keyLength), std::move(value))) {
-                return false;
-            }
-            at = span.end;
+    for (const FirstMend* mend : {best[0], best[1], static_cast<const FirstMend*>(nullptr)}) {
+        for (const std::size_t to = mend ? mend->start : lastLine; at < to;) {
+            at = add(bytes, at);
         }
-        if (k < fewest->size()) {
-            const FirstMend& mend = *(*fewest)[k];
-            std::string text = bytes.substr(mend.start, mend.end - mend.start);
-            for (std::size_t c = 0; c < mend.changeCount; ++c) {
-                text[mend.changes[c].first - mend.start] = mend.changes[c].second;
+        if (mend != nullptr && at == mend->start) {
+            std::string text = bytes.substr(mend->start, mend->end - mend->start);
+            for (std::size_t c = 0; c < mend->changeCount; ++c) {
+                text[mend->changes[c].first - mend->start] = mend->changes[c].second;
             }
-            Span span;
-            SGUserDefaultStore::Value value;
-            if (readSpan(text, 0, span, &value) != nullptr || span.end != text.size() ||
-                !add(text.substr(span.key, span.keyLength), std::move(value))) {
-                return false;
-            }
-            at = mend.end;
+            at = add(text, 0) == text.size() ? mend->end : std::string::npos;
         }
+    }
+    if (at != lastLine) {
+        return false;
     }
     out = std::move(entries);
     return true;

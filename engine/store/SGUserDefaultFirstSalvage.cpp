@@ -91,34 +91,29 @@ bool readBeforeOneFlippedBit(const std::string& bytes, SGUserDefaultStore::Entri
 
 // The spans of the entries when they all read whole one after the other from the first format's
 // header and the bytes left differ in at most one byte from the trailer those entries call for: only
-// the trailer was damaged. False otherwise.
+// the trailer was damaged (one changed byte never makes it read as an entry). False otherwise.
 bool spansBeforeDamagedTrailer(const std::string& bytes, std::vector<Span>& spans) {
     if (bytes.compare(0, kHeaderLength, kFirstHeader) != 0) {
         return false;
     }
     std::vector<Span> chain;
     std::size_t at = kHeaderLength;
-    while (at < bytes.size()) {
-        // Its checksum is worked out only where the trailer's length fits.
-        if (bytes.size() - at == trailerText(chain.size(), 0).size()) {
-            const std::string trailer = trailerText(chain.size(), checksum(bytes, at));
-            std::size_t differences = 0;
-            for (std::size_t k = 0; k < trailer.size(); ++k) {
-                differences += bytes[at + k] != trailer[k] ? 1 : 0;
-            }
-            if (differences <= 1) {
-                spans = std::move(chain);
-                return true;
-            }
-        }
-        Span span;
-        if (readSpan(bytes, at, span, nullptr) != nullptr) {
-            return false;
-        }
+    for (Span span; readSpan(bytes, at, span, nullptr) == nullptr; at = span.end) {
         chain.push_back(span);
-        at = span.end;
     }
-    return false;
+    const std::string trailer = trailerText(chain.size(), checksum(bytes, at));
+    if (bytes.size() - at != trailer.size()) {
+        return false;
+    }
+    std::size_t differences = 0;
+    for (std::size_t k = 0; k < trailer.size(); ++k) {
+        differences += bytes[at + k] != trailer[k] ? 1 : 0;
+    }
+    if (differences > 1) {
+        return false;
+    }
+    spans = std::move(chain);
+    return true;
 }
 
 // A key read past the header: where its entry starts (its first line) and ends as read, and whether
@@ -276,7 +271,6 @@ std::size_t firstRealCopy(FirstKeysRead& keys, std::size_t first, std::size_t la
 struct FirstSalvageRun {
     const std::string& bytes;
     SGUserDefaultStore::Entries& out;
-    bool& exact;
     std::vector<std::string>* undecided;
     // Made by the first rule that asks for it (rules 3 to 6), with the entries it takes.
     std::unique_ptr<FirstReading> reading;
@@ -294,17 +288,22 @@ FirstReading& firstLikeliestReading(FirstSalvageRun& run) {
 
 // Rule 8: the keys read, in the order of the file: those of the spans taken and, in the bytes between
 // two of them (or the header or the last line), those of the entries that follow one another from
-// where the one before ends, whose first line reads and whose line end stands where its lengths put it
-// (their keys holding no line end), whether their values read or not; then, where a likeliest reading
-// was made, those of whole entries it did not take that are joined on a side (starting at the header's
-// end or where another ends, or ending where another starts or at the last line) and start after those
-// or inside the span taken before, and before the next span taken. The reading and the spans go here.
+// where the one before ends, whose first line reads and whose line end stands where its lengths put it,
+// whether their values read or not; then, where a likeliest reading was made, those of whole entries it
+// did not take that are joined on a side (starting at the header's end or where another ends, or
+// ending where another starts or at the last line) and start after those or inside the span taken
+// before, and before the next span taken. The reading and the spans go here, before the reads are laid
+// out.
 FirstKeysRead firstReadKeys(FirstSalvageRun& run) {
     FirstKeysRead keys{run.bytes, {}, {}, false, {}};
-    const FirstReading* reading = run.reading.get();
     std::vector<Span> untaken;
-    if (reading) {
+    // Rule 1's spans follow one another from the header to the last line: no bytes lie between them.
+    std::size_t from = kHeaderLength;
+    std::size_t lastLine = run.spans.empty() ? from : run.spans.back().end;
+    if (const FirstReading* reading = run.reading.get()) {
         const std::vector<Span>& whole = reading->whole();
+        from = reading->entriesStart();
+        lastLine = reading->lastLine();
         std::vector<std::size_t> ends;
         for (const Span& span : whole) {
             ends.push_back(span.end);
@@ -318,45 +317,38 @@ FirstKeysRead firstReadKeys(FirstSalvageRun& run) {
             if (taken != run.spans.end() && taken->start == span.start) {
                 continue;
             }
-            const bool left = span.start == reading->entriesStart() || std::binary_search(ends.begin(), ends.end(), span.start);
-            const bool right = span.end == reading->lastLine() || reading->wholeAt(span.end) != std::string::npos;
+            const bool left = span.start == from || std::binary_search(ends.begin(), ends.end(), span.start);
+            const bool right = span.end == lastLine || reading->wholeAt(span.end) != std::string::npos;
             if (left || right) {
                 untaken.push_back(span);
             }
         }
-        keys.runs = firstFormatUncovered(run.spans, whole, reading->entriesStart(), reading->lastLine());
+        keys.runs = firstFormatUncovered(run.spans, whole, from, lastLine);
+        run.reading.reset();
     }
-    // Rule 1's spans follow one another from the header to the last line: no bytes lie between them.
-    std::size_t from = reading ? reading->entriesStart() : kHeaderLength;
-    const std::size_t lastLine = reading ? reading->lastLine() : run.spans.empty() ? from : run.spans.back().end;
+    const std::vector<Span> spans = std::move(run.spans);
     auto other = untaken.begin();
-    for (std::size_t index = 0; index <= run.spans.size(); ++index) {
-        const std::size_t to = index < run.spans.size() ? run.spans[index].start : lastLine;
+    for (std::size_t index = 0; index <= spans.size(); ++index) {
+        const std::size_t to = index < spans.size() ? spans[index].start : lastLine;
         // Untaken entries starting inside the span taken before (its damaged length ran over their
         // first line) stand where they start, before what follows that span.
         for (; other != untaken.end() && other->start < from; ++other) {
             keys.reads.push_back({other->start, other->end, false});
         }
         std::size_t at = from;
-        Span span;
-        while (reading && at < to && firstEntryLayout(run.bytes, at, to, span) &&
-               !reading->holdsLineEnd(span.key, span.keyLength)) {
+        for (Span span; at < to && firstEntryLayout(run.bytes, at, to, span); at = span.end) {
             keys.reads.push_back({at, span.end, false});
-            at = span.end;
         }
         for (; other != untaken.end() && other->start < to; ++other) {
             if (other->start >= at) {
                 keys.reads.push_back({other->start, other->end, false});
             }
         }
-        if (index < run.spans.size()) {
-            keys.reads.push_back({run.spans[index].start, run.spans[index].end, true});
-            from = run.spans[index].end;
+        if (index < spans.size()) {
+            keys.reads.push_back({spans[index].start, spans[index].end, true});
+            from = spans[index].end;
         }
     }
-    run.reading.reset();
-    std::vector<Span>().swap(run.spans);
-    keys.reads.shrink_to_fit();
     return keys;
 }
 
@@ -404,27 +396,18 @@ bool firstOnlyTheLastLine(FirstSalvageRun& run) {
     if (!spansBeforeDamagedTrailer(run.bytes, run.spans)) {
         return false;
     }
-    run.exact = true;
     firstSettleKeys(run);
     return true;
 }
 
 // Rule 2: the one flipped bit that the checksum singles out, read as written.
 bool firstOneFlippedBit(FirstSalvageRun& run) {
-    if (!readBeforeOneFlippedBit(run.bytes, run.out)) {
-        return false;
-    }
-    run.exact = true;
-    return true;
+    return readBeforeOneFlippedBit(run.bytes, run.out);
 }
 
 // Rule 7: a reading the last line's count and checksum confirm, its mended entries as mended.
 bool firstConfirmedByTheLastLine(FirstSalvageRun& run) {
-    if (!readConfirmedByTheLastLine(run.bytes, firstLikeliestReading(run), run.out)) {
-        return false;
-    }
-    run.exact = true;
-    return true;
+    return readConfirmedByTheLastLine(run.bytes, firstLikeliestReading(run), run.out);
 }
 
 // Rules 3 to 6, then 8 and 9: the entries every best reading takes, their keys settled.
@@ -435,19 +418,21 @@ bool firstBestReading(FirstSalvageRun& run) {
 }
 
 // A rule of the reading of a damaged first-format store (docs/progress-store.md, "Reading the format
-// before"): its name, and what it does: true where it read the store, false where it passes it on to
-// the next row untouched (a reading it asked for is kept for the rows after it).
+// before"): its name, what it does (true where it read the store, false where it passes it on to the
+// next row untouched, a reading it asked for kept for the rows after it), and whether a store it reads
+// is known to be read where its entries were written.
 struct FirstFormatRule {
     const char* name;
     bool (*decide)(FirstSalvageRun& run);
+    bool exact;
 };
 
 // In the document's order of precedence; the last row always reads the store.
 const FirstFormatRule kFirstFormatRules[] = {
-    {"only the last line damaged", &firstOnlyTheLastLine},
-    {"one flipped bit", &firstOneFlippedBit},
-    {"confirmed by the last line", &firstConfirmedByTheLastLine},
-    {"the likeliest reading", &firstBestReading},
+    {"only the last line damaged", &firstOnlyTheLastLine, true},
+    {"one flipped bit", &firstOneFlippedBit, true},
+    {"confirmed by the last line", &firstConfirmedByTheLastLine, true},
+    {"the likeliest reading", &firstBestReading, false},
 };
 
 } // namespace
@@ -458,10 +443,10 @@ std::size_t salvageFirstFormat(const std::string& bytes, SGUserDefaultStore::Ent
     if (undecided) {
         undecided->clear();
     }
-    exact = false;
-    FirstSalvageRun run{bytes, out, exact, undecided, nullptr, {}};
+    FirstSalvageRun run{bytes, out, undecided, nullptr, {}};
     for (const FirstFormatRule& rule : kFirstFormatRules) {
         if (rule.decide(run)) {
+            exact = rule.exact;
             break;
         }
     }
