@@ -30,17 +30,6 @@ bool isDigit(char byte) {
     return byte >= '0' && byte <= '9';
 }
 
-// True when the length value bytes at from suit the kind.
-bool mendValueSuits(const std::string& bytes, FirstReading& reading, char kind, std::size_t from, std::size_t length) {
-    if (kind == 'b') {
-        return length == 1 && (bytes[from] == '0' || bytes[from] == '1');
-    }
-    if (kind == 'i') {
-        return reading.integers().holds(from, length);
-    }
-    return kind == 's';
-}
-
 // One place of a first line's lengths: where, its place value, which length (0 key, 1 value), the
 // digit it holds (0 where it holds no digit, which every mend must change) and whether it leads a
 // length of two digits or more (it cannot be 0).
@@ -92,7 +81,7 @@ bool forEachFirstFormatMend(const std::string& bytes, FirstReading& reading, std
     const auto suits = [&](char kind, std::size_t lineEnd, std::uint64_t key, std::uint64_t value) {
         const std::size_t keyAt = from + lineEnd + 1;
         return key + value == length - 2 - lineEnd && !reading.holdsLineEnd(keyAt, static_cast<std::size_t>(key)) &&
-               mendValueSuits(bytes, reading, kind, keyAt + static_cast<std::size_t>(key), static_cast<std::size_t>(value));
+               reading.valueSuits(kind, keyAt + static_cast<std::size_t>(key), static_cast<std::size_t>(value));
     };
     for (std::size_t lineEnd = 5; lineEnd <= lastLineEnd; ++lineEnd) {
         // Besides the space between the lengths, at most two bytes among them are no digit.

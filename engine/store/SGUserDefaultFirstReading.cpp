@@ -10,23 +10,6 @@
 namespace sg {
 namespace userdefaults {
 
-namespace {
-
-// True when an entry reads whole at at (rule 3) before limit, as readSpan reads it (into span): its
-// value is read only where its kind asks (an integer's through integers, sharing runs of zeros), so
-// the reading tried at every place costs that place's first line, never its value's length.
-bool firstReadsWholeAt(const std::string& bytes, std::size_t at, std::size_t limit, IntegerValues& integers,
-                       Span& span) {
-    if (!firstEntryLayout(bytes, at, limit, span)) {
-        return false;
-    }
-    const std::size_t value = span.key + span.keyLength;
-    return bytes[at] == 'i' ? integers.holds(value, span.end - 1 - value)
-                            : valueFault(bytes[at], bytes.data() + value, span.end - 1 - value) == nullptr;
-}
-
-} // namespace
-
 bool firstEntryLayout(const std::string& bytes, std::size_t at, std::size_t limit, Span& span) {
     if (limit < at + 2 || !isKind(bytes[at]) || bytes[at + 1] != ' ') {
         return false;
@@ -155,7 +138,8 @@ FirstReading::FirstReading(const std::string& bytes)
     const auto each = [&](auto&& found) {
         for (std::size_t at = m_entriesStart; at < m_lastLine; ++at) {
             Span span;
-            if (firstReadsWholeAt(bytes, at, m_lastLine, m_integers, span) && !holdsLineEnd(span.key, span.keyLength)) {
+            if (firstEntryLayout(bytes, at, m_lastLine, span) && !holdsLineEnd(span.key, span.keyLength) &&
+                valueSuits(bytes[at], span.key + span.keyLength, span.end - 1 - span.key - span.keyLength)) {
                 found(span);
             }
         }
@@ -164,6 +148,11 @@ FirstReading::FirstReading(const std::string& bytes)
     each([&count](const Span&) { ++count; });
     m_whole.reserve(count);
     each([this](const Span& span) { m_whole.push_back(span); });
+}
+
+bool FirstReading::valueSuits(char kind, std::size_t from, std::size_t length) {
+    return kind == 'i' ? m_integers.holds(from, length)
+                       : isKind(kind) && valueFault(kind, m_bytes.data() + from, length) == nullptr;
 }
 
 bool FirstReading::holdsLineEnd(std::size_t from, std::size_t length) const {
@@ -264,13 +253,10 @@ std::vector<Span> FirstReading::takenIn() {
         entry[at] = static_cast<Index>(index);
         entryEnd[at] = indexOf(m_whole[index].end);
     }
-    // Per place, flags: the targets (the next two places where a whole entry starts, or the last line)
-    // that a damaged stretch starting there reaches as that entry mended (rule 5's explained entry),
-    // whether the whole entry there holds another whole entry's start, and whether a best reading
-    // takes it.
-    const std::uint8_t kMendsFirst = 1;
-    const std::uint8_t kMendsSecond = 2;
-    const std::uint8_t kMendsLast = 4;
+    // Per place, flags: bit k set for each target k (the next two places where a whole entry starts,
+    // then the last line: targetsOf) that a damaged stretch starting there reaches as that entry mended
+    // (rule 5's explained entry), whether the whole entry there holds another whole entry's start, and
+    // whether a best reading takes it.
     const std::uint8_t kHoldsStart = 8;
     const std::uint8_t kUsable = 16;
     std::vector<std::uint8_t> flags(count, 0);
@@ -297,6 +283,7 @@ std::vector<Span> FirstReading::takenIn() {
             next.second = startFrom(next.first + 1);
         }
     };
+    const auto targetsOf = [&](const NextStarts& next) { return std::array<Index, 3>{next.first, next.second, last}; };
     NextStarts next{0, 0};
     for (Index at = 0; at < last; ++at) {
         nextStartsAfter(at, next);
@@ -308,13 +295,12 @@ std::vector<Span> FirstReading::takenIn() {
         if (nextWholeStart(span.key - 1) < span.end) {
             flags[at] |= kHoldsStart;
         }
-        const Index targets[3] = {next.first, next.second, last};
-        const std::uint8_t bits[3] = {kMendsFirst, kMendsSecond, kMendsLast};
+        const std::array<Index, 3> targets = targetsOf(next);
         for (std::size_t k = 0; k < 3; ++k) {
             const Index to = targets[k];
             if (to != none && to != entryEnd[at] && (k < 1 || to != targets[0]) && (k < 2 || to != targets[1]) &&
                 firstFormatMendable(m_bytes, *this, places[at], places[to])) {
-                flags[at] |= bits[k];
+                flags[at] |= static_cast<std::uint8_t>(1u << k);
             }
         }
     }
@@ -338,10 +324,9 @@ std::vector<Span> FirstReading::takenIn() {
     };
     // Each mend of the stretch from at, with its target.
     const auto eachMend = [&](Index at, const NextStarts& next, auto&& mend) {
-        const Index targets[3] = {next.first, next.second, last};
-        const std::uint8_t bits[3] = {kMendsFirst, kMendsSecond, kMendsLast};
+        const std::array<Index, 3> targets = targetsOf(next);
         for (std::size_t k = 0; k < 3; ++k) {
-            if ((flags[at] & bits[k]) != 0) {
+            if ((flags[at] & (1u << k)) != 0) {
                 mend(targets[k]);
             }
         }

@@ -52,7 +52,10 @@ public:
     std::size_t nextWholeStart(std::size_t place) const;
     // True when a line end lies among the length bytes at from.
     bool holdsLineEnd(std::size_t from, std::size_t length) const;
-    IntegerValues& integers() { return m_integers; }
+    // True when the length value bytes at from suit the kind (a bool "0" or "1", an integer a whole
+    // number, read through runs of zeros shared by every entry that reads it, so that trying every
+    // place costs its first line, never its value's length), false for a byte that is no kind.
+    bool valueSuits(char kind, std::size_t from, std::size_t length);
 
     // The entries of whole() that every best reading takes (rules 5 and 6), in the order of the file.
     std::vector<Span> taken();
