@@ -33,8 +33,15 @@ bool firstFormatLastLineSum(const std::string& bytes, std::size_t lastLine, std:
     if (lastLine >= bytes.size()) {
         return false;
     }
+    // Its "end " and its line end read as written, whatever they hold (the file may end before the
+    // line end): the count's digits, a space and the checksum's digits stand between them.
     std::string line = bytes.substr(lastLine);
     line.replace(0, std::min<std::size_t>(4, line.size()), "end ");
+    const std::size_t space = line.rfind(' ');
+    if (space != std::string::npos && line.size() - space == 9) {
+        line += '\n';
+    }
+    line.back() = '\n';
     return readTrailer(line, 0, count, stored) == nullptr;
 }
 

@@ -88,8 +88,8 @@ private:
 // may end inside the line), else the one such place whose "end " has one byte changed, the file ending
 // with the space before the checksum and the line end as written; npos where none does (or two do).
 std::size_t firstFormatLastLineAt(const std::string& bytes);
-// The count and checksum of the last line at lastLine (firstFormatLastLineAt), its "end " read as
-// written; false where the rest of the line does not read.
+// The count and checksum of the last line at lastLine (firstFormatLastLineAt), its "end " and its line
+// end read as written (the file may end before that line end); false where the rest does not read.
 bool firstFormatLastLineSum(const std::string& bytes, std::size_t lastLine, std::uint64_t& count, std::uint32_t& stored);
 
 // Where a first-format entry lies at at, before limit: its first line "<kind> <key bytes> <value
