@@ -261,7 +261,7 @@ TEST(SGUserDefaultFirstSalvage, ACopyWithNoKeyBetweenOnItsSideIsNotRealWhateverT
     store.setInteger("KXP_M", 777);
     std::string bytes = serializeFormatOne(store.entries());
     bytes[bytes.find("KXP_M") + 4] = 'K';
-    for (const char* key : {"KXP_C0\n", "KXP_L0\n", "KXP_L2\n"}) {
+    for (const char* key : {"KXP_C0", "KXP_L0", "KXP_L2"}) {
         bytes[bytes.rfind("i 6 1", bytes.find(key))] = 'Q';
     }
     const FirstSalvage read = salvageFirst(bytes);
