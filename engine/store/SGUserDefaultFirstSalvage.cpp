@@ -21,23 +21,16 @@ namespace {
 // is 4 up to 91,607 bits of data, so no two flipped bits give the checksum of one.
 const std::size_t kMostBytesForABitRepair = 91607 / 8;
 
-// The first-format store read whole with the bit at flip.first flipped and the checksum digits
-// replaced by those of stored, into out when out is not null; false when it does not read whole.
+// The first-format store read whole (into out) with the bit at flip.first flipped and the checksum
+// digits replaced by those of stored; false (out then empty) when it does not read whole.
 bool firstFormatReadsWholeFlipped(const std::string& bytes, const std::pair<std::size_t, std::uint8_t>& flip,
-                                  std::uint32_t stored, SGUserDefaultStore::Entries* out) {
+                                  std::uint32_t stored, SGUserDefaultStore::Entries& out) {
     std::string repaired = bytes;
     repaired[flip.first] = static_cast<char>(repaired[flip.first] ^ static_cast<char>(flip.second));
     char digits[16];
     std::snprintf(digits, sizeof digits, "%08x", static_cast<unsigned>(stored));
     repaired.replace(repaired.size() - 9, 8, digits);
-    SGUserDefaultStore::Entries entries;
-    if (repaired.compare(0, kHeaderLength, kFirstHeader) != 0 || !readWhole(repaired, entries, nullptr)) {
-        return false;
-    }
-    if (out) {
-        *out = std::move(entries);
-    }
-    return true;
+    return repaired.compare(0, kHeaderLength, kFirstHeader) == 0 && readWhole(repaired, out, nullptr);
 }
 
 // The entries of the whole first-format store that one flipped bit before the trailer gives back,
@@ -75,13 +68,11 @@ bool readBeforeOneFlippedBit(const std::string& bytes, SGUserDefaultStore::Entri
         }
     }
     SGUserDefaultStore::Entries entries;
-    if (flips.size() != 1 || !firstFormatReadsWholeFlipped(bytes, flips[0], stored, &entries)) {
+    SGUserDefaultStore::Entries other;
+    if (flips.size() != 1 || !firstFormatReadsWholeFlipped(bytes, flips[0], stored, entries) ||
+        std::any_of(withOtherDigit.begin(), withOtherDigit.end(),
+                    [&](const auto& flip) { return firstFormatReadsWholeFlipped(bytes, flip.first, flip.second, other); })) {
         return false;
-    }
-    for (const auto& [flip, other] : withOtherDigit) {
-        if (firstFormatReadsWholeFlipped(bytes, flip, other, nullptr)) {
-            return false;
-        }
     }
     out = std::move(entries);
     return true;
@@ -216,12 +207,11 @@ std::size_t firstRealCopy(FirstKeysRead& keys, std::size_t first, std::size_t la
             sides[between < key ? 1 : 0].push_back(index);
         }
     };
-    const std::size_t leftEnd = std::min(later, first + 1 + kMostVotersEachSide);
-    for (std::size_t index = first + 1; index < leftEnd; ++index) {
-        vote(index);
-    }
-    for (std::size_t index = std::max(leftEnd, later > kMostVotersEachSide ? later - kMostVotersEachSide : 0);
-         index < later; ++index) {
+    for (std::size_t index = first + 1; index < later; ++index) {
+        // Past those right after the first copy, on to those right before the later one.
+        if (index - first > kMostVotersEachSide && later - index > kMostVotersEachSide) {
+            index = later - kMostVotersEachSide;
+        }
         vote(index);
     }
     // What the copy real being real takes at the fewest: one changed byte for the other copy's key, one
@@ -251,9 +241,11 @@ std::size_t firstRealCopy(FirstKeysRead& keys, std::size_t first, std::size_t la
         return 1 + sides[fake].size() + (keys.runs.size() - distinct);
     };
     // A copy with a key between on its side is real where the other being real takes more than three
-    // changed bytes and more than it does.
+    // changed bytes, and it being real at most three or, past three both ways, more keys between stand
+    // on its side.
     for (int real = 0; real < 2; ++real) {
-        if (!sides[real].empty() && takes(1 - real) > kMostChangedBytes && takes(1 - real) > takes(real)) {
+        if (!sides[real].empty() && takes(1 - real) > kMostChangedBytes &&
+            (takes(real) <= kMostChangedBytes || sides[real].size() > sides[1 - real].size())) {
             return copies[real];
         }
     }
@@ -286,67 +278,75 @@ FirstReading& firstLikeliestReading(FirstSalvageRun& run) {
 
 // Rule 8: the keys read, in the order of the file: those of the spans taken and, in the bytes between
 // two of them (or the header or the last line), those of the entries that follow one another from
-// where the one before ends, whose first line reads and whose line end stands where its lengths put it,
-// whether their values read or not; then, where a likeliest reading was made, those of whole entries it
-// did not take that are joined on a side (starting at the header's end or where another ends, or
-// ending where another starts or at the last line) and start after those or inside the span taken
-// before, and before the next span taken. The reading and the spans go here, before the reads are laid
-// out.
+// where the one before ends, whose first line reads, whose key holds no line end and whose line end
+// stands where its lengths put it, whether their values read or not; then, where a likeliest reading
+// was made, those of whole entries it did not take that are joined on a side (starting at the header's
+// end or where another ends, or ending where another starts or at the last line) and start after those
+// or inside the span taken before, and before the next span taken. The reading and the spans go here.
 FirstKeysRead firstReadKeys(FirstSalvageRun& run) {
     FirstKeysRead keys{run.bytes, {}, {}, false, {}};
-    std::vector<Span> untaken;
-    // Rule 1's spans follow one another from the header to the last line: no bytes lie between them.
-    std::size_t from = kHeaderLength;
-    std::size_t lastLine = run.spans.empty() ? from : run.spans.back().end;
-    if (const FirstReading* reading = run.reading.get()) {
+    const FirstReading* reading = run.reading.get();
+    const std::vector<Span>& spans = run.spans;
+    // Rule 1 makes no reading: its spans follow one another from the header to the last line, and no
+    // bytes lie between them.
+    const std::size_t start = reading ? reading->entriesStart() : kHeaderLength;
+    const std::size_t lastLine = reading ? reading->lastLine() : spans.empty() ? start : spans.back().end;
+    // The whole entries not taken that are joined on a side, as indexes into the reading's.
+    std::vector<std::size_t> untaken;
+    if (reading) {
         const std::vector<Span>& whole = reading->whole();
-        from = reading->entriesStart();
-        lastLine = reading->lastLine();
         std::vector<std::size_t> ends;
         for (const Span& span : whole) {
             ends.push_back(span.end);
         }
         std::sort(ends.begin(), ends.end());
-        auto taken = run.spans.begin();
-        for (const Span& span : whole) {
-            while (taken != run.spans.end() && taken->start < span.start) {
+        auto taken = spans.begin();
+        for (std::size_t index = 0; index < whole.size(); ++index) {
+            const Span& span = whole[index];
+            while (taken != spans.end() && taken->start < span.start) {
                 ++taken;
             }
-            if (taken != run.spans.end() && taken->start == span.start) {
+            if (taken != spans.end() && taken->start == span.start) {
                 continue;
             }
-            const bool left = span.start == from || std::binary_search(ends.begin(), ends.end(), span.start);
+            const bool left = span.start == start || std::binary_search(ends.begin(), ends.end(), span.start);
             const bool right = span.end == lastLine || reading->wholeAt(span.end) != std::string::npos;
             if (left || right) {
-                untaken.push_back(span);
+                untaken.push_back(index);
             }
         }
-        keys.runs = firstFormatUncovered(run.spans, whole, from, lastLine);
-        run.reading.reset();
+        keys.runs = firstFormatUncovered(spans, whole, start, lastLine);
     }
-    const std::vector<Span> spans = std::move(run.spans);
-    auto other = untaken.begin();
+    // Room for the reads of whole entries; those between spans taken lie where damage does, and are few.
+    keys.reads.reserve(spans.size() + untaken.size());
+    std::size_t from = start;
+    std::size_t other = 0;
+    const auto readUntaken = [&](std::size_t before, std::size_t notBefore) {
+        for (; other < untaken.size() && reading->whole()[untaken[other]].start < before; ++other) {
+            const Span& span = reading->whole()[untaken[other]];
+            if (span.start >= notBefore) {
+                keys.reads.push_back({span.start, span.end, false});
+            }
+        }
+    };
     for (std::size_t index = 0; index <= spans.size(); ++index) {
         const std::size_t to = index < spans.size() ? spans[index].start : lastLine;
-        // Untaken entries starting inside the span taken before (its damaged length ran over their
-        // first line) stand where they start, before what follows that span.
-        for (; other != untaken.end() && other->start < from; ++other) {
-            keys.reads.push_back({other->start, other->end, false});
-        }
+        // Untaken entries starting inside the span taken before (its damaged length ran over their first
+        // line) stand where they start, before what follows that span.
+        readUntaken(from, 0);
         std::size_t at = from;
-        for (Span span; at < to && firstEntryLayout(run.bytes, at, to, span); at = span.end) {
+        for (Span span; at < to && firstEntryLayout(run.bytes, at, to, span) && !reading->holdsLineEnd(span.key, span.keyLength);
+             at = span.end) {
             keys.reads.push_back({at, span.end, false});
         }
-        for (; other != untaken.end() && other->start < to; ++other) {
-            if (other->start >= at) {
-                keys.reads.push_back({other->start, other->end, false});
-            }
-        }
+        readUntaken(to, at);
         if (index < spans.size()) {
             keys.reads.push_back({spans[index].start, spans[index].end, true});
             from = spans[index].end;
         }
     }
+    run.reading.reset();
+    std::vector<Span>().swap(run.spans);
     return keys;
 }
 

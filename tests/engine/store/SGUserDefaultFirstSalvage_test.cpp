@@ -271,8 +271,9 @@ TEST(SGUserDefaultFirstSalvage, ACopyWithNoKeyBetweenOnItsSideIsNotRealWhateverT
 
 // Only the 32 keys read right after the first copy and the 32 read right before the later one weigh a
 // pair: KXP_K is followed by 80 keys above it, then a note holding the text of 100 entries whose keys
-// sort below it, its kind damaged (its text then reads as entries), and KXP_M made KXP_K. Counted in
-// full, the 100 keys below would outweigh the 80 above and make the later copy real.
+// sort below it, its kind damaged (its text then reads as entries), and KXP_M made KXP_K: 32 keys
+// stand on each side, and nothing tells the copies apart. Counted in full, the 100 keys below would
+// outweigh the 80 above and make the later copy real.
 TEST(SGUserDefaultFirstSalvage, OnlyThirtyTwoKeysOnEachSideOfAPairWeighIt) {
     SGUserDefaultStore store("unused");
     store.setInteger("KXP_K", 222);
@@ -289,8 +290,8 @@ TEST(SGUserDefaultFirstSalvage, OnlyThirtyTwoKeysOnEachSideOfAPairWeighIt) {
     bytes[bytes.rfind("s 6 ", bytes.find("KXP_Lz"))] = 'Q';
     bytes[bytes.find("KXP_M") + 4] = 'K';
     const FirstSalvage read = salvageFirst(bytes);
-    ASSERT_EQ(read.entries.count("KXP_K"), 1u);
-    EXPECT_EQ(read.entries.at("KXP_K").integer, 222);
+    EXPECT_EQ(read.entries.count("KXP_K"), 0u) << read.entries.at("KXP_K").integer;
+    EXPECT_EQ(read.undecided, std::vector<std::string>{"KXP_K"});
 }
 
 // Loading the store of the case nothing decides, its item keys holding an escape byte: the damage line
