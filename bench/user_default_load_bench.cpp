@@ -38,7 +38,9 @@
 // BM_SalvageFirstFormatShortEntries: a first-format store of K entries of 12 bytes, "i 4 1\n", a key of
 // 4 letters or digits, one digit and a line end, the keys distinct and in order, and a last line whose
 // count is right and whose checksum is not: rule 1 reads every entry (3 MB at 250,000 to 12 MB at
-// 1,000,000); the most entries per byte that a reading gives back.
+// 1,000,000); the most entries per byte that a reading gives back. BM_SalvageFirstFormatShortEntriesDamaged:
+// the same with the middle entry's kind byte changed, so that the likeliest reading (rules 3 to 6)
+// reads every other entry, and the current format's salvage is tried after it.
 // Every benchmark also reports the read's time per byte of the file ("ns_per_byte") and its peak
 // memory per byte ("peak_bytes_per_file_byte"): the most live heap bytes, counted by this program's
 // own operator new and delete, that the read adds to those before it, its result included; a load
@@ -616,6 +618,13 @@ std::string shortEntries(std::size_t count) {
     return bytes + "end " + std::to_string(count) + " 0badc0de\n";
 }
 
+// The store of BM_SalvageFirstFormatShortEntriesDamaged (see the top of this file).
+std::string shortEntriesDamaged(std::size_t count) {
+    std::string bytes = shortEntries(count);
+    bytes[17 + 12 * (count / 2)] = 'Q';
+    return bytes;
+}
+
 // A first-format store built by build at the benchmark's argument, once per process, read from memory.
 void salvageFirstFormatShape(benchmark::State& state, std::string (*build)(std::size_t)) {
     using Clock = ThreadClock;
@@ -673,6 +682,16 @@ void BM_SalvageFirstFormatShortEntries(benchmark::State& state) {
     salvageFirstFormatShape(state, shortEntries);
 }
 BENCHMARK(BM_SalvageFirstFormatShortEntries)
+    ->Arg(250000)
+    ->Arg(500000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5);
+
+void BM_SalvageFirstFormatShortEntriesDamaged(benchmark::State& state) {
+    salvageFirstFormatShape(state, shortEntriesDamaged);
+}
+BENCHMARK(BM_SalvageFirstFormatShortEntriesDamaged)
     ->Arg(250000)
     ->Arg(500000)
     ->Arg(1000000)

@@ -269,6 +269,45 @@ TEST(SGUserDefaultFirstSalvage, ACopyWithNoKeyBetweenOnItsSideIsNotRealWhateverT
     EXPECT_EQ(read.undecided, std::vector<std::string>{"KXP_K"});
 }
 
+// A copy being real that takes at most three changed bytes, where the other takes more, is real though
+// fewer keys between stand on its side: KXP_J0 made KXP_E0, KXP_G0 and KXP_H0 made KXP_C0 and KXP_D0
+// (on the later copy's side, KXP_F0 alone on the first's), and the kinds of KXP_G5 and KXP_H5 damaged
+// beside them. The first copy being real takes three (the later's key, KXP_C0 and KXP_D0, the runs
+// touching those); the later being real four (the first's key, KXP_F0 and the two runs).
+TEST(SGUserDefaultFirstSalvage, ACopyRealWithinThreeChangedBytesBeatsMoreKeysOnTheOtherSide) {
+    SGUserDefaultStore store("unused");
+    for (const char* key : {"KXP_B0", "KXP_F0", "KXP_G0", "KXP_G5", "KXP_H0", "KXP_H5", "KXP_K0"}) {
+        store.setInteger(key, 5);
+    }
+    store.setInteger("KXP_E0", 222);
+    store.setInteger("KXP_J0", 777);
+    std::string bytes = serializeFormatOne(store.entries());
+    for (const auto& [key, becomes] : std::vector<std::pair<std::string, char>>{{"KXP_G0", 'C'}, {"KXP_H0", 'D'}, {"KXP_J0", 'E'}}) {
+        bytes[bytes.find(key) + 4] = becomes;
+    }
+    for (const char* key : {"KXP_G5", "KXP_H5"}) {
+        bytes[bytes.rfind("i 6 1", bytes.find(key))] = 'Q';
+    }
+    const FirstSalvage read = salvageFirst(bytes);
+    ASSERT_EQ(read.entries.count("KXP_E0"), 1u);
+    EXPECT_EQ(read.entries.at("KXP_E0").integer, 222);
+}
+
+// A key holding a line end is no key between two copies: KXP_E0 twice, a stretch between them laid out
+// as an entry whose key "KXP_C0\n" holds one, and damaged entries far before the pair. Counted, it
+// would stand on the later copy's side and make that copy real (the first being real would take four
+// changed bytes, the later three); it is not, and nothing tells the copies apart.
+TEST(SGUserDefaultFirstSalvage, AKeyHoldingALineEndIsNoKeyBetweenCopies) {
+    const std::string entries = "Q 6 1\nKXP_A05\n" + firstFormatEntry('i', "KXP_A5", "5") + "Q 6 1\nKXP_B05\n" +
+                                firstFormatEntry('i', "KXP_B5", "5") + firstFormatEntry('i', "KXP_E0", "222") +
+                                "s 7 1\nKXP_C0\nx\n" + firstFormatEntry('i', "KXP_E0", "777") +
+                                firstFormatEntry('i', "KXP_K0", "5");
+    const FirstSalvage read = salvageFirst(firstFormatStore(entries, 8, true));
+    EXPECT_EQ(read.entries.count("KXP_E0"), 0u) << read.entries.at("KXP_E0").integer;
+    EXPECT_EQ(read.undecided, std::vector<std::string>{"KXP_E0"});
+    EXPECT_EQ(read.entries.count("KXP_K0"), 1u);
+}
+
 // Only the 32 keys read right after the first copy and the 32 read right before the later one weigh a
 // pair: KXP_K is followed by 80 keys above it, then a note holding the text of 100 entries whose keys
 // sort below it, its kind damaged (its text then reads as entries), and KXP_M made KXP_K: 32 keys
