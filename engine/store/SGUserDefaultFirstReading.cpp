@@ -96,11 +96,9 @@ std::size_t firstFormatLastLineAt(const std::string& bytes) {
     }
     // With its "end " damaged, the rest of the line is as written: the count's digits, a space, the
     // checksum's eight hex digits and the line end at the file's end.
-    if (bytes.size() < from + shortest || bytes[bytes.size() - 10] != ' ' || bytes.back() != '\n') {
-        return std::string::npos;
-    }
-    const auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); };
-    if (!std::all_of(bytes.end() - 9, bytes.end() - 1, hex)) {
+    std::uint32_t checksumRead = 0;
+    if (bytes.size() < from + shortest || bytes[bytes.size() - 10] != ' ' || bytes.back() != '\n' ||
+        !readHex8(bytes.data() + bytes.size() - 9, checksumRead)) {
         return std::string::npos;
     }
     std::size_t digitsFrom = bytes.size() - 10;
