@@ -219,32 +219,47 @@ TEST(SGUserDefaultFirstSalvage, AKeyReadTwiceIsSettledByTheKeysAroundItOrTheChec
     }
 }
 
-// _13 made _16 (its last digit changed) in a store of _13, _16 and _19 as the player writes them, with
-// the last line whole or damaged as rule 4 still finds it (one byte of its "end " changed, its line end
-// changed or cut off): the checksum of that line tells the damaged copy, and _16 reads as written.
+// In a store of _13, _16 and _19 as the player writes them, each key made another by its last digit,
+// with the last line whole or damaged as rule 4 still finds it (any byte of its "end " changed to any
+// other but a line end, its line end changed to any other byte, or cut off): the checksum of that line
+// tells the damaged copy, and the other reads as written.
 TEST(SGUserDefaultFirstSalvage, TheChecksumOfTheLastLineRuleFourFindsTellsTheDamagedCopy) {
     SGUserDefaultStore store("unused");
     store.setInteger("KXP_Item_count_13", 5);
     store.setInteger("KXP_Item_count_16", 7);
     store.setInteger("KXP_Item_count_19", 9);
-    std::string changed = serializeFormatOne(store.entries());
-    changed[changed.find("KXP_Item_count_13") + 16] = '6';
-    const std::size_t lastLine = changed.rfind("end ");
-    std::vector<std::pair<std::string, std::string>> cases = {{"the last line whole", changed},
-                                                              {"its line end changed", changed},
-                                                              {"its line end cut off", changed.substr(0, changed.size() - 1)}};
-    cases[1].second.back() = 'x';
-    for (std::size_t k = 0; k < 4; ++k) {
-        cases.emplace_back("byte " + std::to_string(k) + " of its end changed", changed);
-        cases.back().second[lastLine + k] = 'f';
-    }
-    for (const auto& [what, bytes] : cases) {
-        SCOPED_TRACE(what);
-        const FirstSalvage read = salvageFirst(bytes);
-        ASSERT_EQ(read.entries.count("KXP_Item_count_16"), 1u);
-        EXPECT_EQ(read.entries.at("KXP_Item_count_16").integer, 7);
-        EXPECT_EQ(read.entries.at("KXP_Item_count_19").integer, 9);
-        EXPECT_EQ(read.entries.size(), 2u);
+    const std::string written = serializeFormatOne(store.entries());
+    const std::size_t lastLine = written.rfind("end ");
+    for (const char* from : {"13", "16", "19"}) {
+        for (const char* to : {"13", "16", "19"}) {
+            if (from == to) {
+                continue;
+            }
+            std::string changed = written;
+            changed[changed.find(std::string("KXP_Item_count_") + from) + 16] = to[1];
+            std::vector<std::string> damaged = {changed, changed.substr(0, changed.size() - 1)};
+            for (std::size_t at = lastLine; at < lastLine + 4; ++at) {
+                // A line end there would end the line before: that is no last line (rule 4).
+                for (int byte = 0; byte < 256; ++byte) {
+                    if (byte != '\n') {
+                        damaged.push_back(changed);
+                        damaged.back()[at] = static_cast<char>(byte);
+                    }
+                }
+            }
+            for (int byte = 0; byte < 256; ++byte) {
+                damaged.push_back(changed);
+                damaged.back().back() = static_cast<char>(byte);
+            }
+            for (const std::string& bytes : damaged) {
+                SCOPED_TRACE(std::string(from) + " made " + to + ": " + ::testing::PrintToString(bytes.substr(lastLine)));
+                const std::string key = std::string("KXP_Item_count_") + to;
+                const FirstSalvage read = salvageFirst(bytes);
+                const auto kept = read.entries.find(key);
+                EXPECT_EQ(kept == read.entries.end() ? -1 : kept->second.integer, store.entries().at(key).integer);
+                EXPECT_EQ(read.entries.size(), 2u);
+            }
+        }
     }
 }
 
