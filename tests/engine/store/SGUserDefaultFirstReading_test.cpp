@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/store/SGUserDefaultFirstMend.h"
 #include "engine/store/SGUserDefaultFirstReading.h"
 #include "engine/store/SGUserDefaultFirstSalvage.h"
+#include "engine/store/SGUserDefaultFormat.h"
 #include "engine/store/SGUserDefaultStore.h"
 #include "tests/support/SameUserDefaultEntries.h"
 #include "tests/support/UserDefaultsFormatOne.h"
@@ -271,6 +273,41 @@ TEST(SGUserDefaultFirstReading, AnUntakenWholeEntryKeepsADamagedCopyOfItsKeyFrom
     EXPECT_EQ(read.count("KXP_G"), 1u);
 }
 
+// Untaken whole entries count where they stand, joined to something on one side only: text of an
+// entry inside a string value, its key the value's own, stays a copy of that key opposing it, so the
+// key is lost rather than read with the text's value. Found by random damage: the bytes after a long
+// integer's digits zeroed (the text joined on its left to a whole entry read inside the value), and
+// runs of bytes inserted (the text joined on its right to the whole entry after the value).
+TEST(SGUserDefaultFirstReading, AnUntakenWholeEntryJoinedOnOneSideOpposesACopyOfItsKey) {
+    std::string zeroed = "KXUserDefaults 1\ni 15 2\nKXP_Distance_4339\ns 11 32\nKXP_Flag_42/rpMb 11 1\nKXP_Flag_42"
+        "0\nb 13 0\nH\ni 21 13\nKXP_Item_count_3409562153761608963\ni 11 2\nKXP_Lock_7225\ni 16 2"
+        "\nKXP_Score_97942932\nend 5 123df7fd\n";
+    const std::size_t zerosFrom = zeroed.find("8963\ni 11") + 3;
+    zeroed.replace(zerosFrom, std::string::npos, std::string(zeroed.size() - zerosFrom, '\0'));
+    const std::string inserted = "KXUserDefaults 1\ns 11 7\nKXP_Score_4_y.m0aOi 8 14\nKXP_C7Uz15256935228849\ni 16 14\nKXP_Inv"
+        "entory_1414587716307085\x03"
+        "s 17 36\nKXP_Item_count_31VZHTf3A i 17 3\nKXP_Item_count_31-35\n\ni 21 13\nKXP_Item_count_40"
+        "47407127560691603\ni 15 5\nKXP_Lock_20679274833\nb 11 1\nKXP_Score_40\xb5"
+        "b 11 1\nKXP_Score_41\nend 5 ffcf4a88\n";
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* key;
+    } cases[] = {
+        {"joined on the left", zeroed, "KXP_Flag_42"},
+        {"joined on the right", inserted, "KXP_Item_count_31"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SGUserDefaultStore::Entries read;
+        bool exact = false;
+        std::vector<std::string> undecided;
+        sg::userdefaults::salvageFirstFormat(c.bytes, read, exact, &undecided);
+        EXPECT_EQ(read.count(c.key), 0u);
+        EXPECT_EQ(undecided, std::vector<std::string>{c.key});
+    }
+}
+
 // The header and the last line damaged, and a key that reads "end " or one byte from it among the
 // file's last bytes:
 // the line from there to the file's end holds another line end, so it is no last line; the entry
@@ -390,6 +427,43 @@ TEST(SGUserDefaultFirstReading, ALastLineWhoseEndIsChangedStillConfirmsAMend) {
     const SGUserDefaultStore::Entries read = salvaged(damaged, &exact);
     EXPECT_TRUE(exact);
     EXPECT_TRUE(kxtest::sameEntries(read, entries));
+}
+
+// The last line confirms a mend only of a reading whose keys increase, as a save writes them: with
+// KXP_A and KXP_B written the other way round, KXP_C's mended value length is not read (nor is KXP_C);
+// in order, it is.
+TEST(SGUserDefaultFirstReading, TheLastLineConfirmsOnlyAReadingWhoseKeysIncrease) {
+    for (const bool inOrder : {true, false}) {
+        SCOPED_TRACE(inOrder ? "in order" : "KXP_B before KXP_A");
+        const std::string a = "s 5 5\nKXP_Aalpha\n";
+        const std::string b = "s 5 5\nKXP_Bbravo\n";
+        std::string bytes = "KXUserDefaults 1\n" + (inOrder ? a + b : b + a) + "s 5 5\nKXP_Ccharl\n";
+        bytes += sg::userdefaults::trailerText(3, sg::userdefaults::checksum(bytes, bytes.size()));
+        bytes[bytes.find("s 5 5\nKXP_C") + 4] = '8';
+        bool exact = false;
+        const SGUserDefaultStore::Entries read = salvaged(bytes, &exact);
+        EXPECT_EQ(exact, inOrder);
+        EXPECT_EQ(read.count("KXP_C"), inOrder ? 1u : 0u);
+        EXPECT_EQ(read.size(), inOrder ? 3u : 2u);
+    }
+}
+
+// A mend reads a stretch as one entry of a kind: where its kind byte is no kind, one changed space of
+// its first line does not mend it (that would be two changes, the kind's and the space's).
+TEST(SGUserDefaultFirstReading, AStretchWhoseKindByteIsNoKindHasNoMendOfOneLayoutByte) {
+    for (const char kind : {'s', 'Q'}) {
+        SCOPED_TRACE(std::string("kind byte ") + kind);
+        std::string bytes = std::string("KXUserDefaults 1\n") + kind + "x5 5\nKXP_Ccharl\nend 1 00000000\n";
+        sg::userdefaults::FirstReading reading(bytes);
+        const std::size_t end = bytes.find("end ");
+        const std::vector<sg::userdefaults::FirstMend> mends =
+            sg::userdefaults::firstFormatMends(bytes, reading, 17, end, end);
+        ASSERT_EQ(mends.size(), kind == 's' ? 1u : 0u);
+        if (kind == 's') {
+            EXPECT_EQ(mends[0].changeCount, 1u);
+            EXPECT_EQ(mends[0].changes[0].first, 18u);
+        }
+    }
 }
 
 // Shapes the store checker found losing or misreading an untouched entry, each read as written now.

@@ -219,6 +219,135 @@ TEST(SGUserDefaultFirstSalvage, AKeyReadTwiceIsSettledByTheKeysAroundItOrTheChec
     }
 }
 
+// In a store of _13, _16 and _19 as the player writes them, each key made another by its last digit,
+// with the last line whole or damaged as rule 4 still finds it (any byte of its "end " changed to any
+// other but a line end, its line end changed to any other byte, or cut off): the checksum of that line
+// tells the damaged copy, and the other reads as written.
+TEST(SGUserDefaultFirstSalvage, TheChecksumOfTheLastLineRuleFourFindsTellsTheDamagedCopy) {
+    SGUserDefaultStore store("unused");
+    store.setInteger("KXP_Item_count_13", 5);
+    store.setInteger("KXP_Item_count_16", 7);
+    store.setInteger("KXP_Item_count_19", 9);
+    const std::string written = serializeFormatOne(store.entries());
+    const std::size_t lastLine = written.rfind("end ");
+    for (const char* from : {"13", "16", "19"}) {
+        for (const char* to : {"13", "16", "19"}) {
+            if (from == to) {
+                continue;
+            }
+            std::string changed = written;
+            changed[changed.find(std::string("KXP_Item_count_") + from) + 16] = to[1];
+            std::vector<std::string> damaged = {changed, changed.substr(0, changed.size() - 1)};
+            for (std::size_t at = lastLine; at < lastLine + 4; ++at) {
+                // A line end there would end the line before: that is no last line (rule 4).
+                for (int byte = 0; byte < 256; ++byte) {
+                    if (byte != '\n') {
+                        damaged.push_back(changed);
+                        damaged.back()[at] = static_cast<char>(byte);
+                    }
+                }
+            }
+            for (int byte = 0; byte < 256; ++byte) {
+                damaged.push_back(changed);
+                damaged.back().back() = static_cast<char>(byte);
+            }
+            for (const std::string& bytes : damaged) {
+                SCOPED_TRACE(std::string(from) + " made " + to + ": " + ::testing::PrintToString(bytes.substr(lastLine)));
+                const std::string key = std::string("KXP_Item_count_") + to;
+                const FirstSalvage read = salvageFirst(bytes);
+                const auto kept = read.entries.find(key);
+                EXPECT_EQ(kept == read.entries.end() ? -1 : kept->second.integer, store.entries().at(key).integer);
+                EXPECT_EQ(read.entries.size(), 2u);
+            }
+        }
+    }
+}
+
+// Past three changed bytes, a copy with no key between on its side is never taken for real, however
+// much the other copy being real would take: KXP_M made KXP_K, and the kinds of KXP_C0, KXP_L0 and
+// KXP_L2 damaged, each run touching neither KXP_M's copy nor a key between; KXP_L1 and KXP_L3 stand
+// on the first copy's side, which takes three changed bytes. Nothing tells the copies apart.
+TEST(SGUserDefaultFirstSalvage, ACopyWithNoKeyBetweenOnItsSideIsNotRealWhateverTheOtherTakes) {
+    SGUserDefaultStore store("unused");
+    for (const char* key : {"KXP_A", "KXP_C0", "KXP_L0", "KXP_L1", "KXP_L2", "KXP_L3"}) {
+        store.setInteger(key, 5);
+    }
+    store.setInteger("KXP_K", 222);
+    store.setInteger("KXP_M", 777);
+    std::string bytes = serializeFormatOne(store.entries());
+    bytes[bytes.find("KXP_M") + 4] = 'K';
+    for (const char* key : {"KXP_C0", "KXP_L0", "KXP_L2"}) {
+        bytes[bytes.rfind("i 6 1", bytes.find(key))] = 'Q';
+    }
+    const FirstSalvage read = salvageFirst(bytes);
+    EXPECT_EQ(read.entries.count("KXP_K"), 0u) << read.entries.at("KXP_K").integer;
+    EXPECT_EQ(read.undecided, std::vector<std::string>{"KXP_K"});
+}
+
+// A copy being real that takes at most three changed bytes, where the other takes more, is real though
+// fewer keys between stand on its side: KXP_J0 made KXP_E0, KXP_G0 and KXP_H0 made KXP_C0 and KXP_D0
+// (on the later copy's side, KXP_F0 alone on the first's), and the kinds of KXP_G5 and KXP_H5 damaged
+// beside them. The first copy being real takes three (the later's key, KXP_C0 and KXP_D0, the runs
+// touching those); the later being real four (the first's key, KXP_F0 and the two runs).
+TEST(SGUserDefaultFirstSalvage, ACopyRealWithinThreeChangedBytesBeatsMoreKeysOnTheOtherSide) {
+    SGUserDefaultStore store("unused");
+    for (const char* key : {"KXP_B0", "KXP_F0", "KXP_G0", "KXP_G5", "KXP_H0", "KXP_H5", "KXP_K0"}) {
+        store.setInteger(key, 5);
+    }
+    store.setInteger("KXP_E0", 222);
+    store.setInteger("KXP_J0", 777);
+    std::string bytes = serializeFormatOne(store.entries());
+    for (const auto& [key, becomes] : std::vector<std::pair<std::string, char>>{{"KXP_G0", 'C'}, {"KXP_H0", 'D'}, {"KXP_J0", 'E'}}) {
+        bytes[bytes.find(key) + 4] = becomes;
+    }
+    for (const char* key : {"KXP_G5", "KXP_H5"}) {
+        bytes[bytes.rfind("i 6 1", bytes.find(key))] = 'Q';
+    }
+    const FirstSalvage read = salvageFirst(bytes);
+    ASSERT_EQ(read.entries.count("KXP_E0"), 1u);
+    EXPECT_EQ(read.entries.at("KXP_E0").integer, 222);
+}
+
+// A key holding a line end is no key between two copies: KXP_E0 twice, a stretch between them laid out
+// as an entry whose key "KXP_C0\n" holds one, and damaged entries far before the pair. Counted, it
+// would stand on the later copy's side and make that copy real (the first being real would take four
+// changed bytes, the later three); it is not, and nothing tells the copies apart.
+TEST(SGUserDefaultFirstSalvage, AKeyHoldingALineEndIsNoKeyBetweenCopies) {
+    const std::string entries = "Q 6 1\nKXP_A05\n" + firstFormatEntry('i', "KXP_A5", "5") + "Q 6 1\nKXP_B05\n" +
+                                firstFormatEntry('i', "KXP_B5", "5") + firstFormatEntry('i', "KXP_E0", "222") +
+                                "s 7 1\nKXP_C0\nx\n" + firstFormatEntry('i', "KXP_E0", "777") +
+                                firstFormatEntry('i', "KXP_K0", "5");
+    const FirstSalvage read = salvageFirst(firstFormatStore(entries, 8, true));
+    EXPECT_EQ(read.entries.count("KXP_E0"), 0u) << read.entries.at("KXP_E0").integer;
+    EXPECT_EQ(read.undecided, std::vector<std::string>{"KXP_E0"});
+    EXPECT_EQ(read.entries.count("KXP_K0"), 1u);
+}
+
+// Only the 32 keys read right after the first copy and the 32 read right before the later one weigh a
+// pair: KXP_K is followed by 80 keys above it, then a note holding the text of 100 entries whose keys
+// sort below it, its kind damaged (its text then reads as entries), and KXP_M made KXP_K: 32 keys
+// stand on each side, and nothing tells the copies apart. Counted in full, the 100 keys below would
+// outweigh the 80 above and make the later copy real.
+TEST(SGUserDefaultFirstSalvage, OnlyThirtyTwoKeysOnEachSideOfAPairWeighIt) {
+    SGUserDefaultStore store("unused");
+    store.setInteger("KXP_K", 222);
+    for (int n = 0; n < 80; ++n) {
+        store.setInteger("KXP_L" + std::to_string(10 + n), n);
+    }
+    std::string note;
+    for (int n = 0; n < 100; ++n) {
+        note += firstFormatEntry('i', "KXP_B" + std::to_string(10 + n), "1");
+    }
+    store.setString("KXP_Lz", note);
+    store.setInteger("KXP_M", 777);
+    std::string bytes = serializeFormatOne(store.entries());
+    bytes[bytes.rfind("s 6 ", bytes.find("KXP_Lz"))] = 'Q';
+    bytes[bytes.find("KXP_M") + 4] = 'K';
+    const FirstSalvage read = salvageFirst(bytes);
+    EXPECT_EQ(read.entries.count("KXP_K"), 0u) << read.entries.at("KXP_K").integer;
+    EXPECT_EQ(read.undecided, std::vector<std::string>{"KXP_K"});
+}
+
 // Loading the store of the case nothing decides, its item keys holding an escape byte: the damage line
 // and then one line naming the key (escaped) and the damaged file's copy, which holds both copies;
 // every other entry reads.
