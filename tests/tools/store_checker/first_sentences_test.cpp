@@ -558,45 +558,60 @@ void confirmBytes(CaseView& view, const std::string& bytes) {
     }
 }
 
+// stringStore with its first key `first`.
+std::vector<std::pair<std::string, Value>> stringStoreFrom(const std::string& first) {
+    std::vector<std::pair<std::string, Value>> entries = stringStore();
+    entries[0].first = first;
+    return entries;
+}
+
 // Rule 7's chance: the second entry's value length 18 -> 98 (one digit); read as written with that one
 // digit put back. Another choice of changes, its key length 21 -> 11 and value length 98 -> 28 (two
 // digits), reads it as KXP_Item_co with the value "unt_635513second value here!". Where the last line
-// confirms that other choice (a checksum made for it), the reading it gives is excused; where it does
-// not, the same reading is broken.
+// confirms that other choice (a checksum made for it) and its keys increase (the first key KXP_Item_a_1),
+// the reading it gives is excused; where it does not, or where the first key KXP_Item_count_635512 sorts
+// above KXP_Item_co (keys that do not increase: rule 7 reads no such reading), the same reading is broken.
 TEST(FirstSentences, RuleSevenChanceOnlyWhereTheLastLineConfirmsAnotherChoice) {
-    StoreCase made = store(stringStore());
-    change(made, 1, 5, '9');
-    CaseView view = CaseJudge::view(made);
-    std::string other = view.damaged;
-    const std::size_t start = placesOf(made)[1].start;
-    other[start + 2] = '1';
-    other[start + 5] = '2';
-    Entries chanced = written(made);
-    chanced.erase("KXP_Item_count_635513");
-    chanced["KXP_Item_co"] = text("unt_635513second value here!");
-    ASSERT_EQ(shapes::firstEntryAt(other, start, other.size())->key, "KXP_Item_co");
+    struct Case {
+        const char* first;
+        const char* confirmed;  // the verdict where the last line confirms the other choice
+    };
+    for (const Case& one : {Case{"KXP_Item_a_1", "excused"}, Case{"KXP_Item_count_635512", "broken"}}) {
+        SCOPED_TRACE(one.first);
+        StoreCase made = store(stringStoreFrom(one.first));
+        change(made, 1, 5, '9');
+        CaseView view = CaseJudge::view(made);
+        std::string other = view.damaged;
+        const std::size_t start = placesOf(made)[1].start;
+        other[start + 2] = '1';
+        other[start + 5] = '2';
+        Entries chanced = written(made);
+        chanced.erase("KXP_Item_count_635513");
+        chanced["KXP_Item_co"] = text("unt_635513second value here!");
+        ASSERT_EQ(shapes::firstEntryAt(other, start, other.size())->key, "KXP_Item_co");
 
-    view.read = chanced;
-    std::string detail;
-    EXPECT_EQ(verdictOf("first.lines-and-ends-mended", view, &detail), "broken") << detail;
-    // Its own key read to a length that neither its first line as written nor as damaged gives.
-    EXPECT_EQ(verdictOf("first.unwritten-key-from-damaged-entry", view, &detail), "broken") << detail;
+        view.read = chanced;
+        std::string detail;
+        EXPECT_EQ(verdictOf("first.lines-and-ends-mended", view, &detail), "broken") << detail;
+        // Its own key read to a length that neither its first line as written nor as damaged gives.
+        EXPECT_EQ(verdictOf("first.unwritten-key-from-damaged-entry", view, &detail), "broken") << detail;
 
-    confirmBytes(view, other);
-    EXPECT_EQ(verdictOf("first.lines-and-ends-mended", view, &detail), "excused") << detail;
-    EXPECT_EQ(verdictOf("first.unwritten-key-from-damaged-entry", view, &detail), "excused") << detail;
-    // Only the reading the confirmed choice gives is excused.
-    view.read["KXP_Item_count_635514"] = text("another");
-    EXPECT_EQ(verdictOf("first.lines-and-ends-mended", view, &detail), "broken") << detail;
-    EXPECT_EQ(verdictOf("first.no-other-value", view, &detail), "broken") << detail;
+        confirmBytes(view, other);
+        EXPECT_EQ(verdictOf("first.lines-and-ends-mended", view, &detail), one.confirmed) << detail;
+        EXPECT_EQ(verdictOf("first.unwritten-key-from-damaged-entry", view, &detail), one.confirmed) << detail;
+        // Only the reading the confirmed choice gives is excused.
+        view.read["KXP_Item_count_635514"] = text("another");
+        EXPECT_EQ(verdictOf("first.lines-and-ends-mended", view, &detail), "broken") << detail;
+        EXPECT_EQ(verdictOf("first.no-other-value", view, &detail), "broken") << detail;
+    }
 }
 
 // Rule 7's chance over two stretches: the fourth entry's value length 18 -> 10 too. The other choice
 // mends the second entry as above and the fourth with its key length 21 -> 29 (KXP_Item_count_635515
 // and "fourth o" its key, "ne is here" its value): three changed bytes, confirmed by a checksum made
-// for them.
+// for them, its keys increasing.
 TEST(FirstSentences, RuleSevenChanceOverTwoStretches) {
-    StoreCase made = store(stringStore());
+    StoreCase made = store(stringStoreFrom("KXP_Item_a_1"));
     change(made, 1, 5, '9');
     change(made, 3, 6, '0');
     CaseView view = CaseJudge::view(made);
@@ -713,6 +728,43 @@ TEST(FirstSentences, KeyMadeByDamageExcusesALossOnlyWhereNothingTellsTheCopiesAp
         expectCopyLossVerdicts(made, made.entries[one.copy].first, made.entries[one.own].first, one.verdict);
         expectPlayerAgrees(made, one.own, one.verdict);
         EXPECT_EQ(CaseJudge::view(made).read.count(made.entries[one.own].first) == 0, std::string(one.verdict) == "excused");
+    }
+}
+
+// Three copies of a key: KXP_Score_6 kept only where real against each copy damage made. KXP_Score_1 made
+// a copy of it far before (three untouched keys between, on its side: they name it real), KXP_Score_5 one
+// right before it (no key between, two changed bytes: nothing tells them apart). Its loss is broken with the
+// far copy alone, excused with the near one alone or with both.
+TEST(FirstSentences, KeptOnlyWhereRealAgainstEachCopy) {
+    struct Case {
+        const char* name;
+        std::vector<std::size_t> copies;  // the entries made copies of KXP_Score_6
+        const char* verdict;
+    };
+    const std::vector<Case> cases{
+        {"the far copy alone", {0}, "broken"},
+        {"the near copy alone", {4}, "excused"},
+        {"both copies", {0, 4}, "excused"},
+    };
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.name);
+        StoreCase made = scoreStore();
+        for (const std::size_t copy : one.copies) {
+            copyKey(made, copy, 5);
+        }
+        if (one.copies.size() == 1) {
+            change(made, 8, valueByte(made, 8), 'Q');  // a second changed byte, far from the pair
+        }
+        CaseView view = CaseJudge::view(made);
+        view.read = written(made);
+        for (const std::size_t copy : one.copies) {
+            view.read.erase(made.entries[copy].first);
+        }
+        std::string detail;
+        EXPECT_EQ(verdictOf("first.untouched-entry-kept", view, &detail), "holds") << detail;
+        view.read.erase("KXP_Score_6");
+        EXPECT_EQ(verdictOf("first.untouched-entry-kept", view, &detail), one.verdict) << detail;
+        EXPECT_NE(verdictOf("first.untouched-entry-kept", CaseJudge::view(made), &detail), "broken") << detail;
     }
 }
 
@@ -1013,49 +1065,62 @@ StoreCase holderRunsStore(const std::vector<int>& numbers, bool fourRuns) {
     return made;
 }
 
-// "Keys between copies", the runs: KXP_Score_55 made a copy of KXP_Score_35 (the earlier entry), the holder
+// "Keys between copies", the runs: a later entry made a copy of KXP_Score_35 (the earlier entry), the holder
 // just before the pair, its last run touching the untouched copy's entry: each run counts against the
-// untouched copy, all but the last against the made one. With three runs and KXP_Score_40 moved to
-// KXP_Score_20 (in order, on the made copy's side), the untouched copy being real takes five changed bytes,
-// the made one three, so rule 9 keeps the made copy and KXP_Score_35 read with its value is excused, as the
-// player reads it. Without the moved key (four against four) no key between stands on the made copy's side
-// and KXP_Score_40 stands on the untouched one's, which the keys between then name real: the made copy's value
-// is broken (its run count alone, four against three, makes it real no more). With four runs, both take more
-// than three: the moved key makes the made copy real (one key between on its side, none on the other),
-// KXP_Score_40 untouched the untouched one. Another value is always broken.
+// untouched copy, all but the last against the made one. Each copy being real takes one changed byte for
+// the other's key, one per key between on the other's side and one per such run; a copy with a key between
+// on its side is real where the other takes more than three and more than it. With {35, 40, 55, 60}:
+// three runs and KXP_Score_40 moved to KXP_Score_20 (on the made copy's side), three against five: the made
+// copy is real, its value excused; without the move, four against four: neither is
+// real, so the made copy's value is broken and the loss excused. Four runs: four against six (moved, the
+// made copy real), five against five (not moved, neither). With KXP_Score_45 untouched on the untouched
+// copy's side beside the moved key, four runs: one key between on each side, but five against six names the
+// made copy real; with KXP_Score_47 too, six against six: neither, the loss excused though two keys between
+// stand on the untouched copy's side and one on the other. The texts `A`, `B` (and `C`) read as entries are
+// taken by the document's reading whatever the player read: dropping them from the reading changes no verdict.
+// The player's own reading is never broken.
 TEST(FirstSentences, RunsOfAnEntryHoldingTextThatReadsWholeNowhereCanMakeTheMadeCopyReal) {
     struct Case {
         const char* name;
+        std::vector<int> numbers;
         bool fourRuns, moved;
-        const char* verdict;  // of KXP_Score_35 read with the made copy's value
+        const char* verdict;      // of KXP_Score_35 read with the made copy's value
+        const char* lossVerdict;  // of KXP_Score_35 lost
     };
     const std::vector<Case> cases{
-        {"three runs, a key moved to the made copy's side", false, true, "excused"},
-        {"three runs, KXP_Score_40 untouched on the untouched copy's side", false, false, "broken"},
-        {"four runs, a key moved to the made copy's side: more keys between on its side", true, true, "excused"},
-        {"four runs, KXP_Score_40 untouched on the untouched copy's side: more keys between there", true, false,
-         "broken"},
+        {"three runs, a key moved to the made copy's side", {35, 40, 55, 60}, false, true, "excused", "excused"},
+        {"three runs, KXP_Score_40 untouched on the untouched copy's side", {35, 40, 55, 60}, false, false, "broken",
+         "excused"},
+        {"four runs, a key moved to the made copy's side", {35, 40, 55, 60}, true, true, "excused", "excused"},
+        {"four runs, KXP_Score_40 untouched on the untouched copy's side", {35, 40, 55, 60}, true, false, "broken",
+         "excused"},
+        {"four runs, one key between on each side, the made copy taking fewer", {35, 40, 45, 55, 60}, true, true,
+         "excused", "excused"},
+        {"four runs, two keys between on the untouched copy's side, one on the other, as many each",
+         {35, 40, 45, 47, 55, 60}, true, true, "broken", "excused"},
     };
     for (const Case& one : cases) {
         SCOPED_TRACE(one.name);
-        StoreCase made = holderRunsStore({35, 40, 55, 60}, one.fourRuns);
-        change(made, 3, keyByte(made, 3) + 10, '3');
+        StoreCase made = holderRunsStore(one.numbers, one.fourRuns);
+        const std::size_t copy = one.numbers.size() - 1;  // the made copy's entry (the holder comes first)
+        change(made, static_cast<long>(copy), keyByte(made, copy) + 10, '3');
         if (one.moved) {
             change(made, 2, keyByte(made, 2) + 10, '2');
         }
         CaseView view = CaseJudge::view(made);
-        ASSERT_EQ(view.damaged.substr(placesOf(made)[3].key, 12), "KXP_Score_35");
+        ASSERT_EQ(view.damaged.substr(placesOf(made)[copy].key, 12), "KXP_Score_35");
         std::string detail;
         EXPECT_NE(verdictOf("first.first-lines-take-no-whole-entry", view, &detail), "broken") << detail;
-        // The player's reading: the made copy kept where it is real, else the untouched one.
-        const bool copyReal = std::string(one.verdict) == "excused";
-        const auto found = view.read.find("KXP_Score_35");
-        ASSERT_NE(found, view.read.end());
-        EXPECT_TRUE(shapes::sameValue(found->second, integer(copyReal ? 55007 : 35007)));
-        view.read["KXP_Score_35"] = integer(55007);
+        view.read["KXP_Score_35"] = integer(one.numbers[copy - 1] * 1000 + 7);
+        EXPECT_EQ(verdictOf("first.first-lines-take-no-whole-entry", view, &detail), one.verdict) << detail;
+        for (const char* text : {"A", "B", "C"}) {
+            view.read.erase(text);
+        }
         EXPECT_EQ(verdictOf("first.first-lines-take-no-whole-entry", view, &detail), one.verdict) << detail;
         view.read["KXP_Score_35"] = integer(5);
         EXPECT_EQ(verdictOf("first.first-lines-take-no-whole-entry", view, &detail), "broken") << detail;
+        view.read.erase("KXP_Score_35");
+        EXPECT_EQ(verdictOf("first.first-lines-take-no-whole-entry", view, &detail), one.lossVerdict) << detail;
     }
 }
 

@@ -4,9 +4,11 @@
 // read, by the document's words alone; each exception is a sentence of the document checked the same
 // way.
 #include <algorithm>
+#include <cstdio>
 #include <iterator>
 #include <map>
 #include <optional>
+#include <tuple>
 #include <unordered_map>
 
 #include "tools/store_checker/lib/DocumentShapes.h"
@@ -169,10 +171,14 @@ std::string chanceRepair(const CaseView& view) {
     return {};
 }
 
-// A reading rule 7 confirms: what it reads and how many bytes it changes.
+std::size_t piecesBetween(const std::string& bytes, std::size_t from, std::size_t to);
+
+// A reading rule 7 confirms: what it reads, how many bytes it changes, and where each entry it takes (whole
+// or mended) starts and ends.
 struct Confirmed {
     Entries read;
     std::size_t changes = 0;
+    std::vector<std::pair<std::size_t, std::size_t>> spans;
 };
 
 // Every reading of the bytes that rule 7 confirms: whole entries end to end from the header to the
@@ -180,8 +186,10 @@ struct Confirmed {
 // with at most two changed bytes of its first line and last line end (one anywhere in that line or at
 // its end, or two among its lengths' digits, its kind byte and its last line end) and ending at one of
 // the next two places where a whole entry starts or at the last line; its entries as many as the last
-// line's count, its bytes so changed giving its checksum.
-std::vector<Confirmed> ruleSevenReadings(const std::string& bytes) {
+// line's count, its bytes so changed giving its checksum, and its keys increasing, as a save writes them.
+// `starts`: where set, the only places a stretch may start.
+std::vector<Confirmed> ruleSevenReadings(const std::string& bytes,
+                                         const std::vector<std::size_t>* starts = nullptr) {
     std::vector<Confirmed> confirmed;
     const std::size_t last = shapes::firstLastLine(bytes);
     const std::optional<shapes::LastLineFields> fields = shapes::lastLineFields(bytes, last);
@@ -189,17 +197,17 @@ std::vector<Confirmed> ruleSevenReadings(const std::string& bytes) {
         return confirmed;
     }
     const std::uint32_t target = shapes::crc32(bytes, last) ^ fields->sum;
-    std::vector<std::size_t> starts;
+    std::vector<std::size_t> wholeStarts;
     std::unordered_map<std::size_t, shapes::FirstEntry> whole;
     for (std::size_t at = shapes::kHeader; at < last; ++at) {
         if (const std::optional<shapes::FirstEntry> entry = shapes::firstEntryAt(bytes, at, last)) {
-            starts.push_back(at);
+            wholeStarts.push_back(at);
             whole.emplace(at, *entry);
         }
     }
     // The entries read whole one after another from a place up to the last line (absent: they do not reach it).
     std::unordered_map<std::size_t, std::size_t> toLast{{last, 0}};
-    for (auto at = starts.rbegin(); at != starts.rend(); ++at) {
+    for (auto at = wholeStarts.rbegin(); at != wholeStarts.rend(); ++at) {
         const auto after = toLast.find(whole.at(*at).end);
         if (after != toLast.end()) {
             toLast[*at] = after->second + 1;
@@ -208,8 +216,8 @@ std::vector<Confirmed> ruleSevenReadings(const std::string& bytes) {
     const std::vector<std::uint32_t> effects = shapes::bitEffects(last);
     const auto mendsFrom = [&](std::size_t at) {
         std::vector<std::size_t> ends;
-        for (auto next = std::upper_bound(starts.begin(), starts.end(), at); next != starts.end() && ends.size() < 2;
-             ++next) {
+        for (auto next = std::upper_bound(wholeStarts.begin(), wholeStarts.end(), at);
+             next != wholeStarts.end() && ends.size() < 2; ++next) {
             ends.push_back(*next);
         }
         ends.push_back(last);
@@ -222,15 +230,16 @@ std::vector<Confirmed> ruleSevenReadings(const std::string& bytes) {
         return mends;
     };
     // The whole entries from `from` up to `to`, where they reach it.
-    const auto wholeUpTo = [&](std::size_t from, std::size_t to, Entries* read) -> std::optional<std::size_t> {
+    const auto wholeUpTo = [&](std::size_t from, std::size_t to, Confirmed* made) -> std::optional<std::size_t> {
         std::size_t pieces = 0;
         for (std::size_t at = from; at != to; ++pieces) {
             const auto entry = whole.find(at);
             if (at > to || entry == whole.end()) {
                 return std::nullopt;
             }
-            if (read != nullptr) {
-                (*read)[entry->second.key] = entry->second.value;
+            if (made != nullptr) {
+                made->read[entry->second.key] = entry->second.value;
+                made->spans.emplace_back(at, entry->second.end);
             }
             at = entry->second.end;
         }
@@ -244,7 +253,7 @@ std::vector<Confirmed> ruleSevenReadings(const std::string& bytes) {
         std::uint32_t effect;
     };
     std::vector<std::size_t> places{shapes::kHeader};
-    for (std::size_t at : starts) {
+    for (std::size_t at : wholeStarts) {
         places.push_back(at);
         places.push_back(whole.at(at).end);
     }
@@ -253,7 +262,7 @@ std::vector<Confirmed> ruleSevenReadings(const std::string& bytes) {
     std::vector<Stretch> stretches;
     std::unordered_multimap<std::uint32_t, std::size_t> byEffect;
     for (std::size_t from : places) {
-        if (from >= last) {
+        if (from >= last || (starts != nullptr && std::find(starts->begin(), starts->end(), from) == starts->end())) {
             continue;
         }
         for (shapes::FirstMend& mend : mendsFrom(from)) {
@@ -262,17 +271,33 @@ std::vector<Confirmed> ruleSevenReadings(const std::string& bytes) {
             stretches.push_back({from, std::move(mend), effect});
         }
     }
+    // The reading of those stretches, where its keys increase.
     const auto reading = [&](const std::vector<const Stretch*>& pieces) {
         Confirmed made;
         std::size_t at = shapes::kHeader;
         for (const Stretch* stretch : pieces) {
-            wholeUpTo(at, stretch->from, &made.read);
+            wholeUpTo(at, stretch->from, &made);
             made.read[stretch->mend.entry.key] = stretch->mend.entry.value;
+            made.spans.emplace_back(stretch->from, stretch->mend.entry.end);
             made.changes += stretch->mend.changes.size();
             at = stretch->mend.entry.end;
         }
-        wholeUpTo(at, last, &made.read);
-        return made;
+        wholeUpTo(at, last, &made);
+        std::string before;
+        for (std::size_t n = 0; n < made.spans.size(); ++n) {
+            const std::size_t start = made.spans[n].first;
+            const auto entry = whole.find(start);
+            const bool mended = entry == whole.end() || entry->second.end != made.spans[n].second;
+            std::string key = entry != whole.end() && !mended ? entry->second.key : std::string();
+            for (const Stretch* stretch : pieces) {
+                key = stretch->from == start ? stretch->mend.entry.key : key;
+            }
+            if (n > 0 && !(before < key)) {
+                return;
+            }
+            before = key;
+        }
+        confirmed.push_back(std::move(made));
     };
     // The places the whole entries from the header reach, with how many lie before each.
     std::unordered_map<std::size_t, std::size_t> fromHeader;
@@ -293,7 +318,7 @@ std::vector<Confirmed> ruleSevenReadings(const std::string& bytes) {
         const std::size_t end = first.mend.entry.end;
         const auto after = toLast.find(end);
         if (first.effect == target && after != toLast.end() && *before + 1 + after->second == fields->count) {
-            confirmed.push_back(reading({&first}));
+            reading({&first});
         }
         const auto [from, to] = byEffect.equal_range(target ^ first.effect);
         for (auto hit = from; hit != to; ++hit) {
@@ -304,7 +329,7 @@ std::vector<Confirmed> ruleSevenReadings(const std::string& bytes) {
             }
             const std::optional<std::size_t> between = wholeUpTo(end, second.from, nullptr);
             if (between && *before + 1 + *between + 1 + rest->second == fields->count) {
-                confirmed.push_back(reading({&first, &second}));
+                reading({&first, &second});
             }
         }
     }
@@ -409,47 +434,56 @@ struct MadeCopy {
     std::size_t start = 0;  // its first line's start
 };
 
-// "A damaged entry's bytes read a copy of its key": a damaged entry other than the key's own whose bytes
-// as damaged give exactly the key: its own key at its length as written or as damaged, the key after a
-// first line read as damaged from a place of its first line or key, or the key starting right after a
-// line end of its value, that line end closing a first line read as damaged from a place of the entry;
-// always at the line's key length, so never a part of a longer key.
-std::optional<MadeCopy> keyMadeByDamage(const CaseView& view, const std::vector<std::size_t>& changed,
-                                        const std::string& key) {
-    const std::size_t own = writtenIndex(view, key);
-    for (std::size_t index = 0; index < count(view); ++index) {
-        if (index == own || !damagedEntry(changed, view.places[index])) {
+// "A damaged entry's bytes read a copy of its key": in a damaged entry other than the key's own, bytes as
+// damaged giving exactly the key: its own key at its length as written or as damaged, the key after a first
+// line read as damaged from a place of its first line or key, or the key starting right after a line end of
+// its value, that line end closing a first line read as damaged from a place of the entry; always at the
+// line's key length, so never a part of a longer key. Nullopt where it gives none.
+std::optional<MadeCopy> keyMadeIn(const CaseView& view, std::size_t index, const std::string& key) {
+    const Placed& place = view.places[index];
+    if (view.damaged.compare(place.key, key.size(), key) == 0 && keyReadAt(view, index, place.key, key.size())) {
+        return MadeCopy{index, place.key, place.start};
+    }
+    // A first line read as damaged from a place of its first line or key, its key after it.
+    for (std::size_t start = place.start; start < place.value; ++start) {
+        for (const shapes::LineReading& line : shapes::firstLinesNear(view.damaged, start, 0, "bis")) {
+            const std::size_t at = start + line.length;
+            if (at <= place.value && line.keyLength == key.size() && view.damaged.compare(at, key.size(), key) == 0) {
+                return MadeCopy{index, at, start};
+            }
+        }
+    }
+    // A key starting right after a line end of its value, that line end closing a first line read as damaged.
+    for (std::size_t at = place.value + 1; at < place.end; ++at) {
+        if (view.damaged[at - 1] != '\n' || view.damaged.compare(at, key.size(), key) != 0) {
             continue;
         }
-        const Placed& place = view.places[index];
-        if (view.damaged.compare(place.key, key.size(), key) == 0 && keyReadAt(view, index, place.key, key.size())) {
-            return MadeCopy{index, place.key, place.start};
-        }
-        // A first line read as damaged from a place of its first line or key, its key after it.
-        for (std::size_t start = place.start; start < place.value; ++start) {
+        for (std::size_t start = place.start; start < at; ++start) {
             for (const shapes::LineReading& line : shapes::firstLinesNear(view.damaged, start, 0, "bis")) {
-                const std::size_t at = start + line.length;
-                if (at <= place.value && line.keyLength == key.size() &&
-                    view.damaged.compare(at, key.size(), key) == 0) {
+                if (start + line.length == at && line.keyLength == key.size()) {
                     return MadeCopy{index, at, start};
-                }
-            }
-        }
-        // A key starting right after a line end of its value, that line end closing a first line read as damaged.
-        for (std::size_t at = place.value + 1; at < place.end; ++at) {
-            if (view.damaged[at - 1] != '\n' || view.damaged.compare(at, key.size(), key) != 0) {
-                continue;
-            }
-            for (std::size_t start = place.start; start < at; ++start) {
-                for (const shapes::LineReading& line : shapes::firstLinesNear(view.damaged, start, 0, "bis")) {
-                    if (start + line.length == at && line.keyLength == key.size()) {
-                        return MadeCopy{index, at, start};
-                    }
                 }
             }
         }
     }
     return std::nullopt;
+}
+
+// Every copy of a key that damage made, one per damaged entry whose bytes read it (rule 9 settles three or
+// more copies pair by pair: the one real against each other is kept).
+std::vector<MadeCopy> keysMadeByDamage(const CaseView& view, const std::vector<std::size_t>& changed,
+                                       const std::string& key) {
+    std::vector<MadeCopy> copies;
+    const std::size_t own = writtenIndex(view, key);
+    for (std::size_t index = 0; index < count(view); ++index) {
+        if (index == own || !damagedEntry(changed, view.places[index])) {
+            continue;
+        }
+        if (const std::optional<MadeCopy> copy = keyMadeIn(view, index, key)) {
+            copies.push_back(*copy);
+        }
+    }
+    return copies;
 }
 
 // An entry whose changed bytes all lie inside its value bytes (its first line, key and last line end as
@@ -568,13 +602,37 @@ bool givesNoKey(const CaseView& view, std::size_t index) {
     return true;
 }
 
+// Whether every key that text in an entry's bytes may give (rule 8: one at each place where an entry's shape
+// starts, its first line read as it stands) sorts beyond `bound`: below it stepping back (-1), above it
+// stepping on (+1).
+bool shapeKeysBeyond(const CaseView& view, const Placed& place, const std::string& bound, long step) {
+    const std::size_t last = shapes::firstLastLine(view.damaged);
+    for (std::size_t at = place.start; at < place.end && at < last; ++at) {
+        if (shapes::firstShapeEnd(view.damaged, at, last) == std::string::npos) {
+            continue;
+        }
+        const std::vector<shapes::LineReading> lines = shapes::firstLinesNear(view.damaged, at, 0, "bis");
+        if (lines.empty()) {
+            return false;
+        }
+        const std::string key = view.damaged.substr(at + lines[0].length, lines[0].keyLength);
+        if (step < 0 ? !(key < bound) : !(bound < key)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Whether the first key read beyond the pair, stepping from `from` by `step` (-1 before it, +1 after
-// it), is surely the store's own or none (the header below, the last line above every key): entries
-// that give their own key or none, and hold no text that may be read as a key, or damaged ones that give
-// no key, up to one whose key is surely read, or up to the header or the last line. Every key the store holds before the pair stands
-// below the keys between, and every one after it above them.
+// it), surely stands beyond every key between (the header below, the last line above every key): entries
+// that give their own key or none, or whose key bytes are as written and whose text that may be read as a
+// key all sorts beyond the pair's entries' written keys, or damaged ones that give no key, up to one whose
+// key is surely read, or up to the header or the last line. Every key the store holds before the pair stands
+// below the keys between, and every one after it above them (a mend of a first line, read only where rule 7
+// confirms it, reads the key as written but for rule 7's chance).
 bool ownBeyond(const CaseView& view, const std::vector<std::size_t>& changed, const std::vector<TextKey>& texts,
                std::size_t from, long step) {
+    const std::string& bound = keyOf(view, from);
     for (long index = static_cast<long>(from) + step; index >= 0 && index < static_cast<long>(count(view));
          index += step) {
         const auto at = static_cast<std::size_t>(index);
@@ -582,7 +640,12 @@ bool ownBeyond(const CaseView& view, const std::vector<std::size_t>& changed, co
         if (!view.touches[at].untouched() && givesNoKey(view, at)) {
             continue;
         }
-        if (!ownKeyOnly(view, changed, at) || textKeysIn(texts, place.start, place.end) != 0) {
+        const bool keysBeyond = ownKeyOnly(view, changed, at)
+                                    ? textKeysIn(texts, place.start, place.end) == 0 ||
+                                          shapeKeysBeyond(view, place, bound, step)
+                                    : changesBetween(changed, place.key, place.value) == 0 &&
+                                          shapeKeysBeyond(view, place, bound, step);
+        if (!keysBeyond) {
             return false;
         }
         if (wholeAsWritten(view, at)) {
@@ -595,10 +658,285 @@ bool ownBeyond(const CaseView& view, const std::vector<std::size_t>& changed, co
 // The keys rule 9 counts on each side of a pair: the 32 read right after the first copy, and the 32 read
 // right before the later one.
 constexpr std::size_t kVotersEachSide = 32;
-// Rule 9's bound: a copy with a key between on its side is real where it being real takes at most this many
-// changed bytes and the other being real more (up to three, the promise's damage, cannot make the other
-// real); where both take more, the copy with more keys between on its side is real.
+// Rule 9's bound: a copy with a key between on its side is real where the other being real takes more than
+// this many changed bytes (up to three, the promise's damage) and more than it being real takes.
 constexpr std::size_t kPromisedChanges = 3;
+
+// Where the entries a reading of the format before takes lie, by the document's rules 1 to 7 applied to the
+// bytes: `every` those that every best reading takes (rule 6: those read), `some` those that some best reading
+// takes. Rules 1, 2 and 7 name one reading, both the same there.
+struct Taken {
+    std::vector<std::pair<std::size_t, std::size_t>> every, some;
+};
+
+// The entries read whole one after another from the header: where each lies, up to where they stop.
+std::vector<std::pair<std::size_t, std::size_t>> chainFromHeader(const std::string& bytes, std::size_t limit) {
+    std::vector<std::pair<std::size_t, std::size_t>> spans;
+    for (std::size_t at = shapes::kHeader;;) {
+        const std::optional<shapes::FirstEntry> entry = shapes::firstEntryAt(bytes, at, limit);
+        if (!entry) {
+            return spans;
+        }
+        spans.emplace_back(at, entry->end);
+        at = entry->end;
+    }
+}
+
+// Rule 1: every entry reads whole one after another from the header, and the bytes left differ in at most one
+// byte from the last line those entries call for.
+std::optional<std::vector<std::pair<std::size_t, std::size_t>>> ruleOneSpans(const std::string& bytes) {
+    std::vector<std::pair<std::size_t, std::size_t>> spans = chainFromHeader(bytes, bytes.size());
+    const std::size_t end = spans.empty() ? shapes::kHeader : spans.back().second;
+    char sum[9];
+    std::snprintf(sum, sizeof sum, "%08x", static_cast<unsigned>(shapes::crc32(bytes, end)));
+    const std::string wanted = "end " + std::to_string(spans.size()) + " " + sum + "\n";
+    if (bytes.size() - end != wanted.size()) {
+        return std::nullopt;
+    }
+    std::size_t differ = 0;
+    for (std::size_t n = 0; n < wanted.size(); ++n) {
+        differ += bytes[end + n] != wanted[n] ? 1 : 0;
+    }
+    return differ <= 1 ? std::optional(spans) : std::nullopt;
+}
+
+// Rule 2: exactly one flipped bit before the last line makes the checksum whole and the file read whole,
+// within kFlipReach bytes, and no other flipped bit with one other checksum digit does too.
+std::optional<std::vector<std::pair<std::size_t, std::size_t>>> ruleTwoSpans(const std::string& bytes,
+                                                                               std::size_t last) {
+    const std::optional<shapes::LastLineFields> fields = shapes::lastLineFields(bytes, last);
+    if (!fields || last > kFlipReach || last <= shapes::kHeader) {
+        return std::nullopt;
+    }
+    const std::uint32_t wanted = shapes::crc32(bytes, last) ^ fields->sum;
+    const std::vector<std::uint32_t> effects = shapes::bitEffects(last);
+    std::optional<std::vector<std::pair<std::size_t, std::size_t>>> found;
+    for (std::size_t bit = shapes::kHeader * 8; bit < effects.size(); ++bit) {
+        std::size_t digits = 0;
+        for (int nibble = 0; nibble < 8; ++nibble) {
+            digits += (((effects[bit] ^ wanted) >> (4 * nibble)) & 0xf) != 0 ? 1 : 0;
+        }
+        if (digits > 1) {
+            continue;
+        }
+        std::string repaired = bytes;
+        repaired[bit / 8] = static_cast<char>(repaired[bit / 8] ^ (1 << (bit % 8)));
+        if (piecesBetween(repaired, shapes::kHeader, last) != fields->count) {
+            continue;
+        }
+        if (digits == 1 || found) {
+            return std::nullopt;
+        }
+        found = chainFromHeader(repaired, last);
+    }
+    return found;
+}
+
+// Rules 3 to 6: the best readings by rule 5's measures, found over the places where whole entries start and
+// end. A reading lays whole entries and damaged stretches end to end from the header's end to the last line,
+// each stretch ending where a whole entry starts or at the last line. Its measures, in order: whole entries
+// left unexplained (neither taken nor starting a stretch that reads as one entry mended, ending at one of the
+// next two places where a whole entry starts or at the last line), entries taken holding another whole entry
+// (in their key or value; for such a mended stretch, one lying inside it whole), stretches, and entries taken
+// (the more the better). `stretchStarts`: where best readings start a stretch, or take an entry right before one.
+Taken bestReadings(const std::string& bytes, std::size_t last, std::vector<std::size_t>& stretchStarts) {
+    struct Score {
+        long unexplained = 0, holding = 0, stretches = 0, entries = 0;
+        Score operator+(const Score& o) const {
+            return {unexplained + o.unexplained, holding + o.holding, stretches + o.stretches, entries + o.entries};
+        }
+        bool operator<(const Score& o) const {
+            return std::tie(unexplained, holding, stretches, entries) <
+                   std::tie(o.unexplained, o.holding, o.stretches, o.entries);
+        }
+        bool operator==(const Score& o) const { return !(*this < o) && !(o < *this); }
+    };
+    constexpr std::uint64_t kModulus = (1ULL << 61) - 1;  // reading counts, to tell "every" from "some"
+    const auto times = [](std::uint64_t a, std::uint64_t b) {
+        return static_cast<std::uint64_t>(static_cast<unsigned __int128>(a) * b % kModulus);
+    };
+    std::vector<std::size_t> starts;
+    std::vector<std::size_t> ends;  // of the entry starting at starts[n]
+    std::vector<std::size_t> keyAt;
+    for (std::size_t at = shapes::kHeader; at < last; ++at) {
+        if (const auto entry = shapes::firstEntryAt(bytes, at, last)) {
+            starts.push_back(at);
+            ends.push_back(entry->end);
+            keyAt.push_back(bytes.find('\n', at) + 1);
+        }
+    }
+    std::vector<std::size_t> places{shapes::kHeader, last};
+    places.insert(places.end(), starts.begin(), starts.end());
+    places.insert(places.end(), ends.begin(), ends.end());
+    std::sort(places.begin(), places.end());
+    places.erase(std::unique(places.begin(), places.end()), places.end());
+    const auto placeOf = [&](std::size_t at) {
+        return static_cast<std::size_t>(std::lower_bound(places.begin(), places.end(), at) - places.begin());
+    };
+    const auto startIndex = [&](std::size_t at) {
+        const auto found = std::lower_bound(starts.begin(), starts.end(), at);
+        return found != starts.end() && *found == at ? static_cast<std::size_t>(found - starts.begin())
+                                                     : std::string::npos;
+    };
+    const auto startsIn = [&](std::size_t from, std::size_t to) {
+        return std::lower_bound(starts.begin(), starts.end(), to) - std::lower_bound(starts.begin(), starts.end(), from);
+    };
+    // The pieces: each from a place to a place, with its measures. State 0 at a place: a piece ends there.
+    // States 1 to 3: inside a stretch that has passed 1, 2, or 3 and more places where a whole entry starts
+    // (one ending at the third such place or later, its measures those of any stretch).
+    struct Edge {
+        std::size_t from, to;  // node: place * 4 + state
+        Score score;
+        long entry;  // the whole entry taken (its index in starts), -1 for none
+        bool stretch;
+    };
+    std::vector<Edge> edges;
+    const std::size_t nodes = places.size() * 4;
+    for (std::size_t n = 0; n < starts.size(); ++n) {
+        const bool holds = startsIn(keyAt[n], ends[n] - 1) != 0;
+        edges.push_back({placeOf(starts[n]) * 4, placeOf(ends[n]) * 4, {-1, holds ? 1 : 0, 0, -1},
+                         static_cast<long>(n), false});
+    }
+    for (std::size_t p = 0; p + 1 < places.size(); ++p) {
+        const std::size_t from = places[p];
+        const auto next = std::upper_bound(starts.begin(), starts.end(), from);
+        std::vector<std::size_t> targets;
+        for (auto at = next; at != starts.end() && targets.size() < 2; ++at) {
+            targets.push_back(*at);
+        }
+        targets.push_back(last);
+        for (std::size_t to : targets) {
+            Score score{0, 0, 1, 0};
+            if (!shapes::firstMends(bytes, from, to).empty()) {
+                score.unexplained = startIndex(from) != std::string::npos ? -1 : 0;
+                for (auto at = std::lower_bound(starts.begin(), starts.end(), from);
+                     at != starts.end() && *at < to && score.holding == 0; ++at) {
+                    score.holding = ends[static_cast<std::size_t>(at - starts.begin())] <= to ? 1 : 0;
+                }
+            }
+            edges.push_back({p * 4, placeOf(to) * 4, score, -1, true});
+        }
+        if (next != starts.end()) {
+            edges.push_back({p * 4, placeOf(*next) * 4 + 1, {0, 0, 1, 0}, -1, true});
+        }
+    }
+    for (std::size_t n = 0; n < starts.size(); ++n) {
+        const std::size_t here = placeOf(starts[n]);
+        if (n + 1 < starts.size()) {
+            const std::size_t there = placeOf(starts[n + 1]);
+            edges.push_back({here * 4 + 1, there * 4 + 2, {}, -1, false});
+            edges.push_back({here * 4 + 2, there * 4 + 3, {}, -1, false});
+            edges.push_back({here * 4 + 3, there * 4 + 3, {}, -1, false});
+        }
+        edges.push_back({here * 4 + 3, here * 4, {}, -1, false});
+    }
+    // Nodes in order: by place, a stretch's states before the place's own (state 0).
+    const auto order = [](std::size_t node) { return (node / 4) * 4 + (node % 4 == 0 ? 3 : node % 4 - 1); };
+    std::sort(edges.begin(), edges.end(), [&](const Edge& a, const Edge& b) { return order(a.from) < order(b.from); });
+    std::vector<std::optional<Score>> ahead(nodes), behind(nodes);
+    std::vector<std::uint64_t> aheadCount(nodes, 0), behindCount(nodes, 0);
+    const std::size_t source = 0, sink = placeOf(last) * 4;
+    ahead[source] = Score{};
+    aheadCount[source] = 1;
+    const auto relax = [&](std::vector<std::optional<Score>>& best, std::vector<std::uint64_t>& counts,
+                           std::size_t from, std::size_t to, const Score& score) {
+        if (!best[from]) {
+            return;
+        }
+        const Score reached = *best[from] + score;
+        if (!best[to] || reached < *best[to]) {
+            best[to] = reached;
+            counts[to] = counts[from];
+        } else if (reached == *best[to]) {
+            counts[to] = (counts[to] + counts[from]) % kModulus;
+        }
+    };
+    for (const Edge& edge : edges) {
+        relax(ahead, aheadCount, edge.from, edge.to, edge.score);
+    }
+    behind[sink] = Score{};
+    behindCount[sink] = 1;
+    for (auto edge = edges.rbegin(); edge != edges.rend(); ++edge) {
+        relax(behind, behindCount, edge->to, edge->from, edge->score);
+    }
+    Taken taken;
+    if (!ahead[sink]) {
+        return taken;
+    }
+    std::unordered_multimap<std::size_t, std::size_t> entryEnding;  // node -> edges of entries ending there
+    for (std::size_t n = 0; n < edges.size(); ++n) {
+        if (edges[n].entry >= 0) {
+            entryEnding.emplace(edges[n].to, n);
+        }
+    }
+    const auto onBest = [&](const Edge& edge) {
+        return ahead[edge.from] && behind[edge.to] && *ahead[edge.from] + edge.score + *behind[edge.to] == *ahead[sink];
+    };
+    for (const Edge& edge : edges) {
+        if (!onBest(edge)) {
+            continue;
+        }
+        if (edge.entry >= 0) {
+            const auto n = static_cast<std::size_t>(edge.entry);
+            taken.some.emplace_back(starts[n], ends[n]);
+            if (times(aheadCount[edge.from], behindCount[edge.to]) == aheadCount[sink]) {
+                taken.every.emplace_back(starts[n], ends[n]);
+            }
+        } else if (edge.stretch) {
+            const std::size_t at = places[edge.from / 4];
+            stretchStarts.push_back(at);
+            // An entry taken right before it, on a best reading.
+            const auto [from, to] = entryEnding.equal_range(edge.from);
+            for (auto before = from; before != to; ++before) {
+                const Edge& entry = edges[before->second];
+                if (onBest(entry) && *ahead[entry.from] + entry.score == *ahead[edge.from]) {
+                    stretchStarts.push_back(starts[static_cast<std::size_t>(entry.entry)]);
+                }
+            }
+        }
+    }
+    std::sort(taken.every.begin(), taken.every.end());
+    std::sort(taken.some.begin(), taken.some.end());
+    std::sort(stretchStarts.begin(), stretchStarts.end());
+    stretchStarts.erase(std::unique(stretchStarts.begin(), stretchStarts.end()), stretchStarts.end());
+    return taken;
+}
+
+// The entries the reading of the damaged bytes takes, by the document's rules 1 to 7.
+Taken takenEntries(const std::string& bytes) {
+    const std::size_t last = shapes::firstLastLine(bytes);
+    Taken taken;
+    std::optional<std::vector<std::pair<std::size_t, std::size_t>>> named = ruleOneSpans(bytes);
+    if (!named) {
+        named = ruleTwoSpans(bytes, last);
+    }
+    if (named) {
+        taken.every = taken.some = *named;
+        return taken;
+    }
+    std::vector<std::size_t> stretchStarts;
+    taken = bestReadings(bytes, last, stretchStarts);
+    if (stretchStarts.size() > 8) {
+        return taken;
+    }
+    // Rule 7: the confirmed reading with the fewest changed bytes, where no other such differs.
+    const std::vector<Confirmed> readings = ruleSevenReadings(bytes, &stretchStarts);
+    const Confirmed* best = nullptr;
+    for (const Confirmed& reading : readings) {
+        if (best == nullptr || reading.changes < best->changes) {
+            best = &reading;
+        }
+    }
+    for (const Confirmed& reading : readings) {
+        if (reading.changes == best->changes && !shapes::sameEntries(reading.read, best->read)) {
+            return taken;
+        }
+    }
+    if (best != nullptr) {
+        taken.every = taken.some = best->spans;
+    }
+    return taken;
+}
 
 // An uncovered run of rule 9: bytes between the header's end and the last line that no entry taken covers,
 // some byte of which no entry that reads whole covers.
@@ -610,30 +948,12 @@ struct Run {
     }
 };
 
-// The uncovered runs of the player's reading. The entries taken are those it read whole: the store's
-// entries that read whole where they were written (where one is not read, it is a copy rule 9 did not keep),
-// and text that reads as a whole entry, its key read with that value, lying in no such entry. A mended
-// entry is read only where rule 7 confirms its reading, whose checksum a key read twice does not give but by
-// chance. A run whose every byte some entry reading whole anywhere before the last line (rule 3, on the
-// damaged bytes) covers is no run, however many entries cover it together: text inside values that read
-// whole is bytes as written, not damage.
-std::vector<Run> uncoveredRuns(const CaseView& view) {
-    const std::string& bytes = view.damaged;
+// The uncovered runs of the damaged bytes beside the entries taken (takenEntries, rules 1 to 7, never the
+// player's reading). A run whose every byte some entry reading whole anywhere before the last line (rule 3)
+// covers is no run, however many entries cover it together: text inside values that read whole is bytes as
+// written, not damage.
+std::vector<Run> uncoveredRuns(const std::string& bytes, const std::vector<std::pair<std::size_t, std::size_t>>& taken) {
     const std::size_t last = shapes::firstLastLine(bytes);
-    const auto readWith = [&](const std::string& key, const Value& value) {
-        const auto found = view.read.find(key);
-        return found != view.read.end() && sameValue(found->second, value);
-    };
-    std::vector<std::pair<std::size_t, std::size_t>> taken;
-    for (std::size_t index = 0; index < count(view); ++index) {
-        const Placed& place = view.places[index];
-        const auto entry = shapes::firstEntryAt(bytes, place.start, last);
-        if (entry && entry->end == place.end) {
-            taken.emplace_back(place.start, place.end);
-        }
-    }
-    std::sort(taken.begin(), taken.end());
-    std::vector<std::pair<std::size_t, std::size_t>> texts;
     // bare[n]: how many of the bytes from the header's end up to n past it no entry reading whole covers.
     const std::size_t span = last > shapes::kHeader ? last - shapes::kHeader : 0;
     std::vector<std::size_t> bare(span + 1, 0);
@@ -642,18 +962,7 @@ std::vector<Run> uncoveredRuns(const CaseView& view) {
         const auto entry = shapes::firstEntryAt(bytes, at, last);
         furthest = std::max(furthest, entry ? entry->end : 0);
         bare[at - shapes::kHeader + 1] = bare[at - shapes::kHeader] + (furthest > at ? 0 : 1);
-        if (!entry || !readWith(entry->key, entry->value)) {
-            continue;
-        }
-        const auto after = std::upper_bound(taken.begin(), taken.end(), std::make_pair(at, std::string::npos));
-        const bool inside = after != taken.begin() && std::prev(after)->second > at;
-        const bool reaches = after != taken.end() && after->first < entry->end;
-        if (!inside && !reaches && (texts.empty() || texts.back().second <= at)) {
-            texts.emplace_back(at, entry->end);
-        }
     }
-    taken.insert(taken.end(), texts.begin(), texts.end());
-    std::sort(taken.begin(), taken.end());
     std::vector<Run> runs;
     const auto add = [&](std::size_t from, std::size_t to) {
         if (bare[to - shapes::kHeader] != bare[from - shapes::kHeader]) {
@@ -782,18 +1091,29 @@ PairCount ruleNineCount(const CaseView& view, const std::vector<std::size_t>& ch
             holders.emplace_back(place.start, place.end);
         }
     }
-    for (const Run& run : uncoveredRuns(view)) {
-        const bool before = run.to < lowStart || (run.to == lowStart && low != own);
-        const bool after = run.from > highEnd || (run.from == highEnd && high != own);
-        votes.runsIfCopyReal += before || after ? 1 : 0;
-        if (copyEntry && run.touches(made.start, copyEntry->end)) {
-            continue;
+    // Where best readings tie (rule 6), the runs beside the entries every one takes and beside those some one
+    // takes bound the count.
+    const Taken taken = takenEntries(view.damaged);
+    bool firstSet = true;
+    for (const auto* spans : {&taken.every, &taken.some}) {
+        std::size_t ifCopyReal = 0, ifOwnReal = 0, holderRuns = 0;
+        for (const Run& run : uncoveredRuns(view.damaged, *spans)) {
+            const bool before = run.to < lowStart || (run.to == lowStart && low != own);
+            const bool after = run.from > highEnd || (run.from == highEnd && high != own);
+            ifCopyReal += before || after ? 1 : 0;
+            if (copyEntry && run.touches(made.start, copyEntry->end)) {
+                continue;
+            }
+            ++ifOwnReal;
+            const bool inHolder = std::any_of(holders.begin(), holders.end(), [&](const auto& holder) {
+                return run.from < holder.second && run.to > holder.first;
+            });
+            holderRuns += inHolder ? 1 : 0;
         }
-        ++votes.runsIfOwnReal;
-        const bool inHolder = std::any_of(holders.begin(), holders.end(), [&](const auto& holder) {
-            return run.from < holder.second && run.to > holder.first;
-        });
-        votes.holderRunsIfOwnReal += inHolder ? 1 : 0;
+        votes.runsIfCopyReal = firstSet ? ifCopyReal : std::min(votes.runsIfCopyReal, ifCopyReal);
+        votes.runsIfOwnReal = std::max(votes.runsIfOwnReal, ifOwnReal);
+        votes.holderRunsIfOwnReal = std::max(votes.holderRunsIfOwnReal, holderRuns);
+        firstSet = false;
     }
     return votes;
 }
@@ -803,41 +1123,34 @@ std::string costs(const PairCount& votes) {
            " changed bytes, the untouched one at the most " + std::to_string(votes.ownRealMost());
 }
 
-// Whether the keys read between an untouched entry and the copy of its key that damage made surely decide
-// for the untouched one (rule 9): at least one key between surely stands in order on its side, and the made
-// copy being real takes more than three changed bytes; then either the untouched one being real takes at
-// most three, or both take more and more keys between surely stand on its side than can stand on the made
-// copy's. Empty where they do not surely decide.
+// Whether the keys read between an untouched entry and the copy of its key that damage made surely name it
+// real (rule 9): at least one key between surely stands in order on its side, and the made copy being real
+// takes more than three changed bytes and more than the untouched one being real. Empty where they do not
+// surely name it.
 std::string keysBetweenDecide(const CaseView& view, const std::vector<std::size_t>& changed, const MadeCopy& copy,
                               std::size_t own) {
     const PairCount votes = ruleNineCount(view, changed, Pair{copy, own});
-    if (votes.ownSideLeast() == 0 || votes.copyRealLeast() <= kPromisedChanges) {
+    if (votes.ownSideLeast() == 0 || votes.copyRealLeast() <= kPromisedChanges ||
+        votes.copyRealLeast() <= votes.ownRealMost()) {
         return {};
     }
-    if (votes.ownRealMost() <= kPromisedChanges) {
-        return std::to_string(votes.ownSide) + " of the store's own keys, surely read, stand in order on the real "
-               "copy's side: " + costs(votes) + ", so the keys between decide";
-    }
-    if (votes.ownSideLeast() > votes.copySide) {
-        return std::to_string(votes.ownSide) + " of the store's own keys, surely read, stand in order on the real "
-               "copy's side, at most " + std::to_string(votes.copySide) + " on the made copy's: " + costs(votes) +
-               ", so where both take more than three the keys between decide as they stand";
-    }
-    return {};
+    return std::to_string(votes.ownSide) + " of the store's own keys, surely read, stand in order on the real "
+           "copy's side: " + costs(votes) + ", so the keys between name it real";
+}
+
+// Whether rule 9's comparison can name the made copy real: a key between can stand on its side, and the
+// untouched copy being real can take more than three changed bytes and more than it being real.
+bool keysCanNameCopyReal(const PairCount& votes) {
+    return votes.copySide != 0 && votes.ownRealMost() > kPromisedChanges && votes.ownRealMost() > votes.copyRealLeast();
 }
 
 // Whether rule 9 can decide for the copy that damage or text made, text read as a key between the two
 // standing on its side, or a run of unread bytes of an entry holding such text that does not read whole,
-// counted ("Keys between copies"): a key between can stand on the made copy's side, and the untouched copy
-// being real can take more than three changed bytes; then either the made one being real can take at most
-// three, or more keys between can stand on its side than surely stand on the untouched one's (both taking
-// more). Empty where it cannot.
+// counted ("Keys between copies"), where the comparison can name that copy real. Empty where it cannot.
 std::string textKeysCanDecideForCopy(const CaseView& view, const std::vector<std::size_t>& changed,
                                      const Pair& pair) {
     const PairCount votes = ruleNineCount(view, changed, pair);
-    if ((votes.copySideText != 0 || votes.holderRunsIfOwnReal != 0) && votes.copySide != 0 &&
-        votes.ownRealMost() > kPromisedChanges &&
-        (votes.copyRealLeast() <= kPromisedChanges || votes.copySide > votes.ownSideLeast())) {
+    if ((votes.copySideText != 0 || votes.holderRunsIfOwnReal != 0) && keysCanNameCopyReal(votes)) {
         return std::to_string(votes.copySideText) + " texts read as keys between the copies stand on the made "
                "copy's side, " + std::to_string(votes.holderRunsIfOwnReal) + " runs of unread bytes of entries "
                "holding such text count: " + costs(votes) + ", so it can count as real";
@@ -845,11 +1158,36 @@ std::string textKeysCanDecideForCopy(const CaseView& view, const std::vector<std
     return {};
 }
 
-// Whether something surely tells an untouched entry from the copy of its key that damage made (rule 9):
-// the keys read between the two decide, each standing in order (the first key read beyond the pair on each
-// side the store's own or none: the header stands below every key where none is read before the pair, and
-// the last line above every key where none is read after it); else the one changed byte of the file lies in
-// the copy's key (changed back, it makes the checksum whole). Empty where nothing surely does.
+// Whether one changed byte of the key at `at` (`length` bytes) makes whole the checksum of the last line that
+// rule 4 finds in the damaged bytes.
+bool keyByteMakesWhole(const CaseView& view, std::size_t at, std::size_t length) {
+    const std::size_t last = shapes::firstLastLine(view.damaged);
+    const std::optional<shapes::LastLineFields> fields = shapes::lastLineFields(view.damaged, last);
+    if (!fields || at + length > last) {
+        return false;
+    }
+    const std::uint32_t wanted = shapes::crc32(view.damaged, last) ^ fields->sum;
+    const std::vector<std::uint32_t> effects = shapes::bitEffects(last);
+    for (std::size_t place = at; place < at + length; ++place) {
+        for (unsigned mask = 1; mask < 256; ++mask) {
+            std::uint32_t effect = 0;
+            for (std::size_t bit = 0; bit < 8; ++bit) {
+                effect ^= (mask >> bit) & 1u ? effects[place * 8 + bit] : 0u;
+            }
+            if (effect == wanted) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Whether something surely tells an untouched entry from the copy of its key that damage made (rule 9): the
+// keys between name it real, each standing in order (the first key read beyond the pair on each side the
+// store's own or none: the header stands below every key where none is read before the pair, and the last
+// line above every key where none is read after it); else, where they cannot name the made copy real, one
+// changed byte of the made copy's key, and none of the untouched one's, makes the checksum whole. Empty where
+// nothing surely does.
 std::string toldApart(const CaseView& view, const std::vector<std::size_t>& changed, const MadeCopy& copy,
                       std::size_t own) {
     const std::string& key = keyOf(view, own);
@@ -857,27 +1195,31 @@ std::string toldApart(const CaseView& view, const std::vector<std::size_t>& chan
     if (!decided.empty()) {
         return decided;
     }
-    if (changed.size() == 1 && changed[0] >= copy.at && changed[0] < copy.at + key.size()) {
-        return "the one changed byte lies in the copy's key: the checksum tells the copies apart";
+    if (!keysCanNameCopyReal(ruleNineCount(view, changed, Pair{copy, own})) &&
+        keyByteMakesWhole(view, copy.at, key.size()) && !keyByteMakesWhole(view, view.places[own].key, key.size())) {
+        return "one changed byte of the made copy's key, and none of the untouched one's, makes the checksum whole";
     }
     return {};
 }
 
 // The loss of an untouched entry that damage explains: a damaged entry's bytes read a copy of its key and
-// nothing tells the two copies apart. Empty where none does.
+// nothing tells the two copies apart (of three or more, it is kept only where real against each other).
+// Empty where none does.
 std::string lostToMadeCopy(const CaseView& view, const std::vector<std::size_t>& changed, std::size_t index) {
-    const std::optional<MadeCopy> copy = keyMadeByDamage(view, changed, keyOf(view, index));
-    if (!copy || !toldApart(view, changed, *copy, index).empty()) {
-        return {};
+    for (const MadeCopy& copy : keysMadeByDamage(view, changed, keyOf(view, index))) {
+        if (toldApart(view, changed, copy, index).empty()) {
+            return "the damaged bytes of " + keyOf(view, copy.index) + " read the key " + keyOf(view, index) +
+                   " (byte " + std::to_string(copy.at) + ") and nothing tells the two copies apart";
+        }
     }
-    return "the damaged bytes of " + keyOf(view, copy->index) + " read the key " + keyOf(view, index) +
-           " (byte " + std::to_string(copy->at) + ") and nothing tells the two copies apart";
+    return {};
 }
 
 // Rule 9's chance: an untouched entry's key read again from a damaged entry's bytes, the keys between not
-// surely deciding, where one changed byte in the untouched entry's key makes the last line's checksum whole:
-// the reader may take the untouched copy for the damaged one and keep the other. Each value a copy made there
-// reads with (a whole entry of the key starting in that damaged entry's bytes); none where no such chance is.
+// surely naming the untouched copy real, where one changed byte in the untouched entry's key, and none of the
+// made copy's, makes the last line's checksum whole: the reader may take the untouched copy for the damaged
+// one and keep the other. Each value such a copy reads with (a whole entry of the key starting in that damaged
+// entry's bytes); none where no such chance is.
 std::vector<Value> ruleNineChanceValues(const CaseView& view, std::size_t own) {
     std::vector<Value> values;
     const auto changed = changedPlaces(view);
@@ -885,36 +1227,18 @@ std::vector<Value> ruleNineChanceValues(const CaseView& view, std::size_t own) {
         return values;
     }
     const std::string& key = keyOf(view, own);
-    const std::optional<MadeCopy> copy = keyMadeByDamage(view, *changed, key);
-    if (!copy || !keysBetweenDecide(view, *changed, *copy, own).empty()) {
-        return values;
-    }
     const std::size_t last = shapes::firstLastLine(view.damaged);
-    const std::optional<shapes::LastLineFields> fields = shapes::lastLineFields(view.damaged, last);
-    const Placed& real = view.places[own];
-    if (!fields || real.key + key.size() > last) {
-        return values;
-    }
-    const std::uint32_t wanted = shapes::crc32(view.damaged, last) ^ fields->sum;
-    const std::vector<std::uint32_t> effects = shapes::bitEffects(last);
-    bool whole = false;
-    for (std::size_t at = real.key; at < real.key + key.size() && !whole; ++at) {
-        for (unsigned mask = 1; mask < 256 && !whole; ++mask) {
-            std::uint32_t effect = 0;
-            for (std::size_t bit = 0; bit < 8; ++bit) {
-                effect ^= (mask >> bit) & 1u ? effects[at * 8 + bit] : 0u;
-            }
-            whole = effect == wanted;
+    for (const MadeCopy& copy : keysMadeByDamage(view, *changed, key)) {
+        if (!keysBetweenDecide(view, *changed, copy, own).empty() ||
+            !keyByteMakesWhole(view, view.places[own].key, key.size()) || keyByteMakesWhole(view, copy.at, key.size())) {
+            continue;
         }
-    }
-    if (!whole) {
-        return values;
-    }
-    const Placed& made = view.places[copy->index];
-    for (std::size_t at = made.start; at < made.end; ++at) {
-        const std::optional<shapes::FirstEntry> entry = shapes::firstEntryAt(view.damaged, at, last);
-        if (entry && entry->key == key) {
-            values.push_back(entry->value);
+        const Placed& made = view.places[copy.index];
+        for (std::size_t at = made.start; at < made.end; ++at) {
+            const std::optional<shapes::FirstEntry> entry = shapes::firstEntryAt(view.damaged, at, last);
+            if (entry && entry->key == key) {
+                values.push_back(entry->value);
+            }
         }
     }
     return values;
@@ -968,10 +1292,7 @@ std::string readWithCopyOverTextKeys(const CaseView& view, std::size_t own) {
         const auto entry = shapes::firstEntryAt(view.damaged, at, last);
         return entry && entry->key == key && sameValue(entry->value, found->second);
     };
-    std::vector<MadeCopy> copies;
-    if (const std::optional<MadeCopy> made = keyMadeByDamage(view, *changed, key)) {
-        copies.push_back(*made);
-    }
+    std::vector<MadeCopy> copies = keysMadeByDamage(view, *changed, key);
     for (std::size_t at = shapes::kHeader; at < last; ++at) {
         const std::vector<shapes::LineReading> lines = shapes::firstLinesNear(view.damaged, at, 0, "bis");
         if (at == view.places[own].start || lines.empty() || !readsWithIt(at)) {
