@@ -1053,9 +1053,12 @@ TEST(FirstSentences, RunCoveredByEntriesReadingWholeOnlyTogetherIsNoDamage) {
 
 // KXP_Score_<n> for each number, integers but the first, KXP_Score_10, whose value holds lines of entries
 // of keys `A`, `B` (and `C`) below every KXP_ key, its kind made `x` so that it reads whole nowhere: the texts
-// read as entries split its bytes into runs, three or four, the last (`z`) ending where the next entry starts.
-StoreCase holderRunsStore(const std::vector<int>& numbers, bool fourRuns) {
-    const std::string holding = fourRuns ? "x\ns 1 1\nA1\ny\ns 1 1\nB2\nz\ns 1 1\nC3\nz" : "x\ns 1 1\nA1\ny\ns 1 1\nB2\nz";
+// read as entries split its bytes into runs, three or four, the last (`z`) ending where the next entry starts;
+// or one, before the text of `A` that ends with the holder's own last line end.
+StoreCase holderRunsStore(const std::vector<int>& numbers, int runs) {
+    const std::string holding = runs == 1   ? "x\ns 1 1\nA1"
+                                : runs == 4 ? "x\ns 1 1\nA1\ny\ns 1 1\nB2\nz\ns 1 1\nC3\nz"
+                                            : "x\ns 1 1\nA1\ny\ns 1 1\nB2\nz";
     std::vector<std::pair<std::string, Value>> entries{{"KXP_Score_10", kxcheck::text(holding)}};
     for (const int n : numbers) {
         entries.emplace_back("KXP_Score_" + std::to_string(n), integer(n * 1000 + 7));
@@ -1076,33 +1079,40 @@ StoreCase holderRunsStore(const std::vector<int>& numbers, bool fourRuns) {
 // made copy real), five against five (not moved, neither). With KXP_Score_45 untouched on the untouched
 // copy's side beside the moved key, four runs: one key between on each side, but five against six names the
 // made copy real; with KXP_Score_47 too, six against six: neither, the loss excused though two keys between
-// stand on the untouched copy's side and one on the other. The texts `A`, `B` (and `C`) read as entries are
+// stand on the untouched copy's side and one on the other. With no key between (three runs), the made copy has
+// none on its side: not real, three against four. With one run and the moved key, two against three: the
+// untouched copy takes no more than three, so neither is real. The texts `A`, `B` (and `C`) read as entries are
 // taken by the document's reading whatever the player read: dropping them from the reading changes no verdict.
 // The player's own reading is never broken.
 TEST(FirstSentences, RunsOfAnEntryHoldingTextThatReadsWholeNowhereCanMakeTheMadeCopyReal) {
     struct Case {
         const char* name;
         std::vector<int> numbers;
-        bool fourRuns, moved;
+        int runs;
+        bool moved;
         const char* verdict;      // of KXP_Score_35 read with the made copy's value
         const char* lossVerdict;  // of KXP_Score_35 lost
     };
     const std::vector<Case> cases{
-        {"three runs, a key moved to the made copy's side", {35, 40, 55, 60}, false, true, "excused", "excused"},
-        {"three runs, KXP_Score_40 untouched on the untouched copy's side", {35, 40, 55, 60}, false, false, "broken",
+        {"three runs, a key moved to the made copy's side", {35, 40, 55, 60}, 3, true, "excused", "excused"},
+        {"three runs, KXP_Score_40 untouched on the untouched copy's side", {35, 40, 55, 60}, 3, false, "broken",
          "excused"},
-        {"four runs, a key moved to the made copy's side", {35, 40, 55, 60}, true, true, "excused", "excused"},
-        {"four runs, KXP_Score_40 untouched on the untouched copy's side", {35, 40, 55, 60}, true, false, "broken",
+        {"four runs, a key moved to the made copy's side", {35, 40, 55, 60}, 4, true, "excused", "excused"},
+        {"four runs, KXP_Score_40 untouched on the untouched copy's side", {35, 40, 55, 60}, 4, false, "broken",
          "excused"},
-        {"four runs, one key between on each side, the made copy taking fewer", {35, 40, 45, 55, 60}, true, true,
+        {"four runs, one key between on each side, the made copy taking fewer", {35, 40, 45, 55, 60}, 4, true,
          "excused", "excused"},
         {"four runs, two keys between on the untouched copy's side, one on the other, as many each",
-         {35, 40, 45, 47, 55, 60}, true, true, "broken", "excused"},
+         {35, 40, 45, 47, 55, 60}, 4, true, "broken", "excused"},
+        {"three runs, no key between: none on the made copy's side", {35, 55}, 3, false, "broken", "excused"},
+        {"one run, a key moved to the made copy's side: the untouched copy takes only three", {35, 40, 55}, 1, true,
+         "broken", "excused"},
     };
     for (const Case& one : cases) {
         SCOPED_TRACE(one.name);
-        StoreCase made = holderRunsStore(one.numbers, one.fourRuns);
-        const std::size_t copy = one.numbers.size() - 1;  // the made copy's entry (the holder comes first)
+        StoreCase made = holderRunsStore(one.numbers, one.runs);
+        // KXP_Score_55's entry (the holder comes first) made the copy.
+        const std::size_t copy = std::find(one.numbers.begin(), one.numbers.end(), 55) - one.numbers.begin() + 1;
         change(made, static_cast<long>(copy), keyByte(made, copy) + 10, '3');
         if (one.moved) {
             change(made, 2, keyByte(made, 2) + 10, '2');
@@ -1148,7 +1158,7 @@ TEST(FirstSentences, KeysBetweenNameTheUntouchedCopyRealOnlyWithOneOnItsSide) {
     };
     for (const Case& one : cases) {
         SCOPED_TRACE(one.name);
-        StoreCase made = holderRunsStore(one.numbers, one.fourRuns);
+        StoreCase made = holderRunsStore(one.numbers, one.fourRuns ? 4 : 3);
         const std::size_t copy = std::find(one.numbers.begin(), one.numbers.end(), 30) - one.numbers.begin() + 1;
         const std::size_t own = std::find(one.numbers.begin(), one.numbers.end(), 35) - one.numbers.begin() + 1;
         change(made, static_cast<long>(copy), keyByte(made, copy) + 11, '5');
