@@ -57,11 +57,14 @@ TEST(FirstReading, EntriesTakenByTheRuleThatDecides) {
     const std::vector<Case> cases{
         // Rule 1: every entry reads whole from the header, the last line one byte off: the holder is taken,
         // though rules 5 and 6 would take the text inside it.
-        {"only the last line damaged (rule 1)", holder, {{2, 6}}, {'\0'}, {span(holder.places[0]), span(holder.places[1])}},
+        {"only the last line damaged (rule 1)", holder, {{2, 6}}, {'\0'},
+         {span(holder.places[0]), span(holder.places[1])}},
         // Rule 2: one flipped bit (`2` made `r`) makes the checksum whole and the file read whole.
-        {"one flipped bit (rule 2)", three, {{1, 11}}, {'r'}, {span(three.places[0]), span(three.places[1]), span(three.places[2])}},
+        {"one flipped bit (rule 2)", three, {{1, 11}}, {'r'},
+         {span(three.places[0]), span(three.places[1]), span(three.places[2])}},
         // Rule 7: KXP_B's kind made `x` (two bits), mended by the last line's count and checksum.
-        {"a kind mended (rule 7)", three, {{1, 0}}, {'x'}, {span(three.places[0]), span(three.places[1]), span(three.places[2])}},
+        {"a kind mended (rule 7)", three, {{1, 0}}, {'x'},
+         {span(three.places[0]), span(three.places[1]), span(three.places[2])}},
         // Rules 5 and 6: KXP_B's value made no number (no flipped bit, no mend): the reading that takes the
         // holder holds another whole entry, the one taking the text inside it does not.
         {"the fewest entries holding another whole entry (rule 5)", holder, {{1, 11}}, {'x'}, {text}},

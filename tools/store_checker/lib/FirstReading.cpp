@@ -284,7 +284,8 @@ Taken bestReadings(const std::string& bytes, std::size_t last, std::vector<std::
                                                      : std::string::npos;
     };
     const auto startsIn = [&](std::size_t from, std::size_t to) {
-        return std::lower_bound(starts.begin(), starts.end(), to) - std::lower_bound(starts.begin(), starts.end(), from);
+        return std::lower_bound(starts.begin(), starts.end(), to) -
+               std::lower_bound(starts.begin(), starts.end(), from);
     };
     // The pieces: each from a place to a place, with its measures. State 0 at a place: a piece ends there.
     // States 1 to 3: inside a stretch that has passed 1, 2, or 3 and more places where a whole entry starts

@@ -516,7 +516,8 @@ struct Run {
 // player's reading). A run whose every byte some entry reading whole anywhere before the last line (rule 3)
 // covers is no run, however many entries cover it together: text inside values that read whole is bytes as
 // written, not damage.
-std::vector<Run> uncoveredRuns(const std::string& bytes, const std::vector<std::pair<std::size_t, std::size_t>>& taken) {
+std::vector<Run> uncoveredRuns(const std::string& bytes,
+                               const std::vector<std::pair<std::size_t, std::size_t>>& taken) {
     const std::size_t last = shapes::firstLastLine(bytes);
     // bare[n]: how many of the bytes from the header's end up to n past it no entry reading whole covers.
     const std::size_t span = last > shapes::kHeader ? last - shapes::kHeader : 0;
@@ -552,7 +553,8 @@ struct Pair {
     std::size_t own = 0;
 };
 
-// What rule 9 counts on a pair, bounded from the bytes and the player's reading.
+// What rule 9 counts on a pair, bounded from the bytes alone (the runs beside the entries the document's
+// reading takes, never the player's).
 // `ownSide`: keys of the store's own, surely read (rule 8) among the keys rule 9 counts; every one stands in
 // order on the untouched copy's side where the first key read beyond the pair on each side is the store's
 // own or none (`inOrder`). `copySide`: the most keys that can stand on the made copy's side, one for each
@@ -794,7 +796,8 @@ std::vector<Value> ruleNineChanceValues(const CaseView& view, std::size_t own) {
     const std::size_t last = shapes::firstLastLine(view.damaged);
     for (const MadeCopy& copy : keysMadeByDamage(view, *changed, key)) {
         if (!keysBetweenDecide(view, *changed, copy, own).empty() ||
-            !keyByteMakesWhole(view, view.places[own].key, key.size()) || keyByteMakesWhole(view, copy.at, key.size())) {
+            !keyByteMakesWhole(view, view.places[own].key, key.size()) ||
+            keyByteMakesWhole(view, copy.at, key.size())) {
             continue;
         }
         const Placed& made = view.places[copy.index];
