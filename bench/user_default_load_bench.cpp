@@ -35,6 +35,10 @@
 // BM_SalvageFirstFormatEntryLines: a first-format store of K lines "s 1 4\n", each the first line of a
 // whole entry (key "s", value " 1 4"), and a last line with a wrong count and checksum; the argument
 // is K (1.5 MB at 250,000 to 12 MB at 2,000,000).
+// BM_SalvageFirstFormatShortEntries: a first-format store of K entries of 12 bytes, "i 4 1\n", a key of
+// 4 letters or digits, one digit and a line end, the keys distinct and in order, and a last line whose
+// count is right and whose checksum is not: rule 1 reads every entry (3 MB at 250,000 to 12 MB at
+// 1,000,000); the most entries per byte that a reading gives back.
 // Every benchmark also reports the read's time per byte of the file ("ns_per_byte") and its peak
 // memory per byte ("peak_bytes_per_file_byte"): the most live heap bytes, counted by this program's
 // own operator new and delete, that the read adds to those before it, its result included; a load
@@ -597,6 +601,21 @@ std::string entryLines(std::size_t lines) {
     return bytes + "end " + std::to_string(lines / 2 + 1) + " 0badc0de\n";
 }
 
+// The store of BM_SalvageFirstFormatShortEntries (see the top of this file).
+std::string shortEntries(std::size_t count) {
+    static const char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    std::string bytes = "KXUserDefaults 1\n";
+    bytes.reserve(bytes.size() + 12 * count + 32);
+    for (std::size_t n = 0; n < count; ++n) {
+        const char key[] = {digits[n / (62 * 62 * 62) % 62], digits[n / (62 * 62) % 62], digits[n / 62 % 62], digits[n % 62]};
+        bytes += "i 4 1\n";
+        bytes.append(key, 4);
+        bytes += static_cast<char>('0' + n % 10);
+        bytes += '\n';
+    }
+    return bytes + "end " + std::to_string(count) + " 0badc0de\n";
+}
+
 // A first-format store built by build at the benchmark's argument, once per process, read from memory.
 void salvageFirstFormatShape(benchmark::State& state, std::string (*build)(std::size_t)) {
     using Clock = ThreadClock;
@@ -647,6 +666,16 @@ BENCHMARK(BM_SalvageFirstFormatEntryLines)
     ->Arg(500000)
     ->Arg(1000000)
     ->Arg(2000000)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5);
+
+void BM_SalvageFirstFormatShortEntries(benchmark::State& state) {
+    salvageFirstFormatShape(state, shortEntries);
+}
+BENCHMARK(BM_SalvageFirstFormatShortEntries)
+    ->Arg(250000)
+    ->Arg(500000)
+    ->Arg(1000000)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(0.5);
 

@@ -23,7 +23,7 @@ std::size_t salvageChecked(const std::string& bytes, SGUserDefaultStore::Entries
     // The furthest end the lengths of a damaged entry the walk searched past give, where they land on
     // an entry that reads or on the trailer (a line whose lengths lead nowhere readable is only a line).
     std::size_t insideEnd = 0;
-    std::size_t at = kHeaderLength;
+    std::size_t at = headerEnd(bytes);
     while (at < bytes.size() && !trailerAt(bytes, at)) {
         CheckedReadEntry entry;
         std::size_t end = 0;

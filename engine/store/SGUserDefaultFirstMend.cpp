@@ -30,17 +30,6 @@ bool isDigit(char byte) {
     return byte >= '0' && byte <= '9';
 }
 
-// True when the length value bytes at from suit the kind.
-bool mendValueSuits(const std::string& bytes, FirstReading& reading, char kind, std::size_t from, std::size_t length) {
-    if (kind == 'b') {
-        return length == 1 && (bytes[from] == '0' || bytes[from] == '1');
-    }
-    if (kind == 'i') {
-        return reading.integers().holds(from, length);
-    }
-    return kind == 's';
-}
-
 // One place of a first line's lengths: where, its place value, which length (0 key, 1 value), the
 // digit it holds (0 where it holds no digit, which every mend must change) and whether it leads a
 // length of two digits or more (it cannot be 0).
@@ -92,7 +81,7 @@ bool forEachFirstFormatMend(const std::string& bytes, FirstReading& reading, std
     const auto suits = [&](char kind, std::size_t lineEnd, std::uint64_t key, std::uint64_t value) {
         const std::size_t keyAt = from + lineEnd + 1;
         return key + value == length - 2 - lineEnd && !reading.holdsLineEnd(keyAt, static_cast<std::size_t>(key)) &&
-               mendValueSuits(bytes, reading, kind, keyAt + static_cast<std::size_t>(key), static_cast<std::size_t>(value));
+               reading.valueSuits(kind, keyAt + static_cast<std::size_t>(key), static_cast<std::size_t>(value));
     };
     for (std::size_t lineEnd = 5; lineEnd <= lastLineEnd; ++lineEnd) {
         // Besides the space between the lengths, at most two bytes among them are no digit.
@@ -116,7 +105,7 @@ bool forEachFirstFormatMend(const std::string& bytes, FirstReading& reading, std
             const auto lowest = [&](std::size_t run) { return run > 1 ? kTens[run - 1] : 0; };
             const std::size_t keyRun = space - 2;
             const std::size_t valueRun = lineEnd - space - 1;
-            if (layoutChanges > 1 || (layoutChanges == 1 && (forced > 0 || endChanges > 0 || !isKind(at[0]))) ||
+            if (layoutChanges > 1 || (layoutChanges == 1 && (forced > 0 || endChanges > 0)) ||
                 forced + endChanges > 2 || room < lowest(keyRun) + lowest(valueRun) ||
                 room > kTens[keyRun] - 1 + kTens[valueRun] - 1) {
                 continue;
@@ -259,11 +248,7 @@ bool readConfirmedByTheLastLine(const std::string& bytes, FirstReading& reading,
     std::uint64_t count = 0;
     std::uint32_t stored = 0;
     const std::vector<std::size_t>& suspects = reading.damagedStarts();
-    // The last line's count and checksum, read as written though one byte of its `end ` may be changed
-    // (the reading found it so).
-    std::string line = lastLine < bytes.size() ? bytes.substr(lastLine) : std::string();
-    line.replace(0, std::min<std::size_t>(4, line.size()), "end ");
-    if (lastLine >= bytes.size() || readTrailer(line, 0, count, stored) != nullptr || suspects.empty() ||
+    if (!firstFormatLastLineSum(bytes, lastLine, count, stored) || suspects.empty() ||
         suspects.size() > FirstReading::kMostDamagedStarts) {
         return false;
     }
@@ -275,7 +260,7 @@ bool readConfirmedByTheLastLine(const std::string& bytes, FirstReading& reading,
     // The places the whole entries from the header reach one after another, each with the entries
     // before it; and per whole entry, how many whole entries from it on reach the last line (0: none).
     std::vector<std::size_t> fromHeader;
-    for (std::size_t at = kHeaderLength;;) {
+    for (std::size_t at = reading.entriesStart();;) {
         fromHeader.push_back(at);
         const std::size_t index = reading.wholeAt(at);
         if (index == std::string::npos) {
@@ -316,8 +301,21 @@ bool readConfirmedByTheLastLine(const std::string& bytes, FirstReading& reading,
             mends.insert(mends.end(), found.begin(), found.end());
         }
     }
-    // The readings the last line confirms: one mend, or two with whole entries between them.
-    std::vector<std::vector<const FirstMend*>> confirmed;
+    // The readings the last line confirms, one mend or two with whole entries between them: the one
+    // with the fewest changed bytes, none where two of the fewest differ.
+    std::array<const FirstMend*, 2> best{};
+    std::size_t fewest = 0;
+    bool tied = false;
+    const auto confirmed = [&](const FirstMend* first, const FirstMend* second) {
+        const std::size_t changes = first->changeCount + (second ? second->changeCount : 0);
+        if (best[0] == nullptr || changes < fewest) {
+            best = {first, second};
+            fewest = changes;
+            tied = false;
+        } else if (changes == fewest) {
+            tied = true;
+        }
+    };
     for (const FirstMend& first : mends) {
         const std::size_t before = entriesBefore(first.start);
         if (before == std::string::npos) {
@@ -325,7 +323,7 @@ bool readConfirmedByTheLastLine(const std::string& bytes, FirstReading& reading,
         }
         const std::size_t after = entriesAfter(first.end);
         if (after != std::string::npos && first.sumChange == difference && before + 1 + after == count) {
-            confirmed.push_back({&first});
+            confirmed(&first, nullptr);
         }
         for (const FirstMend& second : mends) {
             if (second.start < first.end || (first.sumChange ^ second.sumChange) != difference) {
@@ -339,67 +337,41 @@ bool readConfirmedByTheLastLine(const std::string& bytes, FirstReading& reading,
                 ++between;
             }
             if (last != std::string::npos && at == second.start && before + 2 + between + last == count) {
-                confirmed.push_back({&first, &second});
+                confirmed(&first, &second);
             }
         }
     }
-    const auto changes = [](const std::vector<const FirstMend*>& mended) {
-        std::size_t sum = 0;
-        for (const FirstMend* mend : mended) {
-            sum += mend->changeCount;
-        }
-        return sum;
-    };
-    const std::vector<const FirstMend*>* fewest = nullptr;
-    bool tied = false;
-    for (const auto& candidate : confirmed) {
-        if (fewest == nullptr || changes(candidate) < changes(*fewest)) {
-            fewest = &candidate;
-            tied = false;
-        } else if (changes(candidate) == changes(*fewest)) {
-            tied = true;
-        }
-    }
-    if (fewest == nullptr || tied) {
+    if (best[0] == nullptr || tied) {
         return false;
     }
-    // The store so read, its keys in order as a save writes them.
+    // The store so read, its keys increasing as a save writes them: the whole entries, and each mended
+    // stretch with its changes made. Returns where the entry read ends, npos where it does not read so.
     SGUserDefaultStore::Entries entries;
-    std::string lastKey;
-    const auto add = [&](std::string key, SGUserDefaultStore::Value value) {
-        if (!entries.empty() && key <= lastKey) {
-            return false;
+    const auto add = [&entries](const std::string& text, std::size_t at) {
+        Span span;
+        SGUserDefaultStore::Value value;
+        if (readSpan(text, at, span, &value) != nullptr ||
+            (!entries.empty() && text.compare(span.key, span.keyLength, entries.rbegin()->first) <= 0)) {
+            return std::string::npos;
         }
-        lastKey = key;
-        entries.emplace_hint(entries.end(), std::move(key), std::move(value));
-        return true;
+        entries.emplace_hint(entries.end(), text.substr(span.key, span.keyLength), std::move(value));
+        return span.end;
     };
-    std::size_t at = kHeaderLength;
-    for (std::size_t k = 0; k <= fewest->size(); ++k) {
-        const std::size_t to = k < fewest->size() ? (*fewest)[k]->start : lastLine;
-        while (at < to) {
-            Span span;
-            SGUserDefaultStore::Value value;
-            if (readSpan(bytes, at, span, &value) != nullptr ||
-                !add(bytes.substr(span.key, span.keyLength), std::move(value))) {
-                return false;
-            }
-            at = span.end;
+    std::size_t at = reading.entriesStart();
+    for (const FirstMend* mend : {best[0], best[1], static_cast<const FirstMend*>(nullptr)}) {
+        for (const std::size_t to = mend ? mend->start : lastLine; at < to;) {
+            at = add(bytes, at);
         }
-        if (k < fewest->size()) {
-            const FirstMend& mend = *(*fewest)[k];
-            std::string text = bytes.substr(mend.start, mend.end - mend.start);
-            for (std::size_t c = 0; c < mend.changeCount; ++c) {
-                text[mend.changes[c].first - mend.start] = mend.changes[c].second;
+        if (mend != nullptr && at == mend->start) {
+            std::string text = bytes.substr(mend->start, mend->end - mend->start);
+            for (std::size_t c = 0; c < mend->changeCount; ++c) {
+                text[mend->changes[c].first - mend->start] = mend->changes[c].second;
             }
-            Span span;
-            SGUserDefaultStore::Value value;
-            if (readSpan(text, 0, span, &value) != nullptr || span.end != text.size() ||
-                !add(text.substr(span.key, span.keyLength), std::move(value))) {
-                return false;
-            }
-            at = mend.end;
+            at = add(text, 0) == text.size() ? mend->end : std::string::npos;
         }
+    }
+    if (at != lastLine) {
+        return false;
     }
     out = std::move(entries);
     return true;

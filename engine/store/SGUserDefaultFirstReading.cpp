@@ -10,38 +10,42 @@
 namespace sg {
 namespace userdefaults {
 
-namespace {
-
-// True when an entry reads whole at at (rule 3) before limit, as readSpan reads it (into span): its
-// value is read only where its kind asks (an integer's through integers, sharing runs of zeros), so
-// the reading tried at every place costs that place's first line, never its value's length.
-bool firstReadsWholeAt(const std::string& bytes, std::size_t at, std::size_t limit, IntegerValues& integers,
-                       Span& span) {
-    if (limit - at < 2 || !isKind(bytes[at]) || bytes[at + 1] != ' ') {
+bool firstEntryLayout(const std::string& bytes, std::size_t at, std::size_t limit, Span& span) {
+    if (limit < at + 2 || !isKind(bytes[at]) || bytes[at + 1] != ' ') {
         return false;
     }
     std::size_t cursor = at + 2;
     std::uint64_t keyLength = 0;
     std::uint64_t valueLength = 0;
     if (!readNumber(bytes.data(), limit, cursor, ' ', limit, keyLength) ||
-        !readNumber(bytes.data(), limit, cursor, '\n', limit, valueLength)) {
-        return false;
-    }
-    if (keyLength > limit - cursor || valueLength > limit - cursor - keyLength ||
-        limit - cursor - keyLength - valueLength < 1 || bytes[cursor + keyLength + valueLength] != '\n') {
-        return false;
-    }
-    const std::size_t value = cursor + keyLength;
-    if (bytes[at] == 'i' ? !integers.holds(value, valueLength)
-                         : valueFault(bytes[at], bytes.data() + value, valueLength) != nullptr) {
+        !readNumber(bytes.data(), limit, cursor, '\n', limit, valueLength) || keyLength > limit - cursor ||
+        valueLength >= limit - cursor - keyLength || bytes[cursor + keyLength + valueLength] != '\n') {
         return false;
     }
     span.start = at;
     span.key = cursor;
     span.keyLength = keyLength;
-    span.end = value + valueLength + 1;
+    span.end = cursor + keyLength + valueLength + 1;
     return true;
 }
+
+bool firstFormatLastLineSum(const std::string& bytes, std::size_t lastLine, std::uint64_t& count, std::uint32_t& stored) {
+    if (lastLine >= bytes.size()) {
+        return false;
+    }
+    // Its "end " and its line end read as written, whatever they hold (the file may end before the
+    // line end): the count's digits, a space and the checksum's digits stand between them.
+    std::string line = bytes.substr(lastLine);
+    line.replace(0, std::min<std::size_t>(4, line.size()), "end ");
+    const std::size_t space = line.rfind(' ');
+    if (space != std::string::npos && line.size() - space == 9) {
+        line += '\n';
+    }
+    line.back() = '\n';
+    return readTrailer(line, 0, count, stored) == nullptr;
+}
+
+namespace {
 
 // Fewest whole entries left unexplained: one taken, or one where a damaged stretch starts (its first
 // line is that damaged entry's, its length changed to land on a line end), is explained.
@@ -79,7 +83,8 @@ const FirstReading::Measure FirstReading::kReadingMeasures[] = {
 std::size_t firstFormatLastLineAt(const std::string& bytes) {
     const std::size_t longest = 4 + 20 + 1 + 8 + 1;
     const std::size_t shortest = 4 + 1 + 1 + 8 + 1;
-    const std::size_t from = bytes.size() > kHeaderLength + longest ? bytes.size() - longest : kHeaderLength;
+    const std::size_t start = headerEnd(bytes);
+    const std::size_t from = bytes.size() > start + longest ? bytes.size() - longest : start;
     // A last line holds no line end but its last byte (the file may end inside it).
     const auto lineEndAfter = [&bytes](std::size_t at) {
         return bytes.size() > at + 1 && std::memchr(bytes.data() + at, '\n', bytes.size() - 1 - at) != nullptr;
@@ -119,9 +124,10 @@ std::size_t firstFormatLastLineAt(const std::string& bytes) {
     return found;
 }
 
-FirstReading::FirstReading(const std::string& bytes) : m_bytes(bytes), m_integers(bytes) {
+FirstReading::FirstReading(const std::string& bytes)
+    : m_bytes(bytes), m_integers(bytes), m_entriesStart(std::min(headerEnd(bytes), bytes.size())) {
     const std::size_t last = firstFormatLastLineAt(bytes);
-    m_lastLine = std::max(kHeaderLength, last == std::string::npos ? bytes.size() : last);
+    m_lastLine = std::max(m_entriesStart, last == std::string::npos ? bytes.size() : last);
     const std::size_t words = bytes.size() / 64 + 1;
     m_lineEndBits.assign(words, 0);
     for (const char* at = bytes.data(); (at = static_cast<const char*>(
@@ -137,9 +143,10 @@ FirstReading::FirstReading(const std::string& bytes) : m_bytes(bytes), m_integer
     }
     // Counted first, so that the entries take no more room than they need.
     const auto each = [&](auto&& found) {
-        for (std::size_t at = kHeaderLength; at < m_lastLine; ++at) {
+        for (std::size_t at = m_entriesStart; at < m_lastLine; ++at) {
             Span span;
-            if (firstReadsWholeAt(bytes, at, m_lastLine, m_integers, span) && !holdsLineEnd(span.key, span.keyLength)) {
+            if (firstEntryLayout(bytes, at, m_lastLine, span) && !holdsLineEnd(span.key, span.keyLength) &&
+                valueSuits(bytes[at], span.key + span.keyLength, span.end - 1 - span.key - span.keyLength)) {
                 found(span);
             }
         }
@@ -148,6 +155,11 @@ FirstReading::FirstReading(const std::string& bytes) : m_bytes(bytes), m_integer
     each([&count](const Span&) { ++count; });
     m_whole.reserve(count);
     each([this](const Span& span) { m_whole.push_back(span); });
+}
+
+bool FirstReading::valueSuits(char kind, std::size_t from, std::size_t length) {
+    return kind == 'i' ? m_integers.holds(from, length)
+                       : isKind(kind) && valueFault(kind, m_bytes.data() + from, length) == nullptr;
 }
 
 bool FirstReading::holdsLineEnd(std::size_t from, std::size_t length) const {
@@ -211,7 +223,7 @@ std::vector<Span> FirstReading::takenIn() {
         for (const Span& span : m_whole) {
             ends.push_back(static_cast<Index>(span.end));
         }
-        ends.push_back(static_cast<Index>(kHeaderLength));
+        ends.push_back(static_cast<Index>(m_entriesStart));
         ends.push_back(static_cast<Index>(m_lastLine));
         std::sort(ends.begin(), ends.end());
         const auto merge = [&](auto&& put) {
@@ -248,13 +260,10 @@ std::vector<Span> FirstReading::takenIn() {
         entry[at] = static_cast<Index>(index);
         entryEnd[at] = indexOf(m_whole[index].end);
     }
-    // Per place, flags: the targets (the next two places where a whole entry starts, or the last line)
-    // that a damaged stretch starting there reaches as that entry mended (rule 5's explained entry),
-    // whether the whole entry there holds another whole entry's start, and whether a best reading
-    // takes it.
-    const std::uint8_t kMendsFirst = 1;
-    const std::uint8_t kMendsSecond = 2;
-    const std::uint8_t kMendsLast = 4;
+    // Per place, flags: bit k set for each target k (the next two places where a whole entry starts,
+    // then the last line: targetsOf) that a damaged stretch starting there reaches as that entry mended
+    // (rule 5's explained entry), whether the whole entry there holds another whole entry's start, and
+    // whether a best reading takes it.
     const std::uint8_t kHoldsStart = 8;
     const std::uint8_t kUsable = 16;
     std::vector<std::uint8_t> flags(count, 0);
@@ -281,6 +290,7 @@ std::vector<Span> FirstReading::takenIn() {
             next.second = startFrom(next.first + 1);
         }
     };
+    const auto targetsOf = [&](const NextStarts& next) { return std::array<Index, 3>{next.first, next.second, last}; };
     NextStarts next{0, 0};
     for (Index at = 0; at < last; ++at) {
         nextStartsAfter(at, next);
@@ -292,13 +302,12 @@ std::vector<Span> FirstReading::takenIn() {
         if (nextWholeStart(span.key - 1) < span.end) {
             flags[at] |= kHoldsStart;
         }
-        const Index targets[3] = {next.first, next.second, last};
-        const std::uint8_t bits[3] = {kMendsFirst, kMendsSecond, kMendsLast};
+        const std::array<Index, 3> targets = targetsOf(next);
         for (std::size_t k = 0; k < 3; ++k) {
             const Index to = targets[k];
             if (to != none && to != entryEnd[at] && (k < 1 || to != targets[0]) && (k < 2 || to != targets[1]) &&
                 firstFormatMendable(m_bytes, *this, places[at], places[to])) {
-                flags[at] |= bits[k];
+                flags[at] |= static_cast<std::uint8_t>(1u << k);
             }
         }
     }
@@ -322,10 +331,9 @@ std::vector<Span> FirstReading::takenIn() {
     };
     // Each mend of the stretch from at, with its target.
     const auto eachMend = [&](Index at, const NextStarts& next, auto&& mend) {
-        const Index targets[3] = {next.first, next.second, last};
-        const std::uint8_t bits[3] = {kMendsFirst, kMendsSecond, kMendsLast};
+        const std::array<Index, 3> targets = targetsOf(next);
         for (std::size_t k = 0; k < 3; ++k) {
-            if ((flags[at] & bits[k]) != 0) {
+            if ((flags[at] & (1u << k)) != 0) {
                 mend(targets[k]);
             }
         }

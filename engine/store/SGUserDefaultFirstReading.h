@@ -42,7 +42,9 @@ public:
 
     // The entries that read whole (rule 3), in the order of the file.
     const std::vector<Span>& whole() const { return m_whole; }
-    // Where the last line starts (the file's end when none is found).
+    // Where the entries start (headerEnd) and where the last line starts (the file's end when none is
+    // found).
+    std::size_t entriesStart() const { return m_entriesStart; }
     std::size_t lastLine() const { return m_lastLine; }
     // The entry of whole() starting at place, or npos.
     std::size_t wholeAt(std::size_t place) const;
@@ -50,7 +52,10 @@ public:
     std::size_t nextWholeStart(std::size_t place) const;
     // True when a line end lies among the length bytes at from.
     bool holdsLineEnd(std::size_t from, std::size_t length) const;
-    IntegerValues& integers() { return m_integers; }
+    // True when the length value bytes at from suit the kind (a bool "0" or "1", an integer a whole
+    // number, read through runs of zeros shared by every entry that reads it, so that trying every
+    // place costs its first line, never its value's length), false for a byte that is no kind.
+    bool valueSuits(char kind, std::size_t from, std::size_t length);
 
     // The entries of whole() that every best reading takes (rules 5 and 6), in the order of the file.
     std::vector<Span> taken();
@@ -67,6 +72,7 @@ private:
 
     const std::string& m_bytes;
     IntegerValues m_integers;
+    std::size_t m_entriesStart;
     std::size_t m_lastLine = 0;
     // Reserved exactly: counted in a first pass.
     std::vector<Span> m_whole;
@@ -82,6 +88,14 @@ private:
 // may end inside the line), else the one such place whose "end " has one byte changed, the file ending
 // with the space before the checksum and the line end as written; npos where none does (or two do).
 std::size_t firstFormatLastLineAt(const std::string& bytes);
+// The count and checksum of the last line at lastLine (firstFormatLastLineAt), its "end " and its line
+// end read as written (the file may end before that line end); false where the rest does not read.
+bool firstFormatLastLineSum(const std::string& bytes, std::size_t lastLine, std::uint64_t& count, std::uint32_t& stored);
+
+// Where a first-format entry lies at at, before limit: its first line "<kind> <key bytes> <value
+// bytes>\n" (lengths without leading zeros) and the line end those lengths put after its key and value
+// (into span; its value not read). False where it does not lie so.
+bool firstEntryLayout(const std::string& bytes, std::size_t at, std::size_t limit, Span& span);
 
 } // namespace userdefaults
 } // namespace sg

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
-#include <map>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -23,23 +21,16 @@ namespace {
 // is 4 up to 91,607 bits of data, so no two flipped bits give the checksum of one.
 const std::size_t kMostBytesForABitRepair = 91607 / 8;
 
-// The first-format store read whole with the bit at flip.first flipped and the checksum digits
-// replaced by those of stored, into out when out is not null; false when it does not read whole.
+// The first-format store read whole (into out) with the bit at flip.first flipped and the checksum
+// digits replaced by those of stored; false (out then empty) when it does not read whole.
 bool firstFormatReadsWholeFlipped(const std::string& bytes, const std::pair<std::size_t, std::uint8_t>& flip,
-                                  std::uint32_t stored, SGUserDefaultStore::Entries* out) {
+                                  std::uint32_t stored, SGUserDefaultStore::Entries& out) {
     std::string repaired = bytes;
     repaired[flip.first] = static_cast<char>(repaired[flip.first] ^ static_cast<char>(flip.second));
     char digits[16];
     std::snprintf(digits, sizeof digits, "%08x", static_cast<unsigned>(stored));
     repaired.replace(repaired.size() - 9, 8, digits);
-    SGUserDefaultStore::Entries entries;
-    if (repaired.compare(0, kHeaderLength, kFirstHeader) != 0 || !readWhole(repaired, entries, nullptr)) {
-        return false;
-    }
-    if (out) {
-        *out = std::move(entries);
-    }
-    return true;
+    return repaired.compare(0, kHeaderLength, kFirstHeader) == 0 && readWhole(repaired, out, nullptr);
 }
 
 // The entries of the whole first-format store that one flipped bit before the trailer gives back,
@@ -77,13 +68,11 @@ bool readBeforeOneFlippedBit(const std::string& bytes, SGUserDefaultStore::Entri
         }
     }
     SGUserDefaultStore::Entries entries;
-    if (flips.size() != 1 || !firstFormatReadsWholeFlipped(bytes, flips[0], stored, &entries)) {
+    SGUserDefaultStore::Entries other;
+    if (flips.size() != 1 || !firstFormatReadsWholeFlipped(bytes, flips[0], stored, entries) ||
+        std::any_of(withOtherDigit.begin(), withOtherDigit.end(),
+                    [&](const auto& flip) { return firstFormatReadsWholeFlipped(bytes, flip.first, flip.second, other); })) {
         return false;
-    }
-    for (const auto& [flip, other] : withOtherDigit) {
-        if (firstFormatReadsWholeFlipped(bytes, flip, other, nullptr)) {
-            return false;
-        }
     }
     out = std::move(entries);
     return true;
@@ -91,123 +80,88 @@ bool readBeforeOneFlippedBit(const std::string& bytes, SGUserDefaultStore::Entri
 
 // The spans of the entries when they all read whole one after the other from the first format's
 // header and the bytes left differ in at most one byte from the trailer those entries call for: only
-// the trailer was damaged. False otherwise.
+// the trailer was damaged (one changed byte never makes it read as an entry). False otherwise.
 bool spansBeforeDamagedTrailer(const std::string& bytes, std::vector<Span>& spans) {
     if (bytes.compare(0, kHeaderLength, kFirstHeader) != 0) {
         return false;
     }
     std::vector<Span> chain;
     std::size_t at = kHeaderLength;
-    while (at < bytes.size()) {
-        // Its checksum is worked out only where the trailer's length fits.
-        if (bytes.size() - at == trailerText(chain.size(), 0).size()) {
-            const std::string trailer = trailerText(chain.size(), checksum(bytes, at));
-            std::size_t differences = 0;
-            for (std::size_t k = 0; k < trailer.size(); ++k) {
-                differences += bytes[at + k] != trailer[k] ? 1 : 0;
-            }
-            if (differences <= 1) {
-                spans = std::move(chain);
-                return true;
-            }
-        }
-        Span span;
-        if (readSpan(bytes, at, span, nullptr) != nullptr) {
-            return false;
-        }
+    for (Span span; readSpan(bytes, at, span, nullptr) == nullptr; at = span.end) {
         chain.push_back(span);
-        at = span.end;
     }
-    return false;
-}
-
-bool firstKeyHoldsLineEnd(const std::string& bytes, std::size_t at, std::size_t length) {
-    return length > 0 && std::memchr(bytes.data() + at, '\n', length) != nullptr;
+    const std::string trailer = trailerText(chain.size(), checksum(bytes, at));
+    if (bytes.size() - at != trailer.size()) {
+        return false;
+    }
+    std::size_t differences = 0;
+    for (std::size_t k = 0; k < trailer.size(); ++k) {
+        differences += bytes[at + k] != trailer[k] ? 1 : 0;
+    }
+    if (differences > 1) {
+        return false;
+    }
+    spans = std::move(chain);
+    return true;
 }
 
 // A key read past the header: where its entry starts (its first line) and ends as read, and whether
-// that entry is one taken (its value then reads). Its key is found again from its first line
-// (firstFormatKeyOf), so that a read costs no more than it must in a store of millions.
+// that entry is one taken (its value then reads). Its key is found again from its first line, so that
+// a read costs no more than it must in a store of millions.
 struct FirstFormatKeyRead {
     std::size_t start = 0;
     std::size_t end = 0;
     bool taken = false;
 };
 
-// The key of a read: the bytes after its first line, at the length that line gives.
-std::string_view firstFormatKeyOf(const std::string& bytes, const FirstFormatKeyRead& read) {
-    std::size_t cursor = read.start + 2;
-    std::uint64_t keyLength = 0;
-    std::uint64_t valueLength = 0;
-    readNumber(bytes.data(), read.end, cursor, ' ', read.end, keyLength);
-    readNumber(bytes.data(), read.end, cursor, '\n', read.end, valueLength);
-    return std::string_view(bytes).substr(cursor, static_cast<std::size_t>(keyLength));
-}
+// The runs of bytes between the header's end and the last line that no entry taken covers, in order.
+using FirstFormatRuns = std::vector<std::pair<std::size_t, std::size_t>>;
 
-// The keys read in the order of the file: those of the spans taken and, in the bytes between two of
-// them (or the header or the trailer), those of the entries that follow one another from where the
-// one before ends, whose first line reads and whose line end stands where its lengths put it,
-// whether their values read or not (a damaged length may read another key's prefix: not counted),
-// then those of the untaken entries (see rule 8) that start after those or inside the span taken
-// before, and before the next span taken (running on over it or not): an entry read whole and joined
-// to something counts where it stands, though its value is not taken (a damaged copy of its key is
-// then not read unopposed).
-std::vector<FirstFormatKeyRead> firstFormatKeysRead(const std::string& bytes, const std::vector<Span>& spans,
-                                                    const std::vector<Span>& untaken) {
-    std::vector<FirstFormatKeyRead> reads;
-    std::size_t from = kHeaderLength;
-    auto other = untaken.begin();
-    for (std::size_t index = 0; index <= spans.size(); ++index) {
-        const std::size_t to = index < spans.size() ? spans[index].start : bytes.size();
-        // Untaken entries starting inside the span taken before (its damaged length ran over their
-        // first line) stand where they start, before what follows that span.
-        for (; other != untaken.end() && other->start < from; ++other) {
-            reads.push_back({other->start, other->end, false});
-        }
-        std::size_t at = from;
-        while (at < to) {
-            std::size_t cursor = at + 2;
-            std::uint64_t keyLength = 0;
-            std::uint64_t valueLength = 0;
-            if (to - at < 2 || !isKind(bytes[at]) || bytes[at + 1] != ' ' ||
-                !readNumber(bytes.data(), to, cursor, ' ', to, keyLength) ||
-                !readNumber(bytes.data(), to, cursor, '\n', to, valueLength) || keyLength > to - cursor ||
-                firstKeyHoldsLineEnd(bytes, cursor, keyLength)) {
-                break;
-            }
-            if (valueLength >= to - cursor - keyLength || bytes[cursor + keyLength + valueLength] != '\n') {
-                break;
-            }
-            reads.push_back({at, cursor + keyLength + valueLength + 1, false});
-            at = cursor + keyLength + valueLength + 1;
-        }
-        for (; other != untaken.end() && other->start < to; ++other) {
-            if (other->start >= at) {
-                reads.push_back({other->start, other->end, false});
-            }
-        }
-        if (index < spans.size()) {
-            reads.push_back({spans[index].start, spans[index].end, true});
-            from = spans[index].end;
-        }
-    }
-    return reads;
-}
-
+// The most changed bytes a damaged store may hold for the reading to promise that no entry is given
+// another's value: a copy that only more could have made is not real.
+const std::size_t kMostChangedBytes = 3;
 // The keys read right after the first copy and right before the later one that weigh a pair of copies:
 // text read as keys may copy one key many times over, and this bounds each pair's work.
 const std::size_t kMostVotersEachSide = 32;
-// The most changed bytes a damaged store may hold for the reading to promise that no entry is given
-// another's value: a copy that only more could have made is real.
-const std::size_t kMostChangedBytes = 3;
 
-// The runs of bytes between the header's end and the last line that no entry taken covers, in order,
-// but for those whose every byte some entry reading whole (of whole, sorted by start) covers: text
+// What rule 9 weighs copies by: the keys read (rule 8), the uncovered runs, and the single changed bytes
+// that make the last line's checksum whole (worked out when first asked for).
+struct FirstKeysRead {
+    const std::string& bytes;
+    std::vector<FirstFormatKeyRead> reads;
+    FirstFormatRuns runs;
+    bool changesFound = false;
+    std::vector<std::pair<std::size_t, std::uint8_t>> changes;
+
+    std::string_view keyOf(std::size_t index) const {
+        Span span;
+        firstEntryLayout(bytes, reads[index].start, reads[index].end, span);
+        return std::string_view(bytes).substr(span.key, span.keyLength);
+    }
+    // True where one changed byte of the read's key makes the checksum of the last line (rule 4) whole.
+    bool keyHoldsTheChange(std::size_t index) {
+        if (!changesFound) {
+            changesFound = true;
+            const std::size_t lastLine = firstFormatLastLineAt(bytes);
+            std::uint64_t count = 0;
+            std::uint32_t stored = 0;
+            if (lastLine != std::string::npos && firstFormatLastLineSum(bytes, lastLine, count, stored)) {
+                changes = singleByteChanges(bytes, lastLine, stored);
+            }
+        }
+        const std::string_view key = keyOf(index);
+        const std::size_t at = static_cast<std::size_t>(key.data() - bytes.data());
+        return std::any_of(changes.begin(), changes.end(), [&](const std::pair<std::size_t, std::uint8_t>& change) {
+            return change.first >= at && change.first - at < key.size();
+        });
+    }
+};
+
+// The uncovered runs: the bytes from start to lastLine that no span taken covers, as far as they go,
+// but for runs whose every byte some entry reading whole (of whole, sorted by start) covers: text
 // inside values that read whole is bytes as written, not damage.
-using FirstFormatRuns = std::vector<std::pair<std::size_t, std::size_t>>;
-
 FirstFormatRuns firstFormatUncovered(const std::vector<Span>& spans, const std::vector<Span>& whole,
-                                     std::size_t lastLine) {
+                                     std::size_t start, std::size_t lastLine) {
     FirstFormatRuns runs;
     // The entries reading whole cover, from covered on, up to reach without a gap.
     auto next = whole.begin();
@@ -224,7 +178,7 @@ FirstFormatRuns firstFormatUncovered(const std::vector<Span>& spans, const std::
             runs.emplace_back(from, to);
         }
     };
-    std::size_t from = kHeaderLength;
+    std::size_t from = start;
     for (const Span& span : spans) {
         if (span.start > from) {
             add(from, span.start);
@@ -237,98 +191,69 @@ FirstFormatRuns firstFormatUncovered(const std::vector<Span>& spans, const std::
     return runs;
 }
 
-// The fewest changed bytes with which the copy fake was made by damage while the other copy is real:
-// one for fake's key, one for each key between standing on fake's side (damage must have moved it
-// there), and one for each run of uncovered bytes that touches (holds, or starts or ends at) neither
-// fake's entry nor one of those keys' entries, since the bytes that made those could not have made it.
-std::size_t firstFormatCostOfFake(const std::vector<FirstFormatKeyRead>& reads, const FirstFormatRuns& runs,
-                                  std::size_t fake, const std::vector<std::size_t>& moved) {
-    // The runs an entry touches are those from the first ending at or after its start to the last
-    // starting at or before its end: a range of indexes, however far the entry reaches.
-    std::vector<std::pair<std::size_t, std::size_t>> touched;
-    const auto touch = [&](const FirstFormatKeyRead& read) {
-        const auto from = std::lower_bound(runs.begin(), runs.end(), read.start,
-                                           [](const std::pair<std::size_t, std::size_t>& r, std::size_t at) { return r.second < at; });
-        const auto to = std::upper_bound(from, runs.end(), read.end,
-                                         [](std::size_t at, const std::pair<std::size_t, std::size_t>& r) { return at < r.first; });
-        if (from < to) {
-            touched.emplace_back(static_cast<std::size_t>(from - runs.begin()), static_cast<std::size_t>(to - runs.begin()));
-        }
-    };
-    touch(reads[fake]);
-    for (const std::size_t index : moved) {
-        touch(reads[index]);
-    }
-    std::sort(touched.begin(), touched.end());
-    std::size_t distinct = 0;
-    std::size_t reached = 0;
-    for (const auto& [from, to] : touched) {
-        distinct += to > std::max(from, reached) ? to - std::max(from, reached) : 0;
-        reached = std::max(reached, to);
-    }
-    return 1 + moved.size() + (runs.size() - distinct);
-}
-
-// Which of two copies of one key (first < later, indexes into reads) the keys between name real: later,
-// first, or npos where they do not decide. A save writes keys in order: below the key, a key between
-// stands on the later copy's side; above it, on the first's. Each counts only where it stands in order
-// between the keys read just before first and just after later (one out of order with those may itself
-// be damaged); the header stands below every key and the last line above every key, so where no key is
-// read before first (or after later) that side bounds nothing. A copy is real where a key between
-// stands on its side, it being real takes at most kMostChangedBytes changed bytes and the other being
-// real more (firstFormatCostOfFake); where both take more, the store is damaged beyond that, and the
-// copy with more keys between on its side is real. Keys are compared by rank (their place in key
-// order, one for all copies of a key), so a vote never reads a key's bytes.
-std::size_t firstFormatKeysBetweenDecide(const std::vector<std::size_t>& ranks,
-                                         const std::vector<FirstFormatKeyRead>& reads, const FirstFormatRuns& runs,
-                                         std::size_t first, std::size_t later) {
-    const std::size_t key = ranks[first];
-    const bool bounded = first > 0;
-    const std::size_t before = bounded ? ranks[first - 1] : 0;
-    const std::size_t after = later + 1 < ranks.size() ? ranks[later + 1] : ranks.size();
-    std::vector<std::size_t> forLater;
-    std::vector<std::size_t> forFirst;
+// Rule 9 for two copies of a key (first before later, indexes into the reads): the real one, or npos.
+std::size_t firstRealCopy(FirstKeysRead& keys, std::size_t first, std::size_t later) {
+    const std::size_t copies[2] = {first, later};
+    const std::string_view key = keys.keyOf(first);
+    // The keys between on each copy's side ([0] the first's, above the key; [1] the later's, below it)
+    // that sort between the keys read just before and just after the pair, of those read right after
+    // the first copy and right before the later one.
+    const std::string_view below = first > 0 ? keys.keyOf(first - 1) : std::string_view();
+    const std::string_view above = later + 1 < keys.reads.size() ? keys.keyOf(later + 1) : std::string_view();
+    std::vector<std::size_t> sides[2];
     const auto vote = [&](std::size_t index) {
-        const std::size_t between = ranks[index];
-        if ((!bounded || before < between) && between < after && between != key) {
-            (between < key ? forLater : forFirst).push_back(index);
+        const std::string_view between = keys.keyOf(index);
+        if ((first == 0 || below < between) && (later + 1 == keys.reads.size() || between < above) && between != key) {
+            sides[between < key ? 1 : 0].push_back(index);
         }
     };
-    const std::size_t leftEnd = std::min(later, first + 1 + kMostVotersEachSide);
-    for (std::size_t index = first + 1; index < leftEnd; ++index) {
+    for (std::size_t index = first + 1; index < later; ++index) {
+        // Past those right after the first copy, on to those right before the later one.
+        if (index - first > kMostVotersEachSide && later - index > kMostVotersEachSide) {
+            index = later - kMostVotersEachSide;
+        }
         vote(index);
     }
-    for (std::size_t index = std::max(leftEnd, later > kMostVotersEachSide ? later - kMostVotersEachSide : 0);
-         index < later; ++index) {
-        vote(index);
+    // What the copy real being real takes at the fewest: one changed byte for the other copy's key, one
+    // for each key between on the other's side, and one for each uncovered run touching none of those
+    // entries. The runs an entry touches (holds, or starts or ends at) are a range of indexes.
+    const auto takes = [&](int real) {
+        const int fake = 1 - real;
+        std::vector<std::pair<std::size_t, std::size_t>> touched;
+        const auto touch = [&](const FirstFormatKeyRead& read) {
+            const auto from = std::lower_bound(keys.runs.begin(), keys.runs.end(), read.start,
+                                               [](const std::pair<std::size_t, std::size_t>& r, std::size_t at) { return r.second < at; });
+            const auto to = std::upper_bound(from, keys.runs.end(), read.end,
+                                             [](std::size_t at, const std::pair<std::size_t, std::size_t>& r) { return at < r.first; });
+            touched.emplace_back(static_cast<std::size_t>(from - keys.runs.begin()), static_cast<std::size_t>(to - keys.runs.begin()));
+        };
+        touch(keys.reads[copies[fake]]);
+        for (const std::size_t index : sides[fake]) {
+            touch(keys.reads[index]);
+        }
+        std::sort(touched.begin(), touched.end());
+        std::size_t distinct = 0;
+        std::size_t reached = 0;
+        for (const auto& [from, to] : touched) {
+            distinct += to > std::max(from, reached) ? to - std::max(from, reached) : 0;
+            reached = std::max(reached, to);
+        }
+        return 1 + sides[fake].size() + (keys.runs.size() - distinct);
+    };
+    // A copy with a key between on its side is real where the other being real takes more than three
+    // changed bytes, and it being real at most three or, past three both ways, more keys between stand
+    // on its side.
+    for (int real = 0; real < 2; ++real) {
+        if (!sides[real].empty() && takes(1 - real) > kMostChangedBytes &&
+            (takes(real) <= kMostChangedBytes || sides[real].size() > sides[1 - real].size())) {
+            return copies[real];
+        }
     }
-    // With no key on either side, nothing names a copy (nor is there a majority): no count is needed.
-    if (forLater.empty() && forFirst.empty()) {
-        return std::string::npos;
-    }
-    // Later fake: first real, and every key between on the later copy's side was moved there.
-    const std::size_t laterFake = firstFormatCostOfFake(reads, runs, later, forLater);
-    const std::size_t firstFake = firstFormatCostOfFake(reads, runs, first, forFirst);
-    const bool firstMayBeReal = laterFake <= kMostChangedBytes;
-    const bool laterMayBeReal = firstFake <= kMostChangedBytes;
-    // The keys between decide only where one stands on the side of the copy they name.
-    if (firstMayBeReal != laterMayBeReal) {
-        return (firstMayBeReal ? forFirst : forLater).empty() ? std::string::npos : firstMayBeReal ? first : later;
-    }
-    // Beyond the damage the promise covers either way: the keys between decide as they stand.
-    if (!firstMayBeReal && forLater.size() != forFirst.size()) {
-        return forLater.size() > forFirst.size() ? later : first;
-    }
-    return std::string::npos;
-}
-
-bool firstFormatHoldsChange(const std::string& bytes, const FirstFormatKeyRead& read,
-                            const std::vector<std::pair<std::size_t, std::uint8_t>>& changes) {
-    const std::string_view key = firstFormatKeyOf(bytes, read);
-    const std::size_t at = static_cast<std::size_t>(key.data() - bytes.data());
-    return std::any_of(changes.begin(), changes.end(), [&](const std::pair<std::size_t, std::uint8_t>& change) {
-        return change.first >= at && change.first - at < key.size();
-    });
+    // Else the copy whose key one changed byte, and none of the other's, makes the checksum whole is
+    // the damaged one.
+    const bool inFirst = keys.keyHoldsTheChange(first);
+    const bool inLater = keys.keyHoldsTheChange(later);
+    return inFirst == inLater ? std::string::npos : inFirst ? later : first;
 }
 
 // What the rules below share while a damaged store is read: the bytes, the likeliest reading once a
@@ -336,7 +261,6 @@ bool firstFormatHoldsChange(const std::string& bytes, const FirstFormatKeyRead& 
 struct FirstSalvageRun {
     const std::string& bytes;
     SGUserDefaultStore::Entries& out;
-    bool& exact;
     std::vector<std::string>* undecided;
     // Made by the first rule that asks for it (rules 3 to 6), with the entries it takes.
     std::unique_ptr<FirstReading> reading;
@@ -352,91 +276,114 @@ FirstReading& firstLikeliestReading(FirstSalvageRun& run) {
     return *run.reading;
 }
 
-// Rule 8: the keys read, where they stand: those of the entries taken, those of entries one after
-// another between them, and, where a likeliest reading was made, those of whole entries joined on a side
-// (starting at the header's end or where another ends, or ending where another starts or at the last
-// line) that it did not take. Nothing asks the reading or the spans taken afterwards (the reads hold
-// where each entry starts): both go here, before the reads are laid out.
-std::vector<FirstFormatKeyRead> firstKeysRead(FirstSalvageRun& run) {
-    std::vector<Span> untaken;
-    if (run.reading) {
-        const std::vector<Span>& whole = run.reading->whole();
+// Rule 8: the keys read, in the order of the file: those of the spans taken and, in the bytes between
+// two of them (or the header or the last line), those of the entries that follow one another from
+// where the one before ends, whose first line reads, whose key holds no line end and whose line end
+// stands where its lengths put it, whether their values read or not; then, where a likeliest reading
+// was made, those of whole entries it did not take that are joined on a side (starting at the header's
+// end or where another ends, or ending where another starts or at the last line) and start after those
+// or inside the span taken before, and before the next span taken. The reading and the spans go here.
+FirstKeysRead firstReadKeys(FirstSalvageRun& run) {
+    FirstKeysRead keys{run.bytes, {}, {}, false, {}};
+    const FirstReading* reading = run.reading.get();
+    const std::vector<Span>& spans = run.spans;
+    // Rule 1 makes no reading: its spans follow one another from the header to the last line, and no
+    // bytes lie between them.
+    const std::size_t start = reading ? reading->entriesStart() : kHeaderLength;
+    const std::size_t lastLine = reading ? reading->lastLine() : spans.empty() ? start : spans.back().end;
+    // The whole entries not taken that are joined on a side, as indexes into the reading's.
+    std::vector<std::size_t> untaken;
+    if (reading) {
+        const std::vector<Span>& whole = reading->whole();
         std::vector<std::size_t> ends;
         for (const Span& span : whole) {
             ends.push_back(span.end);
         }
         std::sort(ends.begin(), ends.end());
-        auto taken = run.spans.begin();
-        for (const Span& span : whole) {
-            while (taken != run.spans.end() && taken->start < span.start) {
+        auto taken = spans.begin();
+        for (std::size_t index = 0; index < whole.size(); ++index) {
+            const Span& span = whole[index];
+            while (taken != spans.end() && taken->start < span.start) {
                 ++taken;
             }
-            if (taken != run.spans.end() && taken->start == span.start) {
+            if (taken != spans.end() && taken->start == span.start) {
                 continue;
             }
-            const bool left = span.start == kHeaderLength || std::binary_search(ends.begin(), ends.end(), span.start);
-            const bool right = span.end == run.reading->lastLine() || run.reading->wholeAt(span.end) != std::string::npos;
+            const bool left = span.start == start || std::binary_search(ends.begin(), ends.end(), span.start);
+            const bool right = span.end == lastLine || reading->wholeAt(span.end) != std::string::npos;
             if (left || right) {
-                untaken.push_back(span);
+                untaken.push_back(index);
             }
+        }
+        keys.runs = firstFormatUncovered(spans, whole, start, lastLine);
+    }
+    // Room for the reads of whole entries; those between spans taken lie where damage does, and are few.
+    keys.reads.reserve(spans.size() + untaken.size());
+    std::size_t from = start;
+    std::size_t other = 0;
+    const auto readUntaken = [&](std::size_t before, std::size_t notBefore) {
+        for (; other < untaken.size() && reading->whole()[untaken[other]].start < before; ++other) {
+            const Span& span = reading->whole()[untaken[other]];
+            if (span.start >= notBefore) {
+                keys.reads.push_back({span.start, span.end, false});
+            }
+        }
+    };
+    for (std::size_t index = 0; index <= spans.size(); ++index) {
+        const std::size_t to = index < spans.size() ? spans[index].start : lastLine;
+        // Untaken entries starting inside the span taken before (its damaged length ran over their first
+        // line) stand where they start, before what follows that span.
+        readUntaken(from, 0);
+        std::size_t at = from;
+        for (Span span; at < to && firstEntryLayout(run.bytes, at, to, span) && !reading->holdsLineEnd(span.key, span.keyLength);
+             at = span.end) {
+            keys.reads.push_back({at, span.end, false});
+        }
+        readUntaken(to, at);
+        if (index < spans.size()) {
+            keys.reads.push_back({spans[index].start, spans[index].end, true});
+            from = spans[index].end;
         }
     }
     run.reading.reset();
-    const std::vector<Span> spans = std::move(run.spans);
-    run.spans.clear();
-    return firstFormatKeysRead(run.bytes, spans, untaken);
+    std::vector<Span>().swap(run.spans);
+    return keys;
 }
 
-// Rule 9, over the keys of rule 8: each key read once is read with its entry's value where that reads;
-// of a key read twice, the keys read between decide, else the copy whose key one changed byte makes the
-// checksum whole is the damaged one, else neither is kept (undecided names it).
+// Rules 8 and 9: each key read once is read with its entry's value where that reads; of a key read
+// more than once, the copy real against each other (firstRealCopy), else none (undecided names it).
 void firstSettleKeys(FirstSalvageRun& run) {
-    const std::string& bytes = run.bytes;
-    const FirstFormatRuns runs =
-        run.reading ? firstFormatUncovered(run.spans, run.reading->whole(), run.reading->lastLine()) : FirstFormatRuns{};
-    const std::vector<FirstFormatKeyRead> reads = firstKeysRead(run);
-    std::map<std::string_view, std::vector<std::size_t>> copies;
-    for (std::size_t index = 0; index < reads.size(); ++index) {
-        copies[firstFormatKeyOf(bytes, reads[index])].push_back(index);
-    }
-    // Each read's key by its place in key order: the keys' bytes are compared once, here.
-    std::vector<std::size_t> ranks(reads.size());
-    std::size_t rank = 0;
-    for (const auto& entry : copies) {
-        for (std::size_t index : entry.second) {
-            ranks[index] = rank;
-        }
-        ++rank;
-    }
-    // The single changed bytes that make the checksum whole, worked out once, for the first key read
-    // twice that the keys between do not settle.
-    bool changesFound = false;
-    std::vector<std::pair<std::size_t, std::uint8_t>> changes;
-    const auto realCopy = [&](std::size_t first, std::size_t later) {
-        const std::size_t decided = firstFormatKeysBetweenDecide(ranks, reads, runs, first, later);
-        if (decided != std::string::npos) {
-            return decided;
-        }
-        if (!changesFound) {
-            changesFound = true;
-            std::uint32_t stored = 0;
-            const std::size_t trailer = findTrailer(bytes, stored);
-            if (trailer != std::string::npos) {
-                changes = singleByteChanges(bytes, trailer, stored);
+    FirstKeysRead keys = firstReadKeys(run);
+    const std::size_t count = keys.reads.size();
+    // The reads in key order, a key's copies in the file's order: as they stand where their keys
+    // increase, as a save writes them, else sorted.
+    std::vector<std::pair<std::string_view, std::size_t>> order;
+    for (std::size_t index = 1; index < count && order.empty(); ++index) {
+        if (!(keys.keyOf(index - 1) < keys.keyOf(index))) {
+            order.reserve(count);
+            for (std::size_t read = 0; read < count; ++read) {
+                order.emplace_back(keys.keyOf(read), read);
             }
+            std::sort(order.begin(), order.end());
         }
-        const bool inFirst = firstFormatHoldsChange(bytes, reads[first], changes);
-        const bool inLater = firstFormatHoldsChange(bytes, reads[later], changes);
-        return inFirst == inLater ? std::string::npos : inFirst ? later : first;
-    };
-    for (const auto& [key, at] : copies) {
-        const std::size_t taken = copyBeatingEveryOther(at, std::string::npos, realCopy);
-        if (taken != std::string::npos && reads[taken].taken) {
+    }
+    const auto readAt = [&](std::size_t k) { return order.empty() ? k : order[k].second; };
+    const auto keyAt = [&](std::size_t k) { return order.empty() ? keys.keyOf(k) : order[k].first; };
+    std::vector<std::size_t> copies;
+    for (std::size_t k = 0; k < count;) {
+        const std::string_view key = keyAt(k);
+        copies.clear();
+        for (; k < count && keyAt(k) == key; ++k) {
+            copies.push_back(readAt(k));
+        }
+        const std::size_t real = copyBeatingEveryOther(
+            copies, std::string::npos, [&](std::size_t first, std::size_t later) { return firstRealCopy(keys, first, later); });
+        if (real != std::string::npos && keys.reads[real].taken) {
             SGUserDefaultStore::Value value;
             Span read;
-            readSpan(bytes, reads[taken].start, read, &value);
+            readSpan(run.bytes, keys.reads[real].start, read, &value);
             run.out.emplace_hint(run.out.end(), std::string(key), std::move(value));
-        } else if (taken == std::string::npos && run.undecided) {
+        } else if (real == std::string::npos && run.undecided) {
             run.undecided->emplace_back(key);
         }
     }
@@ -447,27 +394,18 @@ bool firstOnlyTheLastLine(FirstSalvageRun& run) {
     if (!spansBeforeDamagedTrailer(run.bytes, run.spans)) {
         return false;
     }
-    run.exact = true;
     firstSettleKeys(run);
     return true;
 }
 
 // Rule 2: the one flipped bit that the checksum singles out, read as written.
 bool firstOneFlippedBit(FirstSalvageRun& run) {
-    if (!readBeforeOneFlippedBit(run.bytes, run.out)) {
-        return false;
-    }
-    run.exact = true;
-    return true;
+    return readBeforeOneFlippedBit(run.bytes, run.out);
 }
 
 // Rule 7: a reading the last line's count and checksum confirm, its mended entries as mended.
 bool firstConfirmedByTheLastLine(FirstSalvageRun& run) {
-    if (!readConfirmedByTheLastLine(run.bytes, firstLikeliestReading(run), run.out)) {
-        return false;
-    }
-    run.exact = true;
-    return true;
+    return readConfirmedByTheLastLine(run.bytes, firstLikeliestReading(run), run.out);
 }
 
 // Rules 3 to 6, then 8 and 9: the entries every best reading takes, their keys settled.
@@ -478,19 +416,21 @@ bool firstBestReading(FirstSalvageRun& run) {
 }
 
 // A rule of the reading of a damaged first-format store (docs/progress-store.md, "Reading the format
-// before"): its name, and what it does: true where it read the store, false where it passes it on to
-// the next row untouched (a reading it asked for is kept for the rows after it).
+// before"): its name, what it does (true where it read the store, false where it passes it on to the
+// next row untouched, a reading it asked for kept for the rows after it), and whether a store it reads
+// is known to be read where its entries were written.
 struct FirstFormatRule {
     const char* name;
     bool (*decide)(FirstSalvageRun& run);
+    bool exact;
 };
 
 // In the document's order of precedence; the last row always reads the store.
 const FirstFormatRule kFirstFormatRules[] = {
-    {"only the last line damaged", &firstOnlyTheLastLine},
-    {"one flipped bit", &firstOneFlippedBit},
-    {"confirmed by the last line", &firstConfirmedByTheLastLine},
-    {"the likeliest reading", &firstBestReading},
+    {"only the last line damaged", &firstOnlyTheLastLine, true},
+    {"one flipped bit", &firstOneFlippedBit, true},
+    {"confirmed by the last line", &firstConfirmedByTheLastLine, true},
+    {"the likeliest reading", &firstBestReading, false},
 };
 
 } // namespace
@@ -501,10 +441,10 @@ std::size_t salvageFirstFormat(const std::string& bytes, SGUserDefaultStore::Ent
     if (undecided) {
         undecided->clear();
     }
-    exact = false;
-    FirstSalvageRun run{bytes, out, exact, undecided, nullptr, {}};
+    FirstSalvageRun run{bytes, out, undecided, nullptr, {}};
     for (const FirstFormatRule& rule : kFirstFormatRules) {
         if (rule.decide(run)) {
+            exact = rule.exact;
             break;
         }
     }

@@ -45,6 +45,29 @@ bool parseInteger(const char* text, std::size_t length, std::int64_t& out) {
 
 } // namespace
 
+std::size_t headerEnd(const std::string& bytes) {
+    for (const char* header : {kHeader, kFirstHeader}) {
+        std::size_t changed = 0;
+        for (std::size_t k = 0; k < kHeaderLength; ++k) {
+            changed += k < bytes.size() && bytes[k] == header[k] ? 0 : 1;
+        }
+        // A changed line end reads as a deleted one where an entry's first line starts in its place.
+        const bool lineEndDeleted = bytes.size() > kHeaderLength && bytes[kHeaderLength - 1] != '\n' &&
+                                    bytes[kHeaderLength] == ' ';
+        if (changed == 0 || (changed == 1 && !lineEndDeleted)) {
+            return kHeaderLength;
+        }
+        // One byte deleted: the header's bytes before it, then those after it, its line end last.
+        for (std::size_t deleted = 0; deleted < kHeaderLength && bytes.size() >= kHeaderLength - 1; ++deleted) {
+            if (bytes.compare(0, deleted, header, deleted) == 0 &&
+                bytes.compare(deleted, kHeaderLength - 1 - deleted, header + deleted + 1) == 0) {
+                return kHeaderLength - 1;
+            }
+        }
+    }
+    return kHeaderLength;
+}
+
 std::uint32_t addToChecksum(std::uint32_t crc, const char* data, std::size_t length) {
     return SGCrc32::add(crc, data, length);
 }

@@ -21,6 +21,11 @@ extern const char kFirstHeader[];
 // Both headers have this length.
 constexpr std::size_t kHeaderLength = 17;
 
+// Where the entries start: after the file's first line where it is a header of either format with at
+// most one byte changed or deleted (kHeaderLength, or one less for a deleted byte, the line end
+// included); kHeaderLength where it is none.
+std::size_t headerEnd(const std::string& bytes);
+
 // The CRC-32 (zlib's) of the first length bytes.
 std::uint32_t checksum(const std::string& bytes, std::size_t length);
 // The CRC-32 of crc's bytes followed by the length bytes at data.

@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/store/SGUserDefaultFirstMend.h"
 #include "engine/store/SGUserDefaultFirstReading.h"
 #include "engine/store/SGUserDefaultFirstSalvage.h"
+#include "engine/store/SGUserDefaultFormat.h"
 #include "engine/store/SGUserDefaultStore.h"
 #include "tests/support/SameUserDefaultEntries.h"
 #include "tests/support/UserDefaultsFormatOne.h"
@@ -390,6 +392,43 @@ TEST(SGUserDefaultFirstReading, ALastLineWhoseEndIsChangedStillConfirmsAMend) {
     const SGUserDefaultStore::Entries read = salvaged(damaged, &exact);
     EXPECT_TRUE(exact);
     EXPECT_TRUE(kxtest::sameEntries(read, entries));
+}
+
+// The last line confirms a mend only of a reading whose keys increase, as a save writes them: with
+// KXP_A and KXP_B written the other way round, KXP_C's mended value length is not read (nor is KXP_C);
+// in order, it is.
+TEST(SGUserDefaultFirstReading, TheLastLineConfirmsOnlyAReadingWhoseKeysIncrease) {
+    for (const bool inOrder : {true, false}) {
+        SCOPED_TRACE(inOrder ? "in order" : "KXP_B before KXP_A");
+        const std::string a = "s 5 5\nKXP_Aalpha\n";
+        const std::string b = "s 5 5\nKXP_Bbravo\n";
+        std::string bytes = "KXUserDefaults 1\n" + (inOrder ? a + b : b + a) + "s 5 5\nKXP_Ccharl\n";
+        bytes += sg::userdefaults::trailerText(3, sg::userdefaults::checksum(bytes, bytes.size()));
+        bytes[bytes.find("s 5 5\nKXP_C") + 4] = '8';
+        bool exact = false;
+        const SGUserDefaultStore::Entries read = salvaged(bytes, &exact);
+        EXPECT_EQ(exact, inOrder);
+        EXPECT_EQ(read.count("KXP_C"), inOrder ? 1u : 0u);
+        EXPECT_EQ(read.size(), inOrder ? 3u : 2u);
+    }
+}
+
+// A mend reads a stretch as one entry of a kind: where its kind byte is no kind, one changed space of
+// its first line does not mend it (that would be two changes, the kind's and the space's).
+TEST(SGUserDefaultFirstReading, AStretchWhoseKindByteIsNoKindHasNoMendOfOneLayoutByte) {
+    for (const char kind : {'s', 'Q'}) {
+        SCOPED_TRACE(std::string("kind byte ") + kind);
+        std::string bytes = std::string("KXUserDefaults 1\n") + kind + "x5 5\nKXP_Ccharl\nend 1 00000000\n";
+        sg::userdefaults::FirstReading reading(bytes);
+        const std::size_t end = bytes.find("end ");
+        const std::vector<sg::userdefaults::FirstMend> mends =
+            sg::userdefaults::firstFormatMends(bytes, reading, 17, end, end);
+        ASSERT_EQ(mends.size(), kind == 's' ? 1u : 0u);
+        if (kind == 's') {
+            EXPECT_EQ(mends[0].changeCount, 1u);
+            EXPECT_EQ(mends[0].changes[0].first, 18u);
+        }
+    }
 }
 
 // Shapes the store checker found losing or misreading an untouched entry, each read as written now.

@@ -219,6 +219,81 @@ TEST(SGUserDefaultFirstSalvage, AKeyReadTwiceIsSettledByTheKeysAroundItOrTheChec
     }
 }
 
+// _13 made _16 (its last digit changed) in a store of _13, _16 and _19 as the player writes them, with
+// the last line whole or damaged as rule 4 still finds it (one byte of its "end " changed, its line end
+// changed or cut off): the checksum of that line tells the damaged copy, and _16 reads as written.
+TEST(SGUserDefaultFirstSalvage, TheChecksumOfTheLastLineRuleFourFindsTellsTheDamagedCopy) {
+    SGUserDefaultStore store("unused");
+    store.setInteger("KXP_Item_count_13", 5);
+    store.setInteger("KXP_Item_count_16", 7);
+    store.setInteger("KXP_Item_count_19", 9);
+    std::string changed = serializeFormatOne(store.entries());
+    changed[changed.find("KXP_Item_count_13") + 16] = '6';
+    const std::size_t lastLine = changed.rfind("end ");
+    std::vector<std::pair<std::string, std::string>> cases = {{"the last line whole", changed},
+                                                              {"its line end changed", changed},
+                                                              {"its line end cut off", changed.substr(0, changed.size() - 1)}};
+    cases[1].second.back() = 'x';
+    for (std::size_t k = 0; k < 4; ++k) {
+        cases.emplace_back("byte " + std::to_string(k) + " of its end changed", changed);
+        cases.back().second[lastLine + k] = 'f';
+    }
+    for (const auto& [what, bytes] : cases) {
+        SCOPED_TRACE(what);
+        const FirstSalvage read = salvageFirst(bytes);
+        ASSERT_EQ(read.entries.count("KXP_Item_count_16"), 1u);
+        EXPECT_EQ(read.entries.at("KXP_Item_count_16").integer, 7);
+        EXPECT_EQ(read.entries.at("KXP_Item_count_19").integer, 9);
+        EXPECT_EQ(read.entries.size(), 2u);
+    }
+}
+
+// Past three changed bytes, a copy with no key between on its side is never taken for real, however
+// much the other copy being real would take: KXP_M made KXP_K, and the kinds of KXP_C0, KXP_L0 and
+// KXP_L2 damaged, each run touching neither KXP_M's copy nor a key between; KXP_L1 and KXP_L3 stand
+// on the first copy's side, which takes three changed bytes. Nothing tells the copies apart.
+TEST(SGUserDefaultFirstSalvage, ACopyWithNoKeyBetweenOnItsSideIsNotRealWhateverTheOtherTakes) {
+    SGUserDefaultStore store("unused");
+    for (const char* key : {"KXP_A", "KXP_C0", "KXP_L0", "KXP_L1", "KXP_L2", "KXP_L3"}) {
+        store.setInteger(key, 5);
+    }
+    store.setInteger("KXP_K", 222);
+    store.setInteger("KXP_M", 777);
+    std::string bytes = serializeFormatOne(store.entries());
+    bytes[bytes.find("KXP_M") + 4] = 'K';
+    for (const char* key : {"KXP_C0", "KXP_L0", "KXP_L2"}) {
+        bytes[bytes.rfind("i 6 1", bytes.find(key))] = 'Q';
+    }
+    const FirstSalvage read = salvageFirst(bytes);
+    EXPECT_EQ(read.entries.count("KXP_K"), 0u) << read.entries.at("KXP_K").integer;
+    EXPECT_EQ(read.undecided, std::vector<std::string>{"KXP_K"});
+}
+
+// Only the 32 keys read right after the first copy and the 32 read right before the later one weigh a
+// pair: KXP_K is followed by 80 keys above it, then a note holding the text of 100 entries whose keys
+// sort below it, its kind damaged (its text then reads as entries), and KXP_M made KXP_K: 32 keys
+// stand on each side, and nothing tells the copies apart. Counted in full, the 100 keys below would
+// outweigh the 80 above and make the later copy real.
+TEST(SGUserDefaultFirstSalvage, OnlyThirtyTwoKeysOnEachSideOfAPairWeighIt) {
+    SGUserDefaultStore store("unused");
+    store.setInteger("KXP_K", 222);
+    for (int n = 0; n < 80; ++n) {
+        store.setInteger("KXP_L" + std::to_string(10 + n), n);
+    }
+    std::string note;
+    for (int n = 0; n < 100; ++n) {
+        note += firstFormatEntry('i', "KXP_B" + std::to_string(10 + n), "1");
+    }
+    store.setString("KXP_Lz", note);
+    store.setInteger("KXP_M", 777);
+    std::string bytes = serializeFormatOne(store.entries());
+    bytes[bytes.rfind("s 6 ", bytes.find("KXP_Lz"))] = 'Q';
+    bytes[bytes.find("KXP_M") + 4] = 'K';
+    const FirstSalvage read = salvageFirst(bytes);
+    EXPECT_EQ(read.entries.count("KXP_K"), 0u) << read.entries.at("KXP_K").integer;
+    EXPECT_EQ(read.undecided, std::vector<std::string>{"KXP_K"});
+}
+
 // Loading the store of the case nothing decides, its item keys holding an escape byte: the damage line
 // and then one line naming the key (escaped) and the damaged file's copy, which holds both copies;
 // every other entry reads.

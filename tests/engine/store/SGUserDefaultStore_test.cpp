@@ -319,6 +319,44 @@ TEST(SGUserDefaultStore, SalvageKeepsEveryEntryADamagedFileStillHoldsWhole) {
     EXPECT_TRUE(kxtest::sameEntries(salvaged, progressEntries())) << "a whole file gives what parse gives";
 }
 
+// A header with one byte deleted or changed, wherever, is still the header in either format: every
+// entry reads as written (the first one too, which a deleted byte would otherwise shift out of
+// reach). With one key changed into the one before it as well, no entry is read with another value.
+TEST(SGUserDefaultStore, AHeaderWithOneByteDeletedOrChangedIsStillTheHeader) {
+    SGUserDefaultStore store("unused");
+    store.setInteger("KXP_Item_count_13", 5);
+    store.setInteger("KXP_Item_count_16", 7);
+    store.setInteger("KXP_Item_count_19", 9);
+    const SGUserDefaultStore::Entries entries = store.entries();
+    for (const Format& format : kFormats) {
+        const std::string whole = format.write(entries);
+        const std::size_t keyDigit = whole.find("KXP_Item_count_16") + 16;
+        for (std::size_t at = 0; at < 17; ++at) {
+            for (const bool deleted : {true, false}) {
+                SCOPED_TRACE(std::string(format.name) + (deleted ? ": deleted byte " : ": changed byte ") + std::to_string(at));
+                std::string bytes = whole;
+                std::string keyChanged = whole;
+                keyChanged[keyDigit] = '3';
+                for (std::string* damaged : {&bytes, &keyChanged}) {
+                    if (deleted) {
+                        damaged->erase(at, 1);
+                    } else {
+                        (*damaged)[at] = static_cast<char>((*damaged)[at] ^ 0x20);
+                    }
+                }
+                SGUserDefaultStore::Entries salvaged;
+                SGUserDefaultStore::salvage(bytes, salvaged);
+                EXPECT_TRUE(kxtest::sameEntries(salvaged, entries));
+                SGUserDefaultStore::salvage(keyChanged, salvaged);
+                for (const auto& [key, value] : salvaged) {
+                    EXPECT_EQ(value.integer, entries.at(key).integer) << key;
+                }
+                EXPECT_EQ(salvaged.count("KXP_Item_count_19"), 1u);
+            }
+        }
+    }
+}
+
 // Every changed byte of small stores of the checked format, with every change, and of the played
 // sample's store, with three: every entry reads as written, the changed byte put back wherever it
 // lies (the header, a first line, a key, a value, a line end, the trailer). The stores hold keys one
