@@ -388,8 +388,8 @@ struct TextKey {
 };
 
 // Every place of the damaged bytes but the store's own entries' starts where text that rule 8 may read as a
-// key starts: an entry's shape there (its first line, and a line end where its lengths put its last one)
-// that reads whole, so that a reading may take it, or that starts where such a shape ends (entries
+// key starts: an entry's shape there (its first line, a key holding no line end, and a line end where its
+// lengths put its last one) that reads whole, so that a reading may take it, or that starts where such a shape ends (entries
 // following one another from where one ends). The store's own entries' starts are its own keys, not such
 // text; they still start the entries that follow them.
 std::vector<TextKey> textKeys(const CaseView& view) {
@@ -428,8 +428,8 @@ bool textReadAsKey(const CaseView& view, std::size_t from, std::size_t to) {
     return textKeysIn(textKeys(view), from, to) != 0;
 }
 
-// A damaged entry whose bytes give no key: no entry's shape (a first line, and a line end where its lengths
-// put its last one) starts in them, as every key read has (rule 8; a mend is read only where rule 7 confirms
+// A damaged entry whose bytes give no key: no entry's shape (a first line, a key holding no line end, and a
+// line end where its lengths put its last one) starts in them, as every key read has (rule 8; a mend is read only where rule 7 confirms
 // it, which a key read twice does not but by chance).
 bool givesNoKey(const CaseView& view, std::size_t index) {
     const Placed& place = view.places[index];
@@ -499,7 +499,8 @@ bool ownBeyond(const CaseView& view, const std::vector<std::size_t>& changed, co
 // right before the later one.
 constexpr std::size_t kVotersEachSide = 32;
 // Rule 9's bound: a copy with a key between on its side is real where the other being real takes more than
-// this many changed bytes (up to three, the promise's damage) and more than it being real takes.
+// this many changed bytes (up to three, the promise's damage), and it being real at most this many or, past
+// it both ways, more keys between stand on its side than on the other's.
 constexpr std::size_t kPromisedChanges = 3;
 
 // An uncovered run of rule 9: bytes between the header's end and the last line that no entry taken covers,
@@ -690,24 +691,29 @@ std::string costs(const PairCount& votes) {
 }
 
 // Whether the keys read between an untouched entry and the copy of its key that damage made surely name it
-// real (rule 9): at least one key between surely stands in order on its side, and the made copy being real
-// takes more than three changed bytes and more than the untouched one being real. Empty where they do not
-// surely name it.
+// real (rule 9): at least one key between surely stands in order on its side, the made copy being real
+// takes more than three changed bytes, and the untouched one being real at most three or, past three both
+// ways (whatever it takes), more keys between surely stand on its side than can on the made copy's. Empty
+// where they do not surely name it.
 std::string keysBetweenDecide(const CaseView& view, const std::vector<std::size_t>& changed, const MadeCopy& copy,
                               std::size_t own) {
     const PairCount votes = ruleNineCount(view, changed, Pair{copy, own});
     if (votes.ownSideLeast() == 0 || votes.copyRealLeast() <= kPromisedChanges ||
-        votes.copyRealLeast() <= votes.ownRealMost()) {
+        (votes.ownRealMost() > kPromisedChanges && votes.ownSideLeast() <= votes.copySide)) {
         return {};
     }
     return std::to_string(votes.ownSide) + " of the store's own keys, surely read, stand in order on the real "
-           "copy's side: " + costs(votes) + ", so the keys between name it real";
+           "copy's side, at most " + std::to_string(votes.copySide) + " on the made copy's: " + costs(votes) +
+           ", so the keys between name it real";
 }
 
-// Whether rule 9's comparison can name the made copy real: a key between can stand on its side, and the
-// untouched copy being real can take more than three changed bytes and more than it being real.
+// Whether rule 9's comparison can name the made copy real: a key between can stand on its side, the
+// untouched copy being real can take more than three changed bytes, and the made one being real can take
+// at most three or, past three both ways, more keys between can stand on its side than on the untouched
+// copy's.
 bool keysCanNameCopyReal(const PairCount& votes) {
-    return votes.copySide != 0 && votes.ownRealMost() > kPromisedChanges && votes.ownRealMost() > votes.copyRealLeast();
+    return votes.copySide != 0 && votes.ownRealMost() > kPromisedChanges &&
+           (votes.copyRealLeast() <= kPromisedChanges || votes.copySide > votes.ownSideLeast());
 }
 
 // Whether rule 9 can decide for the copy that damage or text made, text read as a key between the two
@@ -1044,19 +1050,41 @@ bool besideDamage(const CaseView& view, std::size_t index) {
     return before || after;
 }
 
+// Damage the format before's promise covers: up to three changed bytes, the file's length as written (a zeroed
+// run of up to three bytes).
+bool promiseDamage(const CaseView& view) {
+    if (view.damaged.size() != view.written.size()) {
+        return false;
+    }
+    std::size_t changes = 0;
+    for (std::size_t at = 0; at < view.written.size() && changes <= 3; ++at) {
+        changes += view.written[at] != view.damaged[at] ? 1 : 0;
+    }
+    return changes <= 3;
+}
+
+// "File and format", judged on a file cut short or with a zeroed run: an untouched entry is kept with its own
+// value; in the format before, a note beside damage its promise does not cover may be lost, but never read
+// with another value.
 Sentence keptAfterCut(const char* name, Format format, std::size_t minimum) {
     return perEntry(
         name,
-        "a damaged file (a file cut short, a zeroed run): the player starts with every entry the file still "
-        "holds, each with its own value (in the format before, a note beside the damage only as its own sentence says)",
+        "when a file is damaged (changed bytes, a file cut short): the player starts with every entry the file "
+        "still holds, each with its own value (in the format before, a note, a value holding a line end, beside "
+        "damage that its promise below does not cover may be lost)",
         format, minimum, [format](const CaseView& view) { return cutOrZeroed(view, format); },
         [format](const CaseView& view) {
-            return lostOrChanged(
+            std::vector<Failure> failures = lostOrChanged(
                 view,
                 [&](std::size_t index) {
-                    return format == Format::Current || !isNote(view, index) || !besideDamage(view, index);
+                    return format == Format::Current || !isNote(view, index) || !besideDamage(view, index) ||
+                           promiseDamage(view);
                 },
-                true, true);
+                true, false);
+            for (Failure& failure : lostOrChanged(view, [](std::size_t) { return true; }, false, true)) {
+                failures.push_back(std::move(failure));
+            }
+            return failures;
         },
         [](const CaseView&, const Failure&) { return std::string(); });
 }
