@@ -392,6 +392,23 @@ std::vector<Row> rows() {
         {"a zeroed run keeps every other entry; one's value changed breaks it", "first.damaged-file-keeps-entries",
          [] { return damagedBy(store(plainStore()), DamageOp::Type::Zero, 2, 3, 6); }, nullptr, Verdict::Holds,
          setValue("KXP_World", text("World")), Verdict::Broken},
+        {"a note beside a zeroed run may be lost; read with another value it breaks it",
+         "first.damaged-file-keeps-entries",
+         [] { return damagedBy(store(noteStore(), Format::First, Shape::Notes), DamageOp::Type::Zero, 0, 24, 5); },
+         [](Entries& read, const StoreCase& made) {
+             read = written(made);
+             read.erase("KXP_Character_1");
+             read.erase("KXP_Character_2");
+         },
+         Verdict::Holds, setValue("KXP_Character_2", text("ab\ncd")), Verdict::Broken},
+        {"a note beside a zeroed run of three bytes, damage the promise covers, dropped breaks it",
+         "first.damaged-file-keeps-entries",
+         [] { return damagedBy(store(noteStore(), Format::First, Shape::Notes), DamageOp::Type::Zero, 0, 24, 3); },
+         [](Entries& read, const StoreCase& made) {
+             read = written(made);
+             read.erase("KXP_Character_1");
+         },
+         Verdict::Holds, drop("KXP_Character_2"), Verdict::Broken},
         {"the current format: a zeroed run keeps every other entry; one dropped breaks it",
          "current.damaged-file-keeps-entries",
          [] { return damagedBy(store(plainStore(), Format::Current), DamageOp::Type::Zero, 2, 3, 6); }, nullptr,
@@ -417,8 +434,8 @@ TEST(FirstSentences, EachSentenceHoldsOnTheTrueReadingAndBreaksOnADoctoredOne) {
 }
 
 // The copy-value sentence's premise: no damaged key, nor other text shaped like an entry read as a key
-// (rule 8: one that reads whole, or whose first line reads with a line end where its lengths put its
-// last one, following where such a one ends), between the copy in the holder's value and the entry it
+// (rule 8: one that reads whole, or whose first line reads, its key holding no line end, with a line end
+// where its lengths put its last one, following where such a one ends), between the copy in the holder's value and the entry it
 // copies: after the copy where the holder comes first, before it where the holder comes after. Met,
 // the true reading holds and the copied entry given the copy's value breaks it; unmet, neither is judged.
 TEST(FirstSentences, CopyValuePremiseExcludesOnlyTextReadAsAKeyBetweenTheCopies) {
@@ -433,6 +450,8 @@ TEST(FirstSentences, CopyValuePremiseExcludesOnlyTextReadAsAKeyBetweenTheCopies)
         // The store the checker found: the key `M`, its line end the holder's own, follows the copy.
         {"holder first, a first line right after the copy", 0, "pre b 5 1\nKXP_D0\ni 1 0\nM", false},
         {"holder first, a whole entry after the copy", 0, "pre b 5 1\nKXP_D0\npost\ni 1 2\nM12\nx", false},
+        {"holder first, a first line right after the copy whose key holds a line end", 0,
+         "pre b 5 1\nKXP_D0\ni 3 0\nM\nN", true},
         {"holder first, a first line after the copy that follows no entry's end and reads whole nowhere", 0,
          "pre b 5 1\nKXP_D0\nxyz\ni 1 0\nM", true},
         {"holder first, a whole entry before the copy", 0, "i 1 2\nM12\nb 5 1\nKXP_D0\npost", true},
@@ -558,45 +577,60 @@ void confirmBytes(CaseView& view, const std::string& bytes) {
     }
 }
 
+// stringStore with its first key `first`.
+std::vector<std::pair<std::string, Value>> stringStoreFrom(const std::string& first) {
+    std::vector<std::pair<std::string, Value>> entries = stringStore();
+    entries[0].first = first;
+    return entries;
+}
+
 // Rule 7's chance: the second entry's value length 18 -> 98 (one digit); read as written with that one
 // digit put back. Another choice of changes, its key length 21 -> 11 and value length 98 -> 28 (two
 // digits), reads it as KXP_Item_co with the value "unt_635513second value here!". Where the last line
-// confirms that other choice (a checksum made for it), the reading it gives is excused; where it does
-// not, the same reading is broken.
+// confirms that other choice (a checksum made for it) and its keys increase (the first key KXP_Item_a_1),
+// the reading it gives is excused; where it does not, or where the first key KXP_Item_count_635512 sorts
+// above KXP_Item_co (keys that do not increase: rule 7 reads no such reading), the same reading is broken.
 TEST(FirstSentences, RuleSevenChanceOnlyWhereTheLastLineConfirmsAnotherChoice) {
-    StoreCase made = store(stringStore());
-    change(made, 1, 5, '9');
-    CaseView view = CaseJudge::view(made);
-    std::string other = view.damaged;
-    const std::size_t start = placesOf(made)[1].start;
-    other[start + 2] = '1';
-    other[start + 5] = '2';
-    Entries chanced = written(made);
-    chanced.erase("KXP_Item_count_635513");
-    chanced["KXP_Item_co"] = text("unt_635513second value here!");
-    ASSERT_EQ(shapes::firstEntryAt(other, start, other.size())->key, "KXP_Item_co");
+    struct Case {
+        const char* first;
+        const char* confirmed;  // the verdict where the last line confirms the other choice
+    };
+    for (const Case& one : {Case{"KXP_Item_a_1", "excused"}, Case{"KXP_Item_count_635512", "broken"}}) {
+        SCOPED_TRACE(one.first);
+        StoreCase made = store(stringStoreFrom(one.first));
+        change(made, 1, 5, '9');
+        CaseView view = CaseJudge::view(made);
+        std::string other = view.damaged;
+        const std::size_t start = placesOf(made)[1].start;
+        other[start + 2] = '1';
+        other[start + 5] = '2';
+        Entries chanced = written(made);
+        chanced.erase("KXP_Item_count_635513");
+        chanced["KXP_Item_co"] = text("unt_635513second value here!");
+        ASSERT_EQ(shapes::firstEntryAt(other, start, other.size())->key, "KXP_Item_co");
 
-    view.read = chanced;
-    std::string detail;
-    EXPECT_EQ(verdictOf("first.lines-and-ends-mended", view, &detail), "broken") << detail;
-    // Its own key read to a length that neither its first line as written nor as damaged gives.
-    EXPECT_EQ(verdictOf("first.unwritten-key-from-damaged-entry", view, &detail), "broken") << detail;
+        view.read = chanced;
+        std::string detail;
+        EXPECT_EQ(verdictOf("first.lines-and-ends-mended", view, &detail), "broken") << detail;
+        // Its own key read to a length that neither its first line as written nor as damaged gives.
+        EXPECT_EQ(verdictOf("first.unwritten-key-from-damaged-entry", view, &detail), "broken") << detail;
 
-    confirmBytes(view, other);
-    EXPECT_EQ(verdictOf("first.lines-and-ends-mended", view, &detail), "excused") << detail;
-    EXPECT_EQ(verdictOf("first.unwritten-key-from-damaged-entry", view, &detail), "excused") << detail;
-    // Only the reading the confirmed choice gives is excused.
-    view.read["KXP_Item_count_635514"] = text("another");
-    EXPECT_EQ(verdictOf("first.lines-and-ends-mended", view, &detail), "broken") << detail;
-    EXPECT_EQ(verdictOf("first.no-other-value", view, &detail), "broken") << detail;
+        confirmBytes(view, other);
+        EXPECT_EQ(verdictOf("first.lines-and-ends-mended", view, &detail), one.confirmed) << detail;
+        EXPECT_EQ(verdictOf("first.unwritten-key-from-damaged-entry", view, &detail), one.confirmed) << detail;
+        // Only the reading the confirmed choice gives is excused.
+        view.read["KXP_Item_count_635514"] = text("another");
+        EXPECT_EQ(verdictOf("first.lines-and-ends-mended", view, &detail), "broken") << detail;
+        EXPECT_EQ(verdictOf("first.no-other-value", view, &detail), "broken") << detail;
+    }
 }
 
 // Rule 7's chance over two stretches: the fourth entry's value length 18 -> 10 too. The other choice
 // mends the second entry as above and the fourth with its key length 21 -> 29 (KXP_Item_count_635515
 // and "fourth o" its key, "ne is here" its value): three changed bytes, confirmed by a checksum made
-// for them.
+// for them, its keys increasing.
 TEST(FirstSentences, RuleSevenChanceOverTwoStretches) {
-    StoreCase made = store(stringStore());
+    StoreCase made = store(stringStoreFrom("KXP_Item_a_1"));
     change(made, 1, 5, '9');
     change(made, 3, 6, '0');
     CaseView view = CaseJudge::view(made);
@@ -661,9 +695,10 @@ void copyKey(StoreCase& made, std::size_t copy, std::size_t kept) {
 
 // A changed byte made another entry's key this key. The keys between decide (rule 9) where the made copy
 // being real takes more than three changed bytes (its key, each key between on the real copy's side and each
-// uncovered run touching neither the real copy's entry nor those keys' entries), and more than the real one
-// being real. Two untouched keys between decide only with damage far from the pair (a value changed to no
-// number, or a first line to none, beyond the pair or touching the made copy's entry): the loss broken. A run
+// uncovered run touching neither the real copy's entry nor those keys' entries), and the real one being real
+// at most three or, past three both ways, more keys between stand on its side. Two untouched keys between
+// decide only with damage far from the pair (a value changed to no number, or a first line to none, beyond
+// the pair or touching the made copy's entry): the loss broken. A run
 // touching the real copy's entry, or a key's between on its side, counts nothing: the loss excused. Three
 // decide, the header standing below them where no key comes before the pair and the last line above them
 // where none comes after (broken). Where they do not decide, the one changed byte in the copy's key tells
@@ -713,6 +748,43 @@ TEST(FirstSentences, KeyMadeByDamageExcusesALossOnlyWhereNothingTellsTheCopiesAp
         expectCopyLossVerdicts(made, made.entries[one.copy].first, made.entries[one.own].first, one.verdict);
         expectPlayerAgrees(made, one.own, one.verdict);
         EXPECT_EQ(CaseJudge::view(made).read.count(made.entries[one.own].first) == 0, std::string(one.verdict) == "excused");
+    }
+}
+
+// Three copies of a key: KXP_Score_6 kept only where real against each copy damage made. KXP_Score_1 made
+// a copy of it far before (three untouched keys between, on its side: they name it real), KXP_Score_5 one
+// right before it (no key between, two changed bytes: nothing tells them apart). Its loss is broken with the
+// far copy alone, excused with the near one alone or with both.
+TEST(FirstSentences, KeptOnlyWhereRealAgainstEachCopy) {
+    struct Case {
+        const char* name;
+        std::vector<std::size_t> copies;  // the entries made copies of KXP_Score_6
+        const char* verdict;
+    };
+    const std::vector<Case> cases{
+        {"the far copy alone", {0}, "broken"},
+        {"the near copy alone", {4}, "excused"},
+        {"both copies", {0, 4}, "excused"},
+    };
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.name);
+        StoreCase made = scoreStore();
+        for (const std::size_t copy : one.copies) {
+            copyKey(made, copy, 5);
+        }
+        if (one.copies.size() == 1) {
+            change(made, 8, valueByte(made, 8), 'Q');  // a second changed byte, far from the pair
+        }
+        CaseView view = CaseJudge::view(made);
+        view.read = written(made);
+        for (const std::size_t copy : one.copies) {
+            view.read.erase(made.entries[copy].first);
+        }
+        std::string detail;
+        EXPECT_EQ(verdictOf("first.untouched-entry-kept", view, &detail), "holds") << detail;
+        view.read.erase("KXP_Score_6");
+        EXPECT_EQ(verdictOf("first.untouched-entry-kept", view, &detail), one.verdict) << detail;
+        EXPECT_NE(verdictOf("first.untouched-entry-kept", CaseJudge::view(made), &detail), "broken") << detail;
     }
 }
 
@@ -1001,9 +1073,13 @@ TEST(FirstSentences, RunCoveredByEntriesReadingWholeOnlyTogetherIsNoDamage) {
 
 // KXP_Score_<n> for each number, integers but the first, KXP_Score_10, whose value holds lines of entries
 // of keys `A`, `B` (and `C`) below every KXP_ key, its kind made `x` so that it reads whole nowhere: the texts
-// read as entries split its bytes into runs, three or four, the last (`z`) ending where the next entry starts.
-StoreCase holderRunsStore(const std::vector<int>& numbers, bool fourRuns) {
-    const std::string holding = fourRuns ? "x\ns 1 1\nA1\ny\ns 1 1\nB2\nz\ns 1 1\nC3\nz" : "x\ns 1 1\nA1\ny\ns 1 1\nB2\nz";
+// read as entries split its bytes into runs, two to four, the last (`z`) ending where the next entry starts;
+// or one, before the text of `A` that ends with the holder's own last line end.
+StoreCase holderRunsStore(const std::vector<int>& numbers, int runs) {
+    const std::string holding = runs == 1   ? "x\ns 1 1\nA1"
+                                : runs == 2 ? "x\ns 1 1\nA1\nz"
+                                : runs == 4 ? "x\ns 1 1\nA1\ny\ns 1 1\nB2\nz\ns 1 1\nC3\nz"
+                                            : "x\ns 1 1\nA1\ny\ns 1 1\nB2\nz";
     std::vector<std::pair<std::string, Value>> entries{{"KXP_Score_10", kxcheck::text(holding)}};
     for (const int n : numbers) {
         entries.emplace_back("KXP_Score_" + std::to_string(n), integer(n * 1000 + 7));
@@ -1013,49 +1089,83 @@ StoreCase holderRunsStore(const std::vector<int>& numbers, bool fourRuns) {
     return made;
 }
 
-// "Keys between copies", the runs: KXP_Score_55 made a copy of KXP_Score_35 (the earlier entry), the holder
+// "Keys between copies", the runs: a later entry made a copy of KXP_Score_35 (the earlier entry), the holder
 // just before the pair, its last run touching the untouched copy's entry: each run counts against the
-// untouched copy, all but the last against the made one. With three runs and KXP_Score_40 moved to
-// KXP_Score_20 (in order, on the made copy's side), the untouched copy being real takes five changed bytes,
-// the made one three, so rule 9 keeps the made copy and KXP_Score_35 read with its value is excused, as the
-// player reads it. Without the moved key (four against four) no key between stands on the made copy's side
-// and KXP_Score_40 stands on the untouched one's, which the keys between then name real: the made copy's value
-// is broken (its run count alone, four against three, makes it real no more). With four runs, both take more
-// than three: the moved key makes the made copy real (one key between on its side, none on the other),
-// KXP_Score_40 untouched the untouched one. Another value is always broken.
+// untouched copy, all but the last against the made one. Each copy being real takes one changed byte for
+// the other's key, one per key between on the other's side and one per such run; a copy with a key between
+// on its side is real where the other takes more than three, and it at most three or, past three both
+// ways, more keys between stand on its side. With {35, 40, 55, 60}: three runs and KXP_Score_40 moved to
+// KXP_Score_20 (on the made copy's side), three against five: the made copy is real, its value excused;
+// without the move, four against four, past three both ways, one key between on the untouched copy's side
+// and none on the other: the untouched copy is real, so the made copy's value and the loss are broken. Four
+// runs: four against six (moved: one key on the made copy's side, none on the other, the made copy real),
+// five against five (not moved: the untouched copy real). With KXP_Score_45 untouched on the untouched copy's
+// side beside the moved key, four runs: five against six, one key between on each side: neither is real (the
+// made copy's value broken, the loss excused); with KXP_Score_47 too, six against six, two keys between on
+// the untouched copy's side and one on the other: the untouched copy is real, its loss broken. With no key
+// between (three runs), neither copy has one on its side: neither is real, three against four. With one run
+// and the moved key, two against three: the untouched copy takes no more than three, so neither is real.
+// With two runs, KXP_Score_45 untouched and the moved key, three against four: one key between on each side,
+// but the made copy takes at most three, so it is real.
+// The texts `A`, `B` (and `C`) read as entries are taken by the document's reading whatever the player
+// read: dropping them from the reading changes no verdict. The player's own reading is never broken.
 TEST(FirstSentences, RunsOfAnEntryHoldingTextThatReadsWholeNowhereCanMakeTheMadeCopyReal) {
     struct Case {
         const char* name;
-        bool fourRuns, moved;
-        const char* verdict;  // of KXP_Score_35 read with the made copy's value
+        std::vector<int> numbers;
+        int runs;
+        bool moved;
+        const char* verdict;      // of KXP_Score_35 read with the made copy's value
+        const char* lossVerdict;  // of KXP_Score_35 lost
     };
     const std::vector<Case> cases{
-        {"three runs, a key moved to the made copy's side", false, true, "excused"},
-        {"three runs, KXP_Score_40 untouched on the untouched copy's side", false, false, "broken"},
-        {"four runs, a key moved to the made copy's side: more keys between on its side", true, true, "excused"},
-        {"four runs, KXP_Score_40 untouched on the untouched copy's side: more keys between there", true, false,
-         "broken"},
+        {"three runs, a key moved to the made copy's side", {35, 40, 55, 60}, 3, true, "excused", "excused"},
+        {"three runs, KXP_Score_40 untouched on the untouched copy's side, four changed bytes each", {35, 40, 55, 60},
+         3, false,
+         "broken", "broken"},
+        {"four runs, a key moved to the made copy's side, past three both ways", {35, 40, 55, 60}, 4, true, "excused",
+         "excused"},
+        {"four runs, KXP_Score_40 untouched on the untouched copy's side, five changed bytes each", {35, 40, 55, 60},
+         4, false,
+         "broken", "broken"},
+        {"four runs, one key between on each side, the made copy taking fewer: neither", {35, 40, 45, 55, 60}, 4, true,
+         "broken", "excused"},
+        {"four runs, two keys between on the untouched copy's side, one on the other, six changed bytes each",
+         {35, 40, 45, 47, 55, 60}, 4, true, "broken", "broken"},
+        {"three runs, no key between: none on the made copy's side", {35, 55}, 3, false, "broken", "excused"},
+        {"one run, a key moved to the made copy's side: the untouched copy takes only three", {35, 40, 55}, 1, true,
+         "broken", "excused"},
+        {"two runs, one key between on each side, the made copy taking three", {35, 40, 45, 55, 60}, 2, true,
+         "excused", "excused"},
     };
     for (const Case& one : cases) {
         SCOPED_TRACE(one.name);
-        StoreCase made = holderRunsStore({35, 40, 55, 60}, one.fourRuns);
-        change(made, 3, keyByte(made, 3) + 10, '3');
+        StoreCase made = holderRunsStore(one.numbers, one.runs);
+        // KXP_Score_55's entry (the holder comes first) made the copy.
+        const std::size_t copy = std::find(one.numbers.begin(), one.numbers.end(), 55) - one.numbers.begin() + 1;
+        change(made, static_cast<long>(copy), keyByte(made, copy) + 10, '3');
         if (one.moved) {
             change(made, 2, keyByte(made, 2) + 10, '2');
         }
         CaseView view = CaseJudge::view(made);
-        ASSERT_EQ(view.damaged.substr(placesOf(made)[3].key, 12), "KXP_Score_35");
+        ASSERT_EQ(view.damaged.substr(placesOf(made)[copy].key, 12), "KXP_Score_35");
         std::string detail;
         EXPECT_NE(verdictOf("first.first-lines-take-no-whole-entry", view, &detail), "broken") << detail;
-        // The player's reading: the made copy kept where it is real, else the untouched one.
-        const bool copyReal = std::string(one.verdict) == "excused";
-        const auto found = view.read.find("KXP_Score_35");
-        ASSERT_NE(found, view.read.end());
-        EXPECT_TRUE(shapes::sameValue(found->second, integer(copyReal ? 55007 : 35007)));
-        view.read["KXP_Score_35"] = integer(55007);
+        view.read["KXP_Score_35"] = integer(one.numbers[copy - 1] * 1000 + 7);
+        EXPECT_EQ(verdictOf("first.first-lines-take-no-whole-entry", view, &detail), one.verdict) << detail;
+        for (const char* text : {"A", "B", "C"}) {
+            view.read.erase(text);
+        }
         EXPECT_EQ(verdictOf("first.first-lines-take-no-whole-entry", view, &detail), one.verdict) << detail;
         view.read["KXP_Score_35"] = integer(5);
         EXPECT_EQ(verdictOf("first.first-lines-take-no-whole-entry", view, &detail), "broken") << detail;
+        view.read.erase("KXP_Score_35");
+        EXPECT_EQ(verdictOf("first.first-lines-take-no-whole-entry", view, &detail), one.lossVerdict) << detail;
+        // Where the untouched copy is real, the player keeps it with its own value.
+        const Entries read = CaseJudge::view(made).read;
+        const auto kept = read.find("KXP_Score_35");
+        EXPECT_EQ(kept != read.end() && shapes::sameValue(kept->second, integer(35007)),
+                  std::string(one.lossVerdict) == "broken");
     }
 }
 
@@ -1067,26 +1177,35 @@ TEST(FirstSentences, RunsOfAnEntryHoldingTextThatReadsWholeNowhereCanMakeTheMade
 // nothing. The loss is excused, as the player reads it. With KXP_Score_20 between the holder and the pair and
 // two untouched keys between (`_31`, `_32`, on the untouched copy's side), three runs: six against four, both
 // more than three, and the two keys between decide for the untouched copy: its loss is broken, and the
-// player keeps it.
+// player keeps it. With two runs (the last touching the made copy), KXP_Score_31 on the untouched copy's side
+// and KXP_Score_32 moved to KXP_Score_42 on the made copy's: four against three, one key between on each
+// side, but the untouched copy takes at most three, so it is real: its loss is broken.
 TEST(FirstSentences, KeysBetweenNameTheUntouchedCopyRealOnlyWithOneOnItsSide) {
     struct Case {
         const char* name;
         std::vector<int> numbers;
-        bool fourRuns;
+        int runs;
+        int moved;            // the number whose key's tens digit is made `4` (0: none)
         const char* verdict;  // of KXP_Score_35 lost
     };
     const std::vector<Case> cases{
-        {"three runs against the made copy, no key between", {30, 35, 60}, false, "excused"},
-        {"both more than three, no key between", {30, 35, 60}, true, "excused"},
-        {"both more than three, two keys between on the untouched copy's side", {20, 30, 31, 32, 35, 60}, false,
+        {"three runs against the made copy, no key between", {30, 35, 60}, 3, 0, "excused"},
+        {"both more than three, no key between", {30, 35, 60}, 4, 0, "excused"},
+        {"both more than three, two keys between on the untouched copy's side", {20, 30, 31, 32, 35, 60}, 3, 0,
          "broken"},
+        {"one key between on each side, the untouched copy taking three", {30, 31, 32, 35, 60}, 2, 32, "broken"},
     };
     for (const Case& one : cases) {
         SCOPED_TRACE(one.name);
-        StoreCase made = holderRunsStore(one.numbers, one.fourRuns);
+        StoreCase made = holderRunsStore(one.numbers, one.runs);
         const std::size_t copy = std::find(one.numbers.begin(), one.numbers.end(), 30) - one.numbers.begin() + 1;
         const std::size_t own = std::find(one.numbers.begin(), one.numbers.end(), 35) - one.numbers.begin() + 1;
         change(made, static_cast<long>(copy), keyByte(made, copy) + 11, '5');
+        if (one.moved != 0) {
+            const std::size_t moved =
+                std::find(one.numbers.begin(), one.numbers.end(), one.moved) - one.numbers.begin() + 1;
+            change(made, static_cast<long>(moved), keyByte(made, moved) + 10, '4');
+        }
         const CaseView view = CaseJudge::view(made);
         ASSERT_EQ(view.damaged.substr(placesOf(made)[copy].key, 12), "KXP_Score_35");
         expectCopyLossVerdicts(made, made.entries[copy].first, made.entries[own].first, one.verdict,

@@ -1,5 +1,6 @@
 #include "tools/store_checker/lib/DocumentShapes.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -199,7 +200,12 @@ std::optional<FirstEntry> firstEntryAt(const std::string& bytes, std::size_t at,
 
 std::size_t firstShapeEnd(const std::string& bytes, std::size_t at, std::size_t limit) {
     const std::optional<FirstShape> shape = firstShapeAt(bytes, at, limit);
-    return shape ? shape->end : std::string::npos;
+    const auto key = bytes.begin() + static_cast<std::ptrdiff_t>(shape ? shape->key : 0);
+    if (!shape || std::find(key, key + static_cast<std::ptrdiff_t>(shape->keyLength), '\n') !=
+                      key + static_cast<std::ptrdiff_t>(shape->keyLength)) {
+        return std::string::npos;
+    }
+    return shape->end;
 }
 
 std::optional<Entries> firstEntriesBetween(const std::string& bytes, std::size_t from, std::size_t to) {

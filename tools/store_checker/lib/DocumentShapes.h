@@ -39,9 +39,9 @@ struct FirstEntry {
 std::optional<FirstEntry> firstEntryAt(const std::string& bytes, std::size_t at, std::size_t limit);
 
 // The end of an entry's shape at a place, as the keys read between the entries a reading takes are
-// (rule 8): its first line "<kind> <key bytes> <value bytes>" and its line end, and a line end where
-// those lengths put its last one, before `limit`, whether its key and value read or not. npos where
-// the bytes there have no such shape.
+// (rule 8): its first line "<kind> <key bytes> <value bytes>" and its line end, a key holding no line
+// end, and a line end where those lengths put its last one, before `limit`, whether its value reads or
+// not. npos where the bytes there have no such shape.
 std::size_t firstShapeEnd(const std::string& bytes, std::size_t at, std::size_t limit);
 
 // First-format entries read one after another from `from`, ending exactly at `to`.

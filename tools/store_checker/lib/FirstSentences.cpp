@@ -4,23 +4,30 @@
 // read, by the document's words alone; each exception is a sentence of the document checked the same
 // way.
 #include <algorithm>
+#include <cstdio>
 #include <iterator>
 #include <map>
 #include <optional>
+#include <tuple>
 #include <unordered_map>
 
 #include "tools/store_checker/lib/DocumentShapes.h"
+#include "tools/store_checker/lib/FirstReading.h"
 #include "tools/store_checker/lib/Sentence.h"
 
 namespace kxcheck {
 
 namespace {
 
+using reading::Confirmed;
+using reading::kFlipReach;
+using reading::piecesBetween;
+using reading::ruleSevenReadings;
+using reading::Taken;
+using reading::takenEntries;
 using shapes::describe;
 using shapes::sameValue;
 
-// The most bytes before the last line at which CRC-32 never takes two flipped bits for one.
-constexpr std::size_t kFlipReach = 11450;
 
 std::size_t count(const CaseView& view) {
     return view.places.size();
@@ -169,148 +176,6 @@ std::string chanceRepair(const CaseView& view) {
     return {};
 }
 
-// A reading rule 7 confirms: what it reads and how many bytes it changes.
-struct Confirmed {
-    Entries read;
-    std::size_t changes = 0;
-};
-
-// Every reading of the bytes that rule 7 confirms: whole entries end to end from the header to the
-// last line (found from the file's end) but for one or two damaged stretches, each read as one entry
-// with at most two changed bytes of its first line and last line end (one anywhere in that line or at
-// its end, or two among its lengths' digits, its kind byte and its last line end) and ending at one of
-// the next two places where a whole entry starts or at the last line; its entries as many as the last
-// line's count, its bytes so changed giving its checksum.
-std::vector<Confirmed> ruleSevenReadings(const std::string& bytes) {
-    std::vector<Confirmed> confirmed;
-    const std::size_t last = shapes::firstLastLine(bytes);
-    const std::optional<shapes::LastLineFields> fields = shapes::lastLineFields(bytes, last);
-    if (!fields || last <= shapes::kHeader) {
-        return confirmed;
-    }
-    const std::uint32_t target = shapes::crc32(bytes, last) ^ fields->sum;
-    std::vector<std::size_t> starts;
-    std::unordered_map<std::size_t, shapes::FirstEntry> whole;
-    for (std::size_t at = shapes::kHeader; at < last; ++at) {
-        if (const std::optional<shapes::FirstEntry> entry = shapes::firstEntryAt(bytes, at, last)) {
-            starts.push_back(at);
-            whole.emplace(at, *entry);
-        }
-    }
-    // The entries read whole one after another from a place up to the last line (absent: they do not reach it).
-    std::unordered_map<std::size_t, std::size_t> toLast{{last, 0}};
-    for (auto at = starts.rbegin(); at != starts.rend(); ++at) {
-        const auto after = toLast.find(whole.at(*at).end);
-        if (after != toLast.end()) {
-            toLast[*at] = after->second + 1;
-        }
-    }
-    const std::vector<std::uint32_t> effects = shapes::bitEffects(last);
-    const auto mendsFrom = [&](std::size_t at) {
-        std::vector<std::size_t> ends;
-        for (auto next = std::upper_bound(starts.begin(), starts.end(), at); next != starts.end() && ends.size() < 2;
-             ++next) {
-            ends.push_back(*next);
-        }
-        ends.push_back(last);
-        std::vector<shapes::FirstMend> mends;
-        for (std::size_t end : ends) {
-            for (shapes::FirstMend& mend : shapes::firstMends(bytes, at, end)) {
-                mends.push_back(std::move(mend));
-            }
-        }
-        return mends;
-    };
-    // The whole entries from `from` up to `to`, where they reach it.
-    const auto wholeUpTo = [&](std::size_t from, std::size_t to, Entries* read) -> std::optional<std::size_t> {
-        std::size_t pieces = 0;
-        for (std::size_t at = from; at != to; ++pieces) {
-            const auto entry = whole.find(at);
-            if (at > to || entry == whole.end()) {
-                return std::nullopt;
-            }
-            if (read != nullptr) {
-                (*read)[entry->second.key] = entry->second.value;
-            }
-            at = entry->second.end;
-        }
-        return pieces;
-    };
-    // Second stretches: every place a stretch may start after another (the header, whole entries'
-    // starts and ends), by what their change does to the checksum.
-    struct Stretch {
-        std::size_t from;
-        shapes::FirstMend mend;
-        std::uint32_t effect;
-    };
-    std::vector<std::size_t> places{shapes::kHeader};
-    for (std::size_t at : starts) {
-        places.push_back(at);
-        places.push_back(whole.at(at).end);
-    }
-    std::sort(places.begin(), places.end());
-    places.erase(std::unique(places.begin(), places.end()), places.end());
-    std::vector<Stretch> stretches;
-    std::unordered_multimap<std::uint32_t, std::size_t> byEffect;
-    for (std::size_t from : places) {
-        if (from >= last) {
-            continue;
-        }
-        for (shapes::FirstMend& mend : mendsFrom(from)) {
-            const std::uint32_t effect = shapes::changesEffect(effects, bytes, mend.changes);
-            byEffect.emplace(effect, stretches.size());
-            stretches.push_back({from, std::move(mend), effect});
-        }
-    }
-    const auto reading = [&](const std::vector<const Stretch*>& pieces) {
-        Confirmed made;
-        std::size_t at = shapes::kHeader;
-        for (const Stretch* stretch : pieces) {
-            wholeUpTo(at, stretch->from, &made.read);
-            made.read[stretch->mend.entry.key] = stretch->mend.entry.value;
-            made.changes += stretch->mend.changes.size();
-            at = stretch->mend.entry.end;
-        }
-        wholeUpTo(at, last, &made.read);
-        return made;
-    };
-    // The places the whole entries from the header reach, with how many lie before each.
-    std::unordered_map<std::size_t, std::size_t> fromHeader;
-    for (std::size_t at = shapes::kHeader, pieces = 0;; ++pieces) {
-        fromHeader[at] = pieces;
-        const auto entry = whole.find(at);
-        if (entry == whole.end()) {
-            break;
-        }
-        at = entry->second.end;
-    }
-    for (const Stretch& first : stretches) {
-        const auto reached = fromHeader.find(first.from);
-        if (reached == fromHeader.end()) {
-            continue;
-        }
-        const std::optional<std::size_t> before = reached->second;
-        const std::size_t end = first.mend.entry.end;
-        const auto after = toLast.find(end);
-        if (first.effect == target && after != toLast.end() && *before + 1 + after->second == fields->count) {
-            confirmed.push_back(reading({&first}));
-        }
-        const auto [from, to] = byEffect.equal_range(target ^ first.effect);
-        for (auto hit = from; hit != to; ++hit) {
-            const Stretch& second = stretches[hit->second];
-            const auto rest = toLast.find(second.mend.entry.end);
-            if (second.from < end || rest == toLast.end()) {
-                continue;
-            }
-            const std::optional<std::size_t> between = wholeUpTo(end, second.from, nullptr);
-            if (between && *before + 1 + *between + 1 + rest->second == fields->count) {
-                confirmed.push_back(reading({&first, &second}));
-            }
-        }
-    }
-    return confirmed;
-}
-
 // Rule 7's chance: another choice of changes that rule 7 tries is confirmed by the last line. Empty
 // where none is; else the chance, where the player's reading is what rule 7 then reads (the one
 // confirmed reading with the fewest changed bytes), or two of those differ (rules 5 and 6 decide).
@@ -409,47 +274,56 @@ struct MadeCopy {
     std::size_t start = 0;  // its first line's start
 };
 
-// "A damaged entry's bytes read a copy of its key": a damaged entry other than the key's own whose bytes
-// as damaged give exactly the key: its own key at its length as written or as damaged, the key after a
-// first line read as damaged from a place of its first line or key, or the key starting right after a
-// line end of its value, that line end closing a first line read as damaged from a place of the entry;
-// always at the line's key length, so never a part of a longer key.
-std::optional<MadeCopy> keyMadeByDamage(const CaseView& view, const std::vector<std::size_t>& changed,
-                                        const std::string& key) {
-    const std::size_t own = writtenIndex(view, key);
-    for (std::size_t index = 0; index < count(view); ++index) {
-        if (index == own || !damagedEntry(changed, view.places[index])) {
+// "A damaged entry's bytes read a copy of its key": in a damaged entry other than the key's own, bytes as
+// damaged giving exactly the key: its own key at its length as written or as damaged, the key after a first
+// line read as damaged from a place of its first line or key, or the key starting right after a line end of
+// its value, that line end closing a first line read as damaged from a place of the entry; always at the
+// line's key length, so never a part of a longer key. Nullopt where it gives none.
+std::optional<MadeCopy> keyMadeIn(const CaseView& view, std::size_t index, const std::string& key) {
+    const Placed& place = view.places[index];
+    if (view.damaged.compare(place.key, key.size(), key) == 0 && keyReadAt(view, index, place.key, key.size())) {
+        return MadeCopy{index, place.key, place.start};
+    }
+    // A first line read as damaged from a place of its first line or key, its key after it.
+    for (std::size_t start = place.start; start < place.value; ++start) {
+        for (const shapes::LineReading& line : shapes::firstLinesNear(view.damaged, start, 0, "bis")) {
+            const std::size_t at = start + line.length;
+            if (at <= place.value && line.keyLength == key.size() && view.damaged.compare(at, key.size(), key) == 0) {
+                return MadeCopy{index, at, start};
+            }
+        }
+    }
+    // A key starting right after a line end of its value, that line end closing a first line read as damaged.
+    for (std::size_t at = place.value + 1; at < place.end; ++at) {
+        if (view.damaged[at - 1] != '\n' || view.damaged.compare(at, key.size(), key) != 0) {
             continue;
         }
-        const Placed& place = view.places[index];
-        if (view.damaged.compare(place.key, key.size(), key) == 0 && keyReadAt(view, index, place.key, key.size())) {
-            return MadeCopy{index, place.key, place.start};
-        }
-        // A first line read as damaged from a place of its first line or key, its key after it.
-        for (std::size_t start = place.start; start < place.value; ++start) {
+        for (std::size_t start = place.start; start < at; ++start) {
             for (const shapes::LineReading& line : shapes::firstLinesNear(view.damaged, start, 0, "bis")) {
-                const std::size_t at = start + line.length;
-                if (at <= place.value && line.keyLength == key.size() &&
-                    view.damaged.compare(at, key.size(), key) == 0) {
+                if (start + line.length == at && line.keyLength == key.size()) {
                     return MadeCopy{index, at, start};
-                }
-            }
-        }
-        // A key starting right after a line end of its value, that line end closing a first line read as damaged.
-        for (std::size_t at = place.value + 1; at < place.end; ++at) {
-            if (view.damaged[at - 1] != '\n' || view.damaged.compare(at, key.size(), key) != 0) {
-                continue;
-            }
-            for (std::size_t start = place.start; start < at; ++start) {
-                for (const shapes::LineReading& line : shapes::firstLinesNear(view.damaged, start, 0, "bis")) {
-                    if (start + line.length == at && line.keyLength == key.size()) {
-                        return MadeCopy{index, at, start};
-                    }
                 }
             }
         }
     }
     return std::nullopt;
+}
+
+// Every copy of a key that damage made, one per damaged entry whose bytes read it (rule 9 settles three or
+// more copies pair by pair: the one real against each other is kept).
+std::vector<MadeCopy> keysMadeByDamage(const CaseView& view, const std::vector<std::size_t>& changed,
+                                       const std::string& key) {
+    std::vector<MadeCopy> copies;
+    const std::size_t own = writtenIndex(view, key);
+    for (std::size_t index = 0; index < count(view); ++index) {
+        if (index == own || !damagedEntry(changed, view.places[index])) {
+            continue;
+        }
+        if (const std::optional<MadeCopy> copy = keyMadeIn(view, index, key)) {
+            copies.push_back(*copy);
+        }
+    }
+    return copies;
 }
 
 // An entry whose changed bytes all lie inside its value bytes (its first line, key and last line end as
@@ -514,8 +388,8 @@ struct TextKey {
 };
 
 // Every place of the damaged bytes but the store's own entries' starts where text that rule 8 may read as a
-// key starts: an entry's shape there (its first line, and a line end where its lengths put its last one)
-// that reads whole, so that a reading may take it, or that starts where such a shape ends (entries
+// key starts: an entry's shape there (its first line, a key holding no line end, and a line end where its
+// lengths put its last one) that reads whole, so that a reading may take it, or that starts where such a shape ends (entries
 // following one another from where one ends). The store's own entries' starts are its own keys, not such
 // text; they still start the entries that follow them.
 std::vector<TextKey> textKeys(const CaseView& view) {
@@ -554,8 +428,8 @@ bool textReadAsKey(const CaseView& view, std::size_t from, std::size_t to) {
     return textKeysIn(textKeys(view), from, to) != 0;
 }
 
-// A damaged entry whose bytes give no key: no entry's shape (a first line, and a line end where its lengths
-// put its last one) starts in them, as every key read has (rule 8; a mend is read only where rule 7 confirms
+// A damaged entry whose bytes give no key: no entry's shape (a first line, a key holding no line end, and a
+// line end where its lengths put its last one) starts in them, as every key read has (rule 8; a mend is read only where rule 7 confirms
 // it, which a key read twice does not but by chance).
 bool givesNoKey(const CaseView& view, std::size_t index) {
     const Placed& place = view.places[index];
@@ -568,13 +442,37 @@ bool givesNoKey(const CaseView& view, std::size_t index) {
     return true;
 }
 
+// Whether every key that text in an entry's bytes may give (rule 8: one at each place where an entry's shape
+// starts, its first line read as it stands) sorts beyond `bound`: below it stepping back (-1), above it
+// stepping on (+1).
+bool shapeKeysBeyond(const CaseView& view, const Placed& place, const std::string& bound, long step) {
+    const std::size_t last = shapes::firstLastLine(view.damaged);
+    for (std::size_t at = place.start; at < place.end && at < last; ++at) {
+        if (shapes::firstShapeEnd(view.damaged, at, last) == std::string::npos) {
+            continue;
+        }
+        const std::vector<shapes::LineReading> lines = shapes::firstLinesNear(view.damaged, at, 0, "bis");
+        if (lines.empty()) {
+            return false;
+        }
+        const std::string key = view.damaged.substr(at + lines[0].length, lines[0].keyLength);
+        if (step < 0 ? !(key < bound) : !(bound < key)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Whether the first key read beyond the pair, stepping from `from` by `step` (-1 before it, +1 after
-// it), is surely the store's own or none (the header below, the last line above every key): entries
-// that give their own key or none, and hold no text that may be read as a key, or damaged ones that give
-// no key, up to one whose key is surely read, or up to the header or the last line. Every key the store holds before the pair stands
-// below the keys between, and every one after it above them.
+// it), surely stands beyond every key between (the header below, the last line above every key): entries
+// that give their own key or none, or whose key bytes are as written and whose text that may be read as a
+// key all sorts beyond the pair's entries' written keys, or damaged ones that give no key, up to one whose
+// key is surely read, or up to the header or the last line. Every key the store holds before the pair stands
+// below the keys between, and every one after it above them (a mend of a first line, read only where rule 7
+// confirms it, reads the key as written but for rule 7's chance).
 bool ownBeyond(const CaseView& view, const std::vector<std::size_t>& changed, const std::vector<TextKey>& texts,
                std::size_t from, long step) {
+    const std::string& bound = keyOf(view, from);
     for (long index = static_cast<long>(from) + step; index >= 0 && index < static_cast<long>(count(view));
          index += step) {
         const auto at = static_cast<std::size_t>(index);
@@ -582,7 +480,12 @@ bool ownBeyond(const CaseView& view, const std::vector<std::size_t>& changed, co
         if (!view.touches[at].untouched() && givesNoKey(view, at)) {
             continue;
         }
-        if (!ownKeyOnly(view, changed, at) || textKeysIn(texts, place.start, place.end) != 0) {
+        const bool keysBeyond = ownKeyOnly(view, changed, at)
+                                    ? textKeysIn(texts, place.start, place.end) == 0 ||
+                                          shapeKeysBeyond(view, place, bound, step)
+                                    : changesBetween(changed, place.key, place.value) == 0 &&
+                                          shapeKeysBeyond(view, place, bound, step);
+        if (!keysBeyond) {
             return false;
         }
         if (wholeAsWritten(view, at)) {
@@ -595,9 +498,9 @@ bool ownBeyond(const CaseView& view, const std::vector<std::size_t>& changed, co
 // The keys rule 9 counts on each side of a pair: the 32 read right after the first copy, and the 32 read
 // right before the later one.
 constexpr std::size_t kVotersEachSide = 32;
-// Rule 9's bound: a copy with a key between on its side is real where it being real takes at most this many
-// changed bytes and the other being real more (up to three, the promise's damage, cannot make the other
-// real); where both take more, the copy with more keys between on its side is real.
+// Rule 9's bound: a copy with a key between on its side is real where the other being real takes more than
+// this many changed bytes (up to three, the promise's damage), and it being real at most this many or, past
+// it both ways, more keys between stand on its side than on the other's.
 constexpr std::size_t kPromisedChanges = 3;
 
 // An uncovered run of rule 9: bytes between the header's end and the last line that no entry taken covers,
@@ -610,30 +513,13 @@ struct Run {
     }
 };
 
-// The uncovered runs of the player's reading. The entries taken are those it read whole: the store's
-// entries that read whole where they were written (where one is not read, it is a copy rule 9 did not keep),
-// and text that reads as a whole entry, its key read with that value, lying in no such entry. A mended
-// entry is read only where rule 7 confirms its reading, whose checksum a key read twice does not give but by
-// chance. A run whose every byte some entry reading whole anywhere before the last line (rule 3, on the
-// damaged bytes) covers is no run, however many entries cover it together: text inside values that read
-// whole is bytes as written, not damage.
-std::vector<Run> uncoveredRuns(const CaseView& view) {
-    const std::string& bytes = view.damaged;
+// The uncovered runs of the damaged bytes beside the entries taken (takenEntries, rules 1 to 7, never the
+// player's reading). A run whose every byte some entry reading whole anywhere before the last line (rule 3)
+// covers is no run, however many entries cover it together: text inside values that read whole is bytes as
+// written, not damage.
+std::vector<Run> uncoveredRuns(const std::string& bytes,
+                               const std::vector<std::pair<std::size_t, std::size_t>>& taken) {
     const std::size_t last = shapes::firstLastLine(bytes);
-    const auto readWith = [&](const std::string& key, const Value& value) {
-        const auto found = view.read.find(key);
-        return found != view.read.end() && sameValue(found->second, value);
-    };
-    std::vector<std::pair<std::size_t, std::size_t>> taken;
-    for (std::size_t index = 0; index < count(view); ++index) {
-        const Placed& place = view.places[index];
-        const auto entry = shapes::firstEntryAt(bytes, place.start, last);
-        if (entry && entry->end == place.end) {
-            taken.emplace_back(place.start, place.end);
-        }
-    }
-    std::sort(taken.begin(), taken.end());
-    std::vector<std::pair<std::size_t, std::size_t>> texts;
     // bare[n]: how many of the bytes from the header's end up to n past it no entry reading whole covers.
     const std::size_t span = last > shapes::kHeader ? last - shapes::kHeader : 0;
     std::vector<std::size_t> bare(span + 1, 0);
@@ -642,18 +528,7 @@ std::vector<Run> uncoveredRuns(const CaseView& view) {
         const auto entry = shapes::firstEntryAt(bytes, at, last);
         furthest = std::max(furthest, entry ? entry->end : 0);
         bare[at - shapes::kHeader + 1] = bare[at - shapes::kHeader] + (furthest > at ? 0 : 1);
-        if (!entry || !readWith(entry->key, entry->value)) {
-            continue;
-        }
-        const auto after = std::upper_bound(taken.begin(), taken.end(), std::make_pair(at, std::string::npos));
-        const bool inside = after != taken.begin() && std::prev(after)->second > at;
-        const bool reaches = after != taken.end() && after->first < entry->end;
-        if (!inside && !reaches && (texts.empty() || texts.back().second <= at)) {
-            texts.emplace_back(at, entry->end);
-        }
     }
-    taken.insert(taken.end(), texts.begin(), texts.end());
-    std::sort(taken.begin(), taken.end());
     std::vector<Run> runs;
     const auto add = [&](std::size_t from, std::size_t to) {
         if (bare[to - shapes::kHeader] != bare[from - shapes::kHeader]) {
@@ -679,7 +554,8 @@ struct Pair {
     std::size_t own = 0;
 };
 
-// What rule 9 counts on a pair, bounded from the bytes and the player's reading.
+// What rule 9 counts on a pair, bounded from the bytes alone (the runs beside the entries the document's
+// reading takes, never the player's).
 // `ownSide`: keys of the store's own, surely read (rule 8) among the keys rule 9 counts; every one stands in
 // order on the untouched copy's side where the first key read beyond the pair on each side is the store's
 // own or none (`inOrder`). `copySide`: the most keys that can stand on the made copy's side, one for each
@@ -782,18 +658,29 @@ PairCount ruleNineCount(const CaseView& view, const std::vector<std::size_t>& ch
             holders.emplace_back(place.start, place.end);
         }
     }
-    for (const Run& run : uncoveredRuns(view)) {
-        const bool before = run.to < lowStart || (run.to == lowStart && low != own);
-        const bool after = run.from > highEnd || (run.from == highEnd && high != own);
-        votes.runsIfCopyReal += before || after ? 1 : 0;
-        if (copyEntry && run.touches(made.start, copyEntry->end)) {
-            continue;
+    // Where best readings tie (rule 6), the runs beside the entries every one takes and beside those some one
+    // takes bound the count.
+    const Taken taken = takenEntries(view.damaged);
+    bool firstSet = true;
+    for (const auto* spans : {&taken.every, &taken.some}) {
+        std::size_t ifCopyReal = 0, ifOwnReal = 0, holderRuns = 0;
+        for (const Run& run : uncoveredRuns(view.damaged, *spans)) {
+            const bool before = run.to < lowStart || (run.to == lowStart && low != own);
+            const bool after = run.from > highEnd || (run.from == highEnd && high != own);
+            ifCopyReal += before || after ? 1 : 0;
+            if (copyEntry && run.touches(made.start, copyEntry->end)) {
+                continue;
+            }
+            ++ifOwnReal;
+            const bool inHolder = std::any_of(holders.begin(), holders.end(), [&](const auto& holder) {
+                return run.from < holder.second && run.to > holder.first;
+            });
+            holderRuns += inHolder ? 1 : 0;
         }
-        ++votes.runsIfOwnReal;
-        const bool inHolder = std::any_of(holders.begin(), holders.end(), [&](const auto& holder) {
-            return run.from < holder.second && run.to > holder.first;
-        });
-        votes.holderRunsIfOwnReal += inHolder ? 1 : 0;
+        votes.runsIfCopyReal = firstSet ? ifCopyReal : std::min(votes.runsIfCopyReal, ifCopyReal);
+        votes.runsIfOwnReal = std::max(votes.runsIfOwnReal, ifOwnReal);
+        votes.holderRunsIfOwnReal = std::max(votes.holderRunsIfOwnReal, holderRuns);
+        firstSet = false;
     }
     return votes;
 }
@@ -803,41 +690,39 @@ std::string costs(const PairCount& votes) {
            " changed bytes, the untouched one at the most " + std::to_string(votes.ownRealMost());
 }
 
-// Whether the keys read between an untouched entry and the copy of its key that damage made surely decide
-// for the untouched one (rule 9): at least one key between surely stands in order on its side, and the made
-// copy being real takes more than three changed bytes; then either the untouched one being real takes at
-// most three, or both take more and more keys between surely stand on its side than can stand on the made
-// copy's. Empty where they do not surely decide.
+// Whether the keys read between an untouched entry and the copy of its key that damage made surely name it
+// real (rule 9): at least one key between surely stands in order on its side, the made copy being real
+// takes more than three changed bytes, and the untouched one being real at most three or, past three both
+// ways (whatever it takes), more keys between surely stand on its side than can on the made copy's. Empty
+// where they do not surely name it.
 std::string keysBetweenDecide(const CaseView& view, const std::vector<std::size_t>& changed, const MadeCopy& copy,
                               std::size_t own) {
     const PairCount votes = ruleNineCount(view, changed, Pair{copy, own});
-    if (votes.ownSideLeast() == 0 || votes.copyRealLeast() <= kPromisedChanges) {
+    if (votes.ownSideLeast() == 0 || votes.copyRealLeast() <= kPromisedChanges ||
+        (votes.ownRealMost() > kPromisedChanges && votes.ownSideLeast() <= votes.copySide)) {
         return {};
     }
-    if (votes.ownRealMost() <= kPromisedChanges) {
-        return std::to_string(votes.ownSide) + " of the store's own keys, surely read, stand in order on the real "
-               "copy's side: " + costs(votes) + ", so the keys between decide";
-    }
-    if (votes.ownSideLeast() > votes.copySide) {
-        return std::to_string(votes.ownSide) + " of the store's own keys, surely read, stand in order on the real "
-               "copy's side, at most " + std::to_string(votes.copySide) + " on the made copy's: " + costs(votes) +
-               ", so where both take more than three the keys between decide as they stand";
-    }
-    return {};
+    return std::to_string(votes.ownSide) + " of the store's own keys, surely read, stand in order on the real "
+           "copy's side, at most " + std::to_string(votes.copySide) + " on the made copy's: " + costs(votes) +
+           ", so the keys between name it real";
+}
+
+// Whether rule 9's comparison can name the made copy real: a key between can stand on its side, the
+// untouched copy being real can take more than three changed bytes, and the made one being real can take
+// at most three or, past three both ways, more keys between can stand on its side than on the untouched
+// copy's.
+bool keysCanNameCopyReal(const PairCount& votes) {
+    return votes.copySide != 0 && votes.ownRealMost() > kPromisedChanges &&
+           (votes.copyRealLeast() <= kPromisedChanges || votes.copySide > votes.ownSideLeast());
 }
 
 // Whether rule 9 can decide for the copy that damage or text made, text read as a key between the two
 // standing on its side, or a run of unread bytes of an entry holding such text that does not read whole,
-// counted ("Keys between copies"): a key between can stand on the made copy's side, and the untouched copy
-// being real can take more than three changed bytes; then either the made one being real can take at most
-// three, or more keys between can stand on its side than surely stand on the untouched one's (both taking
-// more). Empty where it cannot.
+// counted ("Keys between copies"), where the comparison can name that copy real. Empty where it cannot.
 std::string textKeysCanDecideForCopy(const CaseView& view, const std::vector<std::size_t>& changed,
                                      const Pair& pair) {
     const PairCount votes = ruleNineCount(view, changed, pair);
-    if ((votes.copySideText != 0 || votes.holderRunsIfOwnReal != 0) && votes.copySide != 0 &&
-        votes.ownRealMost() > kPromisedChanges &&
-        (votes.copyRealLeast() <= kPromisedChanges || votes.copySide > votes.ownSideLeast())) {
+    if ((votes.copySideText != 0 || votes.holderRunsIfOwnReal != 0) && keysCanNameCopyReal(votes)) {
         return std::to_string(votes.copySideText) + " texts read as keys between the copies stand on the made "
                "copy's side, " + std::to_string(votes.holderRunsIfOwnReal) + " runs of unread bytes of entries "
                "holding such text count: " + costs(votes) + ", so it can count as real";
@@ -845,11 +730,36 @@ std::string textKeysCanDecideForCopy(const CaseView& view, const std::vector<std
     return {};
 }
 
-// Whether something surely tells an untouched entry from the copy of its key that damage made (rule 9):
-// the keys read between the two decide, each standing in order (the first key read beyond the pair on each
-// side the store's own or none: the header stands below every key where none is read before the pair, and
-// the last line above every key where none is read after it); else the one changed byte of the file lies in
-// the copy's key (changed back, it makes the checksum whole). Empty where nothing surely does.
+// Whether one changed byte of the key at `at` (`length` bytes) makes whole the checksum of the last line that
+// rule 4 finds in the damaged bytes.
+bool keyByteMakesWhole(const CaseView& view, std::size_t at, std::size_t length) {
+    const std::size_t last = shapes::firstLastLine(view.damaged);
+    const std::optional<shapes::LastLineFields> fields = shapes::lastLineFields(view.damaged, last);
+    if (!fields || at + length > last) {
+        return false;
+    }
+    const std::uint32_t wanted = shapes::crc32(view.damaged, last) ^ fields->sum;
+    const std::vector<std::uint32_t> effects = shapes::bitEffects(last);
+    for (std::size_t place = at; place < at + length; ++place) {
+        for (unsigned mask = 1; mask < 256; ++mask) {
+            std::uint32_t effect = 0;
+            for (std::size_t bit = 0; bit < 8; ++bit) {
+                effect ^= (mask >> bit) & 1u ? effects[place * 8 + bit] : 0u;
+            }
+            if (effect == wanted) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Whether something surely tells an untouched entry from the copy of its key that damage made (rule 9): the
+// keys between name it real, each standing in order (the first key read beyond the pair on each side the
+// store's own or none: the header stands below every key where none is read before the pair, and the last
+// line above every key where none is read after it); else, where they cannot name the made copy real, one
+// changed byte of the made copy's key, and none of the untouched one's, makes the checksum whole. Empty where
+// nothing surely does.
 std::string toldApart(const CaseView& view, const std::vector<std::size_t>& changed, const MadeCopy& copy,
                       std::size_t own) {
     const std::string& key = keyOf(view, own);
@@ -857,27 +767,31 @@ std::string toldApart(const CaseView& view, const std::vector<std::size_t>& chan
     if (!decided.empty()) {
         return decided;
     }
-    if (changed.size() == 1 && changed[0] >= copy.at && changed[0] < copy.at + key.size()) {
-        return "the one changed byte lies in the copy's key: the checksum tells the copies apart";
+    if (!keysCanNameCopyReal(ruleNineCount(view, changed, Pair{copy, own})) &&
+        keyByteMakesWhole(view, copy.at, key.size()) && !keyByteMakesWhole(view, view.places[own].key, key.size())) {
+        return "one changed byte of the made copy's key, and none of the untouched one's, makes the checksum whole";
     }
     return {};
 }
 
 // The loss of an untouched entry that damage explains: a damaged entry's bytes read a copy of its key and
-// nothing tells the two copies apart. Empty where none does.
+// nothing tells the two copies apart (of three or more, it is kept only where real against each other).
+// Empty where none does.
 std::string lostToMadeCopy(const CaseView& view, const std::vector<std::size_t>& changed, std::size_t index) {
-    const std::optional<MadeCopy> copy = keyMadeByDamage(view, changed, keyOf(view, index));
-    if (!copy || !toldApart(view, changed, *copy, index).empty()) {
-        return {};
+    for (const MadeCopy& copy : keysMadeByDamage(view, changed, keyOf(view, index))) {
+        if (toldApart(view, changed, copy, index).empty()) {
+            return "the damaged bytes of " + keyOf(view, copy.index) + " read the key " + keyOf(view, index) +
+                   " (byte " + std::to_string(copy.at) + ") and nothing tells the two copies apart";
+        }
     }
-    return "the damaged bytes of " + keyOf(view, copy->index) + " read the key " + keyOf(view, index) +
-           " (byte " + std::to_string(copy->at) + ") and nothing tells the two copies apart";
+    return {};
 }
 
 // Rule 9's chance: an untouched entry's key read again from a damaged entry's bytes, the keys between not
-// surely deciding, where one changed byte in the untouched entry's key makes the last line's checksum whole:
-// the reader may take the untouched copy for the damaged one and keep the other. Each value a copy made there
-// reads with (a whole entry of the key starting in that damaged entry's bytes); none where no such chance is.
+// surely naming the untouched copy real, where one changed byte in the untouched entry's key, and none of the
+// made copy's, makes the last line's checksum whole: the reader may take the untouched copy for the damaged
+// one and keep the other. Each value such a copy reads with (a whole entry of the key starting in that damaged
+// entry's bytes); none where no such chance is.
 std::vector<Value> ruleNineChanceValues(const CaseView& view, std::size_t own) {
     std::vector<Value> values;
     const auto changed = changedPlaces(view);
@@ -885,36 +799,19 @@ std::vector<Value> ruleNineChanceValues(const CaseView& view, std::size_t own) {
         return values;
     }
     const std::string& key = keyOf(view, own);
-    const std::optional<MadeCopy> copy = keyMadeByDamage(view, *changed, key);
-    if (!copy || !keysBetweenDecide(view, *changed, *copy, own).empty()) {
-        return values;
-    }
     const std::size_t last = shapes::firstLastLine(view.damaged);
-    const std::optional<shapes::LastLineFields> fields = shapes::lastLineFields(view.damaged, last);
-    const Placed& real = view.places[own];
-    if (!fields || real.key + key.size() > last) {
-        return values;
-    }
-    const std::uint32_t wanted = shapes::crc32(view.damaged, last) ^ fields->sum;
-    const std::vector<std::uint32_t> effects = shapes::bitEffects(last);
-    bool whole = false;
-    for (std::size_t at = real.key; at < real.key + key.size() && !whole; ++at) {
-        for (unsigned mask = 1; mask < 256 && !whole; ++mask) {
-            std::uint32_t effect = 0;
-            for (std::size_t bit = 0; bit < 8; ++bit) {
-                effect ^= (mask >> bit) & 1u ? effects[at * 8 + bit] : 0u;
-            }
-            whole = effect == wanted;
+    for (const MadeCopy& copy : keysMadeByDamage(view, *changed, key)) {
+        if (!keysBetweenDecide(view, *changed, copy, own).empty() ||
+            !keyByteMakesWhole(view, view.places[own].key, key.size()) ||
+            keyByteMakesWhole(view, copy.at, key.size())) {
+            continue;
         }
-    }
-    if (!whole) {
-        return values;
-    }
-    const Placed& made = view.places[copy->index];
-    for (std::size_t at = made.start; at < made.end; ++at) {
-        const std::optional<shapes::FirstEntry> entry = shapes::firstEntryAt(view.damaged, at, last);
-        if (entry && entry->key == key) {
-            values.push_back(entry->value);
+        const Placed& made = view.places[copy.index];
+        for (std::size_t at = made.start; at < made.end; ++at) {
+            const std::optional<shapes::FirstEntry> entry = shapes::firstEntryAt(view.damaged, at, last);
+            if (entry && entry->key == key) {
+                values.push_back(entry->value);
+            }
         }
     }
     return values;
@@ -968,10 +865,7 @@ std::string readWithCopyOverTextKeys(const CaseView& view, std::size_t own) {
         const auto entry = shapes::firstEntryAt(view.damaged, at, last);
         return entry && entry->key == key && sameValue(entry->value, found->second);
     };
-    std::vector<MadeCopy> copies;
-    if (const std::optional<MadeCopy> made = keyMadeByDamage(view, *changed, key)) {
-        copies.push_back(*made);
-    }
+    std::vector<MadeCopy> copies = keysMadeByDamage(view, *changed, key);
     for (std::size_t at = shapes::kHeader; at < last; ++at) {
         const std::vector<shapes::LineReading> lines = shapes::firstLinesNear(view.damaged, at, 0, "bis");
         if (at == view.places[own].start || lines.empty() || !readsWithIt(at)) {
@@ -1104,19 +998,6 @@ std::size_t flippedBit(const CaseView& view) {
     return at * 8 + bit;
 }
 
-// The entries read whole one after another from `from` up to `to` exactly (npos where they do not).
-std::size_t piecesBetween(const std::string& bytes, std::size_t from, std::size_t to) {
-    std::size_t pieces = 0;
-    for (std::size_t at = from; at < to; ++pieces) {
-        const std::optional<shapes::FirstEntry> entry = shapes::firstEntryAt(bytes, at, to);
-        if (!entry) {
-            return std::string::npos;
-        }
-        at = entry->end;
-    }
-    return pieces;
-}
-
 // "Another flipped bit together with one other hex digit of the checksum also reads the file whole".
 std::string otherBitReadsWhole(const CaseView& view) {
     const std::size_t flipped = flippedBit(view);
@@ -1169,19 +1050,41 @@ bool besideDamage(const CaseView& view, std::size_t index) {
     return before || after;
 }
 
+// Damage the format before's promise covers: up to three changed bytes, the file's length as written (a zeroed
+// run of up to three bytes).
+bool promiseDamage(const CaseView& view) {
+    if (view.damaged.size() != view.written.size()) {
+        return false;
+    }
+    std::size_t changes = 0;
+    for (std::size_t at = 0; at < view.written.size() && changes <= 3; ++at) {
+        changes += view.written[at] != view.damaged[at] ? 1 : 0;
+    }
+    return changes <= 3;
+}
+
+// "File and format", judged on a file cut short or with a zeroed run: an untouched entry is kept with its own
+// value; in the format before, a note beside damage its promise does not cover may be lost, but never read
+// with another value.
 Sentence keptAfterCut(const char* name, Format format, std::size_t minimum) {
     return perEntry(
         name,
-        "a damaged file (a file cut short, a zeroed run): the player starts with every entry the file still "
-        "holds, each with its own value (in the format before, a note beside the damage only as its own sentence says)",
+        "when a file is damaged (changed bytes, a file cut short): the player starts with every entry the file "
+        "still holds, each with its own value (in the format before, a note, a value holding a line end, beside "
+        "damage that its promise below does not cover may be lost)",
         format, minimum, [format](const CaseView& view) { return cutOrZeroed(view, format); },
         [format](const CaseView& view) {
-            return lostOrChanged(
+            std::vector<Failure> failures = lostOrChanged(
                 view,
                 [&](std::size_t index) {
-                    return format == Format::Current || !isNote(view, index) || !besideDamage(view, index);
+                    return format == Format::Current || !isNote(view, index) || !besideDamage(view, index) ||
+                           promiseDamage(view);
                 },
-                true, true);
+                true, false);
+            for (Failure& failure : lostOrChanged(view, [](std::size_t) { return true; }, false, true)) {
+                failures.push_back(std::move(failure));
+            }
+            return failures;
         },
         [](const CaseView&, const Failure&) { return std::string(); });
 }
