@@ -1,3 +1,4 @@
+#include <csignal>
 #include <cstdio>
 
 #include "app/CommandLine.h"
@@ -21,6 +22,9 @@ int main(int argc, char** argv) {
     // Every line of output leaves as it is written, also into a file or a pipe: a crash loses none
     // and a reader following the output sees each line at once.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    // An output whose reader is gone (a pipe into tee, closed with its terminal) makes its writes fail
+    // instead of ending the player: a hang-up's way out logs its save before it writes it.
+    std::signal(SIGPIPE, SIG_IGN);
     const kx::CommandLine options = kx::CommandLine::parse(argc, argv);
     switch (options.action) {
     case kx::CommandLine::Action::Help:

@@ -189,6 +189,34 @@ TEST_F(KxplayerLifecycle, AHangupIgnoredFromTheStartStaysIgnored) {
     EXPECT_EQ(player.err(), "");
 }
 
+// Played into a pipe (`play.sh | tee log`) whose reader is gone, as a closed terminal's hang-up ends
+// tee too: the player's log lines fail to be written, and its way out still saves.
+TEST_F(KxplayerLifecycle, ALogWhoseReaderIsGoneCostsNoSave) {
+    const std::string id = std::to_string(sampleModelId("KXModelAssetPowerup", "Magnet"));
+    kxtest::TempDir dir;
+    // A refill long due, as in the table above: only the way out's save writes the second magnet.
+    {
+        sg::SGUserDefaultStore store = progressIn(dir.file("config"));
+        store.setInteger("KXP_Inventory_count", 1);
+        store.setString("KXP_Inventory_0", id + ":1");
+        store.setInteger("KXP_RefillPowerup_count", 1);
+        store.setString("KXP_RefillPowerup_0", id + ":2:60:-1000");
+        ASSERT_TRUE(store.flush());
+    }
+    // The player's standard output is a pipe whose reader has ended before the player starts.
+    const std::vector<std::string> brokenPipe = {"/bin/bash", "-c", "exec > >(exit 0); wait $!; exec \"$@\"", "bash"};
+    PlayerProcess player(dir, {"--headless", "--screenshot", "340:drawn.png", kSample},
+                         {{"XDG_CONFIG_HOME", dir.file("config")}, {"XDG_DATA_HOME", dir.file("share")}}, brokenPipe);
+    ASSERT_TRUE(player.started());
+    ASSERT_TRUE(player.waitForFile(dir.file("drawn.png"), kHangGuard)) << player.err();
+    player.signal(SIGHUP);
+    const int status = player.wait(kHangGuard);
+    EXPECT_TRUE(exitedWith(status, 0)) << "wait status " << status << "\n" << player.err();
+    sg::SGUserDefaultStore store = progressIn(dir.file("config"));
+    ASSERT_TRUE(store.load());
+    EXPECT_EQ(storedText(store, "KXP_Inventory_0"), id + ":2");
+}
+
 TEST_F(KxplayerLifecycle, ACrashKeepsEveryLineLoggedBeforeIt) {
     kxtest::TempDir dir;
     // Play on the menu: the run's heads-up display is entered at frame 302.
