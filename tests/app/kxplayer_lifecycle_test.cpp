@@ -97,6 +97,17 @@ std::uint32_t sampleModelId(const std::string& className, const std::string& nam
     return 0;
 }
 
+// An earlier run left one magnet (of that id) and its refill, long due: the refill timer's first tick
+// after the load brings the second magnet, and nothing in the game saves that but a way out.
+void storeRefillDue(const std::string& configHome, const std::string& id) {
+    sg::SGUserDefaultStore store = progressIn(configHome);
+    store.setInteger("KXP_Inventory_count", 1);
+    store.setString("KXP_Inventory_0", id + ":1");
+    store.setInteger("KXP_RefillPowerup_count", 1);
+    store.setString("KXP_RefillPowerup_0", id + ":2:60:-1000");
+    ASSERT_TRUE(store.flush());
+}
+
 TEST_F(KxplayerLifecycle, EveryWayOutSavesWhatChangedSinceTheLastSave) {
     // The magnet is the one item the sample's shop refills.
     const std::uint32_t magnet = sampleModelId("KXModelAssetPowerup", "Magnet");
@@ -127,16 +138,7 @@ TEST_F(KxplayerLifecycle, EveryWayOutSavesWhatChangedSinceTheLastSave) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         kxtest::TempDir dir;
-        // An earlier run left one magnet and its refill, long due: the refill timer's first tick after
-        // the load brings the second magnet, and nothing in the game saves that.
-        {
-            sg::SGUserDefaultStore store = progressIn(dir.file("config"));
-            store.setInteger("KXP_Inventory_count", 1);
-            store.setString("KXP_Inventory_0", id + ":1");
-            store.setInteger("KXP_RefillPowerup_count", 1);
-            store.setString("KXP_RefillPowerup_0", id + ":2:60:-1000");
-            ASSERT_TRUE(store.flush());
-        }
+        ASSERT_NO_FATAL_FAILURE(storeRefillDue(dir.file("config"), id));
         dir.write("script.txt", c.script);
         std::vector<std::string> arguments = {"--headless", "--input", dir.file("script.txt")};
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
@@ -194,15 +196,8 @@ TEST_F(KxplayerLifecycle, AHangupIgnoredFromTheStartStaysIgnored) {
 TEST_F(KxplayerLifecycle, ALogWhoseReaderIsGoneCostsNoSave) {
     const std::string id = std::to_string(sampleModelId("KXModelAssetPowerup", "Magnet"));
     kxtest::TempDir dir;
-    // A refill long due, as in the table above: only the way out's save writes the second magnet.
-    {
-        sg::SGUserDefaultStore store = progressIn(dir.file("config"));
-        store.setInteger("KXP_Inventory_count", 1);
-        store.setString("KXP_Inventory_0", id + ":1");
-        store.setInteger("KXP_RefillPowerup_count", 1);
-        store.setString("KXP_RefillPowerup_0", id + ":2:60:-1000");
-        ASSERT_TRUE(store.flush());
-    }
+    // Only the way out's save writes the second magnet.
+    ASSERT_NO_FATAL_FAILURE(storeRefillDue(dir.file("config"), id));
     // The player's standard output is a pipe whose reader has ended before the player starts.
     const std::vector<std::string> brokenPipe = {"/bin/bash", "-c", "exec > >(exit 0); wait $!; exec \"$@\"", "bash"};
     PlayerProcess player(dir, {"--headless", "--screenshot", "340:drawn.png", kSample},
