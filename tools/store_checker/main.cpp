@@ -6,7 +6,7 @@
 //
 //   kx-store-checker [--seed N] [--from N] [--count N] [--threads N] [--format current,first]
 //                    [--shape plain,notes,entry-text,first-lines]
-//                    [--damage bytes,per-entry,flip,last-line,insert,zero,cut,lengths,copy-voters]
+//                    [--damage bytes,per-entry,flip,last-line,insert,zero,cut,lengths,copy-voters,header]
 //                    [--entries MIN[-MAX]] [--reports N] [--quiet] [--minimums] [--help]
 // A number that is not a whole number (or out of range, a count of 0 among them), or a name a list does
 // not take, is refused with one line naming the option and what it takes, and exit 2. --help prints
@@ -113,7 +113,7 @@ StoreCase shrink(const StoreCase& store, const Sentence& sentence) {
     return best;
 }
 
-constexpr std::size_t kDamages = static_cast<std::size_t>(Damage::CopyVoters) + 1;
+constexpr std::size_t kDamages = static_cast<std::size_t>(Damage::Header) + 1;
 
 struct Tally {
     std::vector<std::uint64_t> held, excused, broken;

@@ -63,13 +63,13 @@ TEST(StoreCheckerOptions, RunsHelpAndUnknownOptions) {
     const std::vector<Row> rows{
         // Few cases meet few sentences' premises: "held" is said of those alone.
         {"--seed 3 --from 10 --count 20 --threads 1 --entries 5-8 --damage bytes,per-entry --quiet", 0,
-         {"20 stores", " on 1 thread: ", " of 25 sentences judged, every one held; ", " not judged: premises not met\n"},
+         {"20 stores", " on 1 thread: ", " of 27 sentences judged, every one held; ", " not judged: premises not met\n"},
          true},
         {"--seed 3 --count 4 --threads 2 --entries 5-8 --damage bytes,per-entry --quiet", 0,
          {"4 stores", " on 2 threads: "}, true},
         {"--count 1 --seed 6 --damage bytes", 0,
-         {": 5 of 25 sentences judged, every one held; 20 not judged: premises not met\n"}, true},
-        {"--count 1 --seed 5 --damage zero", 0, {": none of 25 sentences judged: premises not met\n"}, true},
+         {": 5 of 27 sentences judged, every one held; 22 not judged: premises not met\n"}, true},
+        {"--count 1 --seed 5 --damage zero", 0, {": none of 27 sentences judged: premises not met\n"}, true},
         {"--help", 0, {"usage: kx-store-checker"}, true},
         {"--count 5 --help", 0, {"usage: kx-store-checker"}, true},
         {"--bogus", 2, {}, false, "kx-store-checker: unknown option --bogus"},
@@ -80,7 +80,7 @@ TEST(StoreCheckerOptions, RunsHelpAndUnknownOptions) {
          "kx-store-checker: --format takes one or more of current,first (separated by commas), not 'second'"},
         {"--damage bytes,copy-voter", 2, {}, false,
          "kx-store-checker: --damage takes one or more of bytes,per-entry,flip,last-line,insert,zero,cut,lengths,"
-         "copy-voters (separated by commas), not 'copy-voter'"},
+         "copy-voters,header (separated by commas), not 'copy-voter'"},
         {"--shape plain,", 2, {}, false,
          "kx-store-checker: --shape takes one or more of plain,notes,entry-text,first-lines (separated by commas), "
          "not ''"},
