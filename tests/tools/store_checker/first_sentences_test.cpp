@@ -420,6 +420,15 @@ std::vector<Row> rows() {
         {"a header letter deleted; an entry read with another value breaks it", "first.header-one-byte-off",
          [] { return damagedBy(store(plainStore()), DamageOp::Type::Delete, -1, 3, 1); }, nullptr, Verdict::Holds,
          setValue("KXP_Score_5", integer(8)), Verdict::Broken},
+        // One bit from the value written, as the chance repair reads it, yet no flipped bit makes the checksum
+        // whole: no chance excuses it.
+        {"a header letter changed; a value one flipped bit off breaks it", "first.header-one-byte-off",
+         [] {
+             StoreCase made = store(plainStore());
+             flip(made, -1, 2, 0x20);
+             return made;
+         },
+         nullptr, Verdict::Holds, setValue("KXP_World", text("World Lock:0;Arena:0")), Verdict::Broken},
         {"the header's line end changed; a key never written read breaks it", "first.header-one-byte-off",
          [] {
              StoreCase made = store(plainStore());
