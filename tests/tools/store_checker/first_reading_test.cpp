@@ -169,9 +169,11 @@ TEST(FirstReading, EntriesTakenByTheRuleThatDecides) {
         // reading that takes the holder holds another whole entry, the one taking the text inside it does not.
         {"the fewest entries holding another whole entry (rule 5)", replaced(holder.bytes, holder.places[1].value, 'x'),
          {textInside}, {}},
-        // `s 1 4\ns 1 1\n1b\nb`: the entry at 17 holds the start of the one at 23, both unexplained otherwise.
+        // `s 1 4\ns 1 1\n1b\nb`: taking the entry at 17, which holds the start of the one at 23, takes one stretch
+        // after it; taking the one at 23, a stretch on each side.
         {"the fewest holding, by hand (rule 5)", handMade("s 1 4\ns 1 1\n1b\nb", 3, false), {{23, 32}}, {}},
-        // Fewest stretches: `s 1 3\nbb\n` then lines `s 1 4\n`: two stretches tie three ways with one fewer.
+        // Fewest stretches: `s 1 3\nbb\n` (no entry) then lines `s 1 4\n`: one stretch and the entries at 32 and 44,
+        // or the entries at 26 and 44 with a stretch before each, alike by the measures before.
         {"the fewest stretches (rule 5)", handMade("s 1 3\nbb\ns 1 4\ns 1 4\ns 1 4\ns 1 4\ns 1 8\n", 3, false),
          {{32, 44}, {44, 56}}, {}},
         // Most entries: `s 1 4\ns 1 5\nas 1 4\ns 1 8\n`: the entry at 17, a stretch `a` and the entry at 30, or
