@@ -6,12 +6,13 @@
 //
 //   kx-store-checker [--seed N] [--from N] [--count N] [--threads N] [--format current,first]
 //                    [--shape plain,notes,entry-text,first-lines]
-//                    [--damage bytes,per-entry,flip,last-line,insert,zero,cut,lengths,copy-voters]
+//                    [--damage bytes,per-entry,flip,last-line,insert,zero,cut,lengths,copy-voters,header]
 //                    [--entries MIN[-MAX]] [--reports N] [--quiet] [--minimums] [--help]
-// A number that is not a whole number (or out of range, a count of 0 among them), or a name a list does
-// not take, is refused with one line naming the option and what it takes, and exit 2. --help prints
-// every option with its default on standard output and exits 0; an unknown option, or one missing its
-// value, is named in one line on standard error, the usage after it, and exits 2. With --minimums (CI's run), a sentence whose premises fewer cases met than its stated
+// A number that is not a whole number (or out of range, a count of 0 and `--entries 5-3` among them), or a
+// name a list does not take, is refused with one line naming the option, what it takes and the value as
+// given, and exit 2. --help prints every option with its default on standard output and exits 0; an
+// unknown option is named in one line on standard error, one missing its value with what it takes, the
+// usage after it, and exits 2. With --minimums (CI's run), a sentence whose premises fewer cases met than its stated
 // minimum (or fewer cases of a damage drawn to test it) fails the run, with one line naming it.
 #include <algorithm>
 #include <atomic>
@@ -113,7 +114,7 @@ StoreCase shrink(const StoreCase& store, const Sentence& sentence) {
     return best;
 }
 
-constexpr std::size_t kDamages = static_cast<std::size_t>(Damage::CopyVoters) + 1;
+constexpr std::size_t kDamages = static_cast<std::size_t>(Damage::Header) + 1;
 
 struct Tally {
     std::vector<std::uint64_t> held, excused, broken;
@@ -144,27 +145,48 @@ std::string grouped(std::uint64_t number) {
     return digits;
 }
 
-// A whole number from the whole of an option's value, within [low, high]; else one line on stderr and
-// exit 2 (a run that silently reads "abc" as 0 would report success for nothing).
-std::uint64_t wholeNumber(const std::string& option, const std::string& text, std::uint64_t low, std::uint64_t high) {
-    std::uint64_t number = 0;
+// Whether the whole of a text reads as a whole number within [low, high], put in `number`.
+bool readWhole(const std::string& text, std::uint64_t low, std::uint64_t high, std::uint64_t& number) {
+    number = 0;
     bool good = !text.empty() && text.size() <= 20;
     for (char c : text) {
         if (c < '0' || c > '9') {
-            good = false;
-            break;
+            return false;
         }
         const std::uint64_t digit = static_cast<std::uint64_t>(c - '0');
         if (number > (UINT64_MAX - digit) / 10) {
-            good = false;
-            break;
+            return false;
         }
         number = number * 10 + digit;
     }
-    if (!good || number < low || number > high) {
-        std::fprintf(stderr, "kx-store-checker: %s wants a whole number from %s to %s, not '%s'\n", option.c_str(),
-                     grouped(low).c_str(), grouped(high).c_str(), text.c_str());
-        std::exit(2);
+    return good && number >= low && number <= high;
+}
+
+// What a value of a number option is, with its bounds.
+std::string wholeNumberOf(std::uint64_t low, std::uint64_t high) {
+    return "a whole number from " + grouped(low) + " to " + grouped(high);
+}
+
+// The most entries --entries takes, for either bound.
+constexpr std::uint64_t kMostEntries = 1000000;
+
+// What --entries takes: one bound, or two in order.
+std::string entriesValue() {
+    return "MIN or MIN-MAX, whole numbers from 1 to " + grouped(kMostEntries) + " with MAX not below MIN";
+}
+
+// A refused value: one line naming the option, what it takes and the value as given, and exit 2 (a run that
+// silently reads "abc" as 0 would report success for nothing).
+[[noreturn]] void refuse(const std::string& option, const std::string& wanted, const std::string& text) {
+    std::fprintf(stderr, "kx-store-checker: %s wants %s, not '%s'\n", option.c_str(), wanted.c_str(), text.c_str());
+    std::exit(2);
+}
+
+// A whole number from the whole of an option's value, within [low, high]; else refused.
+std::uint64_t wholeNumber(const std::string& option, const std::string& text, std::uint64_t low, std::uint64_t high) {
+    std::uint64_t number = 0;
+    if (!readWhole(text, low, high, number)) {
+        refuse(option, wholeNumberOf(low, high), text);
     }
     return number;
 }
@@ -178,6 +200,12 @@ std::string joined(const std::vector<T>& items, const char* (*name)(T)) {
     return text;
 }
 
+// What a list option takes: its names.
+template <typename T>
+std::string listOf(const std::vector<T>& all, const char* (*name)(T)) {
+    return "one or more of " + joined(all, name) + " (separated by commas)";
+}
+
 // The names of an option's list, separated by commas; a name it does not know is refused with one line
 // naming the option and every name it takes, and exit 2.
 template <typename T>
@@ -189,13 +217,51 @@ std::vector<T> parseList(const std::string& option, const std::string& text, con
         const std::string word = list.substr(at, comma - at);
         const auto known = std::find_if(all.begin(), all.end(), [&](T item) { return word == name(item); });
         if (known == all.end()) {
-            std::fprintf(stderr, "kx-store-checker: %s takes one or more of %s (separated by commas), not '%s'\n",
-                         option.c_str(), joined(all, name).c_str(), word.c_str());
-            std::exit(2);
+            refuse(option, listOf(all, name), word);
         }
         chosen.push_back(*known);
     }
     return chosen;
+}
+
+// The bounds of a number option's value.
+struct Bounds {
+    std::uint64_t low, high;
+};
+
+Bounds boundsOf(const std::string& option) {
+    if (option == "--seed") {
+        return {0, UINT64_MAX};
+    }
+    if (option == "--from") {
+        return {0, UINT64_MAX / 2};
+    }
+    if (option == "--count") {
+        return {1, kMostCases};  // a count of 0 would judge nothing and report every sentence held
+    }
+    if (option == "--threads") {
+        return {1, 256};
+    }
+    return {0, 1000000};  // --reports
+}
+
+// What an option that takes a value wants, as its refusals say it.
+std::string valueOf(const std::string& option) {
+    const DrawOptions all;
+    if (option == "--format") {
+        return listOf(all.formats, &formatName);
+    }
+    if (option == "--shape") {
+        return listOf(all.shapes, &shapeName);
+    }
+    if (option == "--damage") {
+        return listOf(all.damages, &damageName);
+    }
+    if (option == "--entries") {
+        return entriesValue();
+    }
+    const Bounds bounds = boundsOf(option);
+    return wholeNumberOf(bounds.low, bounds.high);
 }
 
 // Every option with its default, read from the defaults themselves.
@@ -244,22 +310,21 @@ bool parseOptions(int argc, char** argv, Options& options, bool& help) {
             return false;
         }
         if (n + 1 >= argc) {
-            std::fprintf(stderr, "kx-store-checker: %s wants a value\n", option.c_str());
+            std::fprintf(stderr, "kx-store-checker: %s wants a value: %s\n", option.c_str(), valueOf(option).c_str());
             return false;
         }
         const std::string value = argv[++n];
-        const auto number = [&](std::uint64_t low, std::uint64_t high) { return wholeNumber(option, value, low, high); };
+        const auto number = [&](const Bounds& bounds) { return wholeNumber(option, value, bounds.low, bounds.high); };
         if (option == "--seed") {
-            options.seed = number(0, UINT64_MAX);
+            options.seed = number(boundsOf(option));
         } else if (option == "--from") {
-            options.from = number(0, UINT64_MAX / 2);
+            options.from = number(boundsOf(option));
         } else if (option == "--count") {
-            // A count of 0 would judge nothing and report every sentence held.
-            options.count = number(1, kMostCases);
+            options.count = number(boundsOf(option));
         } else if (option == "--threads") {
-            options.threads = static_cast<unsigned>(number(1, 256));
+            options.threads = static_cast<unsigned>(number(boundsOf(option)));
         } else if (option == "--reports") {
-            options.reports = number(0, 1000000);
+            options.reports = number(boundsOf(option));
         } else if (option == "--format") {
             options.draw.formats = parseList<Format>(option, value, defaults.formats, &formatName);
         } else if (option == "--shape") {
@@ -267,14 +332,18 @@ bool parseOptions(int argc, char** argv, Options& options, bool& help) {
         } else if (option == "--damage") {
             options.draw.damages = parseList<Damage>(option, value, defaults.damages, &damageName);
         } else if (option == "--entries") {
+            // The value refused whole, with what it takes: `5-3` names its maximum as well as its minimum.
             const std::size_t dash = value.find('-');
-            if (dash != std::string::npos) {
-                options.draw.minEntries = wholeNumber(option, value.substr(0, dash), 1, 1000000);
-                options.draw.maxEntries = wholeNumber(option, value.substr(dash + 1), options.draw.minEntries, 1000000);
-            } else {
-                options.draw.minEntries = number(1, 1000000);
-                options.draw.maxEntries = options.draw.minEntries;
+            std::uint64_t low = 0, high = 0;
+            const bool good = dash == std::string::npos
+                                  ? readWhole(value, 1, kMostEntries, low) && readWhole(value, 1, kMostEntries, high)
+                                  : readWhole(value.substr(0, dash), 1, kMostEntries, low) &&
+                                        readWhole(value.substr(dash + 1), low, kMostEntries, high);
+            if (!good) {
+                refuse(option, entriesValue(), value);
             }
+            options.draw.minEntries = low;
+            options.draw.maxEntries = high;
         }
         if (option == "--format" || option == "--shape" || option == "--damage" || option == "--entries") {
             options.drawArguments += " " + option + " " + value;

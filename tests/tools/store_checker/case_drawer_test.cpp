@@ -1,6 +1,7 @@
-// The drawn damage that tests rule 9 of the format before: a key changed into another key of the store,
-// and one or two keys between the copies moved by one changed byte each to the made copy's side, in
-// order between the pair's neighbours or not, up to three changed bytes in all.
+// The drawn damages made to test one sentence each. Rule 9 of the format before: a key changed into another
+// key of the store, and one or two keys between the copies moved by one changed byte each to the made copy's
+// side, in order between the pair's neighbours or not, up to three changed bytes in all. The header sentence:
+// one byte of the header deleted or changed, every byte after it as written.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -73,6 +74,45 @@ TEST(CaseDrawer, CopyVotersMakeACopyAndMoveKeysBetweenToItsSide) {
     EXPECT_GT(outOfOrder, 5u);
     EXPECT_GT(atStart, 50u);
     EXPECT_GT(twoMoved, 20u);
+}
+
+TEST(CaseDrawer, HeaderDamageDeletesOrChangesOneHeaderByteAlone) {
+    DrawOptions options;
+    options.damages = {Damage::Header};
+    options.maxEntries = 40;
+    const CaseDrawer drawer(options);
+    std::size_t deleted = 0, changed = 0, otherFormat = 0, lineEnd = 0;
+    std::vector<bool> places(17, false);
+    for (std::uint64_t seed = 0; seed < 600; ++seed) {
+        SCOPED_TRACE(seed);
+        const StoreCase store = drawer.draw(seed);
+        const CaseView view = CaseJudge::view(store);
+        ASSERT_EQ(store.ops.size(), 1u);
+        const std::size_t at = store.ops[0].offset;
+        ASSERT_LT(at, 17u);
+        places[at] = true;
+        lineEnd += at == 16 ? 1 : 0;
+        const std::string& written = view.written;
+        if (view.damaged.size() + 1 == written.size()) {
+            ++deleted;
+            EXPECT_EQ(view.damaged, written.substr(0, at) + written.substr(at + 1));
+        } else {
+            ASSERT_EQ(view.damaged.size(), written.size());
+            ++changed;
+            EXPECT_NE(view.damaged[at], written[at]);
+            EXPECT_EQ(view.damaged.substr(0, at) + view.damaged.substr(at + 1), written.substr(0, at) + written.substr(at + 1));
+            otherFormat += at == 15 && view.damaged[at] == (written[at] == '1' ? '2' : '1') ? 1 : 0;
+        }
+        for (std::size_t index = 0; index < view.places.size(); ++index) {
+            EXPECT_TRUE(view.touches[index].untouched());
+        }
+        EXPECT_FALSE(view.touches[view.places.size()].untouched());
+    }
+    EXPECT_GT(deleted, 300u);
+    EXPECT_GT(changed, 150u);
+    EXPECT_GT(otherFormat, 2u);
+    EXPECT_GT(lineEnd, 15u);
+    EXPECT_EQ(std::count(places.begin(), places.end(), true), 17);
 }
 
 } // namespace

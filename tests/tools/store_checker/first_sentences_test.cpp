@@ -413,6 +413,41 @@ std::vector<Row> rows() {
          "current.damaged-file-keeps-entries",
          [] { return damagedBy(store(plainStore(), Format::Current), DamageOp::Type::Zero, 2, 3, 6); }, nullptr,
          Verdict::Holds, drop("KXP_Flag_12"), Verdict::Broken},
+        // A first line one byte from the header is the header: the entries after it read as written.
+        {"the header's line end deleted; the first entry dropped breaks it", "first.header-one-byte-off",
+         [] { return damagedBy(store(plainStore()), DamageOp::Type::Delete, -1, 16, 1); }, nullptr, Verdict::Holds,
+         drop("KXP_Flag_12"), Verdict::Broken},
+        {"a header letter deleted; an entry read with another value breaks it", "first.header-one-byte-off",
+         [] { return damagedBy(store(plainStore()), DamageOp::Type::Delete, -1, 3, 1); }, nullptr, Verdict::Holds,
+         setValue("KXP_Score_5", integer(8)), Verdict::Broken},
+        // One bit from the value written, as the chance repair reads it, yet no flipped bit makes the checksum
+        // whole: no chance excuses it.
+        {"a header letter changed; a value one flipped bit off breaks it", "first.header-one-byte-off",
+         [] {
+             StoreCase made = store(plainStore());
+             flip(made, -1, 2, 0x20);
+             return made;
+         },
+         nullptr, Verdict::Holds, setValue("KXP_World", text("World Lock:0;Arena:0")), Verdict::Broken},
+        {"the header's line end changed; a key never written read breaks it", "first.header-one-byte-off",
+         [] {
+             StoreCase made = store(plainStore());
+             flip(made, -1, 16, '\n' ^ 'X');
+             return made;
+         },
+         nullptr, Verdict::Holds, setValue("KXP_Flag_1", boolean(true)), Verdict::Broken},
+        {"the current format: the version digit deleted; the first entry dropped breaks it",
+         "current.header-one-byte-off",
+         [] { return damagedBy(store(plainStore(), Format::Current), DamageOp::Type::Delete, -1, 15, 1); }, nullptr,
+         Verdict::Holds, drop("KXP_Flag_12"), Verdict::Broken},
+        {"the current format: the version digit made the other format's; one entry dropped breaks it",
+         "current.header-one-byte-off",
+         [] {
+             StoreCase made = store(plainStore(), Format::Current);
+             flip(made, -1, 15, '1' ^ '2');
+             return made;
+         },
+         nullptr, Verdict::Holds, drop("KXP_World"), Verdict::Broken},
     };
 }
 

@@ -2,7 +2,8 @@
 // is refused with one line and exit 2, never a run of some other count reported as held; --help lists
 // every option with its default on standard output; an unknown option is named in one line; the summary
 // counts its threads in good English and says "held" only of the sentences it judged. A refused value's
-// line names the option and what it takes: the names of a list, a number's range with its digits grouped.
+// line names the option and what it takes: the names of a list, a number's range with its digits grouped, both
+// bounds of --entries; so does the line of an option missing its value.
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -63,26 +64,34 @@ TEST(StoreCheckerOptions, RunsHelpAndUnknownOptions) {
     const std::vector<Row> rows{
         // Few cases meet few sentences' premises: "held" is said of those alone.
         {"--seed 3 --from 10 --count 20 --threads 1 --entries 5-8 --damage bytes,per-entry --quiet", 0,
-         {"20 stores", " on 1 thread: ", " of 25 sentences judged, every one held; ", " not judged: premises not met\n"},
+         {"20 stores", " on 1 thread: ", " of 27 sentences judged, every one held; ", " not judged: premises not met\n"},
          true},
         {"--seed 3 --count 4 --threads 2 --entries 5-8 --damage bytes,per-entry --quiet", 0,
          {"4 stores", " on 2 threads: "}, true},
         {"--count 1 --seed 6 --damage bytes", 0,
-         {": 5 of 25 sentences judged, every one held; 20 not judged: premises not met\n"}, true},
-        {"--count 1 --seed 5 --damage zero", 0, {": none of 25 sentences judged: premises not met\n"}, true},
+         {": 5 of 27 sentences judged, every one held; 22 not judged: premises not met\n"}, true},
+        {"--count 1 --seed 5 --damage zero", 0, {": none of 27 sentences judged: premises not met\n"}, true},
         {"--help", 0, {"usage: kx-store-checker"}, true},
         {"--count 5 --help", 0, {"usage: kx-store-checker"}, true},
         {"--bogus", 2, {}, false, "kx-store-checker: unknown option --bogus"},
         {"--count 3 -x", 2, {}, false, "kx-store-checker: unknown option -x"},
-        {"--seed", 2, {}, false, "kx-store-checker: --seed wants a value"},
+        // A missing value's line says what the option takes, as a refused value's does.
+        {"--seed", 2, {}, false,
+         "kx-store-checker: --seed wants a value: a whole number from 0 to 18,446,744,073,709,551,615"},
+        {"--count 5 --entries", 2, {}, false,
+         "kx-store-checker: --entries wants a value: MIN or MIN-MAX, whole numbers from 1 to 1,000,000 with MAX not "
+         "below MIN"},
+        {"--damage", 2, {}, false,
+         "kx-store-checker: --damage wants a value: one or more of bytes,per-entry,flip,last-line,insert,zero,cut,"
+         "lengths,copy-voters,header (separated by commas)"},
         // A refused value names its option and what it takes, in numbers a person reads.
         {"--format second", 2, {}, false,
-         "kx-store-checker: --format takes one or more of current,first (separated by commas), not 'second'"},
+         "kx-store-checker: --format wants one or more of current,first (separated by commas), not 'second'"},
         {"--damage bytes,copy-voter", 2, {}, false,
-         "kx-store-checker: --damage takes one or more of bytes,per-entry,flip,last-line,insert,zero,cut,lengths,"
-         "copy-voters (separated by commas), not 'copy-voter'"},
+         "kx-store-checker: --damage wants one or more of bytes,per-entry,flip,last-line,insert,zero,cut,lengths,"
+         "copy-voters,header (separated by commas), not 'copy-voter'"},
         {"--shape plain,", 2, {}, false,
-         "kx-store-checker: --shape takes one or more of plain,notes,entry-text,first-lines (separated by commas), "
+         "kx-store-checker: --shape wants one or more of plain,notes,entry-text,first-lines (separated by commas), "
          "not ''"},
         {"--count 0", 2, {}, false,
          "kx-store-checker: --count wants a whole number from 1 to 1,000,000,000,000, not '0'"},
@@ -90,7 +99,19 @@ TEST(StoreCheckerOptions, RunsHelpAndUnknownOptions) {
         {"--count 1000000000001 --format none", 2, {}, false,
          "kx-store-checker: --count wants a whole number from 1 to 1,000,000,000,000, not '1000000000001'"},
         {"--threads 257", 2, {}, false, "kx-store-checker: --threads wants a whole number from 1 to 256, not '257'"},
-        {"--entries 3-2", 2, {}, false, "kx-store-checker: --entries wants a whole number from 3 to 1,000,000, not '2'"},
+        // --entries names its whole value and both bounds' rules, whichever bound is wrong.
+        {"--entries 5-3", 2, {}, false,
+         "kx-store-checker: --entries wants MIN or MIN-MAX, whole numbers from 1 to 1,000,000 with MAX not below MIN, "
+         "not '5-3'"},
+        {"--entries 0-3", 2, {}, false,
+         "kx-store-checker: --entries wants MIN or MIN-MAX, whole numbers from 1 to 1,000,000 with MAX not below MIN, "
+         "not '0-3'"},
+        {"--entries 5-1000001", 2, {}, false,
+         "kx-store-checker: --entries wants MIN or MIN-MAX, whole numbers from 1 to 1,000,000 with MAX not below MIN, "
+         "not '5-1000001'"},
+        {"--reports -1", 2, {}, false, "kx-store-checker: --reports wants a whole number from 0 to 1,000,000, not '-1'"},
+        {"--from x", 2, {}, false,
+         "kx-store-checker: --from wants a whole number from 0 to 9,223,372,036,854,775,807, not 'x'"},
     };
     kxtest::TempDir folder;
     for (const Row& row : rows) {

@@ -348,6 +348,22 @@ void drawDamage(Random& random, StoreCase& store) {
     case Damage::CopyVoters:
         drawCopyVoters(random, store, bytes, placed, lastLine);
         break;
+    case Damage::Header: {
+        // One byte of the header deleted, or changed (its version digit now and then into the other format's).
+        DamageOp op;
+        op.anchor = -1;
+        op.offset = below(random, header);
+        if (chance(random, 60)) {
+            op.type = DamageOp::Type::Delete;
+            op.length = 1;
+        } else if (op.offset == header - 2 && chance(random, 30)) {
+            op.mask = '1' ^ '2';
+        } else {
+            op.mask = static_cast<std::uint8_t>(between(random, 1, 255));
+        }
+        store.ops.push_back(op);
+        break;
+    }
     case Damage::Zero:
     case Damage::Cut: {
         const DamageOp at = anyChange(header);

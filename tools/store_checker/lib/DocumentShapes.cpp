@@ -245,6 +245,27 @@ std::optional<std::uint32_t> lastLineSum(const std::string& bytes, std::size_t a
     return sum;
 }
 
+std::size_t headerEnd(const std::string& bytes) {
+    for (const std::string header : {"KXUserDefaults 1\n", "KXUserDefaults 2\n"}) {
+        const std::string line = bytes.substr(0, kHeader);
+        std::size_t changed = header.size() - line.size();
+        for (std::size_t n = 0; n < line.size(); ++n) {
+            changed += line[n] != header[n] ? 1 : 0;
+        }
+        // Its line end deleted: the first entry's kind stands in its place, a space after it.
+        const bool lineEndGone = bytes.size() > kHeader && bytes[kHeader - 1] != '\n' && bytes[kHeader] == ' ';
+        if (changed == 0 || (changed == 1 && !lineEndGone)) {
+            return kHeader;
+        }
+        for (std::size_t gone = 0; gone < kHeader; ++gone) {
+            if (bytes.compare(0, kHeader - 1, std::string(header).erase(gone, 1)) == 0) {
+                return kHeader - 1;
+            }
+        }
+    }
+    return kHeader;
+}
+
 std::optional<Entries> firstWhole(const std::string& bytes) {
     if (bytes.compare(0, kHeader, "KXUserDefaults 1\n") != 0) {
         return std::nullopt;

@@ -18,6 +18,12 @@ namespace shapes {
 // The header's length (`KXUserDefaults 1` or `2` and its line end).
 constexpr std::size_t kHeader = 17;
 
+// Where the first entry starts after a first line that is a header of either format or differs from one by
+// one deleted or changed byte: after its line end, or after the byte in its place where that line end is
+// changed; where the line end is deleted (another byte in its place, a space after that), right after the
+// header's other bytes. kHeader where the first line is no such header.
+std::size_t headerEnd(const std::string& bytes);
+
 // CRC-32 (the zlib one) of bytes [0, length).
 std::uint32_t crc32(const std::string& bytes, std::size_t length);
 

@@ -17,13 +17,14 @@ std::vector<Confirmed> ruleSevenReadings(const std::string& bytes, const std::ve
     std::vector<Confirmed> confirmed;
     const std::size_t last = shapes::firstLastLine(bytes);
     const std::optional<shapes::LastLineFields> fields = shapes::lastLineFields(bytes, last);
-    if (!fields || last <= shapes::kHeader) {
+    const std::size_t header = shapes::headerEnd(bytes);
+    if (!fields || last <= header) {
         return confirmed;
     }
     const std::uint32_t target = shapes::crc32(bytes, last) ^ fields->sum;
     std::vector<std::size_t> wholeStarts;
     std::unordered_map<std::size_t, shapes::FirstEntry> whole;
-    for (std::size_t at = shapes::kHeader; at < last; ++at) {
+    for (std::size_t at = header; at < last; ++at) {
         if (const std::optional<shapes::FirstEntry> entry = shapes::firstEntryAt(bytes, at, last)) {
             wholeStarts.push_back(at);
             whole.emplace(at, *entry);
@@ -76,7 +77,7 @@ std::vector<Confirmed> ruleSevenReadings(const std::string& bytes, const std::ve
         shapes::FirstMend mend;
         std::uint32_t effect;
     };
-    std::vector<std::size_t> places{shapes::kHeader};
+    std::vector<std::size_t> places{header};
     for (std::size_t at : wholeStarts) {
         places.push_back(at);
         places.push_back(whole.at(at).end);
@@ -98,7 +99,7 @@ std::vector<Confirmed> ruleSevenReadings(const std::string& bytes, const std::ve
     // The reading of those stretches, where its keys increase.
     const auto reading = [&](const std::vector<const Stretch*>& pieces) {
         Confirmed made;
-        std::size_t at = shapes::kHeader;
+        std::size_t at = header;
         for (const Stretch* stretch : pieces) {
             wholeUpTo(at, stretch->from, &made);
             made.read[stretch->mend.entry.key] = stretch->mend.entry.value;
@@ -125,7 +126,7 @@ std::vector<Confirmed> ruleSevenReadings(const std::string& bytes, const std::ve
     };
     // The places the whole entries from the header reach, with how many lie before each.
     std::unordered_map<std::size_t, std::size_t> fromHeader;
-    for (std::size_t at = shapes::kHeader, pieces = 0;; ++pieces) {
+    for (std::size_t at = header, pieces = 0;; ++pieces) {
         fromHeader[at] = pieces;
         const auto entry = whole.find(at);
         if (entry == whole.end()) {
@@ -177,7 +178,7 @@ namespace {
 // The entries read whole one after another from the header: where each lies, up to where they stop.
 std::vector<std::pair<std::size_t, std::size_t>> chainFromHeader(const std::string& bytes, std::size_t limit) {
     std::vector<std::pair<std::size_t, std::size_t>> spans;
-    for (std::size_t at = shapes::kHeader;;) {
+    for (std::size_t at = shapes::headerEnd(bytes);;) {
         const std::optional<shapes::FirstEntry> entry = shapes::firstEntryAt(bytes, at, limit);
         if (!entry) {
             return spans;
@@ -191,7 +192,7 @@ std::vector<std::pair<std::size_t, std::size_t>> chainFromHeader(const std::stri
 // byte from the last line those entries call for.
 std::optional<std::vector<std::pair<std::size_t, std::size_t>>> ruleOneSpans(const std::string& bytes) {
     std::vector<std::pair<std::size_t, std::size_t>> spans = chainFromHeader(bytes, bytes.size());
-    const std::size_t end = spans.empty() ? shapes::kHeader : spans.back().second;
+    const std::size_t end = spans.empty() ? shapes::headerEnd(bytes) : spans.back().second;
     char sum[9];
     std::snprintf(sum, sizeof sum, "%08x", static_cast<unsigned>(shapes::crc32(bytes, end)));
     const std::string wanted = "end " + std::to_string(spans.size()) + " " + sum + "\n";
@@ -210,13 +211,14 @@ std::optional<std::vector<std::pair<std::size_t, std::size_t>>> ruleOneSpans(con
 std::optional<std::vector<std::pair<std::size_t, std::size_t>>> ruleTwoSpans(const std::string& bytes,
                                                                                std::size_t last) {
     const std::optional<shapes::LastLineFields> fields = shapes::lastLineFields(bytes, last);
-    if (!fields || last > kFlipReach || last <= shapes::kHeader) {
+    const std::size_t header = shapes::headerEnd(bytes);
+    if (!fields || last > kFlipReach || last <= header) {
         return std::nullopt;
     }
     const std::uint32_t wanted = shapes::crc32(bytes, last) ^ fields->sum;
     const std::vector<std::uint32_t> effects = shapes::bitEffects(last);
     std::optional<std::vector<std::pair<std::size_t, std::size_t>>> found;
-    for (std::size_t bit = shapes::kHeader * 8; bit < effects.size(); ++bit) {
+    for (std::size_t bit = header * 8; bit < effects.size(); ++bit) {
         std::size_t digits = 0;
         for (int nibble = 0; nibble < 8; ++nibble) {
             digits += (((effects[bit] ^ wanted) >> (4 * nibble)) & 0xf) != 0 ? 1 : 0;
@@ -226,7 +228,7 @@ std::optional<std::vector<std::pair<std::size_t, std::size_t>>> ruleTwoSpans(con
         }
         std::string repaired = bytes;
         repaired[bit / 8] = static_cast<char>(repaired[bit / 8] ^ (1 << (bit % 8)));
-        if (piecesBetween(repaired, shapes::kHeader, last) != fields->count) {
+        if (piecesBetween(repaired, header, last) != fields->count) {
             continue;
         }
         if (digits == 1 || found) {
@@ -263,14 +265,15 @@ Taken bestReadings(const std::string& bytes, std::size_t last, std::vector<std::
     std::vector<std::size_t> starts;
     std::vector<std::size_t> ends;  // of the entry starting at starts[n]
     std::vector<std::size_t> keyAt;
-    for (std::size_t at = shapes::kHeader; at < last; ++at) {
+    const std::size_t header = shapes::headerEnd(bytes);
+    for (std::size_t at = header; at < last; ++at) {
         if (const auto entry = shapes::firstEntryAt(bytes, at, last)) {
             starts.push_back(at);
             ends.push_back(entry->end);
             keyAt.push_back(bytes.find('\n', at) + 1);
         }
     }
-    std::vector<std::size_t> places{shapes::kHeader, last};
+    std::vector<std::size_t> places{header, last};
     places.insert(places.end(), starts.begin(), starts.end());
     places.insert(places.end(), ends.begin(), ends.end());
     std::sort(places.begin(), places.end());

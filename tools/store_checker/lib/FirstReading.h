@@ -40,7 +40,8 @@ struct Taken {
     std::vector<std::pair<std::size_t, std::size_t>> every, some;
 };
 
-// The entries the reading of the damaged bytes takes, by the document's rules 1 to 7.
+// The entries the reading of the damaged bytes takes, by the document's rules 1 to 7, from the header's end
+// (shapes::headerEnd: a first line one byte from a header is the header).
 Taken takenEntries(const std::string& bytes);
 
 // The entries read whole one after another from `from` up to `to` exactly (npos where they do not).

@@ -1,6 +1,6 @@
 // The first format's sentences of docs/progress-store.md ("Reading the format before": its promise and
 // what its limits say text shaped like an entry never does), and those of any damaged file (a file cut
-// short, a zeroed run) in both formats. Each judges the bytes as written and as damaged and what the player
+// short, a zeroed run, a header one byte off) in both formats. Each judges the bytes as written and as damaged and what the player
 // read, by the document's words alone; each exception is a sentence of the document checked the same
 // way.
 #include <algorithm>
@@ -1089,6 +1089,61 @@ Sentence keptAfterCut(const char* name, Format format, std::size_t minimum) {
         [](const CaseView&, const Failure&) { return std::string(); });
 }
 
+// The only damage one byte of the header deleted or changed, in a store whose values hold no text shaped like
+// entries of its format.
+bool headerOneByteOff(const CaseView& view, Format format) {
+    const std::vector<DamageOp>& ops = view.store->ops;
+    if (view.store->format != format || ops.size() != 1 || ops[0].anchor != -1 || ops[0].offset >= shapes::kHeader ||
+        view.damaged == view.written) {
+        return false;
+    }
+    const bool deleted = ops[0].type == DamageOp::Type::Delete && ops[0].length == 1;
+    if (!deleted && ops[0].type != DamageOp::Type::Change) {
+        return false;
+    }
+    return format == Format::First ? firstClean(view) : currentClean(view);
+}
+
+// The chance the promise names, met with a header one byte off (the checksum covers the header): one flipped bit
+// past the header makes the checksum whole and the file read whole, and is taken as a repair (rule 2). Empty where
+// none does, or the player read otherwise.
+std::string headerChanceRepair(const CaseView& view) {
+    const std::string& bytes = view.damaged;
+    const std::size_t last = shapes::firstLastLine(bytes), header = shapes::headerEnd(bytes);
+    const std::optional<shapes::LastLineFields> fields = shapes::lastLineFields(bytes, last);
+    if (view.store->format != Format::First || !fields || last > kFlipReach || last <= header) {
+        return {};
+    }
+    const std::uint32_t wanted = shapes::crc32(bytes, last) ^ fields->sum;
+    const std::vector<std::uint32_t> effects = shapes::bitEffects(last);
+    for (std::size_t bit = header * 8; bit < effects.size(); ++bit) {
+        if (effects[bit] != wanted) {
+            continue;
+        }
+        std::string repaired = bytes;
+        repaired[bit / 8] = static_cast<char>(repaired[bit / 8] ^ (1 << (bit % 8)));
+        const auto read = shapes::firstEntriesBetween(repaired, header, last);
+        if (read && read->size() == fields->count && shapes::sameEntries(*read, view.read)) {
+            return "a flipped bit no damage made (byte " + std::to_string(bit / 8) +
+                   ") makes the checksum whole and the file read whole: taken as a repair";
+        }
+    }
+    return {};
+}
+
+// "File and format": a first line one byte from a header is still the header, in both formats; the first entry
+// starts after it (after the header's other bytes where its line end is deleted). Judged on a header one byte
+// off and nothing else: every entry is read as written.
+Sentence headerStillHeader(const char* name, Format format, std::size_t minimum) {
+    return Sentence{
+        name,
+        "a first line that differs from a header by one deleted or changed byte is still the header, in both "
+        "formats: the first entry starts after its line end, or after the byte in its place where that line end is "
+        "changed; where it is deleted, right after the header's other bytes",
+        format, minimum, [format](const CaseView& view) { return headerOneByteOff(view, format); }, readAsWritten,
+        headerChanceRepair};
+}
+
 // The exception of "No other value" for an untouched entry read with another value, and of the limits'
 // sentences on entries (each holds but for the promise's chances): the chance repair, rule 7's chance,
 // or rule 9's chance taken for that entry.
@@ -1344,6 +1399,9 @@ std::vector<Sentence> makeSentences() {
         Format::First, 3100, firstChangedBytes, keysWithLineEnd, keyChances));
     sentences.push_back(keptAfterCut("first.damaged-file-keeps-entries", Format::First, 600));
     sentences.push_back(keptAfterCut("current.damaged-file-keeps-entries", Format::Current, 600));
+    // Met by `header` damage alone, drawn to test them.
+    sentences.push_back(headerStillHeader("first.header-one-byte-off", Format::First, 260));
+    sentences.push_back(headerStillHeader("current.header-one-byte-off", Format::Current, 250));
     return sentences;
 }
 

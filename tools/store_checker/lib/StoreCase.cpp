@@ -48,6 +48,8 @@ const char* damageName(Damage damage) {
         return "lengths";
     case Damage::CopyVoters:
         return "copy-voters";
+    case Damage::Header:
+        return "header";
     }
     return "?";
 }
@@ -194,6 +196,13 @@ std::string StoreCase::damaged(std::vector<Touch>& touches) const {
             if (inside && !(index == n + 1 && at == lastLine)) {
                 touches[index].other = true;
             }
+        } else if (op->type == DamageOp::Type::Delete) {
+            // Deleted bytes touch whatever holds each of them.
+            const std::size_t end = std::min(bytes.size(), at + op->length);
+            for (std::size_t place = at; place < end; ++place) {
+                touches[holding(place)].other = true;
+            }
+            bytes.erase(at, end - at);
         } else {
             bytes.resize(at);
             for (std::size_t index = 0; index < n; ++index) {

@@ -25,7 +25,8 @@ enum class Shape { Plain, Notes, EntryText, FirstLines };
 // CopyVoters: a numbered key changed by one or two bytes into another key of the store, and one or two
 // keys between the two copies changed by one byte each to sort on the made copy's side (up to three
 // changed bytes in all): the keys a reader counts between a pair may then vote for the wrong copy.
-enum class Damage { Bytes, PerEntry, Flip, LastLine, Insert, Zero, Cut, Lengths, CopyVoters };
+// Header: one byte of the header deleted or changed, nothing else.
+enum class Damage { Bytes, PerEntry, Flip, LastLine, Insert, Zero, Cut, Lengths, CopyVoters, Header };
 
 const char* formatName(Format format);
 const char* shapeName(Shape shape);
@@ -34,14 +35,14 @@ const char* damageName(Damage damage);
 // One change to the written bytes, placed from an anchor (an entry's index, -1 for the file's start,
 // the entry count for the last line) so that it keeps its place when other entries are left out.
 struct DamageOp {
-    enum class Type { Change, Insert, Zero, Cut } type = Type::Change;
+    enum class Type { Change, Insert, Zero, Cut, Delete } type = Type::Change;
     long anchor = 0;
     std::size_t offset = 0;
     std::uint8_t mask = 0;   // Change: the bits changed
     std::string bytes;       // Insert: the bytes inserted
     std::size_t textTail = 0; // Insert: past an entry's text less its last line end, the bytes after it
     bool entryText = false;   // Insert: the bytes start with an entry's text less its last line end
-    std::size_t length = 0;  // Zero: the bytes zeroed
+    std::size_t length = 0;  // Zero: the bytes zeroed; Delete: the bytes deleted
 };
 
 // Where one entry lies in the written bytes.
