@@ -341,8 +341,9 @@ TEST(PlayScript, WithoutADisplayAWindowIsRefusedAtOnceAndWhatNeedsNoneStillPlays
                  {{"--help"}, {"SDL_VIDEODRIVER=x11"}, 0, "Usage: kxplayer"},
                  {{"--headless", "--frames", "2"}, {}, 0, "[kxplayer] starting"},
                  {{"--frames", "2"}, {"SDL_VIDEODRIVER=x11,offscreen"}, 0, "[kxplayer] starting"},
-                 // A driver play.sh cannot judge is the player's to try.
-                 {{"--frames", "2"}, {"SDL_VIDEODRIVER=no-such-driver"}, 1, "[kxplayer] starting"}};
+                 // A driver play.sh cannot judge, or a list that names none, is the player's to try.
+                 {{"--frames", "2"}, {"SDL_VIDEODRIVER=no-such-driver"}, 1, "[kxplayer] starting"},
+                 {{"--frames", "2"}, {"SDL_VIDEODRIVER=,"}, 1, "[kxplayer] starting"}};
     for (const auto& play : plays) {
         SCOPED_TRACE(play.arguments.front() + (play.environment.empty() ? "" : " " + play.environment.front()));
         ScriptBench bench;
