@@ -43,6 +43,7 @@
 #include "engine/platform/SGPNGWriter.h"
 #include "engine/store/SGUserDefault.h"
 #include "engine/platform/sdl/SGSDLGLContext.h"
+#include "engine/platform/sdl/SGSDLVideo.h"
 #include "player/services/KXServices.h"
 #include "player/progress/KXPSettingsKeys.h"
 
@@ -74,9 +75,29 @@ std::string environmentValue(const char* name) {
     return value != nullptr ? value : "";
 }
 
-// Why a window cannot open after SDL fell back to a driver that shows nothing: the displays the
-// environment named, which SDL could not open, or none named at all (play.sh says that line too).
-std::string noDisplayError(const std::string& driver) {
+// Why a window cannot open for want of a display; empty where the player has nothing of its own to
+// say. With no driver asked for, SDL fell back to a driver that shows nothing: the displays the
+// environment named, which SDL could not open, or none named at all. With only window drivers asked
+// for and no display named, none of them could start. play.sh says the lines for none named too.
+std::string noDisplayError() {
+    if (!WaylandProbeQuiet::playerReportsTheDisplay()) {
+        return std::string();
+    }
+    const std::string asked = environmentValue("SDL_VIDEODRIVER");
+    if (!asked.empty()) {
+        // Started here as the window starts it, without the library's lines of a second try.
+        const WaylandProbeQuiet quiet;
+        const sg::SGSDLVideo video(false);
+        if (video.started()) {
+            return std::string();
+        }
+        return "no display found for SDL_VIDEODRIVER=" + asked + " (DISPLAY and WAYLAND_DISPLAY are unset): "
+               "set DISPLAY or WAYLAND_DISPLAY to play in a window, or pass --headless to play without one";
+    }
+    const std::string driver = sg::SGSDLGLContext::fallbackWithoutDisplay();
+    if (driver.empty()) {
+        return std::string();
+    }
     const std::string x11 = environmentValue("DISPLAY");
     const std::string wayland = environmentValue("WAYLAND_DISPLAY");
     if (x11.empty() && wayland.empty()) {
@@ -155,11 +176,12 @@ int Shell::run(const CommandLine& options) {
         return 2;
     }
     // A window needs a display: SDL falls back to a driver that shows nothing without one, and a
-    // run nobody can see is refused unless the user asked for it.
+    // run nobody can see is refused unless the user asked for it; so is one whose window drivers
+    // the user named have no display.
     if (!options.headless) {
-        const std::string driver = sg::SGSDLGLContext::fallbackWithoutDisplay();
-        if (!driver.empty()) {
-            printError(noDisplayError(driver));
+        const std::string error = noDisplayError();
+        if (!error.empty()) {
+            printError(error);
             return 2;
         }
     }

@@ -47,7 +47,7 @@ public:
     // status: 0 done (frame limit, window closed, the game's exit button, SIGTERM, SIGINT or
     // SIGHUP), 1 a failure while running, 2 an unusable input file, screenshot folder or game folder
     // at start-up, or a window with no display to show it (SDL fell back to a driver that shows
-    // nothing, unasked).
+    // nothing, unasked, or the window drivers SDL_VIDEODRIVER names found none).
     static int run(const CommandLine& options);
 
     explicit Shell(bool headless);

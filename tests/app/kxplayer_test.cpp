@@ -186,10 +186,12 @@ TEST(Kxplayer, ErrorsPrintOneLineToStderrAndExitNonZero) {
 }
 
 // With no display (none named, or the one named not reachable, as over ssh) SDL falls back to a
-// driver that shows nothing: a window run stops before the game loads or any progress is written,
-// with one line that names the display it could not open and nothing else on standard error (the
-// Wayland library that SDL tries says nothing of a runtime folder that is missing, unless the user
-// asked for Wayland), while a headless run, or one whose SDL_VIDEODRIVER asked for that driver, plays.
+// driver that shows nothing, and window drivers that SDL_VIDEODRIVER names cannot start without one
+// named: a window run stops before the game loads or any progress is written, with one line that
+// names the display it could not open and nothing else on standard error (the Wayland library that
+// SDL tries says nothing of a runtime folder that is missing, unless the user asked for Wayland beside
+// a driver that shows nothing), while a headless run, or one whose SDL_VIDEODRIVER asked for that
+// driver, plays.
 TEST(Kxplayer, AWindowWithoutADisplayIsRefusedUnlessHeadlessOrTheDriverWasAsked) {
     kxtest::TempDir dir;
     std::filesystem::create_directories(dir.file("game/data"));
@@ -205,23 +207,31 @@ TEST(Kxplayer, AWindowWithoutADisplayIsRefusedUnlessHeadlessOrTheDriverWasAsked)
                                                       "XDG_CONFIG_HOME=" + dir.file("config")};
     const std::vector<std::string> arguments = {"--frames", "2", dir.file("game")};
     const std::string x11 = ":" + std::to_string(kxtest::freeXDisplay(400 + static_cast<int>(::getpid() % 500)));
+    const auto asked = [](const std::string& drivers) {
+        return "kxplayer: no display found for SDL_VIDEODRIVER=" + drivers + " (DISPLAY and WAYLAND_DISPLAY are "
+               "unset): set DISPLAY or WAYLAND_DISPLAY to play in a window, or pass --headless to play without one\n";
+    };
     const struct {
-        const char* named;
+        std::string named;
         std::string line;
     } refusals[] = {
         {"", "kxplayer: no display found (DISPLAY and WAYLAND_DISPLAY are unset): set DISPLAY to play in a "
              "window, or pass --headless to play without one\n"},
-        {"DISPLAY=", "kxplayer: cannot open the X display \"" + x11 + "\" named by DISPLAY ("},
-        {"WAYLAND_DISPLAY=", "kxplayer: cannot open the Wayland display \"no-such-socket\" named by WAYLAND_DISPLAY ("},
+        {"DISPLAY=" + x11, "kxplayer: cannot open the X display \"" + x11 + "\" named by DISPLAY ("},
+        {"WAYLAND_DISPLAY=no-such-socket",
+         "kxplayer: cannot open the Wayland display \"no-such-socket\" named by WAYLAND_DISPLAY ("},
+        // Window drivers named, in SDL's list of any case with empty names skipped.
+        {"SDL_VIDEODRIVER=x11", asked("x11")},
+        {"SDL_VIDEODRIVER=wayland", asked("wayland")},
+        {"SDL_VIDEODRIVER=Wayland,,X11", asked("Wayland,,X11")},
     };
     for (const auto& refusal : refusals) {
         for (const std::vector<std::string>* environment : {&noDisplay, &noRuntimeFolder}) {
-            SCOPED_TRACE(std::string(refusal.named) +
+            SCOPED_TRACE(refusal.named +
                          (environment == &noDisplay ? " XDG_RUNTIME_DIR an empty folder" : " XDG_RUNTIME_DIR unset"));
             std::vector<std::string> launcher = *environment;
-            const std::string named = refusal.named;
-            if (!named.empty()) {
-                launcher.push_back(named + (named == "DISPLAY=" ? x11 : "no-such-socket"));
+            if (!refusal.named.empty()) {
+                launcher.push_back(refusal.named);
             }
             const PlayerRun window = runPlayer(dir, dir.path(), arguments, std::chrono::seconds(120), "", launcher);
             EXPECT_EQ(window.status, 2);
@@ -235,15 +245,29 @@ TEST(Kxplayer, AWindowWithoutADisplayIsRefusedUnlessHeadlessOrTheDriverWasAsked)
         }
     }
 
+    // Where a display is named, or a driver SDL does not know, the user's drivers fail as SDL says.
+    const std::vector<std::string> leftToSdl[] = {{"DISPLAY=" + x11, "SDL_VIDEODRIVER=x11"},
+                                                  {"SDL_VIDEODRIVER=x11,no-such-driver"}};
+    for (const auto& named : leftToSdl) {
+        SCOPED_TRACE(named.back());
+        std::vector<std::string> launcher = noRuntimeFolder;
+        launcher.insert(launcher.end(), named.begin(), named.end());
+        const PlayerRun window = runPlayer(dir, dir.path(), arguments, std::chrono::seconds(120), "", launcher);
+        EXPECT_EQ(window.status, 1);
+        EXPECT_TRUE(isOneLine(window.err)) << window.err;
+        EXPECT_EQ(window.err.rfind("kxplayer: cannot create the OpenGL ES 2.0 context: SDL video: ", 0), 0u)
+            << window.err;
+    }
+
     std::vector<std::string> headless = arguments;
     headless.insert(headless.begin(), "--headless");
-    std::vector<std::string> asked = noDisplay;
-    asked.push_back("SDL_VIDEODRIVER=offscreen");
+    std::vector<std::string> offscreen = noDisplay;
+    offscreen.push_back("SDL_VIDEODRIVER=offscreen");
     const struct {
         const char* name;
         std::vector<std::string> launcher;
         std::vector<std::string> arguments;
-    } plays[] = {{"--headless", noDisplay, headless}, {"SDL_VIDEODRIVER=offscreen", asked, arguments}};
+    } plays[] = {{"--headless", noDisplay, headless}, {"SDL_VIDEODRIVER=offscreen", offscreen, arguments}};
     for (const auto& run : plays) {
         SCOPED_TRACE(run.name);
         const PlayerRun played = runPlayer(dir, dir.path(), run.arguments, std::chrono::seconds(120), "", run.launcher);

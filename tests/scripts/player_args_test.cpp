@@ -306,20 +306,27 @@ TEST(BuildScripts, OnlyABuildWithTestsOrBenchmarksNeedsTheTestCompiler) {
     }
 }
 
-// Without a display named, and no video driver asked for, play.sh says the player's own line at once
-// and installs and builds nothing; what needs no window still builds and plays.
+// Without a display named, where no video driver is asked for or only X11 and Wayland are, play.sh
+// says the player's own line at once and installs and builds nothing; what needs no window, or a
+// driver that may need no display, still builds and plays.
 TEST(PlayScript, WithoutADisplayAWindowIsRefusedAtOnceAndWhatNeedsNoneStillPlays) {
     const std::vector<std::string> noDisplay = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
     TempDir dir;
     dir.write("run/keep.txt", "");
-    const PlayerRun player = kxtest::runPlayer(dir, dir.path(), {"--frames", "2", KX_GAMES_DIR "/sample"},
-                                               std::chrono::seconds(120), std::string(),
-                                               {"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u",
-                                                "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR=" + dir.file("run")});
-    ASSERT_EQ(player.status, 2) << player.err;
-    {
+    for (const std::string asked : {"", "x11", "wayland", "X11,,Wayland"}) {
+        SCOPED_TRACE("SDL_VIDEODRIVER=" + asked);
+        std::vector<std::string> environment;
+        if (!asked.empty()) {
+            environment.push_back("SDL_VIDEODRIVER=" + asked);
+        }
+        std::vector<std::string> launcher = {"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u",
+                                             "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR=" + dir.file("run")};
+        launcher.insert(launcher.end(), environment.begin(), environment.end());
+        const PlayerRun player = kxtest::runPlayer(dir, dir.path(), {"--frames", "2", KX_GAMES_DIR "/sample"},
+                                                   std::chrono::seconds(120), std::string(), launcher);
+        ASSERT_EQ(player.status, 2) << player.err;
         ScriptBench bench("ccache");
-        const PlayerRun refused = bench.run("play.sh", {"--frames", "2"}, {}, noDisplay);
+        const PlayerRun refused = bench.run("play.sh", {"--frames", "2"}, environment, noDisplay);
         EXPECT_EQ(refused.status, 2);
         EXPECT_EQ(refused.err, player.err);
         EXPECT_EQ(refused.out, "");
@@ -327,14 +334,21 @@ TEST(PlayScript, WithoutADisplayAWindowIsRefusedAtOnceAndWhatNeedsNoneStillPlays
     }
     const struct {
         std::vector<std::string> arguments;
+        std::vector<std::string> environment;
+        int status;
         const char* out;
-    } plays[] = {{{"--version"}, "kxplayer "}, {{"--help"}, "Usage: kxplayer"},
-                 {{"--headless", "--frames", "2"}, "[kxplayer] starting"}};
+    } plays[] = {{{"--version"}, {}, 0, "kxplayer "},
+                 {{"--help"}, {"SDL_VIDEODRIVER=x11"}, 0, "Usage: kxplayer"},
+                 {{"--headless", "--frames", "2"}, {}, 0, "[kxplayer] starting"},
+                 {{"--frames", "2"}, {"SDL_VIDEODRIVER=x11,offscreen"}, 0, "[kxplayer] starting"},
+                 // A driver play.sh cannot judge, or a list that names none, is the player's to try.
+                 {{"--frames", "2"}, {"SDL_VIDEODRIVER=no-such-driver"}, 1, "[kxplayer] starting"},
+                 {{"--frames", "2"}, {"SDL_VIDEODRIVER=,"}, 1, "[kxplayer] starting"}};
     for (const auto& play : plays) {
-        SCOPED_TRACE(play.arguments.front());
+        SCOPED_TRACE(play.arguments.front() + (play.environment.empty() ? "" : " " + play.environment.front()));
         ScriptBench bench;
-        const PlayerRun run = bench.run("play.sh", play.arguments, {}, noDisplay);
-        EXPECT_EQ(run.status, 0) << run.err;
+        const PlayerRun run = bench.run("play.sh", play.arguments, play.environment, noDisplay);
+        EXPECT_EQ(run.status, play.status) << run.err;
         EXPECT_NE(run.out.find(play.out), std::string::npos) << run.out;
         EXPECT_NE(bench.log().find("cmake --build"), std::string::npos) << bench.log();
     }
