@@ -126,36 +126,64 @@ function(kx_test_pch_target)
   target_precompile_headers(kx_test_pch_lean PRIVATE ${common})
 endfunction()
 
-# kx_reaches_msgpack(file out): whether the file includes msgpack-cxx, itself or through the
-# project's own headers (quoted includes are relative to the source root). The answer only picks a
-# precompiled header, so a stale one (a header's includes changed since the last configure step)
-# costs compile time, never correctness; a header met again while it is being walked counts as not
-# reaching it.
-function(kx_reaches_msgpack file out)
-  get_property(known GLOBAL PROPERTY "kx_msgpack:${file}" SET)
+# kx_reaches(file regex out): whether a line of the file, or of a project header it includes (quoted
+# includes are relative to the source root), matches the regular expression. The answer is the
+# configure step's: an include added to an existing file counts from the next configure step (a new
+# source file, a CMakeLists.txt change or `cmake .`). A header met again while it is being walked
+# counts as not matching.
+function(kx_reaches file regex out)
+  set(key "kx_reaches:${regex}:${file}")
+  get_property(known GLOBAL PROPERTY "${key}" SET)
   if(known)
-    get_property(result GLOBAL PROPERTY "kx_msgpack:${file}")
+    get_property(result GLOBAL PROPERTY "${key}")
     set(${out} ${result} PARENT_SCOPE)
     return()
   endif()
-  set_property(GLOBAL PROPERTY "kx_msgpack:${file}" FALSE)
-  file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+  set_property(GLOBAL PROPERTY "${key}" FALSE)
+  set(include "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\"")
+  file(STRINGS ${file} lines REGEX "(${include})|(${regex})")
   set(result FALSE)
-  foreach(line IN LISTS includes)
-    if(line MATCHES "<msgpack")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "${regex}")
       set(result TRUE)
-    elseif(line MATCHES "\"([^\"]+)\"")
+    elseif(line MATCHES "${include}")
       set(header ${PROJECT_SOURCE_DIR}/${CMAKE_MATCH_1})
       if(EXISTS ${header})
-        kx_reaches_msgpack(${header} result)
+        kx_reaches(${header} "${regex}" result)
       endif()
     endif()
     if(result)
       break()
     endif()
   endforeach()
-  set_property(GLOBAL PROPERTY "kx_msgpack:${file}" ${result})
+  set_property(GLOBAL PROPERTY "${key}" ${result})
   set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# kx_reaches_msgpack(file out): whether the file includes msgpack-cxx, itself or through the
+# project's own headers. It only picks a precompiled header, so a stale answer costs compile time,
+# never correctness.
+function(kx_reaches_msgpack file out)
+  kx_reaches(${file} "^[ \t]*#[ \t]*include[ \t]*<msgpack" result)
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# kx_test_reads_build(exe src): the test program gets what it reads from the build, and depends on
+# the targets that make it, so building the program alone (KX_BUILD_TARGETS) builds them too. Its
+# sources say what they read: the written sample game through KX_GAMES_DIR or gamesFolder()
+# (tests/player/SampleGameFiles.h), the real player through KXPLAYER_PATH. A test that finds the
+# game missing all the same skips, and ctest counts it as skipped (kx_tests).
+function(kx_test_reads_build exe src)
+  kx_reaches(${src} "KX_GAMES_DIR|gamesFolder\\(" games)
+  if(games)
+    target_compile_definitions(${exe} PRIVATE KX_GAMES_DIR="${CMAKE_BINARY_DIR}/games")
+    add_dependencies(${exe} sample_game)
+  endif()
+  kx_reaches(${src} "KXPLAYER_PATH" player)
+  if(player)
+    target_compile_definitions(${exe} PRIVATE KXPLAYER_PATH="$<TARGET_FILE:kxplayer>")
+    add_dependencies(${exe} kxplayer)
+  endif()
 endfunction()
 
 # kx_keep_gl_stack(target): with KX_KEEP_GL_STACK, the program keeps the system GL stack loaded until
@@ -169,6 +197,11 @@ function(kx_keep_gl_stack target)
   endif()
 endfunction()
 
+# The exit status of a test program whose cases passed but for some skipped (tests/support/main):
+# ctest shows the program as skipped. Per-case tests are skipped by it too, and by gtest's
+# "[  SKIPPED ]" line as gtest_discover_tests sets. 77 is the usual "skipped" of test harnesses.
+set(KX_TEST_SKIP_CODE 77)
+
 # kx_tests(DIR dir LIBS lib...)
 # Every *_test.cpp in the folder becomes its own executable. By default ctest runs each executable
 # whole, all its cases in one process (one ctest test named after the executable), so every program
@@ -177,7 +210,9 @@ endfunction()
 # (discovery when ctest starts, PRE_TEST), so ctest -R Suite.Case picks single cases. The environment
 # the tests need, the XDG folders in the build tree among it, is set by their main
 # (tests/support/main/TestMain.cpp), so a program run by hand runs as under ctest. Every ctest test
-# carries its executable's name as a label (ctest -L player_ runs the player tests).
+# carries its executable's name as a label (ctest -L player_ runs the player tests). A program that
+# reads the written sample game or runs the real player depends on the target that makes it
+# (kx_test_reads_build).
 function(kx_tests)
   cmake_parse_arguments(ARG "" "DIR;PREFIX" "LIBS" ${ARGN})
   kx_test_pch_target()
@@ -190,6 +225,7 @@ function(kx_tests)
     kx_keep_gl_stack(${exe})
     kx_warnings(${exe})
     kx_test_options(${exe})
+    kx_test_reads_build(${exe} ${src})
     if(TARGET kx_test_pch)
       kx_reaches_msgpack(${src} msgpack)
       if(msgpack)
@@ -203,6 +239,7 @@ function(kx_tests)
       gtest_discover_tests(${exe}
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
         PROPERTIES ENVIRONMENT "KX_TEST_TMP=${CMAKE_CURRENT_BINARY_DIR}/tmp" LABELS ${exe}
+                   SKIP_RETURN_CODE ${KX_TEST_SKIP_CODE}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60)
     else()
@@ -210,7 +247,7 @@ function(kx_tests)
       # A whole program of runs of the real player takes minutes on two cores: its own timeout.
       set_tests_properties(${exe} PROPERTIES
         ENVIRONMENT "KX_TEST_TMP=${CMAKE_CURRENT_BINARY_DIR}/tmp"
-        LABELS ${exe} TIMEOUT 1500)
+        LABELS ${exe} TIMEOUT 1500 SKIP_RETURN_CODE ${KX_TEST_SKIP_CODE})
     endif()
   endforeach()
 endfunction()

@@ -3,8 +3,10 @@
 # $KX_ASAN_BUILD_DIR) and runs them through ctest, one process per test case, headless (SDL offscreen,
 # OpenAL's null output). The first argument is a regular expression over test executable names
 # (tests/player/objects/object_base_test.cpp is player_object_base_test); by default the player's tests
-# and the app's own unit tests (app_ and a capital), so the alert panel's text (decoding, line breaking,
-# glyph copies) runs here too; the app's runs of the real player (app_kxplayer_...) only when named.
+# and the app's tests named with a capital after app_ (AlertPanel to Shell), so the alert panel's text
+# (decoding, line breaking, glyph copies) runs here too; the app's lower-case ones (the runs of the
+# real player, app_kxplayer_..., and pause_paths, press_interleavings, shell_scene,
+# startup_connections, startup_load) only when named.
 # Further arguments go to ctest (say -R Suite.Case). The sample game is written with the same build.
 # Any ASan or UBSan report, or a leak in the project's own code, fails the test it comes from.
 # LeakSanitizer ignores only leaks whose stack goes through the system's GL stack or SDL, and

@@ -354,7 +354,24 @@ TEST_F(KxplayerStoreDamage, AsPidOneOfANewPidNamespaceThePlayerRemovesEveryUnloc
     const std::string unshare = programOnPath("unshare");
     ASSERT_FALSE(unshare.empty()) << "unshare (util-linux) is not installed";
     const std::string refusal = dir.file("unshare.txt");
-    if (std::system((unshare + " --pid --fork --mount-proc true 2>" + refusal).c_str()) != 0) {
+    // Root makes the PID namespace itself; an ordinary user makes it inside a user namespace of its
+    // own, where it is root.
+    std::vector<std::string> launcher;
+    for (const std::vector<std::string>& asRoot : {std::vector<std::string>{}, {"--user", "--map-root-user"}}) {
+        std::vector<std::string> tried = {unshare};
+        tried.insert(tried.end(), asRoot.begin(), asRoot.end());
+        tried.insert(tried.end(), {"--pid", "--fork", "--mount-proc"});
+        std::string command;
+        for (const std::string& word : tried) {
+            command += word + " ";
+        }
+        if (std::system((command + "true 2>" + refusal).c_str()) == 0) {
+            launcher = tried;
+            launcher.push_back("--kill-child");
+            break;
+        }
+    }
+    if (launcher.empty()) {
         GTEST_SKIP() << "a new PID namespace is refused here (it needs root or user namespaces): "
                      << readWholeFile(refusal);
     }
@@ -368,8 +385,7 @@ TEST_F(KxplayerStoreDamage, AsPidOneOfANewPidNamespaceThePlayerRemovesEveryUnloc
     ASSERT_TRUE(writer.held());
 
     const PlayerRun run = runPlayer(dir, dir.path(), {"--headless", "--frames", "10", kxtest::sampleGameFolder()},
-                                    std::chrono::seconds(120), std::string(),
-                                    {unshare, "--pid", "--fork", "--mount-proc", "--kill-child"});
+                                    std::chrono::seconds(120), std::string(), launcher);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(kxtest::countOf(run.out, "[SGUserDefaultStore] removed 3 temporary files left beside " + path +
                                            " by players no longer running\n"),
