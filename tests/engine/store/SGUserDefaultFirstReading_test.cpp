@@ -448,6 +448,19 @@ TEST(SGUserDefaultFirstReading, TheLastLineConfirmsOnlyAReadingWhoseKeysIncrease
     }
 }
 
+// Rule 4's second clause: a last line whose "end " has one byte changed, to a line end too, is found
+// where it starts: the line end after those four bytes is the file's last byte. A line end in its count
+// ends the line before its checksum: no last line then.
+TEST(SGUserDefaultFirstReading, ALastLineWhoseEndHoldsALineEndIsFound) {
+    const std::string entries = "KXUserDefaults 1\ni 5 1\nKXP_A5\n";
+    for (std::size_t at = 0; at < 5; ++at) {
+        SCOPED_TRACE(at);
+        std::string bytes = entries + "end 1 0123abcd\n";
+        bytes[entries.size() + at] = '\n';
+        EXPECT_EQ(sg::userdefaults::firstFormatLastLineAt(bytes), at < 4 ? entries.size() : std::string::npos);
+    }
+}
+
 // A mend reads a stretch as one entry of a kind: where its kind byte is no kind, one changed space of
 // its first line does not mend it (that would be two changes, the kind's and the space's).
 TEST(SGUserDefaultFirstReading, AStretchWhoseKindByteIsNoKindHasNoMendOfOneLayoutByte) {
