@@ -448,6 +448,30 @@ TEST(SGUserDefaultFirstReading, TheLastLineConfirmsOnlyAReadingWhoseKeysIncrease
     }
 }
 
+// Rule 7's choice among readings the last line confirms (two confirmed at once is a chance match of
+// the checksum): those whose keys do not increase are dropped before the fewest changed bytes are
+// weighed, and a tie of the fewest left reads none.
+TEST(SGUserDefaultFirstReading, RuleSevenDropsReadingsWhoseKeysDoNotIncreaseBeforeWeighingChanges) {
+    using sg::userdefaults::FirstConfirmed;
+    const std::size_t none = std::string::npos;
+    const struct {
+        const char* what;
+        std::vector<FirstConfirmed> readings;
+        std::size_t chosen;
+    } cases[] = {
+        {"one whose keys increase", {{2, true}}, 0},
+        {"the fewest changes", {{3, true}, {1, true}, {2, true}}, 1},
+        {"the fewest, their keys out of order, dropped first", {{1, false}, {2, true}}, 1},
+        {"a tie of the fewest, one of them with keys out of order", {{1, false}, {1, true}, {2, true}}, 1},
+        {"a tie of the fewest whose keys increase", {{2, true}, {4, false}, {2, true}}, none},
+        {"none whose keys increase", {{1, false}, {2, false}}, none},
+        {"none confirmed", {}, none},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(sg::userdefaults::firstConfirmedChoice(c.readings), c.chosen) << c.what;
+    }
+}
+
 // Rule 4's second clause: a last line whose "end " has one byte changed, to a line end too, is found
 // where it starts: the line end after those four bytes is the file's last byte. A line end in its count
 // ends the line before its checksum: no last line then.
