@@ -11,22 +11,7 @@ namespace sg {
 namespace userdefaults {
 
 bool firstEntryLayout(const std::string& bytes, std::size_t at, std::size_t limit, Span& span) {
-    if (limit < at + 2 || !isKind(bytes[at]) || bytes[at + 1] != ' ') {
-        return false;
-    }
-    std::size_t cursor = at + 2;
-    std::uint64_t keyLength = 0;
-    std::uint64_t valueLength = 0;
-    if (!readNumber(bytes.data(), limit, cursor, ' ', limit, keyLength) ||
-        !readNumber(bytes.data(), limit, cursor, '\n', limit, valueLength) || keyLength > limit - cursor ||
-        valueLength >= limit - cursor - keyLength || bytes[cursor + keyLength + valueLength] != '\n') {
-        return false;
-    }
-    span.start = at;
-    span.key = cursor;
-    span.keyLength = keyLength;
-    span.end = cursor + keyLength + valueLength + 1;
-    return true;
+    return firstEntryBounds(bytes, at, limit, span) == nullptr;
 }
 
 namespace {

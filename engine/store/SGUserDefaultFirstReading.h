@@ -98,7 +98,8 @@ bool firstFormatLastLineChecksum(const std::string& bytes, std::size_t lastLine,
 
 // Where a first-format entry lies at at, before limit: its first line "<kind> <key bytes> <value
 // bytes>\n" (lengths without leading zeros) and the line end those lengths put after its key and value
-// (into span; its value not read). False where it does not lie so.
+// (into span; its value not read), as firstEntryBounds lays out the entries readSpan reads. False
+// where it does not lie so.
 bool firstEntryLayout(const std::string& bytes, std::size_t at, std::size_t limit, Span& span);
 
 } // namespace userdefaults
