@@ -320,22 +320,30 @@ bool readConfirmedByTheLastLine(const std::string& bytes, FirstReading& reading,
         }
     }
     // The keys as a save writes them, increasing: per place the whole entries from the header reach,
-    // whether theirs do up to it; per whole entry that reaches the last line, whether those from it on do.
+    // whether theirs do up to it; per whole entry that reaches the last line, whether those from it on
+    // do. Worked out at the first reading confirmed (most damaged files have none).
     const auto keyOf = [&](std::size_t index) {
         return std::string_view(bytes).substr(whole[index].key, whole[index].keyLength);
     };
-    std::vector<bool> risingFromHeader(fromHeader.size(), true);
-    for (std::size_t k = 2; k < fromHeader.size(); ++k) {
-        risingFromHeader[k] = risingFromHeader[k - 1] &&
-                              keyOf(reading.wholeAt(fromHeader[k - 2])) < keyOf(reading.wholeAt(fromHeader[k - 1]));
-    }
-    std::vector<bool> risingToLastLine(whole.size(), false);
-    for (std::size_t index = whole.size(); index-- > 0;) {
-        const std::size_t next = reading.wholeAt(whole[index].end);
-        risingToLastLine[index] = whole[index].end == lastLine ||
-                                  (next != std::string::npos && toLastLine[next] > 0 && risingToLastLine[next] &&
-                                   keyOf(index) < keyOf(next));
-    }
+    std::vector<bool> risingFromHeader;
+    std::vector<bool> risingToLastLine;
+    const auto knowRising = [&]() {
+        if (!risingFromHeader.empty()) {
+            return;
+        }
+        risingFromHeader.assign(fromHeader.size(), true);
+        for (std::size_t k = 2; k < fromHeader.size(); ++k) {
+            risingFromHeader[k] = risingFromHeader[k - 1] &&
+                                  keyOf(reading.wholeAt(fromHeader[k - 2])) < keyOf(reading.wholeAt(fromHeader[k - 1]));
+        }
+        risingToLastLine.assign(whole.size(), false);
+        for (std::size_t index = whole.size(); index-- > 0;) {
+            const std::size_t next = reading.wholeAt(whole[index].end);
+            risingToLastLine[index] = whole[index].end == lastLine ||
+                                      (next != std::string::npos && toLastLine[next] > 0 && risingToLastLine[next] &&
+                                       keyOf(index) < keyOf(next));
+        }
+    };
     // The key a mended stretch reads: its changes lie in its first line and at its end, so its key's
     // bytes are as they stand, where its first line with those changes puts them.
     const auto mendedKey = [&bytes](const FirstMend& mend) {
@@ -354,6 +362,7 @@ bool readConfirmedByTheLastLine(const std::string& bytes, FirstReading& reading,
     };
     // Whether the keys of the reading of one mend or two, whole entries around them, increase.
     const auto keysIncrease = [&](const FirstMend& first, const FirstMend* second) {
+        knowRising();
         const std::size_t before = entriesBefore(first.start);
         if (!risingFromHeader[before]) {
             return false;
