@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 
 #include "engine/store/SGCrc32.h"
 #include "engine/store/SGUserDefaultFormat.h"
@@ -243,6 +244,23 @@ std::vector<FirstMend> firstFormatMends(const std::string& bytes, FirstReading& 
     return mends;
 }
 
+std::size_t firstConfirmedChoice(const std::vector<FirstConfirmed>& readings) {
+    std::size_t chosen = std::string::npos;
+    bool tied = false;
+    for (std::size_t k = 0; k < readings.size(); ++k) {
+        if (!readings[k].keysIncrease) {
+            continue;
+        }
+        if (chosen == std::string::npos || readings[k].changes < readings[chosen].changes) {
+            chosen = k;
+            tied = false;
+        } else if (readings[k].changes == readings[chosen].changes) {
+            tied = true;
+        }
+    }
+    return tied ? std::string::npos : chosen;
+}
+
 bool readConfirmedByTheLastLine(const std::string& bytes, FirstReading& reading, SGUserDefaultStore::Entries& out) {
     const std::size_t lastLine = reading.lastLine();
     std::uint64_t count = 0;
@@ -301,20 +319,86 @@ bool readConfirmedByTheLastLine(const std::string& bytes, FirstReading& reading,
             mends.insert(mends.end(), found.begin(), found.end());
         }
     }
-    // The readings the last line confirms, one mend or two with whole entries between them: the one
-    // with the fewest changed bytes, none where two of the fewest differ.
-    std::array<const FirstMend*, 2> best{};
-    std::size_t fewest = 0;
-    bool tied = false;
-    const auto confirmed = [&](const FirstMend* first, const FirstMend* second) {
-        const std::size_t changes = first->changeCount + (second ? second->changeCount : 0);
-        if (best[0] == nullptr || changes < fewest) {
-            best = {first, second};
-            fewest = changes;
-            tied = false;
-        } else if (changes == fewest) {
-            tied = true;
+    // The keys as a save writes them, increasing: per place the whole entries from the header reach,
+    // whether theirs do up to it; per whole entry that reaches the last line, whether those from it on
+    // do. Worked out at the first reading confirmed (most damaged files have none).
+    const auto keyOf = [&](std::size_t index) {
+        return std::string_view(bytes).substr(whole[index].key, whole[index].keyLength);
+    };
+    std::vector<bool> risingFromHeader;
+    std::vector<bool> risingToLastLine;
+    const auto knowRising = [&]() {
+        if (!risingFromHeader.empty()) {
+            return;
         }
+        risingFromHeader.assign(fromHeader.size(), true);
+        for (std::size_t k = 2; k < fromHeader.size(); ++k) {
+            risingFromHeader[k] = risingFromHeader[k - 1] &&
+                                  keyOf(reading.wholeAt(fromHeader[k - 2])) < keyOf(reading.wholeAt(fromHeader[k - 1]));
+        }
+        risingToLastLine.assign(whole.size(), false);
+        for (std::size_t index = whole.size(); index-- > 0;) {
+            const std::size_t next = reading.wholeAt(whole[index].end);
+            risingToLastLine[index] = whole[index].end == lastLine ||
+                                      (next != std::string::npos && toLastLine[next] > 0 && risingToLastLine[next] &&
+                                       keyOf(index) < keyOf(next));
+        }
+    };
+    // The key a mended stretch reads: its changes lie in its first line and at its end, so its key's
+    // bytes are as they stand, where its first line with those changes puts them.
+    const auto mendedKey = [&bytes](const FirstMend& mend) {
+        std::string line = bytes.substr(mend.start, std::min(mend.end - mend.start, kFurthestLineEnd + 1));
+        for (std::size_t c = 0; c < mend.changeCount; ++c) {
+            if (mend.changes[c].first - mend.start < line.size()) {
+                line[mend.changes[c].first - mend.start] = mend.changes[c].second;
+            }
+        }
+        std::size_t cursor = 2;
+        std::uint64_t keyLength = 0;
+        std::uint64_t valueLength = 0;
+        readNumber(line.data(), line.size(), cursor, ' ', UINT64_MAX, keyLength);
+        readNumber(line.data(), line.size(), cursor, '\n', UINT64_MAX, valueLength);
+        return std::string_view(bytes).substr(mend.start + cursor, keyLength);
+    };
+    // Whether the keys of the reading of one mend or two, whole entries around them, increase.
+    const auto keysIncrease = [&](const FirstMend& first, const FirstMend* second) {
+        knowRising();
+        const std::size_t before = entriesBefore(first.start);
+        if (!risingFromHeader[before]) {
+            return false;
+        }
+        std::string_view previous = before > 0 ? keyOf(reading.wholeAt(fromHeader[before - 1])) : std::string_view();
+        bool any = before > 0;
+        const auto follows = [&](std::string_view key) {
+            const bool rises = !any || previous < key;
+            previous = key;
+            any = true;
+            return rises;
+        };
+        if (!follows(mendedKey(first))) {
+            return false;
+        }
+        std::size_t at = first.end;
+        if (second != nullptr) {
+            for (; at < second->start; at = whole[reading.wholeAt(at)].end) {
+                if (!follows(keyOf(reading.wholeAt(at)))) {
+                    return false;
+                }
+            }
+            if (!follows(mendedKey(*second))) {
+                return false;
+            }
+            at = second->end;
+        }
+        return at == lastLine || (follows(keyOf(reading.wholeAt(at))) && risingToLastLine[reading.wholeAt(at)]);
+    };
+    // The readings the last line confirms, one mend or two with whole entries between them, each weighed
+    // by its changed bytes and whether its keys increase (worked out for those alone: a chance match).
+    std::vector<std::array<const FirstMend*, 2>> confirmedReadings;
+    std::vector<FirstConfirmed> weighed;
+    const auto confirmed = [&](const FirstMend* first, const FirstMend* second) {
+        confirmedReadings.push_back({first, second});
+        weighed.push_back({first->changeCount + (second ? second->changeCount : 0), keysIncrease(*first, second)});
     };
     for (const FirstMend& first : mends) {
         const std::size_t before = entriesBefore(first.start);
@@ -341,9 +425,11 @@ bool readConfirmedByTheLastLine(const std::string& bytes, FirstReading& reading,
             }
         }
     }
-    if (best[0] == nullptr || tied) {
+    const std::size_t chosen = firstConfirmedChoice(weighed);
+    if (chosen == std::string::npos) {
         return false;
     }
+    const std::array<const FirstMend*, 2>& best = confirmedReadings[chosen];
     // The store so read, its keys increasing as a save writes them: the whole entries, and each mended
     // stretch with its changes made. Returns where the entry read ends, npos where it does not read so.
     SGUserDefaultStore::Entries entries;

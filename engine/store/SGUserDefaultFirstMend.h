@@ -37,6 +37,18 @@ std::vector<FirstMend> firstFormatMends(const std::string& bytes, FirstReading& 
 // True when firstFormatMends finds at least one way (it stops at the first).
 bool firstFormatMendable(const std::string& bytes, FirstReading& reading, std::size_t from, std::size_t to);
 
+// A reading the last line confirms, as rule 7 weighs it: its changed bytes, and whether its keys
+// increase as a save writes them.
+struct FirstConfirmed {
+    std::size_t changes = 0;
+    bool keysIncrease = false;
+};
+
+// Rule 7's choice among the readings the last line confirms: those whose keys do not increase are
+// dropped first, then the one with the fewest changed bytes is chosen; npos where none is left or two
+// of the fewest are.
+std::size_t firstConfirmedChoice(const std::vector<FirstConfirmed>& readings);
+
 // Rule 7: the store read by the only reading with the fewest changed bytes of those whose pieces are
 // whole entries but for one or two damaged stretches, each mended (firstFormatMends) and ending at one
 // of the next two places where a whole entry starts or at the last line, that give the last line's

@@ -11,30 +11,14 @@ namespace sg {
 namespace userdefaults {
 
 bool firstEntryLayout(const std::string& bytes, std::size_t at, std::size_t limit, Span& span) {
-    if (limit < at + 2 || !isKind(bytes[at]) || bytes[at + 1] != ' ') {
-        return false;
-    }
-    std::size_t cursor = at + 2;
-    std::uint64_t keyLength = 0;
-    std::uint64_t valueLength = 0;
-    if (!readNumber(bytes.data(), limit, cursor, ' ', limit, keyLength) ||
-        !readNumber(bytes.data(), limit, cursor, '\n', limit, valueLength) || keyLength > limit - cursor ||
-        valueLength >= limit - cursor - keyLength || bytes[cursor + keyLength + valueLength] != '\n') {
-        return false;
-    }
-    span.start = at;
-    span.key = cursor;
-    span.keyLength = keyLength;
-    span.end = cursor + keyLength + valueLength + 1;
-    return true;
+    return firstEntryBounds(bytes, at, limit, span) == nullptr;
 }
 
-bool firstFormatLastLineSum(const std::string& bytes, std::size_t lastLine, std::uint64_t& count, std::uint32_t& stored) {
-    if (lastLine >= bytes.size()) {
-        return false;
-    }
-    // Its "end " and its line end read as written, whatever they hold (the file may end before the
-    // line end): the count's digits, a space and the checksum's digits stand between them.
+namespace {
+
+// The last line at lastLine with its "end " and its line end read as written, whatever they hold (the
+// file may end before the line end, where a space stands right before its last eight bytes).
+std::string lastLineAsWritten(const std::string& bytes, std::size_t lastLine) {
     std::string line = bytes.substr(lastLine);
     line.replace(0, std::min<std::size_t>(4, line.size()), "end ");
     const std::size_t space = line.rfind(' ');
@@ -42,7 +26,23 @@ bool firstFormatLastLineSum(const std::string& bytes, std::size_t lastLine, std:
         line += '\n';
     }
     line.back() = '\n';
-    return readTrailer(line, 0, count, stored) == nullptr;
+    return line;
+}
+
+} // namespace
+
+bool firstFormatLastLineSum(const std::string& bytes, std::size_t lastLine, std::uint64_t& count, std::uint32_t& stored) {
+    // The count's digits, a space and the checksum's digits stand between its "end " and its line end.
+    return lastLine < bytes.size() && readTrailer(lastLineAsWritten(bytes, lastLine), 0, count, stored) == nullptr;
+}
+
+bool firstFormatLastLineChecksum(const std::string& bytes, std::size_t lastLine, std::uint32_t& stored) {
+    if (lastLine >= bytes.size()) {
+        return false;
+    }
+    // Its eight digits right before its line end, at least a byte of count and a space after "end ".
+    const std::string line = lastLineAsWritten(bytes, lastLine);
+    return line.size() >= 4 + 2 + 8 + 1 && readHex8(line.data() + line.size() - 9, stored);
 }
 
 namespace {
@@ -85,9 +85,9 @@ std::size_t firstFormatLastLineAt(const std::string& bytes) {
     const std::size_t shortest = 4 + 1 + 1 + 8 + 1;
     const std::size_t start = headerEnd(bytes);
     const std::size_t from = bytes.size() > start + longest ? bytes.size() - longest : start;
-    // A last line holds no line end but its last byte (the file may end inside it).
+    // A last line holds no line end after its "end " but its last byte (the file may end inside it).
     const auto lineEndAfter = [&bytes](std::size_t at) {
-        return bytes.size() > at + 1 && std::memchr(bytes.data() + at, '\n', bytes.size() - 1 - at) != nullptr;
+        return bytes.size() > at + 5 && std::memchr(bytes.data() + at + 4, '\n', bytes.size() - 5 - at) != nullptr;
     };
     for (std::size_t at = bytes.size(); at-- > from;) {
         if (bytes.compare(at, 4, "end ") == 0 && !lineEndAfter(at)) {

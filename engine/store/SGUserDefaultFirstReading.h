@@ -84,17 +84,22 @@ private:
 };
 
 // Where the last line "end <entries> <checksum, 8 hex digits>\n" starts: the last place among the
-// file's last 34 bytes that reads "end " with no line end after it but the file's last byte (the file
-// may end inside the line), else the one such place whose "end " has one byte changed, the file ending
-// with the space before the checksum and the line end as written; npos where none does (or two do).
+// file's last 34 bytes that reads "end " with no line end after those four bytes but the file's last
+// byte (the file may end inside the line), else the one such place whose "end " has one byte changed
+// (to a line end too), the rest of the line as written; npos where none does (or two do).
 std::size_t firstFormatLastLineAt(const std::string& bytes);
 // The count and checksum of the last line at lastLine (firstFormatLastLineAt), its "end " and its line
 // end read as written (the file may end before that line end); false where the rest does not read.
 bool firstFormatLastLineSum(const std::string& bytes, std::size_t lastLine, std::uint64_t& count, std::uint32_t& stored);
+// The checksum of that line alone: its eight hex digits right before its line end (or the file's end,
+// where it ends before that line end), whatever its count's digits and the space after them hold;
+// false where those eight bytes are no hex digits.
+bool firstFormatLastLineChecksum(const std::string& bytes, std::size_t lastLine, std::uint32_t& stored);
 
 // Where a first-format entry lies at at, before limit: its first line "<kind> <key bytes> <value
 // bytes>\n" (lengths without leading zeros) and the line end those lengths put after its key and value
-// (into span; its value not read). False where it does not lie so.
+// (into span; its value not read), as firstEntryBounds lays out the entries readSpan reads. False
+// where it does not lie so.
 bool firstEntryLayout(const std::string& bytes, std::size_t at, std::size_t limit, Span& span);
 
 } // namespace userdefaults

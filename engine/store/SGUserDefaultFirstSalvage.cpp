@@ -142,10 +142,10 @@ struct FirstKeysRead {
     bool keyHoldsTheChange(std::size_t index) {
         if (!changesFound) {
             changesFound = true;
+            // Whatever else that line holds, its checksum's digits read.
             const std::size_t lastLine = firstFormatLastLineAt(bytes);
-            std::uint64_t count = 0;
             std::uint32_t stored = 0;
-            if (lastLine != std::string::npos && firstFormatLastLineSum(bytes, lastLine, count, stored)) {
+            if (lastLine != std::string::npos && firstFormatLastLineChecksum(bytes, lastLine, stored)) {
                 changes = singleByteChanges(bytes, lastLine, stored);
             }
         }

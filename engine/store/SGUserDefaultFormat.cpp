@@ -145,38 +145,48 @@ SGUserDefaultStore::Value valueOf(char kind, const char* text, std::size_t lengt
     return value;
 }
 
-// Reads the entry of the first format, "<kind> <key bytes> <value bytes>\n" then the key, the value
-// and "\n", starting at at into span and value (its key left out). Null when it reads whole, else the
-// reason.
-const char* readSpan(const std::string& bytes, std::size_t at, Span& span, SGUserDefaultStore::Value* value) {
-    if (at > bytes.size() || bytes.size() - at < 2) {
+const char* firstEntryBounds(const std::string& bytes, std::size_t at, std::size_t limit, Span& span) {
+    if (at > limit || limit - at < 2) {
         return "cut short";
     }
-    const char kind = bytes[at];
-    if (!isKind(kind) || bytes[at + 1] != ' ') {
+    if (!isKind(bytes[at]) || bytes[at + 1] != ' ') {
         return "bad entry";
     }
     std::size_t cursor = at + 2;
     std::uint64_t keyLength = 0;
     std::uint64_t valueLength = 0;
-    if (!readNumber(bytes, cursor, ' ', bytes.size(), keyLength) ||
-        !readNumber(bytes, cursor, '\n', bytes.size(), valueLength)) {
+    if (!readNumber(bytes.data(), limit, cursor, ' ', limit, keyLength) ||
+        !readNumber(bytes.data(), limit, cursor, '\n', limit, valueLength)) {
         return "bad entry";
     }
-    if (keyLength > bytes.size() - cursor || valueLength > bytes.size() - cursor - keyLength ||
-        bytes.size() - cursor - keyLength - valueLength < 1 || bytes[cursor + keyLength + valueLength] != '\n') {
+    if (keyLength > limit - cursor || valueLength >= limit - cursor - keyLength ||
+        bytes[cursor + keyLength + valueLength] != '\n') {
         return "cut short";
-    }
-    const char* text = bytes.data() + cursor + keyLength;
-    if (const char* why = valueFault(kind, text, valueLength)) {
-        return why;
     }
     span.start = at;
     span.key = cursor;
     span.keyLength = keyLength;
     span.end = cursor + keyLength + valueLength + 1;
+    return nullptr;
+}
+
+// Reads the entry of the first format, "<kind> <key bytes> <value bytes>\n" then the key, the value
+// and "\n", starting at at into span and value (its key left out). Null when it reads whole, else the
+// reason.
+const char* readSpan(const std::string& bytes, std::size_t at, Span& span, SGUserDefaultStore::Value* value) {
+    Span bounds;
+    if (const char* why = firstEntryBounds(bytes, at, bytes.size(), bounds)) {
+        return why;
+    }
+    const std::size_t valueAt = bounds.key + bounds.keyLength;
+    const char* text = bytes.data() + valueAt;
+    const std::size_t valueLength = bounds.end - 1 - valueAt;
+    if (const char* why = valueFault(bytes[at], text, valueLength)) {
+        return why;
+    }
+    span = bounds;
     if (value) {
-        *value = valueOf(kind, text, valueLength);
+        *value = valueOf(bytes[at], text, valueLength);
     }
     return nullptr;
 }

@@ -59,6 +59,12 @@ struct Span {
     std::size_t end = 0;
 };
 
+// Where the entry of the first format at at lies before limit: its first line "<kind> <key bytes> <value
+// bytes>\n" (lengths without leading zeros) and the line end those lengths put after its key and value
+// (into span; its value not read). Null when it lies so, else the reason: "bad entry" where the first
+// line does not read, "cut short" where the bytes end (or limit comes) before those lengths' line end.
+const char* firstEntryBounds(const std::string& bytes, std::size_t at, std::size_t limit, Span& span);
+
 // Reads the entry of the first format, "<kind> <key bytes> <value bytes>\n" then the key, the value
 // and "\n", starting at at into span and value (its key left out; value may be null). Null when it
 // reads whole, else the reason.

@@ -448,6 +448,85 @@ TEST(SGUserDefaultFirstReading, TheLastLineConfirmsOnlyAReadingWhoseKeysIncrease
     }
 }
 
+// A first-format entry's first line and the line end its lengths put after its key and value are laid
+// out in one place for the whole read and the damaged one: readSpan gives the reason where they do not
+// lie so (then the value's fault), firstEntryLayout the same bounds or none.
+TEST(SGUserDefaultFirstReading, WholeAndDamagedReadsLayOutAnEntryAlike) {
+    const struct {
+        const char* bytes;
+        const char* reason;  // readSpan's, null where it reads
+        bool laidOut;
+    } cases[] = {
+        {"b 5 1\nKXP_A1\n", nullptr, true},
+        {"s 5 0\nKXP_A\n", nullptr, true},
+        {"b 5 1\nKXP_A2\n", "bad bool", true},
+        {"i 5 2\nKXP_A-x\n", "bad integer", true},
+        {"b 5 1\nKXP_A1x", "cut short", false},
+        {"b 5 2\nKXP_A1\n", "cut short", false},
+        {"b 5 1\nKXP_A", "cut short", false},
+        {"b 05 1\nKXP_A1\n", "bad entry", false},
+        {"b 5 01\nKXP_A1\n", "bad entry", false},
+        {"x 5 1\nKXP_A1\n", "bad entry", false},
+        {"b5 1\nKXP_A1\n", "bad entry", false},
+        {"b 5 1 KXP_A1\n", "bad entry", false},
+        {"b", "cut short", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        const std::string bytes = std::string("KXUserDefaults 1\n") + c.bytes;
+        sg::userdefaults::Span read;
+        const char* reason = sg::userdefaults::readSpan(bytes, 17, read, nullptr);
+        EXPECT_EQ(std::string(reason ? reason : "reads"), std::string(c.reason ? c.reason : "reads"));
+        sg::userdefaults::Span laid;
+        ASSERT_EQ(sg::userdefaults::firstEntryLayout(bytes, 17, bytes.size(), laid), c.laidOut);
+        if (c.laidOut) {
+            EXPECT_EQ(laid.key, 23u);
+            EXPECT_EQ(laid.keyLength, 5u);
+            EXPECT_EQ(laid.end, bytes.size());
+        }
+        if (reason == nullptr) {
+            EXPECT_EQ(read.end, laid.end);
+        }
+    }
+}
+
+// Rule 7's choice among readings the last line confirms (two confirmed at once is a chance match of
+// the checksum): those whose keys do not increase are dropped before the fewest changed bytes are
+// weighed, and a tie of the fewest left reads none.
+TEST(SGUserDefaultFirstReading, RuleSevenDropsReadingsWhoseKeysDoNotIncreaseBeforeWeighingChanges) {
+    using sg::userdefaults::FirstConfirmed;
+    const std::size_t none = std::string::npos;
+    const struct {
+        const char* what;
+        std::vector<FirstConfirmed> readings;
+        std::size_t chosen;
+    } cases[] = {
+        {"one whose keys increase", {{2, true}}, 0},
+        {"the fewest changes", {{3, true}, {1, true}, {2, true}}, 1},
+        {"the fewest, their keys out of order, dropped first", {{1, false}, {2, true}}, 1},
+        {"a tie of the fewest, one of them with keys out of order", {{1, false}, {1, true}, {2, true}}, 1},
+        {"a tie of the fewest whose keys increase", {{2, true}, {4, false}, {2, true}}, none},
+        {"none whose keys increase", {{1, false}, {2, false}}, none},
+        {"none confirmed", {}, none},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(sg::userdefaults::firstConfirmedChoice(c.readings), c.chosen) << c.what;
+    }
+}
+
+// Rule 4's second clause: a last line whose "end " has one byte changed, to a line end too, is found
+// where it starts: the line end after those four bytes is the file's last byte. A line end in its count
+// ends the line before its checksum: no last line then.
+TEST(SGUserDefaultFirstReading, ALastLineWhoseEndHoldsALineEndIsFound) {
+    const std::string entries = "KXUserDefaults 1\ni 5 1\nKXP_A5\n";
+    for (std::size_t at = 0; at < 5; ++at) {
+        SCOPED_TRACE(at);
+        std::string bytes = entries + "end 1 0123abcd\n";
+        bytes[entries.size() + at] = '\n';
+        EXPECT_EQ(sg::userdefaults::firstFormatLastLineAt(bytes), at < 4 ? entries.size() : std::string::npos);
+    }
+}
+
 // A mend reads a stretch as one entry of a kind: where its kind byte is no kind, one changed space of
 // its first line does not mend it (that would be two changes, the kind's and the space's).
 TEST(SGUserDefaultFirstReading, AStretchWhoseKindByteIsNoKindHasNoMendOfOneLayoutByte) {

@@ -219,48 +219,73 @@ TEST(SGUserDefaultFirstSalvage, AKeyReadTwiceIsSettledByTheKeysAroundItOrTheChec
     }
 }
 
-// In a store of _13, _16 and _19 as the player writes them, each key made another by its last digit,
-// with the last line whole or damaged as rule 4 still finds it (any byte of its "end " changed to any
-// other but a line end, its line end changed to any other byte, or cut off): the checksum of that line
-// tells the damaged copy, and the other reads as written.
+// A key made another by one changed byte in small stores as the player writes them (_13, _16 and _19,
+// each made another by its last digit; twelve lock states _10 to _21, _10 made _11), with the last
+// line whole or damaged as rule 4 still finds it: any byte of its "end " changed to any other (a line
+// end too: the line end after it is the file's last byte), its count's digits or the space after them
+// changed to any other but a line end (the line would end before its checksum), its line end changed
+// to any other byte, or cut off. The checksum's eight digits of that line tell the damaged copy,
+// whatever else the line holds, and the other reads as written.
 TEST(SGUserDefaultFirstSalvage, TheChecksumOfTheLastLineRuleFourFindsTellsTheDamagedCopy) {
-    SGUserDefaultStore store("unused");
-    store.setInteger("KXP_Item_count_13", 5);
-    store.setInteger("KXP_Item_count_16", 7);
-    store.setInteger("KXP_Item_count_19", 9);
-    const std::string written = serializeFormatOne(store.entries());
-    const std::size_t lastLine = written.rfind("end ");
+    SGUserDefaultStore counts("unused");
+    counts.setInteger("KXP_Item_count_13", 5);
+    counts.setInteger("KXP_Item_count_16", 7);
+    counts.setInteger("KXP_Item_count_19", 9);
+    SGUserDefaultStore locks("unused");
+    for (int n = 10; n <= 21; ++n) {
+        locks.setBool("KXP_Lock_" + std::to_string(n), n % 2 == 0);
+    }
+    struct Copy {
+        const SGUserDefaultStore* store;
+        std::string from;
+        std::string to;
+    };
+    std::vector<Copy> copies = {{&locks, "KXP_Lock_10", "KXP_Lock_11"}};
     for (const char* from : {"13", "16", "19"}) {
         for (const char* to : {"13", "16", "19"}) {
-            if (from == to) {
-                continue;
-            }
-            std::string changed = written;
-            changed[changed.find(std::string("KXP_Item_count_") + from) + 16] = to[1];
-            std::vector<std::string> damaged = {changed, changed.substr(0, changed.size() - 1)};
-            for (std::size_t at = lastLine; at < lastLine + 4; ++at) {
-                // A line end there would end the line before: that is no last line (rule 4).
-                for (int byte = 0; byte < 256; ++byte) {
-                    if (byte != '\n') {
-                        damaged.push_back(changed);
-                        damaged.back()[at] = static_cast<char>(byte);
-                    }
-                }
-            }
-            for (int byte = 0; byte < 256; ++byte) {
-                damaged.push_back(changed);
-                damaged.back().back() = static_cast<char>(byte);
-            }
-            for (const std::string& bytes : damaged) {
-                SCOPED_TRACE(std::string(from) + " made " + to + ": " + ::testing::PrintToString(bytes.substr(lastLine)));
-                const std::string key = std::string("KXP_Item_count_") + to;
-                const FirstSalvage read = salvageFirst(bytes);
-                const auto kept = read.entries.find(key);
-                EXPECT_EQ(kept == read.entries.end() ? -1 : kept->second.integer, store.entries().at(key).integer);
-                EXPECT_EQ(read.entries.size(), 2u);
+            if (from != to) {
+                copies.push_back({&counts, std::string("KXP_Item_count_") + from, std::string("KXP_Item_count_") + to});
             }
         }
     }
+    std::vector<std::string> failed;
+    for (const Copy& copy : copies) {
+        const std::string written = serializeFormatOne(copy.store->entries());
+        const std::size_t lastLine = written.rfind("end ");
+        const std::size_t checksumAt = written.size() - 9;
+        std::string changed = written;
+        changed[changed.find(copy.from) + copy.from.size() - 1] = copy.to.back();
+        std::vector<std::string> damaged = {changed, changed.substr(0, changed.size() - 1)};
+        for (std::size_t at = lastLine; at < written.size(); ++at) {
+            // The checksum's digits stay whole.
+            if (at >= checksumAt && at + 1 < written.size()) {
+                continue;
+            }
+            for (int byte = 0; byte < 256; ++byte) {
+                const bool endsTheLineEarly = byte == '\n' && at >= lastLine + 4 && at < checksumAt;
+                if (byte != static_cast<unsigned char>(written[at]) && !endsTheLineEarly) {
+                    damaged.push_back(changed);
+                    damaged.back()[at] = static_cast<char>(byte);
+                }
+            }
+        }
+        for (const std::string& bytes : damaged) {
+            // Every other entry reads as written; the damaged one as written (one flipped bit that the
+            // checksum names) or not at all.
+            const FirstSalvage read = salvageFirst(bytes);
+            bool asWritten = true;
+            for (const auto& entry : copy.store->entries()) {
+                const auto kept = read.entries.find(entry.first);
+                asWritten = asWritten && (kept == read.entries.end() ? entry.first == copy.from
+                                                                     : kxtest::sameEntries({*kept}, {entry}));
+            }
+            if (!asWritten) {
+                failed.push_back(copy.from + " made " + copy.to + ": " + ::testing::PrintToString(bytes.substr(lastLine)));
+            }
+        }
+    }
+    EXPECT_EQ(failed.size(), 0u) << ::testing::PrintToString(
+        std::vector<std::string>(failed.begin(), failed.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(failed.size(), 8))));
 }
 
 // Past three changed bytes, a copy with no key between on its side is never taken for real, however

@@ -1480,6 +1480,8 @@ TEST(FirstSentences, LastLineFoundFromTheFilesEnd) {
         {"enX 1 0123abcd\n", 0},              // one changed byte, the rest a last line's
         {"eXd 12 0123abcd\n", 0},
         {"Xnd 4096 ffffffff\n", 0},
+        {"\nnd 1 0123abcd\n", 0},            // changed to a line end: none after those four bytes
+        {"en\n 1 0123abcd\n", 0},
         {"end51 0123abcd\n", 0},              // its space changed to a digit, the count `1` after it
         {"enX 007 0123abcd\n", 0},            // digits, whatever they are
         {"eXX 1 0123abcd\n", fileEnd},        // two bytes changed

@@ -393,7 +393,8 @@ std::size_t firstLastLine(const std::string& bytes) {
         for (std::size_t n = 0; n < 4; ++n) {
             differing += bytes[at + n] != "end "[n] ? 1 : 0;
         }
-        if (differing == 1 && bytes.find('\n', at) == size - 1 && restReadsAsLastLine(at + 4)) {
+        // No line end after those four bytes but the last byte (the changed one may be a line end).
+        if (differing == 1 && bytes.find('\n', at + 4) == size - 1 && restReadsAsLastLine(at + 4)) {
             found = at;
             ++places;
         }
