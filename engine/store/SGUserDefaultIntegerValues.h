@@ -26,8 +26,11 @@ private:
     std::size_t zerosEnd(std::size_t at, std::size_t limit);
 
     const std::string& m_bytes;
-    // Per place, where the run of '0' bytes from it ends; empty until first needed.
-    std::vector<std::size_t> m_zerosEnds;
+    // Where runs of '0' bytes end, empty until first needed: a bit per place (set where it holds no
+    // '0', and past the last byte), and per 64-place word the first word from it on with a bit set;
+    // a quarter of a byte per place.
+    std::vector<std::uint64_t> m_stops;
+    std::vector<std::size_t> m_nextStopWord;
 };
 
 } // namespace userdefaults
