@@ -257,7 +257,7 @@ bool mendsConfirmedByTheLastLine(const std::string& bytes, FirstReading& reading
     if (difference == 0) {
         return false;
     }
-    const std::vector<Span>& whole = reading.whole();
+    const std::vector<FirstReading::Whole>& whole = reading.whole();
     // The places the whole entries from the header reach one after another, each with the entries
     // before it; and per whole entry, how many whole entries from it on reach the last line (0: none).
     std::vector<std::size_t> fromHeader;

@@ -160,7 +160,7 @@ struct FirstKeysRead {
 // The uncovered runs: the bytes from start to lastLine that no span taken covers, as far as they go,
 // but for runs whose every byte some entry reading whole (of whole, sorted by start) covers: text
 // inside values that read whole is bytes as written, not damage.
-FirstFormatRuns firstFormatUncovered(const std::vector<Span>& spans, const std::vector<Span>& whole,
+FirstFormatRuns firstFormatUncovered(const std::vector<Span>& spans, const std::vector<FirstReading::Whole>& whole,
                                      std::size_t start, std::size_t lastLine) {
     FirstFormatRuns runs;
     // The entries reading whole cover, from covered on, up to reach without a gap.
@@ -296,15 +296,15 @@ FirstKeysRead firstReadKeys(FirstSalvageRun& run) {
     // The whole entries not taken that are joined on a side, as indexes into the reading's.
     std::vector<std::size_t> untaken;
     if (reading) {
-        const std::vector<Span>& whole = reading->whole();
+        const std::vector<FirstReading::Whole>& whole = reading->whole();
         std::vector<std::size_t> ends;
-        for (const Span& span : whole) {
+        for (const FirstReading::Whole& span : whole) {
             ends.push_back(span.end);
         }
         std::sort(ends.begin(), ends.end());
         auto taken = spans.begin();
         for (std::size_t index = 0; index < whole.size(); ++index) {
-            const Span& span = whole[index];
+            const FirstReading::Whole& span = whole[index];
             while (taken != spans.end() && taken->start < span.start) {
                 ++taken;
             }
@@ -326,7 +326,7 @@ FirstKeysRead firstReadKeys(FirstSalvageRun& run) {
         std::size_t other = 0;
         const auto readUntaken = [&](std::size_t before, std::size_t notBefore) {
             for (; other < untaken.size() && reading->whole()[untaken[other]].start < before; ++other) {
-                const Span& span = reading->whole()[untaken[other]];
+                const FirstReading::Whole& span = reading->whole()[untaken[other]];
                 if (span.start >= notBefore) {
                     put(span.start, false);
                 }
