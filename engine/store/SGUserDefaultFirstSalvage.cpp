@@ -162,7 +162,9 @@ struct FirstKeysRead {
 // inside values that read whole is bytes as written, not damage.
 FirstFormatRuns firstFormatUncovered(const std::vector<Span>& spans, const std::vector<FirstReading::Whole>& whole,
                                      std::size_t start, std::size_t lastLine) {
+    // At most one before each span and one after the last.
     FirstFormatRuns runs;
+    runs.reserve(spans.size() + 1);
     // The entries reading whole cover, from covered on, up to reach without a gap.
     auto next = whole.begin();
     std::size_t covered = 0;
@@ -297,7 +299,10 @@ FirstKeysRead firstReadKeys(FirstSalvageRun& run) {
     std::vector<std::size_t> untaken;
     if (reading) {
         const std::vector<FirstReading::Whole>& whole = reading->whole();
+        // Room for every whole entry, so that neither grows past it.
+        untaken.reserve(whole.size());
         std::vector<std::size_t> ends;
+        ends.reserve(whole.size());
         for (const FirstReading::Whole& span : whole) {
             ends.push_back(span.end);
         }

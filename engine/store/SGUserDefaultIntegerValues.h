@@ -10,7 +10,7 @@ namespace userdefaults {
 
 // Whether bytes of a damaged store hold an integer value, at any of many places whose values may share
 // one long run of zeros: a value's leading zeros (which add nothing) are stepped over in one step from
-// a table of where each run of '0' bytes ends, made when a value first has a long run, so such a run is
+// bits marking where each run of '0' bytes ends, made when a value first has a long run, so such a run is
 // read once however many values hold it. Holds the bytes by reference: they must outlive it and stay
 // unchanged. One thread.
 class IntegerValues {
