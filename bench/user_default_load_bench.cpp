@@ -43,6 +43,15 @@
 // reads every other entry, and the current format's salvage is tried after it.
 // BM_SalvageFirstFormatShortEntriesReversed: the store of BM_SalvageFirstFormatShortEntries with its keys
 // in the reverse order, put in key order by the reading.
+// BM_SalvageFirstFormatSmallestEntries: a first-format store of K entries of 9 bytes, "s 2 0\n", a key of
+// 2 bytes (any but a line end) and a line end, the keys in the reverse order, the last line right, and
+// the first key byte of the middle entry changed: the costliest peak per file byte found by a search
+// over entries of keys of 1 to 4 bytes, values of 0 to 2, each kind, both orders and every kind of one
+// changed byte (see docs/progress-store.md, "What reading a damaged file costs"); K from 8,000 (72 KB)
+// to 64,000 (576 KB), as 2-byte keys allow.
+// BM_SalvageFirstFormatOffsetEntryLines: K lines "xs 1 5\n", each holding a whole entry that starts
+// at its second byte and ends at the first byte of the line after the next, and a wrong last line: two
+// places where an entry starts or ends per 7 bytes, the most there can be.
 // Every benchmark also reports the read's time per byte of the file ("ns_per_byte") and its peak
 // memory per byte ("peak_bytes_per_file_byte"): the most live heap bytes, counted by this program's
 // own operator new and delete, that the read adds to those before it, its result included; a load
@@ -637,6 +646,36 @@ std::string shortEntriesDamaged(std::size_t count) {
     return bytes;
 }
 
+// The store of BM_SalvageFirstFormatSmallestEntries (see the top of this file).
+std::string smallestEntries(std::size_t count) {
+    std::string bytes = "KXUserDefaults 1\n";
+    bytes.reserve(bytes.size() + 9 * count + 32);
+    // Digits of base 255: every byte but the line end.
+    const auto digit = [](std::size_t d) { return static_cast<char>(d < '\n' ? d : d + 1); };
+    for (std::size_t n = 0; n < count; ++n) {
+        const std::size_t k = count - 1 - n;
+        bytes += "s 2 0\n";
+        bytes += digit(k / 255 % 255);
+        bytes += digit(k % 255);
+        bytes += '\n';
+    }
+    char last[64];
+    std::snprintf(last, sizeof last, "end %zu %08x\n", count, static_cast<unsigned>(sumOf(bytes)));
+    const std::size_t key = 17 + 9 * (count / 2) + 6;
+    bytes[key] = bytes[key] == 'b' ? 'c' : 'b';
+    return bytes + last;
+}
+
+// The store of BM_SalvageFirstFormatOffsetEntryLines (see the top of this file).
+std::string offsetEntryLines(std::size_t lines) {
+    std::string bytes = "KXUserDefaults 1\n";
+    bytes.reserve(bytes.size() + 7 * lines + 32);
+    for (std::size_t n = 0; n < lines; ++n) {
+        bytes += "xs 1 5\n";
+    }
+    return bytes + "end 1 0badc0de\n";
+}
+
 // A first-format store built by build at the benchmark's argument, once per process, read from memory.
 void salvageFirstFormatShape(benchmark::State& state, std::string (*build)(std::size_t)) {
     using Clock = ThreadClock;
@@ -714,6 +753,28 @@ void BM_SalvageFirstFormatShortEntriesReversed(benchmark::State& state) {
     salvageFirstFormatShape(state, shortEntriesReversed);
 }
 BENCHMARK(BM_SalvageFirstFormatShortEntriesReversed)
+    ->Arg(250000)
+    ->Arg(500000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5);
+
+void BM_SalvageFirstFormatSmallestEntries(benchmark::State& state) {
+    salvageFirstFormatShape(state, smallestEntries);
+}
+BENCHMARK(BM_SalvageFirstFormatSmallestEntries)
+    ->Arg(8000)
+    ->Arg(16000)
+    ->Arg(32000)
+    ->Arg(64000)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5);
+
+void BM_SalvageFirstFormatOffsetEntryLines(benchmark::State& state) {
+    salvageFirstFormatShape(state, offsetEntryLines);
+}
+BENCHMARK(BM_SalvageFirstFormatOffsetEntryLines)
+    ->Arg(125000)
     ->Arg(250000)
     ->Arg(500000)
     ->Arg(1000000)

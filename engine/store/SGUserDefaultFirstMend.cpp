@@ -261,7 +261,7 @@ std::size_t firstConfirmedChoice(const std::vector<FirstConfirmed>& readings) {
     return tied ? std::string::npos : chosen;
 }
 
-bool readConfirmedByTheLastLine(const std::string& bytes, FirstReading& reading, SGUserDefaultStore::Entries& out) {
+bool mendsConfirmedByTheLastLine(const std::string& bytes, FirstReading& reading, FirstConfirmedMends& found) {
     const std::size_t lastLine = reading.lastLine();
     std::uint64_t count = 0;
     std::uint32_t stored = 0;
@@ -274,7 +274,7 @@ bool readConfirmedByTheLastLine(const std::string& bytes, FirstReading& reading,
     if (difference == 0) {
         return false;
     }
-    const std::vector<Span>& whole = reading.whole();
+    const std::vector<FirstReading::Whole>& whole = reading.whole();
     // The places the whole entries from the header reach one after another, each with the entries
     // before it; and per whole entry, how many whole entries from it on reach the last line (0: none).
     std::vector<std::size_t> fromHeader;
@@ -323,7 +323,9 @@ bool readConfirmedByTheLastLine(const std::string& bytes, FirstReading& reading,
     // whether theirs do up to it; per whole entry that reaches the last line, whether those from it on
     // do. Worked out at the first reading confirmed (most damaged files have none).
     const auto keyOf = [&](std::size_t index) {
-        return std::string_view(bytes).substr(whole[index].key, whole[index].keyLength);
+        Span span;
+        firstEntryLayout(bytes, whole[index].start, lastLine, span);
+        return std::string_view(bytes).substr(span.key, span.keyLength);
     };
     std::vector<bool> risingFromHeader;
     std::vector<bool> risingToLastLine;
@@ -430,37 +432,53 @@ bool readConfirmedByTheLastLine(const std::string& bytes, FirstReading& reading,
         return false;
     }
     const std::array<const FirstMend*, 2>& best = confirmedReadings[chosen];
+    found = FirstConfirmedMends{};
+    for (const FirstMend* mend : best) {
+        if (mend != nullptr) {
+            found.mends[found.count++] = *mend;
+        }
+    }
+    return readWithConfirmedMends(bytes, reading.entriesStart(), lastLine, found, nullptr);
+}
+
+bool readWithConfirmedMends(const std::string& bytes, std::size_t entriesStart, std::size_t lastLine,
+                            const FirstConfirmedMends& confirmed, SGUserDefaultStore::Entries* out) {
     // The store so read, its keys increasing as a save writes them: the whole entries, and each mended
     // stretch with its changes made. Returns where the entry read ends, npos where it does not read so.
-    SGUserDefaultStore::Entries entries;
-    const auto add = [&entries](const std::string& text, std::size_t at) {
+    std::array<std::string, 2> texts;
+    std::string_view previous;
+    bool any = false;
+    auto hint = out ? out->end() : SGUserDefaultStore::Entries::iterator();
+    const auto add = [&](const std::string& text, std::size_t at) {
         Span span;
         SGUserDefaultStore::Value value;
-        if (readSpan(text, at, span, &value) != nullptr ||
-            (!entries.empty() && text.compare(span.key, span.keyLength, entries.rbegin()->first) <= 0)) {
+        if (readSpan(text, at, span, out ? &value : nullptr) != nullptr ||
+            (any && std::string_view(text).substr(span.key, span.keyLength) <= previous)) {
             return std::string::npos;
         }
-        entries.emplace_hint(entries.end(), text.substr(span.key, span.keyLength), std::move(value));
+        previous = std::string_view(text).substr(span.key, span.keyLength);
+        any = true;
+        if (out) {
+            hint = out->emplace_hint(hint, previous, std::move(value));
+        }
         return span.end;
     };
-    std::size_t at = reading.entriesStart();
-    for (const FirstMend* mend : {best[0], best[1], static_cast<const FirstMend*>(nullptr)}) {
+    std::size_t at = entriesStart;
+    for (std::size_t m = 0; m <= confirmed.count; ++m) {
+        const FirstMend* mend = m < confirmed.count ? &confirmed.mends[m] : nullptr;
         for (const std::size_t to = mend ? mend->start : lastLine; at < to;) {
             at = add(bytes, at);
         }
         if (mend != nullptr && at == mend->start) {
-            std::string text = bytes.substr(mend->start, mend->end - mend->start);
+            std::string& text = texts[m];
+            text = bytes.substr(mend->start, mend->end - mend->start);
             for (std::size_t c = 0; c < mend->changeCount; ++c) {
                 text[mend->changes[c].first - mend->start] = mend->changes[c].second;
             }
             at = add(text, 0) == text.size() ? mend->end : std::string::npos;
         }
     }
-    if (at != lastLine) {
-        return false;
-    }
-    out = std::move(entries);
-    return true;
+    return at == lastLine;
 }
 
 } // namespace userdefaults

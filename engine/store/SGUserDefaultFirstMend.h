@@ -49,12 +49,25 @@ struct FirstConfirmed {
 // of the fewest are.
 std::size_t firstConfirmedChoice(const std::vector<FirstConfirmed>& readings);
 
-// Rule 7: the store read by the only reading with the fewest changed bytes of those whose pieces are
-// whole entries but for one or two damaged stretches, each mended (firstFormatMends) and ending at one
-// of the next two places where a whole entry starts or at the last line, that give the last line's
-// count and checksum, its keys in order. False (out untouched) where none does, or two of the fewest
-// differ.
-bool readConfirmedByTheLastLine(const std::string& bytes, FirstReading& reading, SGUserDefaultStore::Entries& out);
+// Rule 7's reading: its one or two mended stretches.
+struct FirstConfirmedMends {
+    std::array<FirstMend, 2> mends{};
+    std::size_t count = 0;
+};
+
+// Rule 7: of the readings whose pieces are whole entries but for one or two damaged stretches, each
+// mended (firstFormatMends) and ending at one of the next two places where a whole entry starts or at
+// the last line, that give the last line's count and checksum, the one firstConfirmedChoice takes (its
+// keys in order, the fewest changed bytes), into found. False where none does, or two of the fewest
+// differ. Its entries are read by readWithConfirmedMends, which needs no reading: the caller frees it
+// first.
+bool mendsConfirmedByTheLastLine(const std::string& bytes, FirstReading& reading, FirstConfirmedMends& found);
+
+// The store of rule 7's reading into out (when not null; a null out only checks that it reads): the
+// whole entries from entriesStart to lastLine, one after another, and each mended stretch with its
+// changes made, the keys increasing. False (out then holding part of them) where they do not so read.
+bool readWithConfirmedMends(const std::string& bytes, std::size_t entriesStart, std::size_t lastLine,
+                            const FirstConfirmedMends& confirmed, SGUserDefaultStore::Entries* out);
 
 } // namespace userdefaults
 } // namespace sg

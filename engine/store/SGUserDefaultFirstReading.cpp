@@ -152,7 +152,7 @@ FirstReading::FirstReading(const std::string& bytes)
     std::size_t count = 0;
     each([&count](const Span&) { ++count; });
     m_whole.reserve(count);
-    each([this](const Span& span) { m_whole.push_back(span); });
+    each([this](const Span& span) { m_whole.push_back({span.start, span.end}); });
 }
 
 bool FirstReading::valueSuits(char kind, std::size_t from, std::size_t length) {
@@ -178,14 +178,14 @@ bool FirstReading::holdsLineEnd(std::size_t from, std::size_t length) const {
 
 std::size_t FirstReading::wholeAt(std::size_t place) const {
     const auto found = std::lower_bound(m_whole.begin(), m_whole.end(), place,
-                                        [](const Span& span, std::size_t start) { return span.start < start; });
+                                        [](const Whole& whole, std::size_t start) { return whole.start < start; });
     return found != m_whole.end() && found->start == place ? static_cast<std::size_t>(found - m_whole.begin())
                                                             : std::string::npos;
 }
 
 std::size_t FirstReading::nextWholeStart(std::size_t place) const {
     const auto found = std::upper_bound(m_whole.begin(), m_whole.end(), place,
-                                        [](std::size_t start, const Span& span) { return start < span.start; });
+                                        [](std::size_t start, const Whole& whole) { return start < whole.start; });
     if (found != m_whole.end()) {
         return found->start;
     }
@@ -201,12 +201,14 @@ std::vector<Span> FirstReading::taken() {
     return takenIn<std::size_t, long>();
 }
 
-// Per place, what is kept through the passes: 4-byte places, entries, entry ends and cover counts, two
-// costs of 16 bytes and a byte of flags, about 50 bytes (a line holds at most one place where an entry
-// starts, at least 6 bytes long, so there are at most a third as many places as bytes, and a sixth
-// where every entry ends where another starts). What a pass needs of its neighbours is worked out as it goes:
-// the next places where a whole entry starts, what taking an entry costs, and the running minima of
-// the damaged states (the suffix one by blocks, from costs kept at every block's start).
+// Per place, what is kept through the passes: 4-byte places and entry ends, two costs of 16 bytes and
+// a byte of flags, 41 bytes (the cover counts, 4 more, only once the costs are freed); a line holds at
+// most one place where an entry starts, at least 6 bytes long, and an entry ends where another starts
+// unless its line is at least 7 bytes long, so there are at most 2 places per 7 bytes (see
+// docs/progress-store.md, "What reading a damaged file costs"). What a pass needs of its neighbours is
+// worked out as it goes: the next places where a whole entry starts, what taking an entry costs, and
+// the running minima of the damaged states (the suffix one by blocks, from costs kept at every
+// block's start).
 template <typename Index, typename Count>
 std::vector<Span> FirstReading::takenIn() {
     using Cost = std::array<Count, kMeasureCount>;
@@ -218,8 +220,8 @@ std::vector<Span> FirstReading::takenIn() {
     {
         std::vector<Index> ends;
         ends.reserve(m_whole.size() + 2);
-        for (const Span& span : m_whole) {
-            ends.push_back(static_cast<Index>(span.end));
+        for (const Whole& whole : m_whole) {
+            ends.push_back(static_cast<Index>(whole.end));
         }
         ends.push_back(static_cast<Index>(m_entriesStart));
         ends.push_back(static_cast<Index>(m_lastLine));
@@ -248,27 +250,30 @@ std::vector<Span> FirstReading::takenIn() {
     const auto indexOf = [&places](std::size_t place) {
         return static_cast<Index>(std::lower_bound(places.begin(), places.end(), place) - places.begin());
     };
-    // Per place, the whole entry starting there (none: none) and the place where it ends.
-    std::vector<Index> entry(count, none);
+    // Per place, flags: bit k set for each target k (the next two places where a whole entry starts,
+    // then the last line: targetsOf) that a damaged stretch starting there reaches as that entry mended
+    // (rule 5's explained entry; after the pass that finds the best readings, only where a best one
+    // does), whether the whole entry there holds another whole entry's start, whether a best reading
+    // takes it, whether a whole entry starts there (the passes count them: the n-th is m_whole's n-th),
+    // and whether a best reading's damaged stretch covers it. And the place where its entry ends.
+    const std::uint8_t kHoldsStart = 8;
+    const std::uint8_t kUsable = 16;
+    const std::uint8_t kStarts = 32;
+    const std::uint8_t kInStretch = 64;
+    std::vector<std::uint8_t> flags(count, 0);
     std::vector<Index> entryEnd(count, 0);
     for (std::size_t index = 0, at = 0; index < m_whole.size(); ++index) {
         while (places[at] < m_whole[index].start) {
             ++at;
         }
-        entry[at] = static_cast<Index>(index);
+        flags[at] |= kStarts;
         entryEnd[at] = indexOf(m_whole[index].end);
     }
-    // Per place, flags: bit k set for each target k (the next two places where a whole entry starts,
-    // then the last line: targetsOf) that a damaged stretch starting there reaches as that entry mended
-    // (rule 5's explained entry), whether the whole entry there holds another whole entry's start, and
-    // whether a best reading takes it.
-    const std::uint8_t kHoldsStart = 8;
-    const std::uint8_t kUsable = 16;
-    std::vector<std::uint8_t> flags(count, 0);
+    const auto startsAt = [&](Index at) { return (flags[at] & kStarts) != 0; };
     // The next place after a place where a whole entry starts (the last line where none does): asked
     // for places in order, each found by stepping on from the one before.
     const auto startFrom = [&](Index from) {
-        while (from < last && entry[from] == none) {
+        while (from < last && !startsAt(from)) {
             ++from;
         }
         return from;
@@ -290,13 +295,14 @@ std::vector<Span> FirstReading::takenIn() {
     };
     const auto targetsOf = [&](const NextStarts& next) { return std::array<Index, 3>{next.first, next.second, last}; };
     NextStarts next{0, 0};
-    for (Index at = 0; at < last; ++at) {
+    for (Index at = 0, index = 0; at < last; ++at) {
         nextStartsAfter(at, next);
-        if (entry[at] == none) {
+        if (!startsAt(at)) {
             continue;
         }
         // Another whole entry starting inside its key or value (one lying inside it whole starts there).
-        const Span& span = m_whole[entry[at]];
+        Span span;
+        firstEntryLayout(m_bytes, m_whole[index++].start, m_lastLine, span);
         if (nextWholeStart(span.key - 1) < span.end) {
             flags[at] |= kHoldsStart;
         }
@@ -310,7 +316,7 @@ std::vector<Span> FirstReading::takenIn() {
         }
     }
     // A stretch ends where a whole entry starts or at the last line.
-    const auto closes = [&](Index at) { return at == last || entry[at] != none; };
+    const auto closes = [&](Index at) { return at == last || startsAt(at); };
     const auto costOf = [](const Piece& piece) {
         Cost cost{};
         for (std::size_t k = 0; k < kMeasureCount; ++k) {
@@ -371,7 +377,7 @@ std::vector<Span> FirstReading::takenIn() {
             break;
         }
         nextStartsAfter(at, next);
-        if (entry[at] != none) {
+        if (startsAt(at)) {
             lower(fromReady[entryEnd[at]], plus(fromReady[at], takeCost(at)));
         }
         eachMend(at, next, [&](Index to) { lower(fromReady[to], plus(fromReady[at], mendCost(next, to))); });
@@ -389,14 +395,14 @@ std::vector<Span> FirstReading::takenIn() {
         // first becomes the second where a whole entry starts right after at.
         NextStarts back{last, none};
         for (Index at = last; at-- > 0;) {
-            if (entry[at + 1] != none) {
+            if (startsAt(at + 1)) {
                 back.second = back.first;
                 back.first = at + 1;
             }
             if (back.first == last) {
                 back.second = none;
             }
-            if (entry[at] != none) {
+            if (startsAt(at)) {
                 lower(toReady[at], plus(takeCost(at), toReady[entryEnd[at]]));
             }
             eachMend(at, back, [&](Index to) { lower(toReady[at], plus(mendCost(back, to), toReady[to])); });
@@ -410,17 +416,14 @@ std::vector<Span> FirstReading::takenIn() {
         }
     }
     const Cost best = fromReady[last];
-    // Every piece of some best reading, as the places it covers: an entry is in every best reading
-    // where it is the only such piece covering the place it starts at (rule 6).
-    std::vector<Count> covering(static_cast<std::size_t>(count) + 1, 0);
+    // The pieces of some best reading, kept in the flags: the entry taken (kUsable), the mends (their
+    // target bits) and the stretch's single steps (kInStretch); the costs are freed before the places
+    // they cover are counted.
     m_damagedStarts.clear();
-    const auto cover = [&](Index from, Index to) {
-        ++covering[from];
-        --covering[to];
-    };
-    // Where a stretch may start: pushed in order, each once.
+    // Where a stretch may start: pushed in order, each once, until there are more than rule 7 tries.
     const auto damagedAt = [&](Index at) {
-        if (m_damagedStarts.empty() || m_damagedStarts.back() != places[at]) {
+        if ((m_damagedStarts.empty() || m_damagedStarts.back() != places[at]) &&
+            m_damagedStarts.size() <= kMostDamagedStarts) {
             m_damagedStarts.push_back(places[at]);
         }
     };
@@ -444,19 +447,22 @@ std::vector<Span> FirstReading::takenIn() {
         }
         const Cost& toDamagedAfter = toDamagedInBlock[at + 1 - blockStart];
         nextStartsAfter(at, next);
-        if (entry[at] != none && plus(plus(fromReady[at], takeCost(at)), toReady[entryEnd[at]]) == best) {
+        if (startsAt(at) && plus(plus(fromReady[at], takeCost(at)), toReady[entryEnd[at]]) == best) {
             flags[at] |= kUsable;
-            cover(at, entryEnd[at]);
         }
+        const std::array<Index, 3> targets = targetsOf(next);
         eachMend(at, next, [&](Index to) {
             if (plus(plus(fromReady[at], mendCost(next, to)), toReady[to]) == best) {
-                cover(at, to);
                 damagedAt(at);
+            } else {
+                // The targets a stretch reaches differ (see the first pass): to names its bit.
+                const std::size_t k = to == targets[0] ? 0 : to == targets[1] ? 1 : 2;
+                flags[at] = static_cast<std::uint8_t>(flags[at] & ~(1u << k));
             }
         });
         const bool opens = plus(plus(fromReady[at], openCost), toDamagedAfter) == best;
         if (opens || plus(fromDamaged, toDamagedAfter) == best) {
-            cover(at, at + 1);
+            flags[at] |= kInStretch;
         }
         if (opens) {
             damagedAt(at);
@@ -466,9 +472,28 @@ std::vector<Span> FirstReading::takenIn() {
     std::vector<Cost>().swap(fromReady);
     std::vector<Cost>().swap(toReady);
     std::vector<Cost>().swap(toDamagedInBlock);
-    // The start of an entry a best reading takes right before a damaged stretch of one.
-    const std::size_t stretches = m_damagedStarts.size();
+    // Every piece of some best reading, as the places it covers: an entry is in every best reading
+    // where it is the only such piece covering the place it starts at (rule 6).
+    std::vector<Count> covering(static_cast<std::size_t>(count) + 1, 0);
+    const auto cover = [&](Index from, Index to) {
+        ++covering[from];
+        --covering[to];
+    };
+    next = NextStarts{0, 0};
     for (Index at = 0; at < last; ++at) {
+        nextStartsAfter(at, next);
+        if ((flags[at] & kUsable) != 0) {
+            cover(at, entryEnd[at]);
+        }
+        eachMend(at, next, [&](Index to) { cover(at, to); });
+        if ((flags[at] & kInStretch) != 0) {
+            cover(at, at + 1);
+        }
+    }
+    // The start of an entry a best reading takes right before a damaged stretch of one (none needed
+    // past kMostDamagedStarts stretches: rule 7 is not tried).
+    const std::size_t stretches = m_damagedStarts.size();
+    for (Index at = 0; at < last && stretches <= kMostDamagedStarts; ++at) {
         if ((flags[at] & kUsable) != 0 &&
             std::binary_search(m_damagedStarts.begin(), m_damagedStarts.begin() + static_cast<std::ptrdiff_t>(stretches),
                                static_cast<std::size_t>(places[entryEnd[at]]))) {
@@ -480,11 +505,14 @@ std::vector<Span> FirstReading::takenIn() {
     m_damagedStarts.erase(std::unique(m_damagedStarts.begin(), m_damagedStarts.end()), m_damagedStarts.end());
     const auto eachTaken = [&](auto&& take) {
         Count covered = 0;
-        for (Index at = 0; at < last; ++at) {
+        for (Index at = 0, index = 0; at < last; ++at) {
             covered += covering[at];
             if ((flags[at] & kUsable) != 0 && covered == 1) {
-                take(m_whole[entry[at]]);
+                Span span;
+                firstEntryLayout(m_bytes, m_whole[index].start, m_lastLine, span);
+                take(span);
             }
+            index += startsAt(at) ? 1 : 0;
         }
     };
     std::size_t takenCount = 0;

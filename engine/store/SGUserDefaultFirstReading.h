@@ -40,8 +40,15 @@ public:
     static const Measure kReadingMeasures[];
     static const std::size_t kMeasureCount = 4;
 
+    // Where an entry that reads whole starts and ends (its key found again from its first line, by
+    // firstEntryLayout): 16 bytes of the reading's most per place (see docs/progress-store.md, "What
+    // reading a damaged file costs").
+    struct Whole {
+        std::size_t start = 0;
+        std::size_t end = 0;
+    };
     // The entries that read whole (rule 3), in the order of the file.
-    const std::vector<Span>& whole() const { return m_whole; }
+    const std::vector<Whole>& whole() const { return m_whole; }
     // Where the entries start (headerEnd) and where the last line starts (the file's end when none is
     // found).
     std::size_t entriesStart() const { return m_entriesStart; }
@@ -60,7 +67,8 @@ public:
     // The entries of whole() that every best reading takes (rules 5 and 6), in the order of the file.
     std::vector<Span> taken();
     // After taken(): where a damaged stretch of a best reading starts, or the entry before one, in
-    // order: where rule 7 looks for mends. Past kMostDamagedStarts of them, rule 7 is not tried.
+    // order: where rule 7 looks for mends. Past kMostDamagedStarts of them, rule 7 is not tried (and
+    // only the first kMostDamagedStarts + 1 stretches are kept).
     const std::vector<std::size_t>& damagedStarts() const { return m_damagedStarts; }
     static const std::size_t kMostDamagedStarts = 8;
 
@@ -75,7 +83,7 @@ private:
     std::size_t m_entriesStart;
     std::size_t m_lastLine = 0;
     // Reserved exactly: counted in a first pass.
-    std::vector<Span> m_whole;
+    std::vector<Whole> m_whole;
     // One bit per byte, set at a line end; and per 64-byte word, the first word from it on holding
     // one (npos: none), so that a line end is found at once however far it lies.
     std::vector<std::uint64_t> m_lineEndBits;

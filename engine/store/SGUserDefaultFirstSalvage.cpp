@@ -105,13 +105,13 @@ bool spansBeforeDamagedTrailer(const std::string& bytes, std::vector<Span>& span
     return true;
 }
 
-// A key read past the header: where its entry starts (its first line) and ends as read, and whether
-// that entry is one taken (its value then reads). Its key is found again from its first line, so that
-// a read costs no more than it must in a store of millions.
+// A key read past the header: where its entry starts (its first line), and whether that entry is one
+// taken (its value then reads; after rule 9, whether it is the copy kept). Its key and end are found
+// again from its first line, so that a read costs 8 bytes beside the entries read (see "What reading a
+// damaged file costs").
 struct FirstFormatKeyRead {
-    std::size_t start = 0;
-    std::size_t end = 0;
-    bool taken = false;
+    std::uint64_t start : 63;
+    std::uint64_t taken : 1;
 };
 
 // The runs of bytes between the header's end and the last line that no entry taken covers, in order.
@@ -135,7 +135,7 @@ struct FirstKeysRead {
 
     std::string_view keyOf(std::size_t index) const {
         Span span;
-        firstEntryLayout(bytes, reads[index].start, reads[index].end, span);
+        firstEntryLayout(bytes, reads[index].start, bytes.size(), span);
         return std::string_view(bytes).substr(span.key, span.keyLength);
     }
     // True where one changed byte of the read's key makes the checksum of the last line (rule 4) whole.
@@ -160,9 +160,11 @@ struct FirstKeysRead {
 // The uncovered runs: the bytes from start to lastLine that no span taken covers, as far as they go,
 // but for runs whose every byte some entry reading whole (of whole, sorted by start) covers: text
 // inside values that read whole is bytes as written, not damage.
-FirstFormatRuns firstFormatUncovered(const std::vector<Span>& spans, const std::vector<Span>& whole,
+FirstFormatRuns firstFormatUncovered(const std::vector<Span>& spans, const std::vector<FirstReading::Whole>& whole,
                                      std::size_t start, std::size_t lastLine) {
+    // At most one before each span and one after the last.
     FirstFormatRuns runs;
+    runs.reserve(spans.size() + 1);
     // The entries reading whole cover, from covered on, up to reach without a gap.
     auto next = whole.begin();
     std::size_t covered = 0;
@@ -220,16 +222,18 @@ std::size_t firstRealCopy(FirstKeysRead& keys, std::size_t first, std::size_t la
     const auto takes = [&](int real) {
         const int fake = 1 - real;
         std::vector<std::pair<std::size_t, std::size_t>> touched;
-        const auto touch = [&](const FirstFormatKeyRead& read) {
+        const auto touch = [&](std::size_t index) {
+            Span read;
+            firstEntryLayout(keys.bytes, keys.reads[index].start, keys.bytes.size(), read);
             const auto from = std::lower_bound(keys.runs.begin(), keys.runs.end(), read.start,
                                                [](const std::pair<std::size_t, std::size_t>& r, std::size_t at) { return r.second < at; });
             const auto to = std::upper_bound(from, keys.runs.end(), read.end,
                                              [](std::size_t at, const std::pair<std::size_t, std::size_t>& r) { return at < r.first; });
             touched.emplace_back(static_cast<std::size_t>(from - keys.runs.begin()), static_cast<std::size_t>(to - keys.runs.begin()));
         };
-        touch(keys.reads[copies[fake]]);
+        touch(copies[fake]);
         for (const std::size_t index : sides[fake]) {
-            touch(keys.reads[index]);
+            touch(index);
         }
         std::sort(touched.begin(), touched.end());
         std::size_t distinct = 0;
@@ -294,15 +298,18 @@ FirstKeysRead firstReadKeys(FirstSalvageRun& run) {
     // The whole entries not taken that are joined on a side, as indexes into the reading's.
     std::vector<std::size_t> untaken;
     if (reading) {
-        const std::vector<Span>& whole = reading->whole();
+        const std::vector<FirstReading::Whole>& whole = reading->whole();
+        // Room for every whole entry, so that neither grows past it.
+        untaken.reserve(whole.size());
         std::vector<std::size_t> ends;
-        for (const Span& span : whole) {
+        ends.reserve(whole.size());
+        for (const FirstReading::Whole& span : whole) {
             ends.push_back(span.end);
         }
         std::sort(ends.begin(), ends.end());
         auto taken = spans.begin();
         for (std::size_t index = 0; index < whole.size(); ++index) {
-            const Span& span = whole[index];
+            const FirstReading::Whole& span = whole[index];
             while (taken != spans.end() && taken->start < span.start) {
                 ++taken;
             }
@@ -317,34 +324,40 @@ FirstKeysRead firstReadKeys(FirstSalvageRun& run) {
         }
         keys.runs = firstFormatUncovered(spans, whole, start, lastLine);
     }
-    // Room for the reads of whole entries; those between spans taken lie where damage does, and are few.
-    keys.reads.reserve(spans.size() + untaken.size());
-    std::size_t from = start;
-    std::size_t other = 0;
-    const auto readUntaken = [&](std::size_t before, std::size_t notBefore) {
-        for (; other < untaken.size() && reading->whole()[untaken[other]].start < before; ++other) {
-            const Span& span = reading->whole()[untaken[other]];
-            if (span.start >= notBefore) {
-                keys.reads.push_back({span.start, span.end, false});
+    // The reads, each to put, in the order of the file: counted first, so that they take no more room
+    // than they need beside the entries read from them.
+    const auto eachRead = [&](auto&& put) {
+        std::size_t from = start;
+        std::size_t other = 0;
+        const auto readUntaken = [&](std::size_t before, std::size_t notBefore) {
+            for (; other < untaken.size() && reading->whole()[untaken[other]].start < before; ++other) {
+                const FirstReading::Whole& span = reading->whole()[untaken[other]];
+                if (span.start >= notBefore) {
+                    put(span.start, false);
+                }
+            }
+        };
+        for (std::size_t index = 0; index <= spans.size(); ++index) {
+            const std::size_t to = index < spans.size() ? spans[index].start : lastLine;
+            // Untaken entries starting inside the span taken before (its damaged length ran over their
+            // first line) stand where they start, before what follows that span.
+            readUntaken(from, 0);
+            std::size_t at = from;
+            for (Span span; at < to && firstEntryLayout(run.bytes, at, to, span) && !reading->holdsLineEnd(span.key, span.keyLength);
+                 at = span.end) {
+                put(at, false);
+            }
+            readUntaken(to, at);
+            if (index < spans.size()) {
+                put(spans[index].start, true);
+                from = spans[index].end;
             }
         }
     };
-    for (std::size_t index = 0; index <= spans.size(); ++index) {
-        const std::size_t to = index < spans.size() ? spans[index].start : lastLine;
-        // Untaken entries starting inside the span taken before (its damaged length ran over their first
-        // line) stand where they start, before what follows that span.
-        readUntaken(from, 0);
-        std::size_t at = from;
-        for (Span span; at < to && firstEntryLayout(run.bytes, at, to, span) && !reading->holdsLineEnd(span.key, span.keyLength);
-             at = span.end) {
-            keys.reads.push_back({at, span.end, false});
-        }
-        readUntaken(to, at);
-        if (index < spans.size()) {
-            keys.reads.push_back({spans[index].start, spans[index].end, true});
-            from = spans[index].end;
-        }
-    }
+    std::size_t count = 0;
+    eachRead([&count](std::size_t, bool) { ++count; });
+    keys.reads.reserve(count);
+    eachRead([&keys](std::size_t at, bool taken) { keys.reads.push_back({at, taken ? 1u : 0u}); });
     run.reading.reset();
     std::vector<Span>().swap(run.spans);
     return keys;
@@ -369,6 +382,9 @@ void firstSettleKeys(FirstSalvageRun& run) {
     }
     const auto readAt = [&](std::size_t k) { return order.empty() ? k : order[k].second; };
     const auto keyAt = [&](std::size_t k) { return order.empty() ? keys.keyOf(k) : order[k].first; };
+    // Each key's copies settled first, the copy kept marked taken and every other not; the entries
+    // are read after what settling them needed is freed, so that the result shares the heap with the
+    // reads alone.
     std::vector<std::size_t> copies;
     for (std::size_t k = 0; k < count;) {
         const std::string_view key = keyAt(k);
@@ -378,13 +394,26 @@ void firstSettleKeys(FirstSalvageRun& run) {
         }
         const std::size_t real = copyBeatingEveryOther(
             copies, std::string::npos, [&](std::size_t first, std::size_t later) { return firstRealCopy(keys, first, later); });
-        if (real != std::string::npos && keys.reads[real].taken) {
-            SGUserDefaultStore::Value value;
-            Span read;
-            readSpan(run.bytes, keys.reads[real].start, read, &value);
-            run.out.emplace_hint(run.out.end(), std::string(key), std::move(value));
-        } else if (real == std::string::npos && run.undecided) {
+        for (const std::size_t copy : copies) {
+            keys.reads[copy].taken = keys.reads[copy].taken && copy == real ? 1u : 0u;
+        }
+        if (real == std::string::npos && run.undecided) {
             run.undecided->emplace_back(key);
+        }
+    }
+    std::vector<std::pair<std::string_view, std::size_t>>().swap(order);
+    std::vector<std::size_t>().swap(copies);
+    FirstFormatRuns().swap(keys.runs);
+    std::vector<std::pair<std::size_t, std::uint8_t>>().swap(keys.changes);
+    // Each next to the one before where the keys increase or decrease, as stores do.
+    auto hint = run.out.end();
+    for (const FirstFormatKeyRead& read : keys.reads) {
+        if (read.taken) {
+            SGUserDefaultStore::Value value;
+            Span span;
+            readSpan(run.bytes, read.start, span, &value);
+            hint = run.out.emplace_hint(hint, std::piecewise_construct,
+                                 std::forward_as_tuple(run.bytes, span.key, span.keyLength), std::forward_as_tuple(std::move(value)));
         }
     }
 }
@@ -405,7 +434,17 @@ bool firstOneFlippedBit(FirstSalvageRun& run) {
 
 // Rule 7: a reading the last line's count and checksum confirm, its mended entries as mended.
 bool firstConfirmedByTheLastLine(FirstSalvageRun& run) {
-    return readConfirmedByTheLastLine(run.bytes, firstLikeliestReading(run), run.out);
+    FirstReading& reading = firstLikeliestReading(run);
+    FirstConfirmedMends confirmed;
+    if (!mendsConfirmedByTheLastLine(run.bytes, reading, confirmed)) {
+        return false;
+    }
+    // The reading is not needed once its mends are known: freed before the entries are read.
+    const std::size_t entriesStart = reading.entriesStart();
+    const std::size_t lastLine = reading.lastLine();
+    run.reading.reset();
+    std::vector<Span>().swap(run.spans);
+    return readWithConfirmedMends(run.bytes, entriesStart, lastLine, confirmed, &run.out);
 }
 
 // Rules 3 to 6, then 8 and 9: the entries every best reading takes, their keys settled.

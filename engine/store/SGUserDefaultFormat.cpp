@@ -380,7 +380,18 @@ std::size_t findTrailer(const std::string& bytes, std::uint32_t& stored) {
 // the key, the value and "\n", the check being 8 hex digits of the CRC-32 of the entry's bytes without
 // " <check>"; last "end <entries> <crc-32 of everything before, 8 hex digits>\n".
 std::string writeStore(const SGUserDefaultStore::Entries& entries) {
-    std::string out = kHeader;
+    // Sized first, so that a save holds the store's bytes once beside its entries.
+    const auto digits = [](std::size_t number) { return std::to_string(number).size(); };
+    std::size_t size = kHeaderLength + trailerText(entries.size(), 0).size();
+    for (const auto& [key, value] : entries) {
+        const std::size_t text = value.kind == SGUserDefaultStore::Kind::String ? value.text.size()
+                                 : value.kind == SGUserDefaultStore::Kind::Bool ? 1
+                                                                                : std::to_string(value.integer).size();
+        size += 1 + 1 + digits(key.size()) + 1 + digits(text) + 1 + 8 + 1 + key.size() + text + 1;
+    }
+    std::string out;
+    out.reserve(size);
+    out += kHeader;
     std::string line;
     for (const auto& [key, value] : entries) {
         const std::string text = textOf(value);
@@ -397,7 +408,8 @@ std::string writeStore(const SGUserDefaultStore::Entries& entries) {
         out += text;
         out += '\n';
     }
-    return out + trailerText(entries.size(), checksum(out, out.size()));
+    out += trailerText(entries.size(), checksum(out, out.size()));
+    return out;
 }
 
 // The difference between the two sums is the change the damage made (see SGCrc32).

@@ -26,13 +26,28 @@ std::size_t IntegerValues::zerosEnd(std::size_t at, std::size_t limit) {
     if (place == limit || m_bytes[place] != '0') {
         return place;
     }
-    if (m_zerosEnds.empty()) {
-        m_zerosEnds.resize(m_bytes.size() + 1, m_bytes.size());
-        for (std::size_t k = m_bytes.size(); k-- > 0;) {
-            m_zerosEnds[k] = m_bytes[k] == '0' ? m_zerosEnds[k + 1] : k;
+    if (m_stops.empty()) {
+        // A bit per place set where it holds no '0', the place past the last byte set too; then per
+        // word, the first word from it on with a bit set.
+        const std::size_t words = m_bytes.size() / 64 + 1;
+        m_stops.assign(words, 0);
+        for (std::size_t k = 0; k < m_bytes.size(); ++k) {
+            m_stops[k / 64] |= std::uint64_t{m_bytes[k] != '0'} << (k % 64);
+        }
+        m_stops[m_bytes.size() / 64] |= std::uint64_t{1} << (m_bytes.size() % 64);
+        m_nextStopWord.resize(words);
+        for (std::size_t word = words, next = words - 1; word-- > 0;) {
+            next = m_stops[word] != 0 ? word : next;
+            m_nextStopWord[word] = next;
         }
     }
-    return std::min(m_zerosEnds[at], limit);
+    std::size_t word = at / 64;
+    std::uint64_t bits = m_stops[word] & (~std::uint64_t{0} << (at % 64));
+    if (bits == 0) {
+        word = m_nextStopWord[word + 1];
+        bits = m_stops[word];
+    }
+    return std::min(word * 64 + static_cast<std::size_t>(__builtin_ctzll(bits)), limit);
 }
 
 // A sign, the leading zeros, then at most as many digits as a number can have, read as the text "0"

@@ -10,7 +10,7 @@ namespace userdefaults {
 
 // Whether bytes of a damaged store hold an integer value, at any of many places whose values may share
 // one long run of zeros: a value's leading zeros (which add nothing) are stepped over in one step from
-// a table of where each run of '0' bytes ends, made when a value first has a long run, so such a run is
+// bits marking where each run of '0' bytes ends, made when a value first has a long run, so such a run is
 // read once however many values hold it. Holds the bytes by reference: they must outlive it and stay
 // unchanged. One thread.
 class IntegerValues {
@@ -26,8 +26,11 @@ private:
     std::size_t zerosEnd(std::size_t at, std::size_t limit);
 
     const std::string& m_bytes;
-    // Per place, where the run of '0' bytes from it ends; empty until first needed.
-    std::vector<std::size_t> m_zerosEnds;
+    // Where runs of '0' bytes end, empty until first needed: a bit per place (set where it holds no
+    // '0', and past the last byte), and per 64-place word the first word from it on with a bit set;
+    // a quarter of a byte per place.
+    std::vector<std::uint64_t> m_stops;
+    std::vector<std::size_t> m_nextStopWord;
 };
 
 } // namespace userdefaults
