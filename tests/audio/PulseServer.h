@@ -93,12 +93,15 @@ public:
         } else if (where == Where::SystemWide) {
             listen += " socket=/run/pulse/native";
             command.push_back(programOnPath("unshare"));
+            std::string mounts = "mount -t tmpfs kxtest-pulse /run && mkdir -p /run/pulse";
             if (::geteuid() != 0) {
                 command.insert(command.end(), {"--user", "--map-root-user"});
+                // Root there, the user there: the real root's files in /dev/shm (such as the JACK
+                // library's, which the sound library loads) are not theirs.
+                mounts += " && mount -t tmpfs kxtest-shm /dev/shm";
             }
-            command.insert(command.end(),
-                           {"--mount", "--propagation", "private", "/bin/sh", "-c",
-                            "mount -t tmpfs kxtest-pulse /run && mkdir -p /run/pulse && exec \"$0\" \"$@\""});
+            command.insert(command.end(), {"--mount", "--propagation", "private", "/bin/sh", "-c",
+                                           mounts + " && exec \"$0\" \"$@\""});
         }
         command.insert(command.end(),
                        {pulseaudio, "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
@@ -155,7 +158,8 @@ public:
         const std::string process = "/proc/" + std::to_string(m_pid);
         std::vector<std::string> prefix = {programOnPath("nsenter")};
         if (::geteuid() != 0) {
-            prefix.push_back("--user=" + process + "/ns/user");
+            // As the user it is (root there): the namespace allows no change of groups.
+            prefix.insert(prefix.end(), {"--user=" + process + "/ns/user", "--preserve-credentials"});
         }
         prefix.insert(prefix.end(), {"--mount=" + process + "/ns/mnt", "--"});
         return prefix;
