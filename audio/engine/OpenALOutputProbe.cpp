@@ -50,9 +50,9 @@ void keepOnlyTheAnswer(int answer)
 // parent's handlers note a stop for the parent, and it ignores SIGPIPE).
 void defaultSignals()
 {
-    for (int signal = 1; signal < NSIG; ++signal) {
-        if (signal != SIGKILL && signal != SIGSTOP) {
-            ::signal(signal, SIG_DFL);
+    for (int number = 1; number < NSIG; ++number) {
+        if (number != SIGKILL && number != SIGSTOP) {
+            ::signal(number, SIG_DFL);
         }
     }
     sigset_t none;
