@@ -117,6 +117,30 @@ std::string noDisplayError() {
            "pass --headless to play without one";
 }
 
+// How long a window's start waits for the sound library's answer (a library stuck on a server that
+// never answers would hold it for half a minute).
+constexpr int kSoundProbeLimitMilliseconds = 5000;
+
+// The signals that ask the player to stop: SDL turns SIGTERM and SIGINT into its quit event,
+// HangupSignal notes SIGHUP.
+const sigset_t& stopSignals() {
+    static const sigset_t signals = [] {
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, SIGTERM);
+        sigaddset(&set, SIGINT);
+        sigaddset(&set, SIGHUP);
+        return set;
+    }();
+    return signals;
+}
+
+// Whether one of them came. SDL's quit event stays queued for the frame loop, which then ends the run
+// its orderly way.
+bool stopAsked() {
+    return HangupSignal::received() || SDL_QuitRequested();
+}
+
 std::string absolutePath(const std::string& path) {
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(path, error);
@@ -138,8 +162,6 @@ int Shell::run(const CommandLine& options) {
     // SDL's video now turns SIGTERM and SIGINT into its quit event; a closed terminal's SIGHUP is
     // noted for the same way out.
     HangupSignal::catchSignal();
-    const std::string soundNote =
-        sg::experimental::AudioOutputDevice::chooseDefaultOutput(options.headless, sg::experimental::OpenALOutputProbe());
     InputScript script;
     if (!options.inputFile.empty()) {
         std::string error;
@@ -185,7 +207,11 @@ int Shell::run(const CommandLine& options) {
             return 2;
         }
     }
-    // Said once the run is sure to play: a refused run says only why.
+    // The sound library is asked only once the run is sure to play: a refused run opens no device and
+    // says only why. Its own log stays off standard error (the player says what counts).
+    sg::experimental::AudioOutputDevice::quietLibraryLog();
+    const std::string soundNote = sg::experimental::AudioOutputDevice::chooseDefaultOutput(
+        options.headless, sg::experimental::OpenALOutputProbe(kSoundProbeLimitMilliseconds, stopAsked, &stopSignals()));
     if (!soundNote.empty()) {
         shellLog("[kxplayer] " + soundNote);
     }
@@ -479,6 +505,15 @@ void Shell::forwardTouches(InputEvent::Kind phase, const std::vector<PlatformTou
     }
 }
 
+void Shell::noticeSoundLoss() {
+    if (m_soundLost || !sg::experimental::AudioOutputDevice::connectionLost()) {
+        return;
+    }
+    m_soundLost = true;
+    shellLog("[kxplayer] the sound output was lost (its sound server ended or its device went away): the "
+             "rest of this run plays no sound; sound comes back at the player's next start");
+}
+
 void Shell::noticeAlert() {
     if (m_alerts->openings() == m_alertOpenings) {
         return;
@@ -564,6 +599,7 @@ void Shell::deliverAlertAnswer(int buttonIndex) {
 }
 
 void Shell::drawFrame(double now) {
+    noticeSoundLoss();
     noticeAlert();
     m_alerts->holdGamePaused();
     m_controller.update();

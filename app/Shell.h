@@ -90,6 +90,8 @@ private:
     // When an alert opened since the last look, cancels the touches the game holds and keeps the
     // held keys from it.
     void noticeAlert();
+    // Says once, in the log, that the sound device was lost during the run.
+    void noticeSoundLoss();
 
     AppDelegate m_appDelegate;
     ApplicationStateTracker m_states;
@@ -101,6 +103,7 @@ private:
     SDLGamepads m_gamepads;
     bool m_mouseDown = false;
     bool m_terminated = false;
+    bool m_soundLost = false;
     PlatformTouch m_lastMouseTouch;
 };
 

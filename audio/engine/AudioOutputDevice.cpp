@@ -1,6 +1,7 @@
 #include "audio/engine/AudioOutputDevice.h"
 
 #include <AL/alc.h>
+#include <AL/alext.h>
 
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "audio/engine/AudioEngineImpl.h"
 #include "engine/base/EnvironmentDefault.h"
 #include "engine/platform/SGFileUtils.h"
 
@@ -62,10 +64,28 @@ std::string AudioOutputDevice::chooseDefaultOutput(bool headless, const SoundOut
         return std::string();
     }
     sg::EnvironmentDefault::set("ALSOFT_DRIVERS", "null");
-    if (note.empty() && !headless) {
+    if (note.empty() && !headless && !library.stopped()) {
         note = "no sound card or sound server found: sound plays on OpenAL Soft's null device";
     }
     return note;
+}
+
+void AudioOutputDevice::quietLibraryLog()
+{
+    if (!sg::EnvironmentDefault::given("ALSOFT_LOGFILE")) {
+        sg::EnvironmentDefault::set("ALSOFT_LOGLEVEL", "0");
+    }
+}
+
+bool AudioOutputDevice::connectionLost()
+{
+    ALCdevice* device = AudioEngineImpl::device();
+    if (device == nullptr || alcIsExtensionPresent(device, "ALC_EXT_disconnect") != ALC_TRUE) {
+        return false;
+    }
+    ALCint connected = 1;
+    alcGetIntegerv(device, ALC_CONNECTED, 1, &connected);
+    return alcGetError(device) == ALC_NO_ERROR && connected == 0;
 }
 
 const int* AudioOutputDevice::contextAttributes()

@@ -1,4 +1,8 @@
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <signal.h>
@@ -8,6 +12,7 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -416,6 +421,21 @@ std::vector<std::string> withoutSoundOutput(const kxtest::TempDir& dir) {
             "HOME=" + dir.file("home"), "XDG_CONFIG_HOME=" + dir.file("config"), "XDG_DATA_HOME=" + dir.file("share")};
 }
 
+// The same as variables for PlayerProcess.
+kxtest::Environment environmentWithoutSoundOutput(const kxtest::TempDir& dir) {
+    const std::vector<std::string> without = withoutSoundOutput(dir);
+    kxtest::Environment environment;
+    for (std::size_t i = 1; i < without.size(); ++i) {
+        if (without[i] == "-u") {
+            environment.emplace_back(without[++i], std::nullopt);
+        } else {
+            const std::size_t equals = without[i].find('=');
+            environment.emplace_back(without[i].substr(0, equals), without[i].substr(equals + 1));
+        }
+    }
+    return environment;
+}
+
 // Headless, sound plays on OpenAL Soft's null device, so no device is asked for and nothing is said
 // about one, unless the user asks for a device: ALSOFT_DRIVERS names a driver, or ALSOFT_CONF names
 // a configuration file (relative to the folder the player starts in), whose drivers line then
@@ -487,13 +507,95 @@ bool leaveStaleSocket(const std::string& path) {
     return bound;
 }
 
+// One way the library may reach a sound server, or none.
+struct SoundServerCase {
+    const char* name;
+    std::optional<kxtest::PulseServer::Where> server;
+    // The server's variables and the player's ("@" is the server's folder).
+    std::vector<std::string> serverEnvironment;
+    kxtest::Environment player;
+};
+
+// Plays the sample in a window on the X server with the case's sound server, or none (see below).
+void playWithSoundServer(const SoundServerCase& c, const kxtest::XvfbServer& x11) {
+    const std::string sample = std::string(KX_GAMES_DIR) + "/sample";
+    // Down and Up over the menu, Enter on Play, then jumps in the world.
+    std::string keys = "300 key-down Down\n301 key-up Down\n305 key-down Up\n306 key-up Up\n"
+                       "310 key-down Return\n311 key-up Return\n";
+    for (int frame = 420; frame < 540; frame += 20) {
+        keys += std::to_string(frame) + " key-down Up\n" + std::to_string(frame + 4) + " key-up Up\n";
+    }
+    kxtest::TempDir dir;
+    dir.write("keys.txt", keys);
+    std::optional<kxtest::PulseServer> server;
+    if (c.server) {
+        server.emplace(*c.server, c.serverEnvironment);
+        ASSERT_TRUE(server->running()) << "no PulseAudio server (scripts/setup.sh --tests installs it): "
+                                       << server->log();
+    }
+    if (std::string(c.name).find("client.conf") != std::string::npos) {
+        dir.write("home/.config/pulse/client.conf", "default-server = " + server->address() + "\n");
+    }
+    if (std::string(c.name).find("stale") != std::string::npos) {
+        std::filesystem::create_directories(dir.file("runtime/pulse"));
+        ASSERT_TRUE(leaveStaleSocket(dir.file("runtime/pulse/native")));
+    }
+    // The environment of a machine without sound output, then the case's.
+    kxtest::Environment environment = environmentWithoutSoundOutput(dir);
+    environment.insert(environment.end(), {{"WAYLAND_DISPLAY", std::nullopt},
+                                           {"DISPLAY", x11.display()},
+                                           {"SDL_VIDEODRIVER", "x11"}});
+    // "@" stands for the server's folder, or the port of one that never answers.
+    std::optional<kxtest::SilentListener> hanging;
+    for (const auto& [name, value] : c.player) {
+        std::string given = value.value_or("");
+        if (server) {
+            given = server->inFolder(given);
+        } else if (const std::size_t at = given.find('@'); at != std::string::npos) {
+            hanging.emplace();
+            ASSERT_NE(hanging->port(), 0);
+            given.replace(at, 1, std::to_string(hanging->port()));
+        }
+        environment.emplace_back(name, value ? std::optional<std::string>(given) : std::nullopt);
+    }
+    const std::vector<std::string> launcher = server ? server->launcherPrefix() : std::vector<std::string>();
+    if (server) {
+        // Plays until its stream is seen at the server, then is stopped (the frame limit only ends
+        // a run the test no longer watches).
+        kxtest::PlayerProcess player(dir, {"--frames", "3600", sample}, environment, launcher);
+        ASSERT_TRUE(player.started());
+        bool listed = false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!listed && std::chrono::steady_clock::now() < deadline && !player.ended()) {
+            const std::vector<std::string> programs = server->playingPrograms();
+            listed = std::find(programs.begin(), programs.end(), "kxplayer") != programs.end();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        EXPECT_TRUE(listed) << player.out() << player.err() << server->log();
+        player.signal(SIGTERM);
+        const int status = player.wait(std::chrono::seconds(120));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << player.err();
+        EXPECT_EQ(countOf(player.out(), kNoSoundOutputLine), 0u) << player.out();
+        EXPECT_EQ(player.err(), "");
+        return;
+    }
+    kxtest::PlayerProcess player(dir, {"--frames", "560", "--input", dir.file("keys.txt"), sample}, environment);
+    ASSERT_TRUE(player.started());
+    const int status = player.wait(std::chrono::seconds(240));
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << player.err();
+    EXPECT_NE(player.out().find("Screen On Enter: HUD"), std::string::npos) << player.out();
+    EXPECT_EQ(countOf(player.out(), kNoSoundOutputLine), 1u) << player.out();
+    EXPECT_EQ(player.out().find("openAL"), std::string::npos) << player.out();
+    EXPECT_EQ(player.err(), "");
+}
+
 // A window asks the sound library whether it opens an output device. Where it reaches a sound
 // server (a PulseAudio server the test starts, with a null sink), the player's stream plays to it,
 // however the library finds it: $PULSE_RUNTIME_PATH, the home's runtime folder where XDG_RUNTIME_DIR
-// is unset (as in a su or sudo shell), the system-wide /run/pulse/native, the default server of the
-// client configuration, PULSE_SERVER; and nothing is said. Where it reaches none (a socket a dead
-// server left, a PULSE_SERVER whose host does not answer, an ALSA device that does not open, a server
-// that takes the connection and never answers, where the library would wait for good), sound
+// is unset (as in a su or sudo shell), the default server of the client configuration, PULSE_SERVER
+// (the system-wide /run/pulse/native: below); and nothing is said. Where it reaches none (a socket a
+// dead server left, a PULSE_SERVER whose host does not answer, an ALSA device that does not open, a
+// server that takes the connection and never answers, where the library would wait for good), sound
 // plays on the null device, one line says so, and no error of the library's is printed at any sound
 // the game plays: menu keys, the start of the world, jumps.
 TEST(Kxplayer, AWindowPlaysToTheSoundServerTheLibraryReachesAndElseOnTheNullDeviceSayingSoOnce) {
@@ -504,18 +606,11 @@ TEST(Kxplayer, AWindowPlaysToTheSoundServerTheLibraryReachesAndElseOnTheNullDevi
     const kxtest::XvfbServer x11;
     ASSERT_TRUE(x11.running()) << "Xvfb did not start (scripts/setup.sh --tests xvfb installs it)";
     using Where = kxtest::PulseServer::Where;
-    const struct {
-        const char* name;
-        std::optional<Where> server;
-        // The server's variables and the player's ("@" is the server's folder).
-        std::vector<std::string> serverEnvironment;
-        kxtest::Environment player;
-    } cases[] = {
+    const SoundServerCase cases[] = {
         {"$PULSE_RUNTIME_PATH/native", Where::RuntimeFolder, {"PULSE_RUNTIME_PATH=@/pulse"},
          {{"PULSE_RUNTIME_PATH", "@/pulse"}}},
         {"XDG_RUNTIME_DIR unset", Where::RuntimeFolder, {"-XDG_RUNTIME_DIR"},
          {{"XDG_RUNTIME_DIR", std::nullopt}, {"XDG_CONFIG_HOME", std::nullopt}, {"HOME", "@/home"}, {"TMPDIR", "@/tmp"}}},
-        {"/run/pulse/native", Where::SystemWide, {}, {}},
         {"default-server in ~/.config/pulse/client.conf", Where::Socket, {}, {{"XDG_CONFIG_HOME", std::nullopt}}},
         {"PULSE_SERVER", Where::Socket, {}, {{"PULSE_SERVER", "unix:@/native"}}},
         {"a stale socket in $XDG_RUNTIME_DIR/pulse", std::nullopt, {}, {}},
@@ -523,85 +618,224 @@ TEST(Kxplayer, AWindowPlaysToTheSoundServerTheLibraryReachesAndElseOnTheNullDevi
         {"an ALSA device that does not open, no server", std::nullopt, {}, {}},
         {"PULSE_SERVER naming a server that never answers", std::nullopt, {}, {{"PULSE_SERVER", "tcp:127.0.0.1:@"}}},
     };
-    // Down and Up over the menu, Enter on Play, then jumps in the world.
-    std::string keys = "300 key-down Down\n301 key-up Down\n305 key-down Up\n306 key-up Up\n"
-                       "310 key-down Return\n311 key-up Return\n";
-    for (int frame = 420; frame < 540; frame += 20) {
-        keys += std::to_string(frame) + " key-down Up\n" + std::to_string(frame + 4) + " key-up Up\n";
-    }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        playWithSoundServer(c, x11);
+    }
+}
+
+// The system-wide /run/pulse/native, in a mount namespace of the test's own. An ordinary user makes it
+// in a user namespace of its own where the kernel allows those; where it does not, the case is
+// skipped, saying why.
+TEST(Kxplayer, AWindowPlaysToTheSystemWideSoundServer) {
+    const std::string sample = std::string(KX_GAMES_DIR) + "/sample";
+    if (readWholeFile(sample + "/data/data.pkg").empty()) {
+        GTEST_SKIP() << "the sample game is not written under " << sample;
+    }
+    const std::string unavailable = kxtest::PulseServer::systemWideUnavailable();
+    if (!unavailable.empty()) {
+        GTEST_SKIP() << "no private /run/pulse for the test: " << unavailable;
+    }
+    const kxtest::XvfbServer x11;
+    ASSERT_TRUE(x11.running()) << "Xvfb did not start (scripts/setup.sh --tests xvfb installs it)";
+    playWithSoundServer({"/run/pulse/native", kxtest::PulseServer::Where::SystemWide, {}, {}}, x11);
+}
+
+// A sound server that ends during a run (killed, its socket left behind): the player says so in one
+// line of its own, and the library's own error lines stay off standard error, unless the user asked
+// the library for its log (ALSOFT_LOGLEVEL).
+TEST(Kxplayer, ASoundServerLostDuringARunIsSaidInOneLineOfThePlayers) {
+    const std::string sample = std::string(KX_GAMES_DIR) + "/sample";
+    if (readWholeFile(sample + "/data/data.pkg").empty()) {
+        GTEST_SKIP() << "the sample game is not written under " << sample;
+    }
+    const kxtest::XvfbServer x11;
+    ASSERT_TRUE(x11.running()) << "Xvfb did not start (scripts/setup.sh --tests xvfb installs it)";
+    const std::string lost = "[DARidevi] - [kxplayer] the sound output was lost (its sound server ended or its "
+                             "device went away): the rest of this run plays no sound; sound comes back at the "
+                             "player's next start\n";
+    for (const bool libraryLog : {false, true}) {
+        SCOPED_TRACE(libraryLog ? "ALSOFT_LOGLEVEL=1" : "no library log asked for");
         kxtest::TempDir dir;
-        dir.write("keys.txt", keys);
-        std::optional<kxtest::PulseServer> server;
-        if (c.server) {
-            server.emplace(*c.server, c.serverEnvironment);
-            ASSERT_TRUE(server->running()) << "no PulseAudio server (scripts/setup.sh --tests installs it): "
-                                           << server->log();
-        }
-        if (std::string(c.name).find("client.conf") != std::string::npos) {
-            dir.write("home/.config/pulse/client.conf", "default-server = " + server->address() + "\n");
-        }
-        if (std::string(c.name).find("stale") != std::string::npos) {
-            std::filesystem::create_directories(dir.file("runtime/pulse"));
-            ASSERT_TRUE(leaveStaleSocket(dir.file("runtime/pulse/native")));
-        }
-        // The environment of a machine without sound output, then the case's.
-        const std::vector<std::string> without = withoutSoundOutput(dir);
-        kxtest::Environment environment;
-        for (std::size_t i = 1; i < without.size(); ++i) {
-            if (without[i] == "-u") {
-                environment.emplace_back(without[++i], std::nullopt);
-            } else {
-                const std::size_t equals = without[i].find('=');
-                environment.emplace_back(without[i].substr(0, equals), without[i].substr(equals + 1));
-            }
-        }
+        kxtest::PulseServer server(kxtest::PulseServer::Where::Socket);
+        ASSERT_TRUE(server.running()) << "no PulseAudio server (scripts/setup.sh --tests installs it): " << server.log();
+        kxtest::Environment environment = environmentWithoutSoundOutput(dir);
         environment.insert(environment.end(), {{"WAYLAND_DISPLAY", std::nullopt},
                                                {"DISPLAY", x11.display()},
-                                               {"SDL_VIDEODRIVER", "x11"}});
-        // "@" stands for the server's folder, or the port of one that never answers.
-        std::optional<kxtest::SilentListener> hanging;
-        for (const auto& [name, value] : c.player) {
-            std::string given = value.value_or("");
-            if (server) {
-                given = server->inFolder(given);
-            } else if (const std::size_t at = given.find('@'); at != std::string::npos) {
-                hanging.emplace();
-                ASSERT_NE(hanging->port(), 0);
-                given.replace(at, 1, std::to_string(hanging->port()));
-            }
-            environment.emplace_back(name, value ? std::optional<std::string>(given) : std::nullopt);
+                                               {"SDL_VIDEODRIVER", "x11"},
+                                               {"PULSE_SERVER", server.address()}});
+        if (libraryLog) {
+            environment.emplace_back("ALSOFT_LOGLEVEL", "1");
         }
-        const std::vector<std::string> launcher = server ? server->launcherPrefix() : std::vector<std::string>();
-        if (server) {
-            // Plays until its stream is seen at the server, then is stopped (the frame limit only ends
-            // a run the test no longer watches).
-            kxtest::PlayerProcess player(dir, {"--frames", "3600", sample}, environment, launcher);
-            ASSERT_TRUE(player.started());
-            bool listed = false;
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-            while (!listed && std::chrono::steady_clock::now() < deadline && !player.ended()) {
-                const std::vector<std::string> programs = server->playingPrograms();
-                listed = std::find(programs.begin(), programs.end(), "kxplayer") != programs.end();
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
-            EXPECT_TRUE(listed) << player.out() << player.err() << server->log();
-            player.signal(SIGTERM);
-            const int status = player.wait(std::chrono::seconds(120));
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << player.err();
-            EXPECT_EQ(countOf(player.out(), kNoSoundOutputLine), 0u) << player.out();
+        kxtest::PlayerProcess player(dir, {"--frames", "36000", sample}, environment);
+        ASSERT_TRUE(player.started());
+        bool listed = false;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!listed && std::chrono::steady_clock::now() < deadline && !player.ended()) {
+            const std::vector<std::string> programs = server.playingPrograms();
+            listed = std::find(programs.begin(), programs.end(), "kxplayer") != programs.end();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ASSERT_TRUE(listed) << player.out() << player.err() << server.log();
+        server.crash();
+        bool said = false;
+        deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!said && std::chrono::steady_clock::now() < deadline && !player.ended()) {
+            said = player.out().find(lost) != std::string::npos;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_TRUE(said) << player.out();
+        player.signal(SIGTERM);
+        const int status = player.wait(std::chrono::seconds(120));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << player.err();
+        EXPECT_EQ(countOf(player.out(), lost), 1u) << player.out();
+        if (libraryLog) {
+            EXPECT_NE(player.err().find("AL lib: (EE)"), std::string::npos) << player.err();
+        } else {
             EXPECT_EQ(player.err(), "");
+        }
+    }
+}
+
+// The processes whose parent is the one given, from /proc.
+std::vector<pid_t> childrenOf(pid_t parent) {
+    std::vector<pid_t> children;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
             continue;
         }
-        kxtest::PlayerProcess player(dir, {"--frames", "560", "--input", dir.file("keys.txt"), sample}, environment);
+        const std::string stat = readWholeFile(entry.path().string() + "/stat");
+        const std::size_t close = stat.rfind(')');
+        if (close == std::string::npos) {
+            continue;
+        }
+        std::istringstream fields(stat.substr(close + 1));
+        char state = 0;
+        pid_t ppid = 0;
+        fields >> state >> ppid;
+        if (ppid == parent) {
+            children.push_back(static_cast<pid_t>(std::stol(name)));
+        }
+    }
+    return children;
+}
+
+// Sees a file read to its end and closed, by any process, from when this is made (inotify).
+class ReadSeen {
+public:
+    explicit ReadSeen(const std::string& path) : m_fd(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK)) {
+        m_watching = m_fd >= 0 && ::inotify_add_watch(m_fd, path.c_str(), IN_CLOSE_NOWRITE) >= 0;
+    }
+    ~ReadSeen() {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    ReadSeen(const ReadSeen&) = delete;
+    ReadSeen& operator=(const ReadSeen&) = delete;
+
+    bool watching() const { return m_watching; }
+    // True once it was read; waits up to the limit (none: only what came so far).
+    bool wait(std::chrono::milliseconds limit) {
+        pollfd watched{m_fd, POLLIN, 0};
+        return m_watching && ::poll(&watched, 1, static_cast<int>(limit.count())) == 1;
+    }
+
+private:
+    int m_fd;
+    bool m_watching = false;
+};
+
+// What the process holds open beyond its standard streams: the targets of its descriptors.
+std::vector<std::string> openedBeyondTheStandardStreams(pid_t pid) {
+    std::vector<std::string> targets;
+    std::error_code error;
+    const std::string folder = "/proc/" + std::to_string(pid) + "/fd";
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        if (std::stoi(entry.path().filename().string()) > 2) {
+            targets.push_back(std::filesystem::read_symlink(entry.path(), error).string());
+        }
+    }
+    return targets;
+}
+
+// The player asks the sound library in a child of its own, and that child never outlives the
+// question: here the library's configuration sends it to an OSS device that is a FIFO nobody reads,
+// so its opening never ends (as a library stuck on a server that never answers). The player gives up
+// at its own limit and plays on the null device, saying so. A SIGTERM, SIGINT or SIGHUP during the
+// question ends it at once: the child is killed and reaped, nothing is said of the sound (a question
+// given up at the limit would say it), and the player ends its orderly way. A player killed outright
+// takes the child with it. The child holds nothing of the player's but the pipe it answers on. A run
+// refused for want of a display never asks.
+TEST(Kxplayer, TheSoundLibraryIsAskedInAChildThatEndsWithTheQuestionOrThePlayer) {
+    const kxtest::XvfbServer x11;
+    ASSERT_TRUE(x11.running()) << "Xvfb did not start (scripts/setup.sh --tests xvfb installs it)";
+    kxtest::TempDir dir;
+    std::filesystem::create_directories(dir.file("game/data"));
+    startupDescription().writeArchive(dir.file("game/data/data.pkg"));
+    ASSERT_EQ(::mkfifo(dir.file("dsp").c_str(), 0600), 0);
+    const std::string conf = dir.write("config/alsoft.conf", "[general]\ndrivers = oss\n[oss]\ndevice = " + dir.file("dsp") + "\n");
+    kxtest::Environment environment = environmentWithoutSoundOutput(dir);
+    environment.insert(environment.end(), {{"WAYLAND_DISPLAY", std::nullopt}, {"DISPLAY", x11.display()},
+                                           {"SDL_VIDEODRIVER", std::nullopt}});
+
+    {
+        SCOPED_TRACE("given up at the player's limit");
+        kxtest::PlayerProcess player(dir, {"--frames", "2", dir.file("game")}, environment);
         ASSERT_TRUE(player.started());
-        const int status = player.wait(std::chrono::seconds(240));
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << player.err();
-        EXPECT_NE(player.out().find("Screen On Enter: HUD"), std::string::npos) << player.out();
+        const int status = player.wait(std::chrono::seconds(120));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << player.err();
         EXPECT_EQ(countOf(player.out(), kNoSoundOutputLine), 1u) << player.out();
-        EXPECT_EQ(player.out().find("openAL"), std::string::npos) << player.out();
         EXPECT_EQ(player.err(), "");
+    }
+
+    const struct {
+        const char* name;
+        int signal;
+    } stops[] = {{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}, {"SIGKILL", SIGKILL}};
+    for (const auto& stop : stops) {
+        SCOPED_TRACE(stop.name);
+        ReadSeen read(conf);
+        ASSERT_TRUE(read.watching());
+        kxtest::PlayerProcess player(dir, {"--frames", "100000", dir.file("game")}, environment);
+        ASSERT_TRUE(player.started());
+        // The child has read the library's configuration: it is past its start, on its way to the FIFO.
+        ASSERT_TRUE(read.wait(std::chrono::seconds(120))) << player.err();
+        const std::vector<pid_t> children = childrenOf(player.pid());
+        ASSERT_EQ(children.size(), 1u);
+        const pid_t child = children[0];
+        const std::vector<std::string> held = openedBeyondTheStandardStreams(child);
+        ASSERT_EQ(held.size(), 1u) << ::testing::PrintToString(held);
+        EXPECT_EQ(held[0].rfind("pipe:", 0), 0u) << held[0];
+        const int childEnded = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
+        ASSERT_GE(childEnded, 0) << std::strerror(errno);
+        player.signal(stop.signal);
+        const int status = player.wait(std::chrono::seconds(120));
+        pollfd watched{childEnded, POLLIN, 0};
+        EXPECT_EQ(::poll(&watched, 1, 60000), 1) << "the child outlived the player";
+        ::close(childEnded);
+        if (stop.signal == SIGKILL) {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+            continue;
+        }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << player.err();
+        EXPECT_EQ(countOf(player.out(), kNoSoundOutputLine), 0u) << player.out();
+        EXPECT_EQ(player.err(), "");
+    }
+
+    {
+        SCOPED_TRACE("no display");
+        ReadSeen read(conf);
+        kxtest::Environment noDisplay = environment;
+        noDisplay.emplace_back("DISPLAY", std::nullopt);
+        kxtest::PlayerProcess player(dir, {"--frames", "2", dir.file("game")}, noDisplay);
+        ASSERT_TRUE(player.started());
+        const int status = player.wait(std::chrono::seconds(120));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+        EXPECT_NE(player.err().find("no display found"), std::string::npos) << player.err();
+        EXPECT_FALSE(read.wait(std::chrono::milliseconds(0))) << "the library was asked";
     }
 }
 

@@ -40,7 +40,8 @@ public:
         // or with XDG_RUNTIME_DIR unset ~/.config/pulse/<machine id>-runtime/native.
         RuntimeFolder,
         // /run/pulse/native, the system-wide place, in a mount namespace of its own with a private
-        // /run: players join it (launcherPrefix) and no one else sees it.
+        // /run (inside a user namespace of its own for an ordinary user): players join it
+        // (launcherPrefix) and no one else sees it. See systemWideUnavailable.
         SystemWide,
     };
     // The null sink's description: the device name a client that plays to it is given.
@@ -91,9 +92,16 @@ public:
             listen += " socket=" + m_socket;
         } else if (where == Where::SystemWide) {
             listen += " socket=/run/pulse/native";
-            command.insert(command.end(),
-                           {programOnPath("unshare"), "--mount", "--propagation", "private", "/bin/sh", "-c",
-                            "mount -t tmpfs kxtest-pulse /run && mkdir -p /run/pulse && exec \"$0\" \"$@\""});
+            command.push_back(programOnPath("unshare"));
+            std::string mounts = "mount -t tmpfs kxtest-pulse /run && mkdir -p /run/pulse";
+            if (::geteuid() != 0) {
+                command.insert(command.end(), {"--user", "--map-root-user"});
+                // Root there, the user there: the real root's files in /dev/shm (such as the JACK
+                // library's, which the sound library loads) are not theirs.
+                mounts += " && mount -t tmpfs kxtest-shm /dev/shm";
+            }
+            command.insert(command.end(), {"--mount", "--propagation", "private", "/bin/sh", "-c",
+                                           mounts + " && exec \"$0\" \"$@\""});
         }
         command.insert(command.end(),
                        {pulseaudio, "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
@@ -141,12 +149,49 @@ public:
     const std::string& folder() const { return m_folder; }
     // A PULSE_SERVER value that reaches it from the test's own process.
     std::string address() const { return "unix:" + m_socket; }
-    // What a player's launcher starts with to run where the server is seen (its mount namespace).
+    // What a player's launcher starts with to run where the server is seen (its mount namespace, and
+    // for an ordinary user the user namespace that owns it).
     std::vector<std::string> launcherPrefix() const {
         if (m_where != Where::SystemWide) {
             return {};
         }
-        return {programOnPath("nsenter"), "--mount=/proc/" + std::to_string(m_pid) + "/ns/mnt", "--"};
+        const std::string process = "/proc/" + std::to_string(m_pid);
+        std::vector<std::string> prefix = {programOnPath("nsenter")};
+        if (::geteuid() != 0) {
+            // As the user it is (root there): the namespace allows no change of groups.
+            prefix.insert(prefix.end(), {"--user=" + process + "/ns/user", "--preserve-credentials"});
+        }
+        prefix.insert(prefix.end(), {"--mount=" + process + "/ns/mnt", "--"});
+        return prefix;
+    }
+
+    // Why a system-wide server cannot be made here, empty where it can: root makes a mount namespace
+    // of its own; an ordinary user needs one inside a user namespace of its own, which the kernel may
+    // refuse (tried once, with nothing in it).
+    static std::string systemWideUnavailable() {
+        for (const char* tool : {"unshare", "nsenter", "pulseaudio"}) {
+            if (programOnPath(tool).empty()) {
+                return std::string(tool) + " is not on PATH";
+            }
+        }
+        if (::geteuid() == 0) {
+            return std::string();
+        }
+        ExecArguments exec({programOnPath("unshare"), "--user", "--map-root-user", "--mount", "--propagation",
+                            "private", "/bin/sh", "-c", "mount -t tmpfs kxtest-check /run"});
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const int quiet = ::open("/dev/null", O_WRONLY);
+            ::dup2(quiet, 1);
+            ::dup2(quiet, 2);
+            exec.execOrExit();
+        }
+        int status = 0;
+        if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            return "not root, and the kernel lets this user make no user namespace with a mount of its own "
+                   "(unshare --user --map-root-user --mount failed)";
+        }
+        return std::string();
     }
 
     // The server's log (its errors), for a failure message.

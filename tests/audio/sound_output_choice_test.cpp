@@ -25,6 +25,13 @@
 #include "tests/audio/SilentListener.h"
 #include "tests/support/TempDir.h"
 
+// Under ThreadSanitizer: the probe's child, forked while this program runs threads, starts the
+// library's threads; the sanitizer would end such a child at its first thread, so the library never
+// answers. Other builds never read this.
+extern "C" const char* __tsan_default_options() {
+    return "die_after_fork=0";
+}
+
 using sg::experimental::AudioOutputDevice;
 using sg::experimental::SoundOutputProbe;
 using sg::experimental::OpenALOutputProbe;
@@ -181,19 +188,25 @@ TEST(OpenALOutputProbe, TheLibraryOpensTheServersSinkAndNothingWhereNothingAnswe
         {"ALSA_CONFIG_PATH", alsa},                {"HOME", dir.file("home")},
         {"XDG_RUNTIME_DIR", dir.file("runtime")},  {"XDG_CONFIG_HOME", dir.file("config")},
         {"PULSE_RUNTIME_PATH", std::nullopt},      {"PULSE_CLIENTCONFIG", std::nullopt}};
-    const OpenALOutputProbe library(2000);
+    // A library that answers does so well within its limit, however slow the machine (a child forked
+    // from a program under ThreadSanitizer starts slowly); one that never answers is given up after a
+    // second.
+    const OpenALOutputProbe library(30000);
+    const OpenALOutputProbe impatient(1000);
     const ScopedEnvironment environment(machine);
     const struct {
         const char* name;
         std::string server;
         const char* configuration;
+        const OpenALOutputProbe& probe;
         std::optional<std::string> device;
     } cases[] = {
-        {"the server", server.address(), nullptr, std::string(kxtest::PulseServer::kSinkDescription)},
-        {"no server there", "unix:" + dir.file("nobody/native"), nullptr, std::nullopt},
+        {"the server", server.address(), nullptr, library, std::string(kxtest::PulseServer::kSinkDescription)},
+        {"no server there", "unix:" + dir.file("nobody/native"), nullptr, library, std::nullopt},
         {"no server, drivers ending with null", "unix:" + dir.file("nobody/native"), "[general]\ndrivers = pulse,null\n",
+         library, std::nullopt},
+        {"a server that never answers", "tcp:127.0.0.1:" + std::to_string(hanging.port()), nullptr, impatient,
          std::nullopt},
-        {"a server that never answers", "tcp:127.0.0.1:" + std::to_string(hanging.port()), nullptr, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -203,12 +216,12 @@ TEST(OpenALOutputProbe, TheLibraryOpensTheServersSinkAndNothingWhereNothingAnswe
         }
         const ScopedEnvironment named({{"PULSE_SERVER", c.server}});
         // Bounded however the child behaves: a question that never ends is left to the program's end.
-        // The bound is well under the half minute that the library itself waits on a silent server
+        // For the silent server the bound is well under the half minute that the library itself waits
         // before it gives up, and far over the probe's limit, which the child is killed at.
         auto asked = std::make_shared<std::promise<std::optional<std::string>>>();
-        std::thread([library, asked] { asked->set_value(library.defaultOutput()); }).detach();
+        std::thread([probe = c.probe, asked] { asked->set_value(probe.defaultOutput()); }).detach();
         auto answer = asked->get_future();
-        ASSERT_EQ(answer.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+        ASSERT_EQ(answer.wait_for(std::chrono::seconds(&c.probe == &library ? 60 : 20)), std::future_status::ready);
         EXPECT_EQ(answer.get(), c.device);
     }
     server.crash();

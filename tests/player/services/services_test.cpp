@@ -1,3 +1,5 @@
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -418,4 +420,51 @@ TEST_F(Services, XdgOpenGetsTheLinkAsOneArgumentWithoutAShell)
     EXPECT_EQ(recorded, "[" + link + "]\n");
     struct stat info;
     EXPECT_NE(stat(bin.file("pwned").c_str(), &info), 0) << "the link was never run through a shell";
+}
+
+TEST_F(Services, XdgOpenStartsWithEverySignalAtItsDefaultAndNoneBlocked)
+{
+    // The stand-in records the signals it ignores and blocks, as the kernel shows them.
+    kxtest::TempDir bin;
+    const std::string record = bin.file("signals");
+    bin.write("xdg-open", "#!/bin/sh\ngrep -E '^Sig(Ign|Blk):' /proc/$$/status > \"" + record + ".part\"\n"
+                          "mv \"" + record + ".part\" \"" + record + "\"\n");
+    ASSERT_EQ(chmod(bin.file("xdg-open").c_str(), 0700), 0);
+    const std::string path = bin.path() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
+    setenv("PATH", path.c_str(), 1);
+
+    // As the player runs: SIGPIPE ignored; here also SIGINT and SIGQUIT ignored and SIGUSR1 blocked.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction before[3];
+    const int ignored[] = {SIGPIPE, SIGINT, SIGQUIT};
+    for (int i = 0; i < 3; ++i) {
+        sigaction(ignored[i], &ignore, &before[i]);
+    }
+    sigset_t blocked;
+    sigset_t mask;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGUSR1);
+    pthread_sigmask(SIG_BLOCK, &blocked, &mask);
+    const bool opened = KXXdgOpenLauncher().open("https://example.org/");
+    pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+    for (int i = 0; i < 3; ++i) {
+        sigaction(ignored[i], &before[i], nullptr);
+    }
+    ASSERT_TRUE(opened);
+    std::string recorded;
+    for (int i = 0; i < 500 && recorded.empty(); ++i) {
+        recorded = readFile(record);
+        if (recorded.empty()) {
+            usleep(10000);
+        }
+    }
+    // Signals 32 and 33 are the C library's own (thread cancellation, set-id calls across threads):
+    // its spawn leaves them ignored in every program it starts, and it takes them back itself
+    // wherever a program uses them.
+    const std::size_t ignoredAt = recorded.find("SigIgn:\t");
+    ASSERT_NE(ignoredAt, std::string::npos) << recorded;
+    const unsigned long long ignoredSignals = std::stoull(recorded.substr(ignoredAt + 8), nullptr, 16);
+    EXPECT_EQ(ignoredSignals & ~0x180000000ULL, 0u) << recorded;
+    EXPECT_EQ(recorded.substr(0, ignoredAt), "SigBlk:\t0000000000000000\n");
 }
