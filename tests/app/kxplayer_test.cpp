@@ -567,8 +567,7 @@ void playWithSoundServer(const SoundServerCase& c, const kxtest::XvfbServer& x11
         bool listed = false;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while (!listed && std::chrono::steady_clock::now() < deadline && !player.ended()) {
-            const std::vector<std::string> programs = server->playingPrograms();
-            listed = std::find(programs.begin(), programs.end(), "kxplayer") != programs.end();
+            listed = server->playsFrom(player.pid());
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         EXPECT_TRUE(listed) << player.out() << player.err() << server->log();
@@ -672,8 +671,7 @@ TEST(Kxplayer, ASoundServerLostDuringARunIsSaidInOneLineOfThePlayers) {
         bool listed = false;
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while (!listed && std::chrono::steady_clock::now() < deadline && !player.ended()) {
-            const std::vector<std::string> programs = server.playingPrograms();
-            listed = std::find(programs.begin(), programs.end(), "kxplayer") != programs.end();
+            listed = server.playsFrom(player.pid());
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         ASSERT_TRUE(listed) << player.out() << player.err() << server.log();

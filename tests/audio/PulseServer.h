@@ -207,16 +207,12 @@ public:
         return text;
     }
 
-    // The names of the programs whose streams play to the server now (pactl list sink-inputs).
-    std::vector<std::string> playingPrograms() const {
+    // Whether a stream of the process plays to the server now (pactl list sink-inputs). By its id, not
+    // its program's name: a child the process starts (the player's question to the sound library at
+    // its start) opens a stream of its own under the same name for a moment.
+    bool playsFrom(pid_t process) const {
         const std::string listing = pactl({"list", "sink-inputs"});
-        std::vector<std::string> names;
-        const std::string key = "application.process.binary = \"";
-        for (std::size_t at = listing.find(key); at != std::string::npos; at = listing.find(key, at + 1)) {
-            const std::size_t start = at + key.size();
-            names.push_back(listing.substr(start, listing.find('"', start) - start));
-        }
-        return names;
+        return listing.find("application.process.id = \"" + std::to_string(process) + "\"") != std::string::npos;
     }
 
     // Stops the server, which removes its socket as it goes, and removes the folder.
