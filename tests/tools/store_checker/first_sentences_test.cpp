@@ -1323,7 +1323,8 @@ TEST(FirstSentences, RuleNineChanceOnlyWhereAByteOfTheUntouchedKeyMakesTheChecks
 }
 
 // The limits hold but for the promise's chances, rule 9's among them. The checker's case (seed 20261235,
-// case 7155503, shrunk): a store of first-lines values, KXP_Inventory_18 made a copy of KXP_Inventory_43
+// case 7155503, shrunk, drawn before the header damage joined the list: `--damage` every name but
+// `header` draws it again): a store of first-lines values, KXP_Inventory_18 made a copy of KXP_Inventory_43
 // and KXP_Inventory_35 moved to KXP_Inventory_45, on the copy's side. One changed byte in the untouched
 // KXP_Inventory_43's key (offset 153) makes the checksum whole, and the keys between do not decide: the
 // player reads it with the made copy's value (excused), as it may a key holding a line end beside it. With

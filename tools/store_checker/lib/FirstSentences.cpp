@@ -1399,7 +1399,7 @@ std::vector<Sentence> makeSentences() {
         Format::First, 3100, firstChangedBytes, keysWithLineEnd, keyChances));
     sentences.push_back(keptAfterCut("first.damaged-file-keeps-entries", Format::First, 600));
     sentences.push_back(keptAfterCut("current.damaged-file-keeps-entries", Format::Current, 600));
-    // Met by `header` damage alone, drawn to test them.
+    // Met mostly by `header` damage, drawn to test them (a flipped bit of the header meets them too).
     sentences.push_back(headerStillHeader("first.header-one-byte-off", Format::First, 260));
     sentences.push_back(headerStillHeader("current.header-one-byte-off", Format::Current, 250));
     return sentences;
