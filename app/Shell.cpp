@@ -78,17 +78,15 @@ std::string environmentValue(const char* name) {
 // Why a window cannot open for want of a display; empty where the player has nothing of its own to
 // say. With no driver asked for, SDL fell back to a driver that shows nothing: the displays the
 // environment named, which SDL could not open, or none named at all. With only window drivers asked
-// for and no display named, none of them could start. play.sh says the lines for none named too.
-std::string noDisplayError() {
+// for and no display named, none of them could start (videoStarted: the start-up's own try of the
+// video, held since). play.sh says the lines for none named too.
+std::string noDisplayError(bool videoStarted) {
     if (!WaylandProbeQuiet::playerReportsTheDisplay()) {
         return std::string();
     }
     const std::string asked = environmentValue("SDL_VIDEODRIVER");
     if (!asked.empty()) {
-        // Started here as the window starts it, without the library's lines of a second try.
-        const WaylandProbeQuiet quiet;
-        const sg::SGSDLVideo video(false);
-        if (video.started()) {
+        if (videoStarted) {
             return std::string();
         }
         return "no display found for SDL_VIDEODRIVER=" + asked + " (DISPLAY and WAYLAND_DISPLAY are unset): "
@@ -150,9 +148,10 @@ std::string absolutePath(const std::string& path) {
 } // namespace
 
 int Shell::run(const CommandLine& options) {
-    // The drivers are chosen while the process still has one thread, before either starts: the GL
-    // driver's for the video driver SDL picks, which stays the one the player draws through while
-    // the video is held here; the sound's, where it plays on the null device.
+    // The drivers are chosen while the process still has one thread, before either starts: here the
+    // GL driver's for the video driver SDL picks, which stays the one the player draws through while
+    // the video is held here; below, once the run is sure to play, the sound's, where it plays on the
+    // null device.
     std::unique_ptr<sg::SGSDLVideo> video;
     {
         // SDL's own tries of drivers say nothing: no display is the player's to say.
@@ -201,7 +200,7 @@ int Shell::run(const CommandLine& options) {
     // run nobody can see is refused unless the user asked for it; so is one whose window drivers
     // the user named have no display.
     if (!options.headless) {
-        const std::string error = noDisplayError();
+        const std::string error = noDisplayError(video != nullptr);
         if (!error.empty()) {
             printError(error);
             return 2;

@@ -323,8 +323,7 @@ bool mendsConfirmedByTheLastLine(const std::string& bytes, FirstReading& reading
     // whether theirs do up to it; per whole entry that reaches the last line, whether those from it on
     // do. Worked out at the first reading confirmed (most damaged files have none).
     const auto keyOf = [&](std::size_t index) {
-        Span span;
-        firstEntryLayout(bytes, whole[index].start, lastLine, span);
+        const Span span = reading.wholeSpan(index);
         return std::string_view(bytes).substr(span.key, span.keyLength);
     };
     std::vector<bool> risingFromHeader;

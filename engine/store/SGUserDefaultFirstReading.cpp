@@ -183,6 +183,12 @@ std::size_t FirstReading::wholeAt(std::size_t place) const {
                                                             : std::string::npos;
 }
 
+Span FirstReading::wholeSpan(std::size_t index) const {
+    Span span;
+    firstEntryLayout(m_bytes, m_whole[index].start, m_lastLine, span);
+    return span;
+}
+
 std::size_t FirstReading::nextWholeStart(std::size_t place) const {
     const auto found = std::upper_bound(m_whole.begin(), m_whole.end(), place,
                                         [](std::size_t start, const Whole& whole) { return start < whole.start; });
@@ -301,8 +307,7 @@ std::vector<Span> FirstReading::takenIn() {
             continue;
         }
         // Another whole entry starting inside its key or value (one lying inside it whole starts there).
-        Span span;
-        firstEntryLayout(m_bytes, m_whole[index++].start, m_lastLine, span);
+        const Span span = wholeSpan(index++);
         if (nextWholeStart(span.key - 1) < span.end) {
             flags[at] |= kHoldsStart;
         }
@@ -508,9 +513,7 @@ std::vector<Span> FirstReading::takenIn() {
         for (Index at = 0, index = 0; at < last; ++at) {
             covered += covering[at];
             if ((flags[at] & kUsable) != 0 && covered == 1) {
-                Span span;
-                firstEntryLayout(m_bytes, m_whole[index].start, m_lastLine, span);
-                take(span);
+                take(wholeSpan(index));
             }
             index += startsAt(at) ? 1 : 0;
         }

@@ -55,6 +55,8 @@ public:
     std::size_t lastLine() const { return m_lastLine; }
     // The entry of whole() starting at place, or npos.
     std::size_t wholeAt(std::size_t place) const;
+    // The layout of whole()[index], its key among it, found again from its first line.
+    Span wholeSpan(std::size_t index) const;
     // The first place after place where an entry of whole() starts, else the last line (npos past it).
     std::size_t nextWholeStart(std::size_t place) const;
     // True when a line end lies among the length bytes at from.

@@ -133,9 +133,14 @@ struct FirstKeysRead {
     bool changesFound = false;
     std::vector<std::pair<std::size_t, std::uint8_t>> changes;
 
-    std::string_view keyOf(std::size_t index) const {
+    // The read's entry, found again from its first line.
+    Span spanOf(std::size_t index) const {
         Span span;
         firstEntryLayout(bytes, reads[index].start, bytes.size(), span);
+        return span;
+    }
+    std::string_view keyOf(std::size_t index) const {
+        const Span span = spanOf(index);
         return std::string_view(bytes).substr(span.key, span.keyLength);
     }
     // True where one changed byte of the read's key makes the checksum of the last line (rule 4) whole.
@@ -223,8 +228,7 @@ std::size_t firstRealCopy(FirstKeysRead& keys, std::size_t first, std::size_t la
         const int fake = 1 - real;
         std::vector<std::pair<std::size_t, std::size_t>> touched;
         const auto touch = [&](std::size_t index) {
-            Span read;
-            firstEntryLayout(keys.bytes, keys.reads[index].start, keys.bytes.size(), read);
+            const Span read = keys.spanOf(index);
             const auto from = std::lower_bound(keys.runs.begin(), keys.runs.end(), read.start,
                                                [](const std::pair<std::size_t, std::size_t>& r, std::size_t at) { return r.second < at; });
             const auto to = std::upper_bound(from, keys.runs.end(), read.end,

@@ -384,9 +384,7 @@ std::string writeStore(const SGUserDefaultStore::Entries& entries) {
     const auto digits = [](std::size_t number) { return std::to_string(number).size(); };
     std::size_t size = kHeaderLength + trailerText(entries.size(), 0).size();
     for (const auto& [key, value] : entries) {
-        const std::size_t text = value.kind == SGUserDefaultStore::Kind::String ? value.text.size()
-                                 : value.kind == SGUserDefaultStore::Kind::Bool ? 1
-                                                                                : std::to_string(value.integer).size();
+        const std::size_t text = textOf(value).size();
         size += 1 + 1 + digits(key.size()) + 1 + digits(text) + 1 + 8 + 1 + key.size() + text + 1;
     }
     std::string out;
