@@ -409,15 +409,19 @@ void firstSettleKeys(FirstSalvageRun& run) {
     std::vector<std::size_t>().swap(copies);
     FirstFormatRuns().swap(keys.runs);
     std::vector<std::pair<std::size_t, std::uint8_t>>().swap(keys.changes);
-    // Each next to the one before where the keys increase or decrease, as stores do.
-    auto hint = run.out.end();
+    // Each put beside the one before (after it where the keys increase, as stores do; before it where
+    // they decrease), the hint then naming the place it goes.
+    auto previous = run.out.end();
     for (const FirstFormatKeyRead& read : keys.reads) {
         if (read.taken) {
             SGUserDefaultStore::Value value;
             Span span;
             readSpan(run.bytes, read.start, span, &value);
-            hint = run.out.emplace_hint(hint, std::piecewise_construct,
-                                 std::forward_as_tuple(run.bytes, span.key, span.keyLength), std::forward_as_tuple(std::move(value)));
+            const bool after = previous != run.out.end() &&
+                               previous->first.compare(0, std::string::npos, run.bytes, span.key, span.keyLength) < 0;
+            previous = run.out.emplace_hint(after ? std::next(previous) : previous, std::piecewise_construct,
+                                            std::forward_as_tuple(run.bytes, span.key, span.keyLength),
+                                            std::forward_as_tuple(std::move(value)));
         }
     }
 }
