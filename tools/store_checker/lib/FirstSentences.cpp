@@ -1063,15 +1063,15 @@ bool promiseDamage(const CaseView& view) {
     return changes <= 3;
 }
 
-// "File and format", judged on a file cut short or with a zeroed run: an untouched entry is kept with its own
+// "What a damaged file keeps", judged on a file cut short or with a zeroed run: an untouched entry is kept with its own
 // value; in the format before, a note beside damage its promise does not cover may be lost, but never read
 // with another value.
 Sentence keptAfterCut(const char* name, Format format, std::size_t minimum) {
     return perEntry(
         name,
-        "when a file is damaged (changed bytes, a file cut short): the player starts with every entry the file "
-        "still holds, each with its own value (in the format before, a note, a value holding a line end, beside "
-        "damage that its promise below does not cover may be lost)",
+        "a file cut short keeps every entry that ends before the cut, and one with a run of zeroed bytes every "
+        "entry outside that run, each with its own value (in the format before, a note, a value holding a line "
+        "end, beside damage that its promise below does not cover may be lost)",
         format, minimum, [format](const CaseView& view) { return cutOrZeroed(view, format); },
         [format](const CaseView& view) {
             std::vector<Failure> failures = lostOrChanged(
