@@ -8,6 +8,8 @@
 //                    [--shape plain,notes,entry-text,first-lines]
 //                    [--damage bytes,per-entry,flip,last-line,insert,zero,cut,lengths,copy-voters,header]
 //                    [--entries MIN[-MAX]] [--reports N] [--quiet] [--minimums] [--help]
+// A value follows its option as the next argument, or joined to it by '=' (`--count=10`); an option that takes
+// none is refused with a value so joined.
 // A number that is not a whole number (or out of range, a count of 0 and `--entries 5-3` among them), or a
 // name a list does not take, is refused with one line naming the option, what it takes and the value as
 // given, and exit 2. --help prints every option with its default on standard output and exits 0; an
@@ -269,7 +271,8 @@ std::string usage() {
     const Options defaults;
     const DrawOptions& draw = defaults.draw;
     const auto number = [](std::uint64_t value) { return std::to_string(value); };
-    return "usage: kx-store-checker [option ...]  (defaults in brackets)\n"
+    return "usage: kx-store-checker [option ...]  (defaults in brackets; a value follows its option, or joins it\n"
+           "       after '=': --count 10, --count=10)\n"
            "  --seed N              the run's seed [" + number(defaults.seed) + "]\n"
            "  --from N              the first case's index [" + number(defaults.from) + "]\n"
            "  --count N             cases, 1 to " + grouped(kMostCases) + " [" + number(defaults.count) + "]\n"
@@ -286,11 +289,21 @@ std::string usage() {
 }
 
 // False for an unknown option or one missing its value, named in one line on standard error; `help` set
-// for --help.
+// for --help. Every option's value is read the one way: the next argument, or what follows '=' in its own.
 bool parseOptions(int argc, char** argv, Options& options, bool& help) {
     const DrawOptions defaults;
     for (int n = 1; n < argc; ++n) {
-        const std::string option = argv[n];
+        std::string option = argv[n];
+        const std::size_t equals = option.find('=');
+        const bool joined = option.rfind("--", 0) == 0 && equals != std::string::npos;
+        const std::string joinedValue = joined ? option.substr(equals + 1) : std::string();
+        if (joined) {
+            option.resize(equals);
+        }
+        static const std::vector<std::string> flags{"--help", "--quiet", "--minimums"};
+        if (joined && std::find(flags.begin(), flags.end(), option) != flags.end()) {
+            refuse(option, "no value", joinedValue);
+        }
         if (option == "--help" || option == "-h") {
             help = true;
             return true;
@@ -306,14 +319,14 @@ bool parseOptions(int argc, char** argv, Options& options, bool& help) {
         static const std::vector<std::string> valued{"--seed",   "--from",  "--count",   "--threads",
                                                      "--reports", "--format", "--shape", "--damage", "--entries"};
         if (std::find(valued.begin(), valued.end(), option) == valued.end()) {
-            std::fprintf(stderr, "kx-store-checker: unknown option %s\n", option.c_str());
+            std::fprintf(stderr, "kx-store-checker: unknown option %s\n", argv[n]);
             return false;
         }
-        if (n + 1 >= argc) {
+        if (!joined && n + 1 >= argc) {
             std::fprintf(stderr, "kx-store-checker: %s wants a value: %s\n", option.c_str(), valueOf(option).c_str());
             return false;
         }
-        const std::string value = argv[++n];
+        const std::string value = joined ? joinedValue : argv[++n];
         const auto number = [&](const Bounds& bounds) { return wholeNumber(option, value, bounds.low, bounds.high); };
         if (option == "--seed") {
             options.seed = number(boundsOf(option));
@@ -455,15 +468,18 @@ int main(int argc, char** argv) {
                                             (brokenSentences > 0 ? std::to_string(brokenSentences) + " broken"
                                                                  : std::string("every one held"));
     if (short_ > 0) {
-        verdict += "; " + std::to_string(short_) + " met fewer times than their minimum";
+        verdict += "; " + std::to_string(short_) + " met fewer times than " + (short_ == 1 ? "its" : "their") +
+                   " minimum";
     }
     if (judged == 0) {
         verdict += ": premises not met";
     } else if (judged < sentences.size()) {
         verdict += "; " + std::to_string(sentences.size() - judged) + " not judged: premises not met";
     }
-    std::printf("%llu stores (%llu current format, %llu first format), seed %llu from case %llu, %.1f s on %u thread%s: %s\n",
-                static_cast<unsigned long long>(total.cases[0] + total.cases[1]),
+    const std::uint64_t stores = total.cases[0] + total.cases[1];
+    std::printf("%llu store%s (%llu current format, %llu first format), seed %llu from case %llu, %.1f s on %u "
+                "thread%s: %s\n",
+                static_cast<unsigned long long>(stores), stores == 1 ? "" : "s",
                 static_cast<unsigned long long>(total.cases[0]), static_cast<unsigned long long>(total.cases[1]),
                 static_cast<unsigned long long>(options.seed), static_cast<unsigned long long>(options.from), seconds,
                 options.threads, options.threads == 1 ? "" : "s", verdict.c_str());

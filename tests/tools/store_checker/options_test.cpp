@@ -3,13 +3,15 @@
 // every option with its default on standard output; an unknown option is named in one line; the summary
 // counts its threads in good English and says "held" only of the sentences it judged. A refused value's
 // line names the option and what it takes: the names of a list, a number's range with its digits grouped, both
-// bounds of --entries; so does the line of an option missing its value.
+// bounds of --entries; so does the line of an option missing its value. A value joined to its option by
+// '=' reads as the next argument does.
 #include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -69,12 +71,13 @@ TEST(StoreCheckerOptions, RunsHelpAndUnknownOptions) {
         {"--seed 3 --count 4 --threads 2 --entries 5-8 --damage bytes,per-entry --quiet", 0,
          {"4 stores", " on 2 threads: "}, true},
         {"--count 1 --seed 6 --damage bytes", 0,
-         {": 5 of 27 sentences judged, every one held; 22 not judged: premises not met\n"}, true},
+         {"\n1 store (", ": 5 of 27 sentences judged, every one held; 22 not judged: premises not met\n"}, true},
         {"--count 1 --seed 5 --damage zero", 0, {": none of 27 sentences judged: premises not met\n"}, true},
         {"--help", 0, {"usage: kx-store-checker"}, true},
         {"--count 5 --help", 0, {"usage: kx-store-checker"}, true},
         {"--bogus", 2, {}, false, "kx-store-checker: unknown option --bogus"},
         {"--count 3 -x", 2, {}, false, "kx-store-checker: unknown option -x"},
+        {"--bogus=3", 2, {}, false, "kx-store-checker: unknown option --bogus=3"},
         // A missing value's line says what the option takes, as a refused value's does.
         {"--seed", 2, {}, false,
          "kx-store-checker: --seed wants a value: a whole number from 0 to 18,446,744,073,709,551,615"},
@@ -132,6 +135,47 @@ TEST(StoreCheckerOptions, RunsHelpAndUnknownOptions) {
         if (!row.errFirstLine.empty()) {
             EXPECT_EQ(result.err.substr(0, result.err.find('\n')), row.errFirstLine) << result.err;
         }
+    }
+}
+
+// Every option that takes a value takes it joined by '=' too, read the one way: the same refusal word for
+// word, and the same run. An option that takes none refuses a joined value in one line.
+TEST(StoreCheckerOptions, AValueJoinedByEqualsReadsAsTheNextArgument) {
+    kxtest::TempDir folder;
+    for (const std::string option :
+         {"--seed", "--from", "--count", "--threads", "--reports", "--format", "--shape", "--damage", "--entries"}) {
+        for (const std::string value : {"x", "''"}) {
+            SCOPED_TRACE(option + " " + value);
+            const Outcome spaced = run(option + " " + value, folder.path());
+            const Outcome joined = run(option + "=" + value, folder.path());
+            EXPECT_EQ(joined.status, 2);
+            EXPECT_EQ(joined.out, "");
+            EXPECT_EQ(joined.err.rfind("kx-store-checker: " + option + " wants ", 0), 0u) << joined.err;
+            EXPECT_EQ(joined.err, spaced.err);
+        }
+    }
+    // The run's own time is the only difference allowed.
+    const auto untimed = [](const std::string& out) {
+        return std::regex_replace(out, std::regex("[0-9]+\\.[0-9] s on "), "T s on ");
+    };
+    const Outcome spaced = run("--seed 6 --from 2 --count 3 --threads 2 --reports 1 --format current,first "
+                               "--shape plain,notes --damage bytes,flip --entries 5-9",
+                               folder.path());
+    const Outcome joined = run("--seed=6 --from=2 --count=3 --threads=2 --reports=1 --format=current,first "
+                               "--shape=plain,notes --damage=bytes,flip --entries=5-9",
+                               folder.path());
+    EXPECT_EQ(joined.status, 0) << joined.err;
+    EXPECT_EQ(joined.err, "");
+    EXPECT_NE(joined.out.find("\n3 stores ("), std::string::npos) << joined.out;
+    EXPECT_NE(joined.out.find(" seed 6 from case 2, "), std::string::npos) << joined.out;
+    EXPECT_EQ(untimed(joined.out), untimed(spaced.out));
+    for (const char* flag : {"--quiet=yes", "--minimums=1", "--help=", "--count 5 --quiet=1"}) {
+        SCOPED_TRACE(flag);
+        const Outcome refused = run(flag, folder.path());
+        EXPECT_EQ(refused.status, 2);
+        EXPECT_EQ(refused.out, "");
+        EXPECT_NE(refused.err.find(" wants no value, not '"), std::string::npos) << refused.err;
+        EXPECT_EQ(refused.err.find('\n'), refused.err.size() - 1) << refused.err;
     }
 }
 
