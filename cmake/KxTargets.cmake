@@ -186,6 +186,34 @@ function(kx_test_reads_build exe src)
   endif()
 endfunction()
 
+# kx_check_build_reads(): every target compiled with the real player's path (KXPLAYER_PATH) or the
+# written games' folder (KX_GAMES_DIR) depends on the target that makes it (kxplayer, sample_game), or
+# the configure step fails naming it. A full build makes both before any test runs, so that a missing
+# dependency shows only where the target is built alone (KX_BUILD_TARGETS); this check sees it in
+# every configure step. Called once every folder has made its targets.
+function(kx_check_build_reads)
+  set(dirs ${CMAKE_SOURCE_DIR})
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND dirs ${subdirs})
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(definitions ${target} COMPILE_DEFINITIONS)
+      get_target_property(dependencies ${target} MANUALLY_ADDED_DEPENDENCIES)
+      foreach(read IN ITEMS KXPLAYER_PATH:kxplayer KX_GAMES_DIR:sample_game)
+        string(REPLACE ":" ";" read ${read})
+        list(GET read 0 definition)
+        list(GET read 1 maker)
+        if(definitions MATCHES "(^|;)${definition}=" AND NOT maker IN_LIST dependencies)
+          message(SEND_ERROR "${target} is compiled with ${definition} but does not depend on ${maker}, "
+                             "so building it alone leaves it without what it reads (add_dependencies)")
+        endif()
+      endforeach()
+    endforeach()
+  endwhile()
+endfunction()
+
 # kx_keep_gl_stack(target): with KX_KEEP_GL_STACK, the program keeps the system GL stack loaded until
 # it exits (tests/sanitizer/KeepGLStackLoaded.cpp); nothing otherwise.
 function(kx_keep_gl_stack target)

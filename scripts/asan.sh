@@ -8,7 +8,8 @@
 # real player, app_kxplayer_..., and pause_paths, press_interleavings, shell_scene,
 # startup_connections, startup_load) only when named.
 # Further arguments go to ctest (say -R Suite.Case). The sample game is written with the same build.
-# Any ASan or UBSan report, or a leak in the project's own code, fails the test it comes from.
+# Any ASan or UBSan report, or a leak in the project's own code, fails the test it comes from. Skipped
+# cases are named with their reasons, and fail the run under CI=true (ctest-run.sh).
 # LeakSanitizer ignores only leaks whose stack goes through the system's GL stack or SDL, and
 # fontconfig's own configuration, loaded once and kept (kx-lsan.supp in the build folder);
 # KX_ASAN_JOBS build and test jobs, all cores by default.
@@ -83,4 +84,4 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1:detec
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export LSAN_OPTIONS="suppressions=$supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 cd "$build"
-ctest --output-on-failure --no-label-summary -j "$jobs" --timeout 600 -L "$pattern" "$@"
+bash "$root/scripts/ctest-run.sh" asan --output-on-failure --no-label-summary -j "$jobs" --timeout 600 -L "$pattern" "$@"

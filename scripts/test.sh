@@ -44,25 +44,8 @@ fi
 bash "$root/scripts/fuzz.sh" run
 
 cd "$(kx_build_dir "$root")"
-ctest_out="$(mktemp)"
-trap 'stop_fuzz_build; rm -f "$ctest_out"' EXIT
 # One test more than there are cores: the tests that run the real player wait on it now and then, and
-# the extra test fills those gaps (on 2 cores, about 4% less time).
-status=0
-ctest --output-on-failure --no-label-summary -j "$(($(nproc 2>/dev/null || echo 2) + 1))" --timeout 300 \
-  | tee "$ctest_out" || status=$?
-# A test program with a skipped case is counted as skipped, not passed, and ctest prints no output
-# for it: the cases and their reasons come from its log. Under CI a skip is a missing package or
-# build step, so it fails the run.
-if grep -qE '^[[:space:]]+[0-9]+ - .* \(Skipped\)$' "$ctest_out"; then
-  echo "test: skipped cases, and why:"
-  awk '/^[0-9]+\/[0-9]+ Testing: / { test = $3 }
-       /: Skipped$/ { shown = 1; print test ":" }
-       shown { print "  " $0 }
-       /^\[  SKIPPED \] .*\([0-9]+ ms\)$/ { shown = 0 }' Testing/Temporary/LastTest.log
-  if [ "${CI:-}" = "true" ]; then
-    echo "test: under CI no test may skip"
-    exit 1
-  fi
-fi
-exit "$status"
+# the extra test fills those gaps (on 2 cores, about 4% less time). Skipped cases are named with their
+# reasons, and under CI fail the run (ctest-run.sh).
+bash "$root/scripts/ctest-run.sh" test --output-on-failure --no-label-summary \
+  -j "$(($(nproc 2>/dev/null || echo 2) + 1))" --timeout 300

@@ -24,7 +24,8 @@ mkdir -p "$build/tests/tmp"
 export KX_TEST_TMP="$build/tests/tmp"
 for target in "${targets[@]}"; do
   echo "tsan: $target"
-  # One process per test case, as ctest runs them.
+  # One process per test case, so that a report names its case (ctest runs each program whole, unless
+  # the build has KX_TEST_CASES). Any status but 0 fails, a skipped case's (77) too.
   for name in $("$build/tests/$target" --gtest_list_tests | awk '/^[^ ]/ {suite=$1} /^  / {print suite $1}'); do
     (cd "$build/tests" && "./$target" --gtest_filter="$name" >"$build/tests/$target.log" 2>&1) || {
       tail -n 80 "$build/tests/$target.log"

@@ -43,6 +43,7 @@
 #include "tests/app/PlayerRun.h"
 #include "tests/audio/PulseServer.h"
 #include "tests/audio/SilentListener.h"
+#include "tests/audio/SlowSoundServer.h"
 #include "tests/support/FreeXDisplay.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/XvfbServer.h"
@@ -516,8 +517,11 @@ struct SoundServerCase {
     kxtest::Environment player;
 };
 
-// Plays the sample in a window on the X server with the case's sound server, or none (see below).
-void playWithSoundServer(const SoundServerCase& c, const kxtest::XvfbServer& x11) {
+// Plays the sample in a window on the X server with the case's sound server, or none (see below). With
+// an answer delay, the server answers that late: "@/slow" in the player's variables names a relay
+// that holds each connection for the delay before passing it on to the server.
+void playWithSoundServer(const SoundServerCase& c, const kxtest::XvfbServer& x11,
+                         std::chrono::milliseconds answerDelay = std::chrono::milliseconds(0)) {
     const std::string sample = std::string(KX_GAMES_DIR) + "/sample";
     // Down and Up over the menu, Enter on Play, then jumps in the world.
     std::string keys = "300 key-down Down\n301 key-up Down\n305 key-down Up\n306 key-up Up\n"
@@ -532,6 +536,13 @@ void playWithSoundServer(const SoundServerCase& c, const kxtest::XvfbServer& x11
         server.emplace(*c.server, c.serverEnvironment);
         ASSERT_TRUE(server->running()) << "no PulseAudio server (scripts/setup.sh --tests installs it): "
                                        << server->log();
+    }
+    std::optional<kxtest::SlowSoundServer> slow;
+    if (answerDelay.count() > 0) {
+        slow.emplace(server->inFolder("@/slow"), server->inFolder("@/native"), answerDelay);
+        ASSERT_FALSE(slow->address().empty());
+        // Only bytes pass the relay: no shared memory, whose descriptors go beside them.
+        dir.write("home/.config/pulse/client.conf", "enable-shm = no\n");
     }
     if (std::string(c.name).find("client.conf") != std::string::npos) {
         dir.write("home/.config/pulse/client.conf", "default-server = " + server->address() + "\n");
@@ -566,7 +577,9 @@ void playWithSoundServer(const SoundServerCase& c, const kxtest::XvfbServer& x11
         ASSERT_TRUE(player.started());
         bool listed = false;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        while (!listed && std::chrono::steady_clock::now() < deadline && !player.ended()) {
+        // A run that plays on the null device, saying so, is never seen there.
+        while (!listed && std::chrono::steady_clock::now() < deadline && !player.ended() &&
+               countOf(player.out(), kNoSoundOutputLine) == 0) {
             listed = server->playsFrom(player.pid());
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
@@ -621,6 +634,21 @@ TEST(Kxplayer, AWindowPlaysToTheSoundServerTheLibraryReachesAndElseOnTheNullDevi
         SCOPED_TRACE(c.name);
         playWithSoundServer(c, x11);
     }
+}
+
+// A sound server that answers half a second late, as a busy machine's may: far within the player's
+// limit on its question to the sound library, and far past a tenth of a second. The window plays to
+// it, and nothing is said of the sound.
+TEST(Kxplayer, AWindowPlaysToASoundServerThatAnswersHalfASecondLate) {
+    const std::string sample = std::string(KX_GAMES_DIR) + "/sample";
+    if (readWholeFile(sample + "/data/data.pkg").empty()) {
+        GTEST_SKIP() << "the sample game is not written under " << sample;
+    }
+    const kxtest::XvfbServer x11;
+    ASSERT_TRUE(x11.running()) << "Xvfb did not start (scripts/setup.sh --tests xvfb installs it)";
+    playWithSoundServer({"PULSE_SERVER naming a server that answers late", kxtest::PulseServer::Where::Socket, {},
+                         {{"PULSE_SERVER", "unix:@/slow"}}},
+                        x11, std::chrono::milliseconds(500));
 }
 
 // The system-wide /run/pulse/native, in a mount namespace of the test's own. An ordinary user makes it

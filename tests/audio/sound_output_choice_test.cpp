@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <map>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "audio/engine/AudioOutputDevice.h"
 #include "audio/engine/SoundOutputProbe.h"
 #include "audio/engine/OpenALOutputProbe.h"
+#include "tests/audio/MuteSoundServer.h"
 #include "tests/audio/PulseServer.h"
 #include "tests/audio/SilentListener.h"
 #include "tests/support/TempDir.h"
@@ -228,6 +230,80 @@ TEST(OpenALOutputProbe, TheLibraryOpensTheServersSinkAndNothingWhereNothingAnswe
     ASSERT_TRUE(std::filesystem::exists(server.folder() + "/native"));
     const ScopedEnvironment stale({{"PULSE_SERVER", server.address()}});
     EXPECT_EQ(library.defaultOutput(), std::nullopt);
+}
+
+// Gives a signal a handler for one test and puts the one before back when it goes.
+class ScopedSignalAction {
+public:
+    ScopedSignalAction(int number, void (*handler)(int)) : m_number(number) {
+        struct sigaction action {};
+        action.sa_handler = handler;
+        ::sigaction(number, &action, &m_before);
+    }
+    ~ScopedSignalAction() { ::sigaction(m_number, &m_before, nullptr); }
+    ScopedSignalAction(const ScopedSignalAction&) = delete;
+    ScopedSignalAction& operator=(const ScopedSignalAction&) = delete;
+
+private:
+    int m_number;
+    struct sigaction m_before {};
+};
+
+// The signals of a set of a process's status (/proc/<pid>/status: SigBlk, SigIgn, SigCgt) that a
+// program can change, by number; "no such process" where it cannot be read. The C library's own
+// signals, between the classic ones and SIGRTMIN, have its handlers in every process.
+std::vector<std::string> signalsIn(pid_t pid, const std::string& set) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind(set + ":\t", 0) == 0) {
+            const unsigned long long bits = std::stoull(line.substr(set.size() + 2), nullptr, 16);
+            std::vector<std::string> numbers;
+            for (int number = 1; number <= 64; ++number) {
+                if ((bits >> (number - 1) & 1) != 0 && (number < 32 || number >= SIGRTMIN)) {
+                    numbers.push_back(std::to_string(number));
+                }
+            }
+            return numbers;
+        }
+    }
+    return {"no such process"};
+}
+
+// The child that asks the library takes every signal at its default, none blocked, as a program
+// started afresh, whatever the asking program had: its stop signals blocked around the question (the
+// probe blocks those it is given), SIGPIPE ignored and a signal caught, as the player has them. Its
+// state is read while it waits inside the library's question, on a server that takes its connection
+// and never answers: it reset its signals before it asked. The server's hang-up then ends the question
+// with no device.
+TEST(OpenALOutputProbe, TheChildTakesEverySignalAtItsDefaultWithNoneBlocked) {
+    kxtest::TempDir dir;
+    kxtest::MuteSoundServer server;
+    ASSERT_FALSE(server.address().empty());
+    const ScopedEnvironment environment(
+        {{"ALSOFT_DRIVERS", "pulse"},                {"ALSOFT_CONF", std::nullopt},
+         {"PULSE_SERVER", server.address()},         {"HOME", dir.file("home")},
+         {"XDG_RUNTIME_DIR", dir.file("runtime")},   {"XDG_CONFIG_HOME", dir.file("config")},
+         {"PULSE_RUNTIME_PATH", std::nullopt},       {"PULSE_CLIENTCONFIG", std::nullopt}});
+    const ScopedSignalAction ignored(SIGPIPE, SIG_IGN);
+    const ScopedSignalAction caught(SIGUSR1, [](int) {});
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (const int stop : {SIGTERM, SIGINT, SIGHUP}) {
+        sigaddset(&stops, stop);
+    }
+    const OpenALOutputProbe probe(60000, [] { return false; }, &stops);
+    auto asked = std::make_shared<std::promise<std::optional<std::string>>>();
+    std::thread([probe, asked] { asked->set_value(probe.defaultOutput()); }).detach();
+    const pid_t child = server.connectedWithin(std::chrono::seconds(60));
+    ASSERT_GT(child, 0) << "the library never connected";
+    EXPECT_NE(child, ::getpid());
+    for (const char* set : {"SigBlk", "SigIgn", "SigCgt"}) {
+        EXPECT_EQ(signalsIn(child, set), std::vector<std::string>()) << set;
+    }
+    server.hangUp();
+    auto answer = asked->get_future();
+    ASSERT_EQ(answer.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_EQ(answer.get(), std::nullopt);
 }
 
 } // namespace
