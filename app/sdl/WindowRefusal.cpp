@@ -10,16 +10,16 @@ namespace kx {
 
 namespace {
 
-// The environment's value of the variable, empty when it is unset.
-std::string environmentValue(const char* name) {
+// The display variable's value, empty when it is unset.
+std::string displayVariable(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr ? value : "";
 }
 
 // The displays DISPLAY and WAYLAND_DISPLAY name, joined by the word given; empty where neither does.
 std::string namedDisplays(const char* joint) {
-    const std::string x11 = environmentValue("DISPLAY");
-    const std::string wayland = environmentValue("WAYLAND_DISPLAY");
+    const std::string x11 = displayVariable("DISPLAY");
+    const std::string wayland = displayVariable("WAYLAND_DISPLAY");
     std::string named;
     if (!x11.empty()) {
         named = "the X display \"" + x11 + "\" named by DISPLAY";

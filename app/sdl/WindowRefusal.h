@@ -16,7 +16,8 @@ public:
     // open. video is the start-up's hold on the video, null where it could not start. Refused: a
     // video that did not start, one whose driver draws no OpenGL, and one SDL fell back to unasked
     // that shows nothing (no display found). A driver that shows nothing, asked for by
-    // SDL_VIDEODRIVER, plays.
+    // SDL_VIDEODRIVER, plays. scripts/play.sh says the lines it can tell without SDL itself, word
+    // for word, before it builds.
     static std::string reason(const sg::SGSDLVideo* video);
 };
 
