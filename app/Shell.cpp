@@ -28,6 +28,7 @@
 #include "app/ShellLog.h"
 #include "app/ShellServices.h"
 #include "app/sdl/WaylandProbeQuiet.h"
+#include "app/sdl/WindowRefusal.h"
 #include "audio/engine/AudioOutputDevice.h"
 #include "audio/engine/OpenALOutputProbe.h"
 #include "audio/session/AudioSession.h"
@@ -67,52 +68,6 @@ sg::SGPoint designPoint(float x, float y) {
     const sg::SGRect& viewport = view->getViewPortRect();
     return director->convertToGL(sg::SGPoint((x - viewport.origin.x) / view->getScaleX(),
                                              (y - viewport.origin.y) / view->getScaleY()));
-}
-
-// The environment's value of the variable, empty when it is unset.
-std::string environmentValue(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
-
-// Why a window cannot open for want of a display; empty where the player has nothing of its own to
-// say. With no driver asked for, SDL fell back to a driver that shows nothing: the displays the
-// environment named, which SDL could not open, or none named at all. With only window drivers asked
-// for and no display named, none of them could start (videoStarted: the start-up's own try of the
-// video, held since). play.sh says the lines for none named too.
-std::string noDisplayError(bool videoStarted) {
-    if (!WaylandProbeQuiet::playerReportsTheDisplay()) {
-        return std::string();
-    }
-    const std::string asked = environmentValue("SDL_VIDEODRIVER");
-    if (!asked.empty()) {
-        if (videoStarted) {
-            return std::string();
-        }
-        return "no display found for SDL_VIDEODRIVER=" + asked + " (DISPLAY and WAYLAND_DISPLAY are unset): "
-               "set DISPLAY or WAYLAND_DISPLAY to play in a window, or pass --headless to play without one";
-    }
-    const std::string driver = sg::SGSDLGLContext::fallbackWithoutDisplay();
-    if (driver.empty()) {
-        return std::string();
-    }
-    const std::string x11 = environmentValue("DISPLAY");
-    const std::string wayland = environmentValue("WAYLAND_DISPLAY");
-    if (x11.empty() && wayland.empty()) {
-        return "no display found (DISPLAY and WAYLAND_DISPLAY are unset): set DISPLAY to play in a "
-               "window, or pass --headless to play without one";
-    }
-    std::string named;
-    if (!x11.empty()) {
-        named = "the X display \"" + x11 + "\" named by DISPLAY";
-    }
-    if (!wayland.empty()) {
-        named += (named.empty() ? "the" : " nor the") + std::string(" Wayland display \"") + wayland +
-                 "\" named by WAYLAND_DISPLAY";
-    }
-    return "cannot open " + named + " (no server answers there, or it refused the player; SDL's video "
-           "fell back to its \"" + driver + "\" driver, which shows nothing): name a display that runs, or "
-           "pass --headless to play without one";
 }
 
 // How long a window's start waits for the sound library's answer (a library stuck on a server that
@@ -196,11 +151,11 @@ int Shell::run(const CommandLine& options) {
         printError("cannot enter game folder '" + options.gameDir + "': " + std::strerror(errno));
         return 2;
     }
-    // A window needs a display: SDL falls back to a driver that shows nothing without one, and a
-    // run nobody can see is refused unless the user asked for it; so is one whose window drivers
-    // the user named have no display.
+    // A window needs a video that starts and draws OpenGL, and a display: SDL falls back to a driver
+    // that shows nothing without one, and a run nobody can see is refused unless the user asked for
+    // it. Judged from the try above, before the sound library is asked.
     if (!options.headless) {
-        const std::string error = noDisplayError(video != nullptr);
+        const std::string error = WindowRefusal::reason(video.get());
         if (!error.empty()) {
             printError(error);
             return 2;

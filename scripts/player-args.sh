@@ -9,10 +9,15 @@ kx_player_args() {
   shift 2
   local help
   help="$("$player" --help)" || return 1
-  local value_options=() name
-  while IFS= read -r name; do
-    value_options+=("$name")
-  done < <(sed -n 's/^  \(--[a-z0-9-]*\) [^ ][^ ]*  .*$/\1/p' <<<"$help")
+  # Read by bash itself: a helper process (a process substitution's) might still be unreaped at
+  # the caller's exec, and so become a child of the player for its whole run.
+  local value_options=() line name
+  local listed='^  (--[a-z0-9-]*) [^ ]+  '
+  while IFS= read -r line; do
+    if [[ "$line" =~ $listed ]]; then
+      value_options+=("${BASH_REMATCH[1]}")
+    fi
+  done <<<"$help"
   local has_game=0 expect_value=0 arg
   for arg in "$@"; do
     if [ "$expect_value" = 1 ]; then

@@ -191,107 +191,6 @@ TEST(Kxplayer, ErrorsPrintOneLineToStderrAndExitNonZero) {
     }
 }
 
-// With no display (none named, or the one named not reachable, as over ssh) SDL falls back to a
-// driver that shows nothing, and window drivers that SDL_VIDEODRIVER names cannot start without one
-// named: a window run stops before the game loads or any progress is written, with one line that
-// names the display it could not open and nothing else on standard error (the Wayland library that
-// SDL tries says nothing of a runtime folder that is missing, unless the user asked for Wayland beside
-// a driver that shows nothing), while a headless run, or one whose SDL_VIDEODRIVER asked for that
-// driver, plays.
-TEST(Kxplayer, AWindowWithoutADisplayIsRefusedUnlessHeadlessOrTheDriverWasAsked) {
-    kxtest::TempDir dir;
-    std::filesystem::create_directories(dir.file("game/data"));
-    startupDescription().writeArchive(dir.file("game/data/data.pkg"));
-    dir.write("run/keep.txt", "");
-    // No display of the machine the tests run on is reachable: not X, not Wayland's default socket
-    // in the usual runtime folder, nor in none (as over ssh, or from a plain shell).
-    const std::vector<std::string> noDisplay = {"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY",
-                                                "-u", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR=" + dir.file("run"),
-                                                "XDG_CONFIG_HOME=" + dir.file("config")};
-    const std::vector<std::string> noRuntimeFolder = {"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY",
-                                                      "-u", "SDL_VIDEODRIVER", "-u", "XDG_RUNTIME_DIR",
-                                                      "XDG_CONFIG_HOME=" + dir.file("config")};
-    const std::vector<std::string> arguments = {"--frames", "2", dir.file("game")};
-    const std::string x11 = ":" + std::to_string(kxtest::freeXDisplay(400 + static_cast<int>(::getpid() % 500)));
-    const auto asked = [](const std::string& drivers) {
-        return "kxplayer: no display found for SDL_VIDEODRIVER=" + drivers + " (DISPLAY and WAYLAND_DISPLAY are "
-               "unset): set DISPLAY or WAYLAND_DISPLAY to play in a window, or pass --headless to play without one\n";
-    };
-    const struct {
-        std::string named;
-        std::string line;
-    } refusals[] = {
-        {"", "kxplayer: no display found (DISPLAY and WAYLAND_DISPLAY are unset): set DISPLAY to play in a "
-             "window, or pass --headless to play without one\n"},
-        {"DISPLAY=" + x11, "kxplayer: cannot open the X display \"" + x11 + "\" named by DISPLAY ("},
-        {"WAYLAND_DISPLAY=no-such-socket",
-         "kxplayer: cannot open the Wayland display \"no-such-socket\" named by WAYLAND_DISPLAY ("},
-        // Window drivers named, in SDL's list of any case with empty names skipped.
-        {"SDL_VIDEODRIVER=x11", asked("x11")},
-        {"SDL_VIDEODRIVER=wayland", asked("wayland")},
-        {"SDL_VIDEODRIVER=Wayland,,X11", asked("Wayland,,X11")},
-    };
-    for (const auto& refusal : refusals) {
-        for (const std::vector<std::string>* environment : {&noDisplay, &noRuntimeFolder}) {
-            SCOPED_TRACE(refusal.named +
-                         (environment == &noDisplay ? " XDG_RUNTIME_DIR an empty folder" : " XDG_RUNTIME_DIR unset"));
-            std::vector<std::string> launcher = *environment;
-            if (!refusal.named.empty()) {
-                launcher.push_back(refusal.named);
-            }
-            const PlayerRun window = runPlayer(dir, dir.path(), arguments, std::chrono::seconds(120), "", launcher);
-            EXPECT_EQ(window.status, 2);
-            EXPECT_TRUE(isOneLine(window.err)) << window.err;
-            EXPECT_EQ(window.err.rfind(refusal.line, 0), 0u) << window.err;
-            EXPECT_NE(window.err.find("--headless"), std::string::npos) << window.err;
-            // The start's line alone.
-            EXPECT_TRUE(isOneLine(window.out)) << window.out;
-            EXPECT_EQ(window.out.rfind("[DARidevi] - [kxplayer] starting ", 0), 0u) << window.out;
-            EXPECT_FALSE(std::filesystem::exists(dir.file("config")));
-        }
-    }
-
-    // Where a display is named, or a driver SDL does not know, the user's drivers fail as SDL says.
-    const std::vector<std::string> leftToSdl[] = {{"DISPLAY=" + x11, "SDL_VIDEODRIVER=x11"},
-                                                  {"SDL_VIDEODRIVER=x11,no-such-driver"}};
-    for (const auto& named : leftToSdl) {
-        SCOPED_TRACE(named.back());
-        std::vector<std::string> launcher = noRuntimeFolder;
-        launcher.insert(launcher.end(), named.begin(), named.end());
-        const PlayerRun window = runPlayer(dir, dir.path(), arguments, std::chrono::seconds(120), "", launcher);
-        EXPECT_EQ(window.status, 1);
-        EXPECT_TRUE(isOneLine(window.err)) << window.err;
-        EXPECT_EQ(window.err.rfind("kxplayer: cannot create the OpenGL ES 2.0 context: SDL video: ", 0), 0u)
-            << window.err;
-    }
-
-    std::vector<std::string> headless = arguments;
-    headless.insert(headless.begin(), "--headless");
-    std::vector<std::string> offscreen = noDisplay;
-    offscreen.push_back("SDL_VIDEODRIVER=offscreen");
-    const struct {
-        const char* name;
-        std::vector<std::string> launcher;
-        std::vector<std::string> arguments;
-    } plays[] = {{"--headless", noDisplay, headless}, {"SDL_VIDEODRIVER=offscreen", offscreen, arguments}};
-    for (const auto& run : plays) {
-        SCOPED_TRACE(run.name);
-        const PlayerRun played = runPlayer(dir, dir.path(), run.arguments, std::chrono::seconds(120), "", run.launcher);
-        EXPECT_EQ(played.status, 0) << played.err;
-        EXPECT_EQ(played.err, "");
-        EXPECT_NE(played.out.find("load data"), std::string::npos) << played.out;
-    }
-
-    // Where the user named Wayland first, its library says why it cannot connect before SDL goes on
-    // to the next driver named.
-    std::vector<std::string> wayland = noRuntimeFolder;
-    wayland.push_back("SDL_VIDEODRIVER=wayland,offscreen");
-    const PlayerRun unreachable = runPlayer(dir, dir.path(), arguments, std::chrono::seconds(120), "", wayland);
-    EXPECT_EQ(unreachable.status, 0) << unreachable.err;
-    EXPECT_NE(unreachable.err.find("XDG_RUNTIME_DIR"), std::string::npos) << unreachable.err;
-    EXPECT_NE(unreachable.out.find("load data"), std::string::npos) << unreachable.out;
-}
-
 // The threads of the running player whose names start with the prefix.
 std::vector<std::string> threadsNamed(pid_t pid, const std::string& prefix) {
     std::vector<std::string> names;
@@ -435,6 +334,113 @@ kxtest::Environment environmentWithoutSoundOutput(const kxtest::TempDir& dir) {
         }
     }
     return environment;
+}
+
+// A window run whose video cannot start (the drivers SDL_VIDEODRIVER names: none, unknown ones, window
+// drivers without a display or with one nothing serves), whose driver draws no OpenGL, or that SDL
+// sent unasked to a driver that shows nothing (no display found) is refused with one line of the
+// player's own and status 2, before the sound library is asked (which, on a machine without sound
+// output, would say so in the log) or the game loads (no progress folder). The line quotes
+// SDL_VIDEODRIVER where it is set, names the display, and says how to play in a window or headless.
+// SDL's tries of its drivers say nothing, whatever the Wayland library finds of its runtime folder.
+// A driver that shows nothing, asked for, plays, and so does --headless; a window driver named
+// before it may then say why it could not start.
+TEST(Kxplayer, AWindowThatCannotOpenIsRefusedBeforeTheSoundLibraryIsAsked) {
+    kxtest::TempDir dir;
+    std::filesystem::create_directories(dir.file("game/data"));
+    startupDescription().writeArchive(dir.file("game/data/data.pkg"));
+    const std::vector<std::string> arguments = {"--frames", "2", dir.file("game")};
+    // No display, no driver asked for, the runtime folder empty or unset, then the variables given.
+    const auto launcherWith = [&dir](bool runtimeFolder, const std::vector<std::string>& variables) {
+        std::vector<std::string> launcher = withoutSoundOutput(dir);
+        launcher.insert(launcher.end(), {"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER",
+                                         "-u", "XDG_RUNTIME_DIR"});
+        if (runtimeFolder) {
+            launcher.push_back("XDG_RUNTIME_DIR=" + dir.file("runtime"));
+        }
+        launcher.insert(launcher.end(), variables.begin(), variables.end());
+        return launcher;
+    };
+    const std::string dead = ":" + std::to_string(kxtest::freeXDisplay(400 + static_cast<int>(::getpid() % 500)));
+    const std::string none = "DISPLAY and WAYLAND_DISPLAY are unset";
+    const std::string deadX = "the X display \"" + dead + "\" named by DISPLAY";
+    const auto drivers = [](const std::string& value, const std::string& why, const std::string& displays) {
+        return "kxplayer: SDL_VIDEODRIVER=\"" + value + "\" " + why + " (" + displays + "): name drivers that open a "
+               "window there, such as x11 or wayland, or unset it, to play in a window; or unset it and pass "
+               "--headless to play without one\n";
+    };
+    const std::string noDisplayFor = " (DISPLAY and WAYLAND_DISPLAY are unset): set DISPLAY or WAYLAND_DISPLAY to "
+                                     "play in a window, or unset SDL_VIDEODRIVER and pass --headless to play without one\n";
+    const std::string deadWith = " (no server answers there, or it refused the player): name a display that runs, or "
+                                 "unset SDL_VIDEODRIVER and pass --headless to play without one\n";
+    const std::string fellBack = " (no server answers there, or it refused the player; SDL's video fell back to its "
+                                 "\"offscreen\" driver, which shows nothing): name a display that runs, or pass "
+                                 "--headless to play without one\n";
+    const struct {
+        std::vector<std::string> environment;  // over one with no display, no driver asked for and no sound output
+        std::string line;
+    } refusals[] = {
+        {{}, "kxplayer: no display found (" + none + "): set DISPLAY to play in a window, or pass --headless to play "
+             "without one\n"},
+        {{"SDL_VIDEODRIVER="}, "kxplayer: no display found (" + none + "): set DISPLAY to play in a window, or pass "
+                               "--headless to play without one\n"},
+        {{"DISPLAY=" + dead}, "kxplayer: cannot open " + deadX + fellBack},
+        {{"WAYLAND_DISPLAY=no-such-socket"},
+         "kxplayer: cannot open the Wayland display \"no-such-socket\" named by WAYLAND_DISPLAY" + fellBack},
+        {{"SDL_VIDEODRIVER=x11"}, "kxplayer: no display found for SDL_VIDEODRIVER=x11" + noDisplayFor},
+        {{"SDL_VIDEODRIVER=Wayland,,X11"}, "kxplayer: no display found for SDL_VIDEODRIVER=Wayland,,X11" + noDisplayFor},
+        {{"SDL_VIDEODRIVER=x11", "DISPLAY=" + dead}, "kxplayer: cannot open " + deadX + " with SDL_VIDEODRIVER=x11" + deadWith},
+        {{"SDL_VIDEODRIVER=X11,wayland", "DISPLAY=" + dead},
+         "kxplayer: cannot open " + deadX + " with SDL_VIDEODRIVER=X11,wayland" + deadWith},
+        {{"SDL_VIDEODRIVER=,"}, drivers(",", "names no video driver", none)},
+        {{"SDL_VIDEODRIVER=,", "DISPLAY=" + dead}, drivers(",", "names no video driver", deadX)},
+        {{"SDL_VIDEODRIVER= x11"}, drivers(" x11", "names \" x11\", which is no video driver SDL has", none)},
+        {{"SDL_VIDEODRIVER=x11, wayland"}, drivers("x11, wayland", "names \" wayland\", which is no video driver SDL has", none)},
+        {{"SDL_VIDEODRIVER=bogus", "DISPLAY=" + dead}, drivers("bogus", "names \"bogus\", which is no video driver SDL has", deadX)},
+        {{"SDL_VIDEODRIVER=dummy"}, drivers("dummy", "picks SDL's \"dummy\" video driver, which draws no OpenGL", none)},
+        {{"SDL_VIDEODRIVER=x11,dummy"}, drivers("x11,dummy", "names no driver SDL could start", none)},
+    };
+    for (const auto& refusal : refusals) {
+        for (const bool runtimeFolder : {true, false}) {
+            SCOPED_TRACE(::testing::PrintToString(refusal.environment) +
+                         (runtimeFolder ? " XDG_RUNTIME_DIR an empty folder" : " XDG_RUNTIME_DIR unset"));
+            const PlayerRun window = runPlayer(dir, dir.path(), arguments, std::chrono::seconds(120), "",
+                                               launcherWith(runtimeFolder, refusal.environment));
+            EXPECT_EQ(window.status, 2);
+            EXPECT_EQ(window.err, refusal.line);
+            // The start's line alone: no word of the sound, nothing loaded.
+            EXPECT_TRUE(isOneLine(window.out)) << window.out;
+            EXPECT_EQ(window.out.rfind("[DARidevi] - [kxplayer] starting ", 0), 0u) << window.out;
+            EXPECT_FALSE(std::filesystem::exists(dir.file("config")));
+        }
+    }
+
+    const struct {
+        std::string driver;
+        bool headless;
+        const char* err;  // a part of standard error; empty: none at all
+    } plays[] = {{"", true, ""},
+                 {"SDL_VIDEODRIVER=offscreen", false, ""},
+                 {"SDL_VIDEODRIVER=wayland,offscreen", false, "XDG_RUNTIME_DIR"}};
+    for (const auto& play : plays) {
+        SCOPED_TRACE(play.driver + (play.headless ? " --headless" : ""));
+        std::vector<std::string> given = arguments;
+        if (play.headless) {
+            given.insert(given.begin(), "--headless");
+        }
+        const PlayerRun played = runPlayer(dir, dir.path(), given, std::chrono::seconds(120), "",
+                                           launcherWith(false, play.driver.empty() ? std::vector<std::string>()
+                                                                                   : std::vector<std::string>{play.driver}));
+        EXPECT_EQ(played.status, 0) << played.err;
+        if (*play.err == '\0') {
+            EXPECT_EQ(played.err, "");
+        } else {
+            EXPECT_NE(played.err.find(play.err), std::string::npos) << played.err;
+        }
+        EXPECT_NE(played.out.find("load data"), std::string::npos) << played.out;
+        // A window asked the library, which found no output here.
+        EXPECT_EQ(countOf(played.out, kNoSoundOutputLine), play.headless ? 0u : 1u) << played.out;
+    }
 }
 
 // Headless, sound plays on OpenAL Soft's null device, so no device is asked for and nothing is said

@@ -21,6 +21,7 @@
 #include "app/CommandLine.h"
 #include "engine/platform/SGDecodedImage.h"
 #include "engine/platform/image/SGPNGImageDecoder.h"
+#include "tests/app/PlayerProcess.h"
 #include "tests/app/PlayerRun.h"
 #include "tests/support/ExecArguments.h"
 #include "tests/support/FreeXDisplay.h"
@@ -306,19 +307,30 @@ TEST(BuildScripts, OnlyABuildWithTestsOrBenchmarksNeedsTheTestCompiler) {
     }
 }
 
-// Without a display named, where no video driver is asked for or only X11 and Wayland are, play.sh
-// says the player's own line at once and installs and builds nothing; what needs no window, or a
-// driver that may need no display, still builds and plays.
-TEST(PlayScript, WithoutADisplayAWindowIsRefusedAtOnceAndWhatNeedsNoneStillPlays) {
-    const std::vector<std::string> noDisplay = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+// Where play.sh can tell without SDL that the player would refuse a window (no display named and no
+// driver asked for, or only X11 and Wayland; only empty names; a first name other than those that is
+// no driver's, where nothing before it may start), it says the player's own line at once and
+// installs and builds nothing. What needs no window, or names a driver it cannot judge, still builds;
+// the player then refuses or plays.
+TEST(PlayScript, AWindowThePlayerWouldRefuseIsRefusedBeforeBuildingWhereTheScriptCanTell) {
+    const std::vector<std::string> unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    const std::string dead = ":" + std::to_string(kxtest::freeXDisplay(400 + static_cast<int>(::getpid() % 500)));
     TempDir dir;
     dir.write("run/keep.txt", "");
-    for (const std::string asked : {"", "x11", "wayland", "X11,,Wayland"}) {
-        SCOPED_TRACE("SDL_VIDEODRIVER=" + asked);
-        std::vector<std::string> environment;
-        if (!asked.empty()) {
-            environment.push_back("SDL_VIDEODRIVER=" + asked);
-        }
+    const std::vector<std::string> refusals[] = {
+        {},
+        {"SDL_VIDEODRIVER=x11"},
+        {"SDL_VIDEODRIVER=wayland"},
+        {"SDL_VIDEODRIVER=X11,,Wayland"},
+        {"SDL_VIDEODRIVER=,"},
+        {"SDL_VIDEODRIVER=,", "DISPLAY=" + dead},
+        {"SDL_VIDEODRIVER= x11"},
+        {"SDL_VIDEODRIVER= x11", "DISPLAY=" + dead, "WAYLAND_DISPLAY=no-such-socket"},
+        {"SDL_VIDEODRIVER=x11, wayland"},
+        {"SDL_VIDEODRIVER=no-such-driver"},
+    };
+    for (const auto& environment : refusals) {
+        SCOPED_TRACE(::testing::PrintToString(environment));
         std::vector<std::string> launcher = {"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u",
                                              "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR=" + dir.file("run")};
         launcher.insert(launcher.end(), environment.begin(), environment.end());
@@ -326,7 +338,7 @@ TEST(PlayScript, WithoutADisplayAWindowIsRefusedAtOnceAndWhatNeedsNoneStillPlays
                                                    std::chrono::seconds(120), std::string(), launcher);
         ASSERT_EQ(player.status, 2) << player.err;
         ScriptBench bench("ccache");
-        const PlayerRun refused = bench.run("play.sh", {"--frames", "2"}, environment, noDisplay);
+        const PlayerRun refused = bench.run("play.sh", {"--frames", "2"}, environment, unset);
         EXPECT_EQ(refused.status, 2);
         EXPECT_EQ(refused.err, player.err);
         EXPECT_EQ(refused.out, "");
@@ -337,21 +349,56 @@ TEST(PlayScript, WithoutADisplayAWindowIsRefusedAtOnceAndWhatNeedsNoneStillPlays
         std::vector<std::string> environment;
         int status;
         const char* out;
-    } plays[] = {{{"--version"}, {}, 0, "kxplayer "},
-                 {{"--help"}, {"SDL_VIDEODRIVER=x11"}, 0, "Usage: kxplayer"},
-                 {{"--headless", "--frames", "2"}, {}, 0, "[kxplayer] starting"},
-                 {{"--frames", "2"}, {"SDL_VIDEODRIVER=x11,offscreen"}, 0, "[kxplayer] starting"},
-                 // A driver play.sh cannot judge, or a list that names none, is the player's to try.
-                 {{"--frames", "2"}, {"SDL_VIDEODRIVER=no-such-driver"}, 1, "[kxplayer] starting"},
-                 {{"--frames", "2"}, {"SDL_VIDEODRIVER=,"}, 1, "[kxplayer] starting"}};
-    for (const auto& play : plays) {
-        SCOPED_TRACE(play.arguments.front() + (play.environment.empty() ? "" : " " + play.environment.front()));
+    } builds[] = {{{"--version"}, {}, 0, "kxplayer "},
+                  {{"--help"}, {"SDL_VIDEODRIVER=x11"}, 0, "Usage: kxplayer"},
+                  {{"--headless", "--frames", "2"}, {}, 0, "[kxplayer] starting"},
+                  {{"--frames", "2"}, {"SDL_VIDEODRIVER=x11,offscreen"}, 0, "[kxplayer] starting"},
+                  // Names the script cannot judge, or drivers that may start on the display named.
+                  {{"--frames", "2"}, {"SDL_VIDEODRIVER=bogus"}, 2, "[kxplayer] starting"},
+                  {{"--frames", "2"}, {"SDL_VIDEODRIVER=x11, wayland", "DISPLAY=" + dead}, 2, "[kxplayer] starting"},
+                  {{"--frames", "2"}, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + dead}, 2, "[kxplayer] starting"}};
+    for (const auto& build : builds) {
+        SCOPED_TRACE(::testing::PrintToString(build.arguments) + ::testing::PrintToString(build.environment));
         ScriptBench bench;
-        const PlayerRun run = bench.run("play.sh", play.arguments, play.environment, noDisplay);
-        EXPECT_EQ(run.status, play.status) << run.err;
-        EXPECT_NE(run.out.find(play.out), std::string::npos) << run.out;
+        const PlayerRun run = bench.run("play.sh", build.arguments, build.environment, unset);
+        EXPECT_EQ(run.status, build.status) << run.err;
+        EXPECT_NE(run.out.find(build.out), std::string::npos) << run.out;
         EXPECT_NE(bench.log().find("cmake --build"), std::string::npos) << bench.log();
     }
+}
+
+// The processes that are children of the process's threads, zombies included.
+std::vector<std::string> childrenOf(pid_t pid) {
+    std::vector<std::string> children;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::istringstream listed(kxtest::readWholeFile(task.path().string() + "/children"));
+        for (std::string child; listed >> child;) {
+            children.push_back(child + " " + kxtest::readWholeFile("/proc/" + child + "/comm"));
+        }
+    }
+    return children;
+}
+
+// play.sh ends in the player itself, and leaves it no child: a helper the script ran is done with
+// and reaped before the exec, even one still running after its output ended (a stand-in sed that
+// closes its output and goes on for a second), which would otherwise be the player's unreaped child
+// for the whole run.
+TEST(PlayScript, ThePlayerStartsWithNoChildOfTheScripts) {
+    ScriptBench bench;
+    const std::string sed = kxtest::programOnPath("sed");
+    ASSERT_FALSE(sed.empty());
+    bench.tool("sed", sed + " \"$@\"\nexec >&-\nsleep 1\n");
+    TempDir dir;
+    kxtest::PlayerProcess player(dir, {"--headless", "--screenshot", "1:" + dir.file("first.png")}, {},
+                                 bench.launcher("play.sh"));
+    ASSERT_TRUE(player.waitForFile(dir.file("first.png"), std::chrono::seconds(120)))
+        << kxtest::readWholeFile(dir.file("err.txt"));
+    EXPECT_EQ(kxtest::readWholeFile("/proc/" + std::to_string(player.pid()) + "/comm"), "kxplayer\n");
+    EXPECT_EQ(childrenOf(player.pid()), std::vector<std::string>());
+    player.signal(SIGTERM);
+    const int status = player.wait(std::chrono::seconds(120));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 bool alive(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }

@@ -79,15 +79,6 @@ bool SGSDLGLContext::showsNothing(const std::string& driver) {
     return driver == "offscreen" || driver == "dummy" || driver == "evdev";
 }
 
-std::string SGSDLGLContext::fallbackWithoutDisplay() {
-    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-    if (asked != nullptr && asked[0] != '\0') {
-        return std::string();
-    }
-    const SGSDLVideo video(false);
-    return showsNothing(video.driver()) ? video.driver() : std::string();
-}
-
 std::unique_ptr<SGSDLGLContext> SGSDLGLContext::create(int width, int height, bool headless,
                                                        const char* title) {
     return create(width, height, headless, title, WindowOptions());

@@ -49,11 +49,6 @@ public:
     // Whether SDL's video driver of that name shows nothing on any screen: "offscreen", "dummy"
     // and "evdev" (no picture, only the console's input).
     static bool showsNothing(const std::string& driver);
-    // For a window: starts SDL's video as create() does without headless and names the driver SDL
-    // settled on when it shows nothing and the environment's SDL_VIDEODRIVER asked for no driver
-    // (SDL fell back to it: no display was found). Empty otherwise, also when the video cannot start
-    // at all (create() reports that). Leaves the video as it found it.
-    static std::string fallbackWithoutDisplay();
 
     // The largest size of width:height that fits in a usable area of areaWidth x areaHeight,
     // never larger than width x height itself; at least 1 x 1.

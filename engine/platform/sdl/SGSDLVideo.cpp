@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstring>
+
 namespace sg {
 
 SGSDLVideo::SGSDLVideo(bool headless) {
@@ -17,6 +19,21 @@ SGSDLVideo::~SGSDLVideo() {
     if (m_started) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
+}
+
+bool SGSDLVideo::drawsOpenGL() const {
+    if (!m_started) {
+        return false;
+    }
+    // Asking for a function loads no library: SDL answers "No GL driver has been loaded" where the
+    // driver could load one, and "No dynamic GL support in current SDL video driver (...)" where it
+    // has none. Any other answer (a library already loaded, other words) counts as one it has: the
+    // window's own start then says why it cannot draw.
+    SDL_ClearError();
+    if (SDL_GL_GetProcAddress("glGetString") != nullptr) {
+        return true;
+    }
+    return std::strncmp(SDL_GetError(), "No dynamic GL support", 21) != 0;
 }
 
 void SGSDLVideo::chooseDriver(bool headless) {

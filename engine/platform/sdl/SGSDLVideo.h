@@ -17,6 +17,10 @@ public:
     bool started() const { return m_started; }
     // The driver SDL picked, as SDL names it; empty when the video did not start.
     const std::string& driver() const { return m_driver; }
+    // Whether that driver can make OpenGL contexts at all, as SDL says before any GL library is
+    // loaded (its "dummy" and "evdev" drivers cannot); false when the video did not start. Loads
+    // nothing and starts no thread.
+    bool drawsOpenGL() const;
 
     // How SDL picks its driver at the next start: headless, "offscreen" unless SDL_VIDEODRIVER names
     // drivers (an empty one names none, and headless needs no display); for a window, the drivers
