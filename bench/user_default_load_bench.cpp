@@ -37,10 +37,11 @@
 // is K (1.5 MB at 250,000 to 12 MB at 2,000,000).
 // BM_SalvageFirstFormatShortEntries: a first-format store of K entries of 12 bytes, "i 4 1\n", a key of
 // 4 letters or digits, one digit and a line end, the keys distinct and in order, and a last line whose
-// count is right and whose checksum is not: rule 1 reads every entry (3 MB at 250,000 to 12 MB at
-// 1,000,000); the most entries per byte that a reading gives back. BM_SalvageFirstFormatShortEntriesDamaged:
-// the same with the middle entry's kind byte changed, so that the likeliest reading (rules 3 to 6)
-// reads every other entry, and the current format's salvage is tried after it.
+// count is right and whose checksum is not: the likeliest reading (rules 3 to 6) takes every entry
+// (3 MB at 250,000 to 12 MB at 1,000,000); the most entries per byte that a reading gives back.
+// BM_SalvageFirstFormatShortEntriesDamaged: the same with the middle entry's kind byte changed, so
+// that the likeliest reading reads every other entry, and the current format's salvage is tried after
+// it.
 // BM_SalvageFirstFormatShortEntriesReversed: the store of BM_SalvageFirstFormatShortEntries with its keys
 // in the reverse order, put in key order by the reading.
 // BM_SalvageFirstFormatSmallestEntries: a first-format store of K entries of 9 bytes, "s 2 0\n", a key of
