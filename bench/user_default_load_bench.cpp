@@ -37,10 +37,11 @@
 // is K (1.5 MB at 250,000 to 12 MB at 2,000,000).
 // BM_SalvageFirstFormatShortEntries: a first-format store of K entries of 12 bytes, "i 4 1\n", a key of
 // 4 letters or digits, one digit and a line end, the keys distinct and in order, and a last line whose
-// count is right and whose checksum is not: rule 1 reads every entry (3 MB at 250,000 to 12 MB at
-// 1,000,000); the most entries per byte that a reading gives back. BM_SalvageFirstFormatShortEntriesDamaged:
-// the same with the middle entry's kind byte changed, so that the likeliest reading (rules 3 to 6)
-// reads every other entry, and the current format's salvage is tried after it.
+// count is right and whose checksum is not: the likeliest reading (rules 3 to 6) takes every entry
+// (3 MB at 250,000 to 12 MB at 1,000,000); the most entries per byte that a reading gives back.
+// BM_SalvageFirstFormatShortEntriesDamaged: the same with the middle entry's kind byte changed, so
+// that the likeliest reading reads every other entry, and the current format's salvage is tried after
+// it.
 // BM_SalvageFirstFormatShortEntriesReversed: the store of BM_SalvageFirstFormatShortEntries with its keys
 // in the reverse order, put in key order by the reading.
 // BM_SalvageFirstFormatSmallestEntries: a first-format store of K entries of 9 bytes, "s 2 0\n", a key of
@@ -52,6 +53,11 @@
 // BM_SalvageFirstFormatOffsetEntryLines: K lines "xs 1 5\n", each holding a whole entry that starts
 // at its second byte and ends at the first byte of the line after the next, and a wrong last line: two
 // places where an entry starts or ends per 7 bytes, the most there can be.
+// BM_ReadFirstFormatKeyOrder: a first-format store of K entries of 10 bytes, "s 3 0\n", a 3-byte key
+// and a line end, the keys distinct, in order ("shuffled" 0) or shuffled (1), read whole (3 MB at
+// 300,000 to 24 MB at 2,400,000); BM_SalvageFirstFormatKeyOrder: the same with the checksum's last
+// digit changed, read by rule 1 after the whole read fails at the checksum: what the keys' order
+// costs, each size read in both orders.
 // Every benchmark also reports the read's time per byte of the file ("ns_per_byte") and its peak
 // memory per byte ("peak_bytes_per_file_byte"): the most live heap bytes, counted by this program's
 // own operator new and delete, that the read adds to those before it, its result included; a load
@@ -62,6 +68,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
@@ -646,6 +653,54 @@ std::string shortEntriesDamaged(std::size_t count) {
     return bytes;
 }
 
+// The store of BM_ReadFirstFormatKeyOrder and BM_SalvageFirstFormatKeyOrder (see the top of this
+// file): count entries of 10 bytes, "s 3 0\n", a 3-byte key (digits of base 255, any byte but a line
+// end) and a line end, the keys distinct; in order, or shuffled with a fixed seed; its last line
+// right, or with the checksum's last digit changed.
+std::string keyOrderEntries(std::size_t count, bool shuffled, bool damaged) {
+    std::vector<std::uint32_t> keys(count);
+    for (std::size_t n = 0; n < count; ++n) {
+        keys[n] = static_cast<std::uint32_t>(n);
+    }
+    if (shuffled) {
+        std::mt19937 random(11);
+        std::shuffle(keys.begin(), keys.end(), random);
+    }
+    const auto digit = [](std::size_t d) { return static_cast<char>(d < '\n' ? d : d + 1); };
+    std::string bytes = "KXUserDefaults 1\n";
+    bytes.reserve(bytes.size() + 10 * count + 32);
+    for (const std::uint32_t k : keys) {
+        bytes += "s 3 0\n";
+        bytes += digit(k / (255 * 255) % 255);
+        bytes += digit(k / 255 % 255);
+        bytes += digit(k % 255);
+        bytes += '\n';
+    }
+    char last[64];
+    std::snprintf(last, sizeof last, "end %zu %08x\n", count, static_cast<unsigned>(sumOf(bytes)));
+    if (damaged) {
+        char& checksumDigit = last[std::strlen(last) - 2];
+        checksumDigit = checksumDigit == '0' ? '1' : '0';
+    }
+    return bytes + last;
+}
+
+std::string orderedEntries(std::size_t count) {
+    return keyOrderEntries(count, false, false);
+}
+
+std::string shuffledEntries(std::size_t count) {
+    return keyOrderEntries(count, true, false);
+}
+
+std::string orderedEntriesChecksumChanged(std::size_t count) {
+    return keyOrderEntries(count, false, true);
+}
+
+std::string shuffledEntriesChecksumChanged(std::size_t count) {
+    return keyOrderEntries(count, true, true);
+}
+
 // The store of BM_SalvageFirstFormatSmallestEntries (see the top of this file).
 std::string smallestEntries(std::size_t count) {
     std::string bytes = "KXUserDefaults 1\n";
@@ -767,6 +822,26 @@ BENCHMARK(BM_SalvageFirstFormatSmallestEntries)
     ->Arg(16000)
     ->Arg(32000)
     ->Arg(64000)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5);
+
+// Keys in order and shuffled, undamaged (read whole) and with the checksum's last digit changed (rule
+// 1): what the keys' order costs (see the top of this file).
+void BM_ReadFirstFormatKeyOrder(benchmark::State& state) {
+    salvageFirstFormatShape(state, state.range(1) == 0 ? orderedEntries : shuffledEntries);
+}
+BENCHMARK(BM_ReadFirstFormatKeyOrder)
+    ->ArgNames({"entries", "shuffled"})
+    ->ArgsProduct({{300000, 600000, 1200000, 2400000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5);
+
+void BM_SalvageFirstFormatKeyOrder(benchmark::State& state) {
+    salvageFirstFormatShape(state, state.range(1) == 0 ? orderedEntriesChecksumChanged : shuffledEntriesChecksumChanged);
+}
+BENCHMARK(BM_SalvageFirstFormatKeyOrder)
+    ->ArgNames({"entries", "shuffled"})
+    ->ArgsProduct({{300000, 600000, 1200000, 2400000}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(0.5);
 

@@ -1,7 +1,9 @@
 #include "engine/store/SGUserDefaultFormat.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <string_view>
 #include <tuple>
 
 #include "engine/store/SGCrc32.h"
@@ -314,6 +316,54 @@ std::string trailerText(std::size_t count, std::uint32_t sum) {
     return trailer;
 }
 
+namespace {
+
+// Where a key lies in a store's bytes, for a store below 4 GiB: 8 bytes per key that a save would have
+// written in another place.
+struct KeyPlace {
+    std::uint32_t at;
+    std::uint32_t length;
+};
+
+std::string_view keyAt(const std::string& bytes, const KeyPlace& key) {
+    return std::string_view(bytes.data() + key.at, key.length);
+}
+
+// Puts the entries (of the checked format or the first) whose keys lie at keys, in the file's order,
+// into out beside those already there: the keys sorted first, then each put in with a hint that names
+// its place, so that the map is walked once in key order, never searched from its root per key (at
+// random places in memory: the cost of keys in random order). False where a key is there already, or
+// twice among keys.
+bool putInKeyOrder(const std::string& bytes, bool checked, std::vector<KeyPlace>& keys, SGUserDefaultStore::Entries& out) {
+    std::sort(keys.begin(), keys.end(),
+              [&bytes](const KeyPlace& a, const KeyPlace& b) { return keyAt(bytes, a) < keyAt(bytes, b); });
+    // The first entry of out whose key is past the last one put in.
+    auto next = out.begin();
+    for (const KeyPlace& key : keys) {
+        const std::string_view text = keyAt(bytes, key);
+        while (next != out.end() && std::string_view(next->first) < text) {
+            ++next;
+        }
+        // The entry's first line ends right before its key and holds no line end.
+        const std::size_t start = bytes.rfind('\n', key.at - 2) + 1;
+        Span span;
+        SGUserDefaultStore::Value value;
+        if (checked) {
+            readCheckedSpan(bytes, start, span, &value);
+        } else {
+            readSpan(bytes, start, span, &value);
+        }
+        const std::size_t before = out.size();
+        out.emplace_hint(next, std::piecewise_construct, std::forward_as_tuple(text), std::forward_as_tuple(std::move(value)));
+        if (out.size() == before) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 // Reads bytes that hold a whole store of either format into out. False with the reason (out then
 // empty) when they do not.
 bool readWhole(const std::string& bytes, SGUserDefaultStore::Entries& out, std::string* reason) {
@@ -329,21 +379,45 @@ bool readWhole(const std::string& bytes, SGUserDefaultStore::Entries& out, std::
     if (!checked && bytes.compare(0, kHeaderLength, kFirstHeader) != 0) {
         return fail("unknown header");
     }
+    // A save writes the keys in order: each goes in at the end. From the first key that does not
+    // follow the one before on (a file written otherwise), the keys are put in once the entries are
+    // read, sorted; past 4 GiB each goes in where it belongs at once.
+    const bool sortable = bytes.size() <= UINT32_MAX;
+    std::vector<KeyPlace> unordered;
     std::size_t at = kHeaderLength;
+    const char* walkFault = nullptr;
     while (bytes.compare(at, 4, "end ") != 0) {
         Span span;
         SGUserDefaultStore::Value value;
         if (const char* why = checked ? readCheckedSpan(bytes, at, span, &value) : readSpan(bytes, at, span, &value)) {
-            return fail(why);
+            walkFault = why;
+            break;
         }
-        // A save writes the keys in order: each goes in at the end.
-        const std::size_t before = out.size();
-        out.emplace_hint(out.end(), std::piecewise_construct, std::forward_as_tuple(bytes, span.key, span.keyLength),
-                         std::forward_as_tuple(std::move(value)));
-        if (out.size() == before) {
-            return fail("repeated key");
+        const bool inOrder = unordered.empty() &&
+                             (out.empty() || out.rbegin()->first.compare(0, std::string::npos, bytes, span.key, span.keyLength) < 0);
+        if (inOrder || !sortable) {
+            const std::size_t before = out.size();
+            out.emplace_hint(out.end(), std::piecewise_construct, std::forward_as_tuple(bytes, span.key, span.keyLength),
+                             std::forward_as_tuple(std::move(value)));
+            if (out.size() == before) {
+                return fail("repeated key");
+            }
+        } else {
+            unordered.push_back({static_cast<std::uint32_t>(span.key), static_cast<std::uint32_t>(span.keyLength)});
         }
         at = span.end;
+    }
+    // A key read twice before the walk stopped is the first fault, as in a read that puts each in at once.
+    if (!unordered.empty()) {
+        // Its room past its size freed first: the map grows beside 8 bytes per key.
+        unordered.shrink_to_fit();
+        if (!putInKeyOrder(bytes, checked, unordered, out)) {
+            return fail("repeated key");
+        }
+        std::vector<KeyPlace>().swap(unordered);
+    }
+    if (walkFault) {
+        return fail(walkFault);
     }
     std::uint64_t count = 0;
     std::uint32_t stored = 0;

@@ -47,9 +47,9 @@ std::string systemReason(int error) {
 const char kFileName[] = "/UserDefaults.store";
 
 // SGUserDefaultStore::salvage, with the keys read twice of which no copy is kept for want of telling
-// which is real into undecided (when not null).
+// which is real into undecided (when not null); wholeTried: the bytes are known not to read whole.
 std::size_t salvageStoreNotingUndecided(const std::string& bytes, SGUserDefaultStore::Entries& out,
-                                        std::vector<std::string>* undecided);
+                                        std::vector<std::string>* undecided, bool wholeTried = false);
 
 bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
@@ -180,7 +180,7 @@ bool SGUserDefaultStore::load() {
         return true;
     }
     std::vector<std::string> undecided;
-    const std::size_t whole = salvageStoreNotingUndecided(bytes, values, &undecided);
+    const std::size_t whole = salvageStoreNotingUndecided(bytes, values, &undecided, true);
     damagedBytes = std::move(bytes);
     damagedUnkept = true;
     // The next flush puts the whole entries in place of the damaged file, once its bytes are kept.
@@ -373,11 +373,13 @@ std::size_t SGUserDefaultStore::salvage(const std::string& bytes, Entries& out) 
 namespace {
 
 std::size_t salvageStoreNotingUndecided(const std::string& bytes, SGUserDefaultStore::Entries& out,
-                                        std::vector<std::string>* undecided) {
+                                        std::vector<std::string>* undecided, bool wholeTried) {
     if (undecided) {
         undecided->clear();
     }
-    if (readWhole(bytes, out, nullptr)) {
+    if (wholeTried) {
+        out.clear();
+    } else if (readWhole(bytes, out, nullptr)) {
         return out.size();
     }
     // A store whose header says it is checked and that holds whole checked entries is read as checked.

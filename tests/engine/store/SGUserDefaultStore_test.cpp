@@ -256,6 +256,93 @@ TEST(SGUserDefaultStore, EveryTruncationAndAnyFlippedByteIsDetected) {
     }
 }
 
+namespace {
+
+// A store of the format whose entries are the texts of entries, in the order given, then its last
+// line: count entries and the checksum of the bytes before it, the checksum's last digit changed where
+// asked.
+std::string storeOfTexts(const Format& format, const std::vector<std::string>& texts, std::size_t count,
+                         bool checksumChanged = false) {
+    std::string bytes = format.write({}).substr(0, 17);
+    for (const std::string& text : texts) {
+        bytes += text;
+    }
+    std::string last = "end " + std::to_string(count) + " " + crcText(bytes) + "\n";
+    if (checksumChanged) {
+        char& digit = last[last.size() - 2];
+        digit = digit == '0' ? '1' : '0';
+    }
+    return bytes + last;
+}
+
+// The text of one entry as the format writes it.
+std::string entryText(const Format& format, const std::string& key, std::int64_t value) {
+    SGUserDefaultStore store("unused");
+    store.setInteger(key, value);
+    const std::string bytes = format.write(store.entries());
+    return bytes.substr(17, bytes.rfind("end ") - 17);
+}
+
+} // namespace
+
+// A file written by another tool may hold its keys in any order: it reads as the same store, and a
+// damaged one fails for the fault a read in the file's order meets first (a key read twice, a bad
+// entry, then the last line), whichever keys stand before it out of order.
+TEST(SGUserDefaultStore, KeysInAnyOrderReadAsTheSameStoreAndTheFirstFaultIsNamed) {
+    for (const Format& format : kFormats) {
+        SCOPED_TRACE(format.name);
+        SGUserDefaultStore::Entries entries;
+        std::vector<std::string> texts;
+        for (int n = 0; n < 300; ++n) {
+            const std::string key = "key" + std::to_string(n * 7919 % 1000);
+            SGUserDefaultStore::Value value;
+            value.kind = SGUserDefaultStore::Kind::Integer;
+            value.integer = n;
+            entries[key] = value;
+            texts.push_back(entryText(format, key, n));
+        }
+        std::vector<std::string> reversed(texts.rbegin(), texts.rend());
+        std::vector<std::string> oneSwapped = texts;
+        std::sort(oneSwapped.begin(), oneSwapped.end());
+        std::swap(oneSwapped[100], oneSwapped[200]);
+        for (const auto& order : {texts, reversed, oneSwapped}) {
+            SGUserDefaultStore::Entries parsed;
+            std::string reason;
+            ASSERT_TRUE(SGUserDefaultStore::parse(storeOfTexts(format, order, order.size()), parsed, &reason)) << reason;
+            EXPECT_TRUE(kxtest::sameEntries(parsed, entries));
+        }
+        const std::string a = entryText(format, "a", 1);
+        const std::string b = entryText(format, "b", 2);
+        const std::string c = entryText(format, "c", 3);
+        const std::string bad = "q\n";
+        const struct {
+            const char* name;
+            std::vector<std::string> texts;
+            std::size_t count;
+            bool checksumChanged;
+            const char* reason;
+        } cases[] = {
+            {"out of order", {c, a, b}, 3, false, nullptr},
+            {"a key twice among those out of order", {b, a, a}, 3, false, "repeated key"},
+            {"a key out of order read in order before", {a, c, b, a}, 4, false, "repeated key"},
+            {"a key twice, then a bad entry", {b, a, a, bad}, 3, false, "repeated key"},
+            {"a bad entry, then a key twice", {b, a, bad, a}, 3, false, "bad entry"},
+            {"out of order, the count wrong", {b, a}, 3, false, "entry count does not match"},
+            {"out of order, the checksum wrong", {b, a}, 2, true, "checksum does not match"},
+        };
+        for (const auto& test : cases) {
+            SCOPED_TRACE(test.name);
+            SGUserDefaultStore::Entries parsed;
+            std::string reason;
+            const bool whole = SGUserDefaultStore::parse(storeOfTexts(format, test.texts, test.count, test.checksumChanged),
+                                                         parsed, &reason);
+            EXPECT_EQ(whole, test.reason == nullptr);
+            EXPECT_EQ(reason, test.reason ? test.reason : "");
+            EXPECT_EQ(parsed.size(), whole ? test.count : 0u);
+        }
+    }
+}
+
 TEST(SGUserDefaultStore, SalvageKeepsEveryEntryADamagedFileStillHoldsWhole) {
     const std::string whole = SGUserDefaultStore::serialize(progressEntries());
     const std::size_t scores = whole.find("World1:115");
