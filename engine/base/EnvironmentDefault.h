@@ -6,7 +6,8 @@
 namespace sg {
 
 // A default this program gives a variable of its own environment, for a library that reads it later.
-// The default is this program's alone: the programs it starts get the variable as the user gave it.
+// The default is this program's alone: a program it starts with forChildren() gets the variable as
+// the user gave it.
 // setenv is not safe while another thread may read the environment: call set() while the program has
 // one thread.
 class EnvironmentDefault {
