@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
@@ -19,7 +18,6 @@
 #include "app/AlertPanel.h"
 #include "app/CommandLine.h"
 #include "app/FrameLoop.h"
-#include "app/HangupSignal.h"
 #include "app/InputScript.h"
 #include "app/KXPAppDelegate.h"
 #include "app/KeyMap.h"
@@ -27,6 +25,7 @@
 #include "app/ShellAlertPresenter.h"
 #include "app/ShellLog.h"
 #include "app/ShellServices.h"
+#include "app/StopSignals.h"
 #include "app/sdl/WaylandProbeQuiet.h"
 #include "app/sdl/WindowRefusal.h"
 #include "audio/engine/AudioOutputDevice.h"
@@ -74,26 +73,6 @@ sg::SGPoint designPoint(float x, float y) {
 // never answers would hold it for half a minute).
 constexpr int kSoundProbeLimitMilliseconds = 5000;
 
-// The signals that ask the player to stop: SDL turns SIGTERM and SIGINT into its quit event,
-// HangupSignal notes SIGHUP.
-const sigset_t& stopSignals() {
-    static const sigset_t signals = [] {
-        sigset_t set;
-        sigemptyset(&set);
-        sigaddset(&set, SIGTERM);
-        sigaddset(&set, SIGINT);
-        sigaddset(&set, SIGHUP);
-        return set;
-    }();
-    return signals;
-}
-
-// Whether one of them came. SDL's quit event stays queued for the frame loop, which then ends the run
-// its orderly way.
-bool stopAsked() {
-    return HangupSignal::received() || SDL_QuitRequested();
-}
-
 std::string absolutePath(const std::string& path) {
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(path, error);
@@ -113,9 +92,6 @@ int Shell::run(const CommandLine& options) {
         const WaylandProbeQuiet quiet;
         video = sg::SGSDLGLContext::prepareDriver(options.headless);
     }
-    // SDL's video now turns SIGTERM and SIGINT into its quit event; a closed terminal's SIGHUP is
-    // noted for the same way out.
-    HangupSignal::catchSignal();
     InputScript script;
     if (!options.inputFile.empty()) {
         std::string error;
@@ -165,9 +141,14 @@ int Shell::run(const CommandLine& options) {
     // says only why. Its own log stays off standard error (the player says what counts).
     sg::experimental::AudioOutputDevice::quietLibraryLog();
     const std::string soundNote = sg::experimental::AudioOutputDevice::chooseDefaultOutput(
-        options.headless, sg::experimental::OpenALOutputProbe(kSoundProbeLimitMilliseconds, stopAsked, &stopSignals()));
+        options.headless, sg::experimental::OpenALOutputProbe(kSoundProbeLimitMilliseconds, StopSignals::received, &StopSignals::signals()));
     if (!soundNote.empty()) {
         shellLog("[kxplayer] " + soundNote);
+    }
+    // A stop asked for so far (during the sound library's question, or before it) ends the run here,
+    // before the window opens and the game loads: nothing was played, so nothing is saved.
+    if (StopSignals::received()) {
+        return 0;
     }
     shellLog("[kxplayer] game folder " + gameDir);
     sg::SGFileUtilsPosix::setResourceRoot(gameDir);
@@ -261,12 +242,8 @@ void Shell::setScriptedAlertAnswers(int count) {
 }
 
 void Shell::end() {
-    // The player is on its way out: a stop asked for again (a terminal's Ctrl-C reaching a script and
-    // its player both, a second Ctrl-C) must not cut the save and the teardown short. SDL puts back
-    // only handlers that are still its own, so these stay ignored until the process ends. A further
-    // SIGHUP is only noted (HangupSignal).
-    std::signal(SIGTERM, SIG_IGN);
-    std::signal(SIGINT, SIG_IGN);
+    // A stop asked for again on the way out (a terminal's Ctrl-C reaching a script and its player
+    // both, a second Ctrl-C) is only noted (StopSignals): the save and the teardown go on.
     cancelMouseTouch();
     m_states.enterBackground();
     if (!m_terminated) {
@@ -281,8 +258,8 @@ bool Shell::pollEvents() {
     // answer at hand.
     noticeAlert();
     m_alerts->update();
-    // A closed terminal ends the player as SIGTERM does.
-    if (HangupSignal::received()) {
+    // SIGTERM, SIGINT and a closed terminal's SIGHUP end the player as closing the window does.
+    if (StopSignals::received()) {
         end();
         return false;
     }
@@ -304,7 +281,7 @@ bool Shell::pollEvents() {
 bool Shell::handleEvent(const SDL_Event& event) {
     switch (event.type) {
     case SDL_QUIT:
-        // Closing the window, and SIGTERM or SIGINT (which SDL turns into this event).
+        // Closing the window.
         end();
         return false;
     case SDL_WINDOWEVENT:

@@ -4,6 +4,8 @@
 #include "app/CommandLine.h"
 #include "app/KXPAppDelegate.h"
 #include "app/Shell.h"
+#include "app/StandardStreams.h"
+#include "app/StopSignals.h"
 #include "description/store/PlayerLog.h"
 #include "engine/base/SGLog.h"
 
@@ -19,6 +21,11 @@ KXPAppDelegate g_application;
 } // namespace
 
 int main(int argc, char** argv) {
+    // Before anything opens a file (SDL, the display connection, the game's archive, fontconfig): a
+    // standard stream the launcher closed is opened on /dev/null, so no file takes its number.
+    kx::StandardStreams::openClosedOnNullDevice();
+    // A stop asked for at any moment from here on ends the run its orderly way.
+    kx::StopSignals::catchSignals();
     // Every line of output leaves as it is written, also into a file or a pipe: a crash loses none
     // and a reader following the output sees each line at once.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);

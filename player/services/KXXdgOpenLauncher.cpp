@@ -11,10 +11,9 @@
 #include <thread>
 #include <vector>
 
+#include "engine/base/EnvironmentDefault.h"
 #include "player/services/KXLinkPolicy.h"
 #include "player/services/KXPlatformLog.h"
-
-extern char** environ;
 
 bool KXXdgOpenLauncher::canOpen(const std::string& url)
 {
@@ -49,8 +48,15 @@ bool KXXdgOpenLauncher::open(const std::string& url)
     std::string program = "xdg-open";
     std::string argument = url;
     std::vector<char*> argv{program.data(), argument.data(), nullptr};
+    // The environment the player was given: the defaults it set for its libraries stay its own.
+    std::vector<std::string> environment = sg::EnvironmentDefault::forChildren();
+    std::vector<char*> envp;
+    for (std::string& entry : environment) {
+        envp.push_back(entry.data());
+    }
+    envp.push_back(nullptr);
     pid_t child = 0;
-    const int result = posix_spawnp(&child, "xdg-open", &actions, &attributes, argv.data(), environ);
+    const int result = posix_spawnp(&child, "xdg-open", &actions, &attributes, argv.data(), envp.data());
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (result != 0) {

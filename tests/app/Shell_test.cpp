@@ -177,7 +177,7 @@ TEST(Shell, EveryWayOutPassesThroughTheBackgroundAndTellsTheAudioSession) {
         bool (*ask)();
     };
     const Case cases[] = {
-        {"window closed (also SIGTERM and SIGINT, which SDL turns into a quit)",
+        {"window closed",
          [] {
              SDL_Event quit{};
              quit.type = SDL_QUIT;

@@ -25,6 +25,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -780,6 +781,48 @@ private:
     bool m_watching = false;
 };
 
+// Sees the text written into a file, from when this is made (inotify): the file is emptied first.
+class WrittenSeen {
+public:
+    WrittenSeen(const std::string& path, std::string text)
+        : m_path(path), m_text(std::move(text)), m_fd(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK)) {
+        std::ofstream(path, std::ios::trunc);
+        m_watching = m_fd >= 0 && ::inotify_add_watch(m_fd, path.c_str(), IN_MODIFY) >= 0;
+    }
+    ~WrittenSeen() {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    WrittenSeen(const WrittenSeen&) = delete;
+    WrittenSeen& operator=(const WrittenSeen&) = delete;
+
+    // True once the file holds the text; waits up to the limit.
+    bool wait(std::chrono::milliseconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (m_watching) {
+            if (readWholeFile(m_path).find(m_text) != std::string::npos) {
+                return true;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            pollfd watched{m_fd, POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&watched, 1, static_cast<int>(left.count())) != 1) {
+                return readWholeFile(m_path).find(m_text) != std::string::npos;
+            }
+            char events[4096];
+            while (::read(m_fd, events, sizeof events) > 0) {
+            }
+        }
+        return false;
+    }
+
+private:
+    std::string m_path;
+    std::string m_text;
+    int m_fd;
+    bool m_watching = false;
+};
+
 // What the process holds open beyond its standard streams: the targets of its descriptors.
 std::vector<std::string> openedBeyondTheStandardStreams(pid_t pid) {
     std::vector<std::string> targets;
@@ -798,9 +841,11 @@ std::vector<std::string> openedBeyondTheStandardStreams(pid_t pid) {
 // so its opening never ends (as a library stuck on a server that never answers). The player gives up
 // at its own limit and plays on the null device, saying so. A SIGTERM, SIGINT or SIGHUP during the
 // question ends it at once: the child is killed and reaped, nothing is said of the sound (a question
-// given up at the limit would say it), and the player ends its orderly way. A player killed outright
-// takes the child with it. The child holds nothing of the player's but the pipe it answers on. A run
-// refused for want of a display never asks.
+// given up at the limit would say it). The three end the player alike from its first moment on (its
+// first line written, SDL's video not yet started), headless too: with status 0, before the window
+// opens and the game loads, nothing saved. A player killed outright takes the child with it. The
+// child holds nothing of the player's but the pipe it answers on. A run refused for want of a display
+// never asks.
 TEST(Kxplayer, TheSoundLibraryIsAskedInAChildThatEndsWithTheQuestionOrThePlayer) {
     const kxtest::XvfbServer x11;
     ASSERT_TRUE(x11.running()) << "Xvfb did not start (scripts/setup.sh --tests xvfb installs it)";
@@ -823,38 +868,70 @@ TEST(Kxplayer, TheSoundLibraryIsAskedInAChildThatEndsWithTheQuestionOrThePlayer)
         EXPECT_EQ(player.err(), "");
     }
 
+    enum class Moment { Starting, StartingHeadless, Asking };
+    const struct {
+        const char* name;
+        Moment moment;
+    } moments[] = {{"as a window starts", Moment::Starting},
+                   {"as a headless run starts", Moment::StartingHeadless},
+                   {"during the question", Moment::Asking}};
     const struct {
         const char* name;
         int signal;
     } stops[] = {{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}, {"SIGKILL", SIGKILL}};
-    for (const auto& stop : stops) {
-        SCOPED_TRACE(stop.name);
-        ReadSeen read(conf);
-        ASSERT_TRUE(read.watching());
-        kxtest::PlayerProcess player(dir, {"--frames", "100000", dir.file("game")}, environment);
-        ASSERT_TRUE(player.started());
-        // The child has read the library's configuration: it is past its start, on its way to the FIFO.
-        ASSERT_TRUE(read.wait(std::chrono::seconds(120))) << player.err();
-        const std::vector<pid_t> children = childrenOf(player.pid());
-        ASSERT_EQ(children.size(), 1u);
-        const pid_t child = children[0];
-        const std::vector<std::string> held = openedBeyondTheStandardStreams(child);
-        ASSERT_EQ(held.size(), 1u) << ::testing::PrintToString(held);
-        EXPECT_EQ(held[0].rfind("pipe:", 0), 0u) << held[0];
-        const int childEnded = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
-        ASSERT_GE(childEnded, 0) << std::strerror(errno);
-        player.signal(stop.signal);
-        const int status = player.wait(std::chrono::seconds(120));
-        pollfd watched{childEnded, POLLIN, 0};
-        EXPECT_EQ(::poll(&watched, 1, 60000), 1) << "the child outlived the player";
-        ::close(childEnded);
-        if (stop.signal == SIGKILL) {
-            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
-            continue;
+    for (const auto& moment : moments) {
+        for (const auto& stop : stops) {
+            if (stop.signal == SIGKILL && moment.moment != Moment::Asking) {
+                continue;
+            }
+            SCOPED_TRACE(std::string(stop.name) + " " + moment.name);
+            // The progress folder, which only a save makes.
+            const std::string progress = dir.file("config/kxplayer");
+            std::filesystem::remove_all(progress);
+            std::vector<std::string> arguments = {"--frames", "100000", dir.file("game")};
+            if (moment.moment == Moment::StartingHeadless) {
+                arguments.insert(arguments.begin(), "--headless");
+            }
+            ReadSeen read(conf);
+            ASSERT_TRUE(read.watching());
+            WrittenSeen starting(dir.file("out.txt"), "[kxplayer] starting");
+            kxtest::PlayerProcess player(dir, arguments, environment);
+            ASSERT_TRUE(player.started());
+            int childEnded = -1;
+            if (moment.moment == Moment::Asking) {
+                // The child has read the library's configuration: it is past its start, on its way to
+                // the FIFO.
+                ASSERT_TRUE(read.wait(std::chrono::seconds(120))) << player.err();
+                const std::vector<pid_t> children = childrenOf(player.pid());
+                ASSERT_EQ(children.size(), 1u);
+                const pid_t child = children[0];
+                const std::vector<std::string> held = openedBeyondTheStandardStreams(child);
+                ASSERT_EQ(held.size(), 1u) << ::testing::PrintToString(held);
+                EXPECT_EQ(held[0].rfind("pipe:", 0), 0u) << held[0];
+                childEnded = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
+                ASSERT_GE(childEnded, 0) << std::strerror(errno);
+            } else {
+                ASSERT_TRUE(starting.wait(std::chrono::seconds(120))) << player.err();
+            }
+            player.signal(stop.signal);
+            const int status = player.wait(std::chrono::seconds(120));
+            if (childEnded >= 0) {
+                pollfd watched{childEnded, POLLIN, 0};
+                EXPECT_EQ(::poll(&watched, 1, 60000), 1) << "the child outlived the player";
+                ::close(childEnded);
+            }
+            if (stop.signal == SIGKILL) {
+                EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+                continue;
+            }
+            const std::string log = player.out();
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << player.err();
+            EXPECT_EQ(countOf(log, kNoSoundOutputLine), 0u) << log;
+            EXPECT_EQ(log.find("[GameViewController] view"), std::string::npos) << log;
+            EXPECT_EQ(log.find("game loading: start"), std::string::npos) << log;
+            EXPECT_FALSE(std::filesystem::exists(progress)) << "saved";
+            EXPECT_EQ(player.err(), "");
         }
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << player.err();
-        EXPECT_EQ(countOf(player.out(), kNoSoundOutputLine), 0u) << player.out();
-        EXPECT_EQ(player.err(), "");
     }
 
     {
@@ -869,6 +946,102 @@ TEST(Kxplayer, TheSoundLibraryIsAskedInAChildThatEndsWithTheQuestionOrThePlayer)
         EXPECT_NE(player.err().find("no display found"), std::string::npos) << player.err();
         EXPECT_FALSE(read.wait(std::chrono::milliseconds(0))) << "the library was asked";
     }
+}
+
+// A standard stream the launcher closed (`kxplayer >&-`, or all three, as some launchers start
+// programs) is open on /dev/null while the player runs: no display connection, file or socket takes
+// its number, so the log goes nowhere else. The run plays and ends as any other, at its frame limit
+// or on SIGTERM, in a window and headless.
+TEST(Kxplayer, AStandardStreamTheLauncherClosedIsTheNullDevice) {
+    const kxtest::XvfbServer x11;
+    ASSERT_TRUE(x11.running()) << "Xvfb did not start (scripts/setup.sh --tests xvfb installs it)";
+    kxtest::TempDir dir;
+    std::filesystem::create_directories(dir.file("game/data"));
+    startupDescription().writeArchive(dir.file("game/data/data.pkg"));
+    const struct {
+        const char* name;
+        const char* closed;
+        std::vector<int> streams;
+        bool headless;
+        // SIGTERM once the screenshot is written, where the streams are looked at; else the frame limit.
+        bool stopped;
+    } cases[] = {
+        {"output closed, a window to its frame limit", ">&-", {1}, false, false},
+        {"all three closed, a window stopped", "<&- >&- 2>&-", {0, 1, 2}, false, true},
+        {"output closed, headless, stopped", ">&-", {1}, true, true},
+        {"all three closed, headless to its frame limit", "<&- >&- 2>&-", {0, 1, 2}, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string shot = dir.file(std::string(c.name) + ".png");
+        std::vector<std::string> arguments = {"--screenshot", "3:" + shot, dir.file("game")};
+        if (!c.stopped) {
+            arguments.insert(arguments.begin(), {"--frames", "120"});
+        }
+        if (c.headless) {
+            arguments.insert(arguments.begin(), "--headless");
+        }
+        const std::vector<std::string> launcher = {"/bin/sh", "-c", std::string("exec \"$@\" ") + c.closed, "sh"};
+        kxtest::PlayerProcess player(dir, arguments,
+                                     {{"WAYLAND_DISPLAY", std::nullopt}, {"DISPLAY", x11.display()},
+                                      {"SDL_VIDEODRIVER", std::nullopt}, {"XDG_CONFIG_HOME", dir.file("config")}},
+                                     launcher);
+        ASSERT_TRUE(player.started());
+        if (c.stopped) {
+            ASSERT_TRUE(player.waitForFile(shot, std::chrono::seconds(120)));
+            for (const int stream : c.streams) {
+                std::error_code error;
+                const std::string path = "/proc/" + std::to_string(player.pid()) + "/fd/" + std::to_string(stream);
+                EXPECT_EQ(std::filesystem::read_symlink(path, error).string(), "/dev/null") << stream << " " << error.message();
+            }
+            player.signal(SIGTERM);
+        }
+        const int status = player.wait(std::chrono::seconds(120));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_FALSE(readWholeFile(shot).empty());
+    }
+}
+
+// The browser gets the environment the player was started with: the defaults the player gave its
+// libraries stay its own (here a headless run's ALSOFT_LOGLEVEL=0, and ALSOFT_DRIVERS=null over an
+// empty value), and a value the user gave passes on as given, one the player would default too. A stand-in xdg-open first
+// on the PATH records the environment it was started with.
+TEST(Kxplayer, ALinkOpensWithTheEnvironmentThePlayerWasGiven) {
+    const std::string sample = std::string(KX_GAMES_DIR) + "/sample";
+    if (readWholeFile(sample + "/data/data.pkg").empty()) {
+        GTEST_SKIP() << "the sample game is not written under " << sample;
+    }
+    kxtest::TempDir dir;
+    const std::string record = dir.file("environment");
+    dir.write("bin/xdg-open", "#!/bin/sh\ntr '\\0' '\\n' < /proc/$$/environ > \"" + record + ".part\"\n"
+                              "mv \"" + record + ".part\" \"" + record + "\"\n");
+    ASSERT_EQ(::chmod(dir.file("bin/xdg-open").c_str(), 0700), 0);
+    const char* path = std::getenv("PATH");
+    // The menu's "Website" button (top right).
+    dir.write("script.txt", "300 touch-begin 1 1056 80\n302 touch-end 1 1056 80\n");
+    kxtest::PlayerProcess player(dir, {"--headless", "--input", dir.file("script.txt"), sample},
+                                 {{"PATH", dir.file("bin") + ":" + (path != nullptr ? path : "/usr/bin:/bin")},
+                                  {"ALSOFT_LOGLEVEL", std::nullopt}, {"ALSOFT_LOGFILE", std::nullopt},
+                                  {"ALSOFT_DRIVERS", ""}, {"ALSOFT_CONF", std::nullopt},
+                                  {"LP_NUM_THREADS", "1"}, {"KX_GIVEN", "as given"},
+                                  {"XDG_CONFIG_HOME", dir.file("config")}, {"XDG_DATA_HOME", dir.file("share")}});
+    ASSERT_TRUE(player.started());
+    ASSERT_TRUE(player.waitForFile(record, std::chrono::seconds(300))) << player.out();
+    player.signal(SIGTERM);
+    const int status = player.wait(std::chrono::seconds(120));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << player.err();
+    EXPECT_NE(player.out().find("open url: https://example.org/\n"), std::string::npos) << player.out();
+    std::vector<std::string> seen;
+    std::istringstream lines(readWholeFile(record));
+    for (std::string line; std::getline(lines, line);) {
+        for (const char* name : {"ALSOFT_LOGLEVEL=", "ALSOFT_DRIVERS=", "LP_NUM_THREADS=", "KX_GIVEN="}) {
+            if (line.rfind(name, 0) == 0) {
+                seen.push_back(line);
+            }
+        }
+    }
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, (std::vector<std::string>{"ALSOFT_DRIVERS=", "KX_GIVEN=as given", "LP_NUM_THREADS=1"}));
 }
 
 // Every entry under the folder (its own name too), with its size for a file: a listing to compare.
