@@ -87,62 +87,11 @@
 #include "bench/ThreadClock.h"
 #include "engine/store/SGUserDefaultFormat.h"
 #include "engine/store/SGUserDefaultStore.h"
+#include "tests/support/CountedHeap.h"
+#include "tests/support/FirstFormatCostliestShapes.h"
 #include "tests/support/UserDefaultsFormatOne.h"
 
-// The live heap bytes of the whole program, counted by the replaced operator new and delete below
-// (malloc's usable size of each block), and the most of them since the last HeapPeak::start.
-namespace heap {
-std::atomic<std::size_t> live{0};
-std::atomic<std::size_t> peak{0};
-
-void* take(std::size_t size) {
-    void* block = std::malloc(size == 0 ? 1 : size);
-    if (!block) {
-        throw std::bad_alloc();
-    }
-    const std::size_t now = live.fetch_add(malloc_usable_size(block), std::memory_order_relaxed) + malloc_usable_size(block);
-    std::size_t seen = peak.load(std::memory_order_relaxed);
-    while (now > seen && !peak.compare_exchange_weak(seen, now, std::memory_order_relaxed)) {
-    }
-    return block;
-}
-
-void give(void* block) {
-    if (block) {
-        live.fetch_sub(malloc_usable_size(block), std::memory_order_relaxed);
-        std::free(block);
-    }
-}
-} // namespace heap
-
-void* operator new(std::size_t size) { return heap::take(size); }
-void* operator new[](std::size_t size) { return heap::take(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return heap::take(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* block) noexcept { heap::give(block); }
-void operator delete[](void* block) noexcept { heap::give(block); }
-void operator delete(void* block, std::size_t) noexcept { heap::give(block); }
-void operator delete[](void* block, std::size_t) noexcept { heap::give(block); }
-void operator delete(void* block, const std::nothrow_t&) noexcept { heap::give(block); }
-void operator delete[](void* block, const std::nothrow_t&) noexcept { heap::give(block); }
-
 namespace {
-
-// The most live heap bytes a call adds on top of those live when it starts (what it frees of its
-// caller's included), its own result kept; the caller's arguments are not counted.
-template <typename Call>
-std::size_t heapPeakOf(Call&& call) {
-    const std::size_t before = heap::live.load();
-    heap::peak.store(before);
-    call();
-    return heap::peak.load() - before;
-}
 
 // Per iteration, the time per byte of the file; and the highest peak of live heap bytes per file byte
 // (heapPeakOf) seen over the iterations.
@@ -262,7 +211,7 @@ void loadStore(benchmark::State& state, const BenchStore& file) {
         {
             SGUserDefaultStore store(file.path());
             bool whole = false;
-            peak = std::max(peak, heapPeakOf([&] {
+            peak = std::max(peak, heap::heapPeakOf([&] {
                                 const Clock::time_point t0 = Clock::now();
                                 whole = store.load();
                                 loadTime += Clock::now() - t0;
@@ -320,7 +269,7 @@ void salvageEveryEntryDamaged(benchmark::State& state, const std::string& bytes)
     std::size_t peak = 0;
     for (auto _ : state) {
         SGUserDefaultStore::Entries entries;
-        peak = std::max(peak, heapPeakOf([&] {
+        peak = std::max(peak, heap::heapPeakOf([&] {
                             const Clock::time_point t0 = Clock::now();
                             kept = SGUserDefaultStore::salvage(bytes, entries);
                             salvageTime += Clock::now() - t0;
@@ -527,7 +476,7 @@ void salvageDamaged(benchmark::State& state, const DamagedStore& store) {
     std::size_t peak = 0;
     for (auto _ : state) {
         SGUserDefaultStore::Entries entries;
-        peak = std::max(peak, heapPeakOf([&] {
+        peak = std::max(peak, heap::heapPeakOf([&] {
                             const Clock::time_point t0 = Clock::now();
                             kept = SGUserDefaultStore::salvage(store.damaged, entries);
                             salvageTime += Clock::now() - t0;
@@ -701,36 +650,6 @@ std::string shuffledEntriesChecksumChanged(std::size_t count) {
     return keyOrderEntries(count, true, true);
 }
 
-// The store of BM_SalvageFirstFormatSmallestEntries (see the top of this file).
-std::string smallestEntries(std::size_t count) {
-    std::string bytes = "KXUserDefaults 1\n";
-    bytes.reserve(bytes.size() + 9 * count + 32);
-    // Digits of base 255: every byte but the line end.
-    const auto digit = [](std::size_t d) { return static_cast<char>(d < '\n' ? d : d + 1); };
-    for (std::size_t n = 0; n < count; ++n) {
-        const std::size_t k = count - 1 - n;
-        bytes += "s 2 0\n";
-        bytes += digit(k / 255 % 255);
-        bytes += digit(k % 255);
-        bytes += '\n';
-    }
-    char last[64];
-    std::snprintf(last, sizeof last, "end %zu %08x\n", count, static_cast<unsigned>(sumOf(bytes)));
-    const std::size_t key = 17 + 9 * (count / 2) + 6;
-    bytes[key] = bytes[key] == 'b' ? 'c' : 'b';
-    return bytes + last;
-}
-
-// The store of BM_SalvageFirstFormatOffsetEntryLines (see the top of this file).
-std::string offsetEntryLines(std::size_t lines) {
-    std::string bytes = "KXUserDefaults 1\n";
-    bytes.reserve(bytes.size() + 7 * lines + 32);
-    for (std::size_t n = 0; n < lines; ++n) {
-        bytes += "xs 1 5\n";
-    }
-    return bytes + "end 1 0badc0de\n";
-}
-
 // A first-format store built by build at the benchmark's argument, once per process, read from memory.
 void salvageFirstFormatShape(benchmark::State& state, std::string (*build)(std::size_t)) {
     using Clock = ThreadClock;
@@ -747,7 +666,7 @@ void salvageFirstFormatShape(benchmark::State& state, std::string (*build)(std::
     std::size_t peak = 0;
     for (auto _ : state) {
         SGUserDefaultStore::Entries entries;
-        peak = std::max(peak, heapPeakOf([&] {
+        peak = std::max(peak, heap::heapPeakOf([&] {
                             const Clock::time_point t0 = Clock::now();
                             kept = SGUserDefaultStore::salvage(bytes, entries);
                             salvageTime += Clock::now() - t0;
@@ -815,7 +734,7 @@ BENCHMARK(BM_SalvageFirstFormatShortEntriesReversed)
     ->MinTime(0.5);
 
 void BM_SalvageFirstFormatSmallestEntries(benchmark::State& state) {
-    salvageFirstFormatShape(state, smallestEntries);
+    salvageFirstFormatShape(state, kxtest::smallestEntries);
 }
 BENCHMARK(BM_SalvageFirstFormatSmallestEntries)
     ->Arg(8000)
@@ -846,7 +765,7 @@ BENCHMARK(BM_SalvageFirstFormatKeyOrder)
     ->MinTime(0.5);
 
 void BM_SalvageFirstFormatOffsetEntryLines(benchmark::State& state) {
-    salvageFirstFormatShape(state, offsetEntryLines);
+    salvageFirstFormatShape(state, kxtest::offsetEntryLines);
 }
 BENCHMARK(BM_SalvageFirstFormatOffsetEntryLines)
     ->Arg(125000)
