@@ -146,7 +146,6 @@ std::size_t firstFormatLastLineAt(const std::string& bytes) {
             break;
         }
     }
-    const bool exact = !places.empty();
     // With its "end " damaged, the rest of the line is as written: the count's digits, a space, the
     // checksum's eight hex digits and the line end at the file's end.
     std::uint32_t checksumRead = 0;
@@ -162,7 +161,7 @@ std::size_t firstFormatLastLineAt(const std::string& bytes) {
                 misfits += bytes[at + k] == "end "[k] ? 0 : 1;
             }
             // Such a line holds no line end but its last byte, and its count starts right after "end ".
-            if (!exact && misfits == 1 && at + shortest <= bytes.size() && !lineEndAfter(at, 4) &&
+            if (misfits == 1 && at + shortest <= bytes.size() && !lineEndAfter(at, 4) &&
                 at + 4 >= digitsFrom && at + 4 < bytes.size() - 10) {
                 places.emplace_back(at, 1);
             }
