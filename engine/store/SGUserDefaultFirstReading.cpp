@@ -6,6 +6,8 @@
 #include <climits>
 #include <cstring>
 #include <limits>
+#include <string_view>
+#include <vector>
 
 namespace sg {
 namespace userdefaults {
@@ -40,9 +42,10 @@ bool firstFormatLastLineChecksum(const std::string& bytes, std::size_t lastLine,
     if (lastLine >= bytes.size()) {
         return false;
     }
-    // Its eight digits right before its line end, at least a byte of count and a space after "end ".
+    // Its eight digits right before its line end, after its "end " (its count's digits or the space
+    // after them may be deleted).
     const std::string line = lastLineAsWritten(bytes, lastLine);
-    return line.size() >= 4 + 2 + 8 + 1 && readHex8(line.data() + line.size() - 9, stored);
+    return line.size() >= 4 + 8 + 1 && readHex8(line.data() + line.size() - 9, stored);
 }
 
 namespace {
@@ -80,46 +83,129 @@ const FirstReading::Measure FirstReading::kReadingMeasures[] = {
     {"entries taken", &firstEntriesTaken},
 };
 
+namespace {
+
+// True where an entry that reads whole (rule 3: its key holds no line end, its value suits its kind)
+// ends at one of the places, or the entries start there (at from), scanning back from the last of them.
+std::vector<bool> wholeEntryEndsAt(const std::string& bytes, std::size_t from, const std::vector<std::size_t>& places) {
+    std::vector<bool> ends(places.size(), false);
+    for (std::size_t k = 0; k < places.size(); ++k) {
+        ends[k] = places[k] == from;
+    }
+    const std::size_t limit = *std::max_element(places.begin(), places.end());
+    for (std::size_t at = limit; at-- > from && std::count(ends.begin(), ends.end(), false) > 0;) {
+        Span span;
+        if (firstEntryLayout(bytes, at, limit, span) &&
+            std::memchr(bytes.data() + span.key, '\n', span.keyLength) == nullptr &&
+            valueFault(bytes[at], bytes.data() + span.key + span.keyLength, span.end - 1 - span.key - span.keyLength) == nullptr) {
+            const auto place = std::find(places.begin(), places.end(), span.end);
+            if (place != places.end()) {
+                ends[static_cast<std::size_t>(place - places.begin())] = true;
+            }
+        }
+    }
+    return ends;
+}
+
+// True where the length bytes at at read as "end " with one byte deleted (3 bytes) or inserted (5).
+bool editedEnd(const std::string& bytes, std::size_t at, std::size_t length) {
+    const std::string_view end = "end ";
+    if (at + length > bytes.size()) {
+        return false;
+    }
+    const std::string_view window(bytes.data() + at, length);
+    const std::string_view shorter = length == 3 ? window : end;
+    const std::string_view longer = length == 3 ? end : window;
+    // An inserted byte lies inside "end ": one after it stands in the count's place.
+    for (std::size_t k = 0; k < end.size(); ++k) {
+        if (shorter.substr(0, k) == longer.substr(0, k) && shorter.substr(k) == longer.substr(k + 1)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 std::size_t firstFormatLastLineAt(const std::string& bytes) {
     const std::size_t longest = 4 + 20 + 1 + 8 + 1;
     const std::size_t shortest = 4 + 1 + 1 + 8 + 1;
     const std::size_t start = headerEnd(bytes);
     const std::size_t from = bytes.size() > start + longest ? bytes.size() - longest : start;
     // A last line holds no line end after its "end " but its last byte (the file may end inside it).
-    const auto lineEndAfter = [&bytes](std::size_t at) {
-        return bytes.size() > at + 5 && std::memchr(bytes.data() + at + 4, '\n', bytes.size() - 5 - at) != nullptr;
+    const auto lineEndAfter = [&bytes](std::size_t at, std::size_t length) {
+        return bytes.size() > at + length + 1 &&
+               std::memchr(bytes.data() + at + length, '\n', bytes.size() - length - 1 - at) != nullptr;
     };
+    // The places that may start it, each with how its "end " reads: 0 as written, 1 with one byte
+    // changed, 2 with one deleted or inserted.
+    std::vector<std::pair<std::size_t, int>> places;
     for (std::size_t at = bytes.size(); at-- > from;) {
-        if (bytes.compare(at, 4, "end ") == 0 && !lineEndAfter(at)) {
-            return at;
+        if (bytes.compare(at, 4, "end ") == 0 && !lineEndAfter(at, 4)) {
+            places.emplace_back(at, 0);
+            break;
         }
     }
     // With its "end " damaged, the rest of the line is as written: the count's digits, a space, the
     // checksum's eight hex digits and the line end at the file's end.
     std::uint32_t checksumRead = 0;
-    if (bytes.size() < from + shortest || bytes[bytes.size() - 10] != ' ' || bytes.back() != '\n' ||
-        !readHex8(bytes.data() + bytes.size() - 9, checksumRead)) {
-        return std::string::npos;
-    }
-    std::size_t digitsFrom = bytes.size() - 10;
-    while (digitsFrom > from && bytes[digitsFrom - 1] >= '0' && bytes[digitsFrom - 1] <= '9') {
-        --digitsFrom;
-    }
-    std::size_t found = std::string::npos;
-    for (std::size_t at = from; at + shortest <= bytes.size(); ++at) {
-        std::size_t misfits = 0;
-        for (std::size_t k = 0; k < 4; ++k) {
-            misfits += bytes[at + k] == "end "[k] ? 0 : 1;
+    if (bytes.size() >= from + shortest - 1 && bytes[bytes.size() - 10] == ' ' && bytes.back() == '\n' &&
+        readHex8(bytes.data() + bytes.size() - 9, checksumRead)) {
+        std::size_t digitsFrom = bytes.size() - 10;
+        while (digitsFrom > from && bytes[digitsFrom - 1] >= '0' && bytes[digitsFrom - 1] <= '9') {
+            --digitsFrom;
         }
-        // Such a line holds no line end but its last byte, and its count starts right after "end ".
-        if (misfits == 1 && !lineEndAfter(at) && at + 4 >= digitsFrom && at + 4 < bytes.size() - 10) {
-            if (found != std::string::npos) {
-                return std::string::npos;
+        for (std::size_t at = from; at + shortest - 1 <= bytes.size(); ++at) {
+            std::size_t misfits = 0;
+            for (std::size_t k = 0; k < 4 && at + k < bytes.size(); ++k) {
+                misfits += bytes[at + k] == "end "[k] ? 0 : 1;
             }
-            found = at;
+            // Such a line holds no line end but its last byte, and its count starts right after "end ".
+            if (misfits == 1 && at + shortest <= bytes.size() && !lineEndAfter(at, 4) &&
+                at + 4 >= digitsFrom && at + 4 < bytes.size() - 10) {
+                places.emplace_back(at, 1);
+            }
+            for (const std::size_t length : {std::size_t{3}, std::size_t{5}}) {
+                if (at + length == digitsFrom && digitsFrom < bytes.size() - 10 && editedEnd(bytes, at, length) &&
+                    !lineEndAfter(at, length) && (places.empty() || places.back().first != at)) {
+                    places.emplace_back(at, 2);
+                }
+            }
         }
     }
-    return found;
+    if (places.size() <= 1) {
+        return places.empty() ? std::string::npos : places[0].first;
+    }
+    // Of several, the reading that leaves every entry whole: the place where an entry that reads whole
+    // ends (only one right after a line end can be such a place), then the one whose "end " reads as
+    // written, then with one changed byte; none where two are alike by both.
+    std::vector<std::size_t> rank(places.size());
+    std::vector<std::size_t> afterLineEnd;
+    for (std::size_t k = 0; k < places.size(); ++k) {
+        rank[k] = static_cast<std::size_t>(places[k].second);
+        const std::size_t at = places[k].first;
+        if (at == start || bytes[at - 1] == '\n') {
+            afterLineEnd.push_back(k);
+        }
+    }
+    const auto best = [&rank] { return std::min_element(rank.begin(), rank.end()) - rank.begin(); };
+    // The first by how its "end " reads wins anyway where it is the only one that may follow a whole entry.
+    if (!afterLineEnd.empty() && !(afterLineEnd.size() == 1 && std::count(rank.begin(), rank.end(), rank[afterLineEnd[0]]) == 1 &&
+                                   static_cast<std::size_t>(best()) == afterLineEnd[0])) {
+        std::vector<std::size_t> tried;
+        for (const std::size_t k : afterLineEnd) {
+            tried.push_back(places[k].first);
+        }
+        const std::vector<bool> ends = wholeEntryEndsAt(bytes, start, tried);
+        for (std::size_t k = 0; k < places.size(); ++k) {
+            rank[k] += 4;
+        }
+        for (std::size_t t = 0; t < afterLineEnd.size(); ++t) {
+            rank[afterLineEnd[t]] -= ends[t] ? 4 : 0;
+        }
+    }
+    const std::size_t winner = static_cast<std::size_t>(best());
+    return std::count(rank.begin(), rank.end(), rank[winner]) == 1 ? places[winner].first : std::string::npos;
 }
 
 FirstReading::FirstReading(const std::string& bytes)

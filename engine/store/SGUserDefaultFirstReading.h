@@ -95,8 +95,11 @@ private:
 
 // Where the last line "end <entries> <checksum, 8 hex digits>\n" starts: the last place among the
 // file's last 34 bytes that reads "end " with no line end after those four bytes but the file's last
-// byte (the file may end inside the line), else the one such place whose "end " has one byte changed
-// (to a line end too), the rest of the line as written; npos where none does (or two do).
+// byte (the file may end inside the line), else one whose "end " has one byte changed (to a line end
+// too), and any whose "end " has one byte deleted or inserted, the rest of the line as written. Of
+// several, the one where an entry that reads whole ends (or the entries start), then by how its
+// "end " reads (as written, one byte changed, one deleted or inserted); npos where none is, or two
+// are alike by both.
 std::size_t firstFormatLastLineAt(const std::string& bytes);
 // The count and checksum of the last line at lastLine (firstFormatLastLineAt), its "end " and its line
 // end read as written (the file may end before that line end); false where the rest does not read.

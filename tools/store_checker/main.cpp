@@ -116,7 +116,7 @@ StoreCase shrink(const StoreCase& store, const Sentence& sentence) {
     return best;
 }
 
-constexpr std::size_t kDamages = static_cast<std::size_t>(Damage::Header) + 1;
+constexpr std::size_t kDamages = static_cast<std::size_t>(Damage::LastLineEdit) + 1;
 
 struct Tally {
     std::vector<std::uint64_t> held, excused, broken;

@@ -18,6 +18,7 @@
 
 #include <zlib.h>
 
+#include "engine/store/SGUserDefaultFirstReading.h"
 #include "engine/store/SGUserDefaultFirstSalvage.h"
 #include "engine/store/SGUserDefaultFormat.h"
 #include "engine/store/SGUserDefaultStore.h"
@@ -286,6 +287,99 @@ TEST(SGUserDefaultFirstSalvage, TheChecksumOfTheLastLineRuleFourFindsTellsTheDam
     }
     EXPECT_EQ(failed.size(), 0u) << ::testing::PrintToString(
         std::vector<std::string>(failed.begin(), failed.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(failed.size(), 8))));
+}
+
+// One byte deleted from the last line or inserted into it, anywhere, costs no entry; beside a copy made
+// by a changed key byte it gives no entry another value, and the checksum tells the copies apart
+// wherever its eight digits and their line end stay the file's last bytes: rule 4 finds the line whose
+// "end " lost or gained a byte (the "e" deleted once made the last entry's line end read as the last
+// line's first byte), and rule 9 reads the checksum after a deleted count digit or space. A line end
+// inserted between "end " and the checksum reads as a changed count byte does (no last line), and a
+// byte after the line end leaves none at the file's end.
+TEST(SGUserDefaultFirstSalvage, OneByteDeletedOrInsertedInTheLastLineCostsNoEntry) {
+    SGUserDefaultStore counts("unused");
+    counts.setInteger("KXP_Item_count_13", 5);
+    counts.setInteger("KXP_Item_count_16", 7);
+    counts.setInteger("KXP_Item_count_19", 9);
+    SGUserDefaultStore locks("unused");
+    for (int n = 10; n <= 21; ++n) {
+        locks.setBool("KXP_Lock_" + std::to_string(n), n % 2 == 0);
+    }
+    struct Copy {
+        const SGUserDefaultStore* store;
+        std::string from;
+        std::string to;
+    };
+    const std::vector<Copy> copies = {{&counts, "", ""},
+                                      {&locks, "", ""},
+                                      {&counts, "KXP_Item_count_13", "KXP_Item_count_19"},
+                                      {&counts, "KXP_Item_count_19", "KXP_Item_count_13"},
+                                      {&counts, "KXP_Item_count_16", "KXP_Item_count_19"},
+                                      {&locks, "KXP_Lock_10", "KXP_Lock_11"},
+                                      {&locks, "KXP_Lock_21", "KXP_Lock_20"}};
+    std::vector<std::string> failed;
+    std::size_t checked = 0;
+    for (const Copy& copy : copies) {
+        const std::string written = serializeFormatOne(copy.store->entries());
+        const std::size_t lastLine = written.rfind("end ");
+        const std::size_t checksumAt = written.size() - 9;
+        std::string changed = written;
+        if (!copy.from.empty()) {
+            changed[changed.find(copy.from) + copy.from.size() - 1] = copy.to.back();
+        }
+        // Each damaged store, and whether the copy must be told apart there.
+        std::vector<std::pair<std::string, bool>> damaged;
+        for (std::size_t at = lastLine; at < written.size(); ++at) {
+            damaged.emplace_back(std::string(changed).erase(at, 1), at < checksumAt || at + 1 == written.size());
+        }
+        for (std::size_t at = lastLine; at <= written.size(); ++at) {
+            for (int byte = 0; byte < 256; ++byte) {
+                const bool digitsWhole = at <= checksumAt && !(byte == '\n' && at > lastLine + 3);
+                damaged.emplace_back(std::string(changed).insert(at, 1, static_cast<char>(byte)), digitsWhole);
+            }
+        }
+        for (const auto& [bytes, toldApart] : damaged) {
+            const FirstSalvage read = salvageFirst(bytes);
+            bool kept = true;
+            bool sameValues = true;
+            for (const auto& entry : copy.store->entries()) {
+                const auto found = read.entries.find(entry.first);
+                if (entry.first == copy.from) {
+                    continue;
+                }
+                kept = kept && found != read.entries.end();
+                sameValues = sameValues && (found == read.entries.end() || kxtest::sameEntries({*found}, {entry}));
+            }
+            ++checked;
+            if (!sameValues || (!kept && (copy.from.empty() || toldApart))) {
+                failed.push_back((copy.from.empty() ? std::string("no copy") : copy.from + " made " + copy.to) + ": " +
+                                 ::testing::PrintToString(bytes.substr(lastLine - 1)));
+            }
+        }
+    }
+    EXPECT_GT(checked, 7u * 4000u);
+    EXPECT_EQ(failed.size(), 0u) << failed.size() << " " << ::testing::PrintToString(
+        std::vector<std::string>(failed.begin(), failed.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(failed.size(), 8))));
+}
+
+// Rule 4 of several places that read as a last line takes the one that leaves every entry whole: after
+// a note ending in a line end, with the "e" of "end " deleted, the note keeps its own line end; with
+// that "e" changed to a line end, the last line starts at the changed byte.
+TEST(SGUserDefaultFirstSalvage, TheLastLineLeavesTheEntryBeforeItWhole) {
+    SGUserDefaultStore store("unused");
+    store.setInteger("KXP_Item_count_13", 5);
+    store.setString("KXP_Note", "first\nsecond\n");
+    const std::string written = serializeFormatOne(store.entries());
+    const std::size_t lastLine = written.rfind("end ");
+    std::string deleted = written;
+    deleted.erase(lastLine, 1);
+    std::string changed = written;
+    changed[lastLine] = '\n';
+    EXPECT_EQ(sg::userdefaults::firstFormatLastLineAt(deleted), lastLine);
+    EXPECT_EQ(sg::userdefaults::firstFormatLastLineAt(changed), lastLine);
+    for (const std::string& bytes : {deleted, changed}) {
+        EXPECT_TRUE(kxtest::sameEntries(salvageFirst(bytes).entries, store.entries())) << ::testing::PrintToString(bytes);
+    }
 }
 
 // Past three changed bytes, a copy with no key between on its side is never taken for real, however

@@ -169,6 +169,24 @@ std::vector<std::pair<std::string, Value>> noteStore() {
             {"KXP_Character_3", integer(44)},         {"KXP_Character_4", text("x\ny")}};
 }
 
+// The counts KXP_Item_count_13 = 5, _16 = 7 and _19 = 9: the first key made _19 by one changed byte.
+std::vector<std::pair<std::string, Value>> countStore() {
+    return {{"KXP_Item_count_13", integer(5)}, {"KXP_Item_count_16", integer(7)}, {"KXP_Item_count_19", integer(9)}};
+}
+
+// The case with one byte of its last line deleted at an offset, or one inserted there.
+StoreCase edited(StoreCase made, DamageOp::Type type, std::size_t offset, char byte) {
+    made.damage = Damage::LastLineEdit;
+    DamageOp op;
+    op.type = type;
+    op.anchor = static_cast<long>(made.entries.size());
+    op.offset = offset;
+    op.length = 1;
+    op.bytes.assign(1, byte);
+    made.ops.push_back(op);
+    return made;
+}
+
 const auto drop = [](const std::string& key) {
     return [key](Entries& read, const StoreCase&) { read.erase(key); };
 };
@@ -193,6 +211,28 @@ std::vector<Row> rows() {
              return made;
          },
          nullptr, Verdict::Holds, setValue("KXP_Zz", integer(1)), Verdict::Broken},
+        {"the \"e\" of the last line's \"end \" deleted; the last entry lost breaks it", "first.last-line-alone",
+         [] { return edited(store(plainStore()), DamageOp::Type::Delete, 0, '\0'); },
+         nullptr, Verdict::Holds, drop("KXP_World"), Verdict::Broken},
+        {"a byte inserted inside the last line's \"end \"; the last entry lost breaks it", "first.last-line-alone",
+         [] { return edited(store(plainStore()), DamageOp::Type::Insert, 2, 'x'); },
+         nullptr, Verdict::Holds, drop("KXP_World"), Verdict::Broken},
+        {"the \"e\" deleted beside a copy of the last key that the checksum tells apart; the real one lost breaks it",
+         "first.untouched-entry-kept",
+         [] {
+             StoreCase made = edited(store(countStore()), DamageOp::Type::Delete, 0, '\0');
+             change(made, 0, keyByte(made, 0) + 16, '9');
+             return made;
+         },
+         nullptr, Verdict::Holds, drop("KXP_Item_count_19"), Verdict::Broken},
+        {"the count's digit deleted beside a copy of the last key; the copy's value given breaks it",
+         "first.no-other-value",
+         [] {
+             StoreCase made = edited(store(countStore()), DamageOp::Type::Delete, 4, '\0');
+             change(made, 0, keyByte(made, 0) + 16, '9');
+             return made;
+         },
+         nullptr, Verdict::Holds, setValue("KXP_Item_count_19", integer(5)), Verdict::Broken},
         {"one changed value length digit, mended by the last line; the entry lost breaks it",
          "first.lines-and-ends-mended",
          [] {

@@ -86,13 +86,13 @@ TEST(StoreCheckerOptions, RunsHelpAndUnknownOptions) {
          "below MIN"},
         {"--damage", 2, {}, false,
          "kx-store-checker: --damage wants a value: one or more of bytes,per-entry,flip,last-line,insert,zero,cut,"
-         "lengths,copy-voters,header (separated by commas)"},
+         "lengths,copy-voters,header,last-line-edit (separated by commas)"},
         // A refused value names its option and what it takes, in numbers a person reads.
         {"--format second", 2, {}, false,
          "kx-store-checker: --format wants one or more of current,first (separated by commas), not 'second'"},
         {"--damage bytes,copy-voter", 2, {}, false,
          "kx-store-checker: --damage wants one or more of bytes,per-entry,flip,last-line,insert,zero,cut,lengths,"
-         "copy-voters,header (separated by commas), not 'copy-voter'"},
+         "copy-voters,header,last-line-edit (separated by commas), not 'copy-voter'"},
         {"--shape plain,", 2, {}, false,
          "kx-store-checker: --shape wants one or more of plain,notes,entry-text,first-lines (separated by commas), "
          "not ''"},

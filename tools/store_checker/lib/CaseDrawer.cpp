@@ -259,6 +259,8 @@ void drawLengths(Random& random, StoreCase& store, const std::string& bytes, con
 void drawCopyVoters(Random& random, StoreCase& store, const std::string& bytes, const std::vector<Placed>& placed,
                     std::size_t lastLine);
 
+void drawKeyCopy(Random& random, StoreCase& store, const std::vector<Placed>& placed, std::size_t lastLine);
+
 void drawDamage(Random& random, StoreCase& store) {
     std::size_t lastLine = 0;
     const std::vector<Placed> placed = store.places(lastLine);
@@ -362,6 +364,32 @@ void drawDamage(Random& random, StoreCase& store) {
             op.mask = static_cast<std::uint8_t>(between(random, 1, 255));
         }
         store.ops.push_back(op);
+        break;
+    }
+    case Damage::LastLineEdit: {
+        // One byte of the last line deleted, or one inserted from before its "end " to after its line end
+        // (offsets past the line's first byte favoured), alone, beside a key copy or one other changed byte.
+        DamageOp op;
+        op.anchor = static_cast<long>(n);
+        const std::size_t length = bytes.size() - lastLine;
+        if (chance(random, 50)) {
+            op.type = DamageOp::Type::Delete;
+            op.length = 1;
+            op.offset = chance(random, 30) ? below(random, 5) : below(random, length);
+        } else {
+            op.type = DamageOp::Type::Insert;
+            op.offset = chance(random, 30) ? below(random, 6) : below(random, length + 1);
+            op.bytes.assign(1, static_cast<char>(chance(random, 20) ? '\n' : below(random, 256)));
+        }
+        store.ops.push_back(op);
+        const std::size_t roll = below(random, 100);
+        if (roll < 40) {
+            drawKeyCopy(random, store, placed, lastLine);
+        } else if (roll < 60) {
+            store.ops.push_back(chance(random, 50) ? changeAt(placed, lastLine, between(random, header, lastLine - 1),
+                                                              static_cast<std::uint8_t>(between(random, 1, 255)))
+                                                   : entryChange(below(random, n)));
+        }
         break;
     }
     case Damage::Zero:
@@ -576,6 +604,27 @@ void drawCopyVoters(Random& random, StoreCase& store, const std::string& bytes, 
     store.ops.push_back(changeInEntry(random, store, bytes, placed[0], 0));
 }
 
+// One key changed by one byte into another key of the store, the nearer pairs drawn more often; none
+// where no two keys differ in one byte.
+void drawKeyCopy(Random& random, StoreCase& store, const std::vector<Placed>& placed, std::size_t lastLine) {
+    const auto& entries = store.entries;
+    std::vector<std::pair<std::size_t, std::size_t>> pairs;
+    for (std::size_t made = 0; made < entries.size(); ++made) {
+        for (std::size_t real = made >= 14 ? made - 14 : 0; real < std::min(entries.size(), made + 14); ++real) {
+            if (real != made && differing(entries[made].first, entries[real].first).size() == 1) {
+                pairs.emplace_back(made, real);
+            }
+        }
+    }
+    if (pairs.empty()) {
+        return;
+    }
+    const auto [made, real] = pick(random, pairs);
+    const std::size_t at = differing(entries[made].first, entries[real].first)[0];
+    store.ops.push_back(changeAt(placed, lastLine, placed[made].key + at,
+                                 static_cast<std::uint8_t>(entries[made].first[at] ^ entries[real].first[at])));
+}
+
 } // namespace
 
 StoreCase CaseDrawer::draw(std::uint64_t seed) const {
@@ -583,14 +632,19 @@ StoreCase CaseDrawer::draw(std::uint64_t seed) const {
     StoreCase store;
     store.format = pick(random, options.formats);
     store.shape = pick(random, options.shapes);
-    store.damage = pick(random, options.damages);
+    // The current format has no damage of its own last line but changed bytes: its draws stay as they were.
+    std::vector<Damage> damages = options.damages;
+    if (store.format == Format::Current && damages.size() > 1) {
+        damages.erase(std::remove(damages.begin(), damages.end(), Damage::LastLineEdit), damages.end());
+    }
+    store.damage = pick(random, damages);
     std::set<std::string> keys;
     const std::size_t count = entryCount(random, options);
     // Copies by a changed digit: a run of numbered keys like the player's (KXP_Item_count_13, _16, _19),
     // integers as the player counts them, among the other keys half the time.
     std::set<std::string> run;
     std::size_t wanted = count;
-    if (store.damage == Damage::CopyVoters) {
+    if (store.damage == Damage::CopyVoters || (store.damage == Damage::LastLineEdit && chance(random, 50))) {
         static const std::vector<std::string> names{"Item_count_", "Score_", "Inventory_", "Character_", "Refill_"};
         const std::string name = "KXP_" + pick(random, names);
         const std::size_t step = between(random, 1, 5), first = between(random, 10, 40);

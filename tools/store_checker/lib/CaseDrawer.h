@@ -14,7 +14,8 @@ struct DrawOptions {
     std::vector<Format> formats{Format::Current, Format::First};
     std::vector<Shape> shapes{Shape::Plain, Shape::Notes, Shape::EntryText, Shape::FirstLines};
     std::vector<Damage> damages{Damage::Bytes, Damage::PerEntry, Damage::Flip,    Damage::LastLine,  Damage::Insert,
-                                Damage::Zero,  Damage::Cut,      Damage::Lengths, Damage::CopyVoters, Damage::Header};
+                                Damage::Zero,  Damage::Cut,      Damage::Lengths, Damage::CopyVoters, Damage::Header,
+                                Damage::LastLineEdit};
     std::size_t minEntries = 5;
     std::size_t maxEntries = 20000;
 };

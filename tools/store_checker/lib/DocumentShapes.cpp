@@ -364,9 +364,13 @@ std::vector<LineReading> firstLinesNear(const std::string& bytes, std::size_t at
 std::size_t firstLastLine(const std::string& bytes) {
     const std::size_t size = bytes.size();
     const std::size_t from = size > 34 ? size - 34 : 0;
+    // Each place that may start it, with how its `end ` reads: 0 as written, 1 one byte changed, 2 one
+    // deleted or inserted.
+    std::vector<std::pair<std::size_t, int>> places;
     for (std::size_t at = size >= 4 ? size - 4 + 1 : 0; at-- > from;) {
-        if (bytes.compare(at, 4, "end ") == 0 && bytes.find('\n', at) >= size - 1) {
-            return at;
+        if (bytes.compare(at, 4, "end ") == 0 && bytes.find('\n', at + 4) >= size - 1) {
+            places.emplace_back(at, 0);
+            break;
         }
     }
     // The rest of such a line: the count's digits, a space, the checksum's eight lower-case hex digits
@@ -387,19 +391,89 @@ std::size_t firstLastLine(const std::string& bytes) {
         }
         return true;
     };
-    std::size_t found = size, places = 0;
-    for (std::size_t at = from; at + 4 <= size; ++at) {
+    const std::string end = "end ";
+    for (std::size_t at = from; at + 3 <= size; ++at) {
+        // No line end after the bytes read as `end ` but the last byte (a changed or inserted one may be a line end).
+        const auto add = [&](std::size_t length, int kind) {
+            if (bytes.find('\n', at + length) == size - 1 && restReadsAsLastLine(at + length) &&
+                (places.empty() || places.back().first != at)) {
+                places.emplace_back(at, kind);
+            }
+        };
         std::size_t differing = 0;
-        for (std::size_t n = 0; n < 4; ++n) {
-            differing += bytes[at + n] != "end "[n] ? 1 : 0;
+        for (std::size_t n = 0; n < 4 && at + 4 <= size; ++n) {
+            differing += bytes[at + n] != end[n] ? 1 : 0;
         }
-        // No line end after those four bytes but the last byte (the changed one may be a line end).
-        if (differing == 1 && bytes.find('\n', at + 4) == size - 1 && restReadsAsLastLine(at + 4)) {
-            found = at;
-            ++places;
+        if (at + 4 <= size && differing == 1) {
+            add(4, 1);
+        }
+        for (std::size_t k = 0; k < 4; ++k) {
+            // `end ` without its byte k; with a byte inserted before its byte k.
+            if (bytes.compare(at, 3, end.substr(0, k) + end.substr(k + 1)) == 0) {
+                add(3, 2);
+            }
+            if (at + 5 <= size && bytes.compare(at, k, end, 0, k) == 0 && bytes.compare(at + k + 1, 4 - k, end, k, 4 - k) == 0) {
+                add(5, 2);
+            }
         }
     }
-    return places == 1 ? found : size;
+    if (places.size() <= 1) {
+        return places.empty() ? size : places[0].first;
+    }
+    // Of several, the one where an entry that reads whole ends (or the entries start: only a place right
+    // after a line end can be one), then by how its `end ` reads; none where two are alike by both.
+    const std::size_t header = headerEnd(bytes);
+    const auto wholeEndsAt = [&](std::size_t place) {
+        if (place == header) {
+            return true;
+        }
+        if (place < header || bytes[place - 1] != '\n') {
+            return false;
+        }
+        for (std::size_t at = place; at-- > header;) {
+            const std::optional<FirstEntry> entry = firstEntryAt(bytes, at, place);
+            if (entry && entry->end == place) {
+                return true;
+            }
+        }
+        return false;
+    };
+    int best = 99;
+    std::size_t found = size, alike = 0;
+    for (const auto& [at, kind] : places) {
+        const int rank = (wholeEndsAt(at) ? 0 : 4) + kind;
+        if (rank < best) {
+            best = rank;
+            found = at;
+            alike = 1;
+        } else if (rank == best) {
+            ++alike;
+        }
+    }
+    return alike == 1 ? found : size;
+}
+
+std::optional<std::uint32_t> lastLineChecksum(const std::string& bytes, std::size_t at) {
+    // Its eight hex digits before its line end, the file's last byte whatever it holds, or the file's
+    // last eight where a space stands before them (the file ends before its line end), after its `end `.
+    const std::size_t size = bytes.size();
+    if (size < 9 || at >= size) {
+        return std::nullopt;
+    }
+    const std::size_t digits = bytes[size - 9] == ' ' ? size - 8 : size - 9;
+    if (at + 4 > digits) {
+        return std::nullopt;
+    }
+    std::uint32_t sum = 0;
+    for (std::size_t n = digits; n < digits + 8; ++n) {
+        const char c = bytes[n];
+        const int digit = isDigit(c) ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : -1;
+        if (digit < 0) {
+            return std::nullopt;
+        }
+        sum = sum * 16 + static_cast<std::uint32_t>(digit);
+    }
+    return sum;
 }
 
 std::optional<LastLineFields> lastLineFields(const std::string& bytes, std::size_t at) {

@@ -77,11 +77,13 @@ struct LineReading {
 std::vector<LineReading> firstLinesNear(const std::string& bytes, std::size_t at, std::size_t most,
                                         const std::string& kinds);
 
-// The last line of a first-format file, found from its end: the last place among its last 34 bytes
-// that reads `end ` with no line end after it but the file's last byte, or else the one such place
-// whose `end ` has one byte changed, where the rest of the line reads as a last line's: the count's
-// digits (one or more) right after it, a space, the checksum's eight hex digits (`0`-`9`, `a`-`f`) and
-// the line end at the file's end; the file's end where none is found.
+// The last line of a first-format file, found from its end (rule 4): the last place among its last 34
+// bytes that reads `end ` with no line end after it but the file's last byte, and each place whose
+// `end ` has one byte changed, deleted or inserted (before its space) where the rest of the line reads
+// as a last line's: the count's digits (one or more) right after it, a space, the checksum's eight hex
+// digits (`0`-`9`, `a`-`f`) and the line end at the file's end. Of several, the one where an entry that
+// reads whole ends (or the header's), then the one whose `end ` is as written, then one changed; the
+// file's end where none is found, or two are alike.
 std::size_t firstLastLine(const std::string& bytes);
 
 // The entry count and checksum of a last line at `at` (its `end ` as it stands), if they read so:
@@ -91,6 +93,10 @@ struct LastLineFields {
     std::uint32_t sum = 0;
 };
 std::optional<LastLineFields> lastLineFields(const std::string& bytes, std::size_t at);
+// Rule 9's checksum of a last line at `at`: its eight hex digits right before its line end (or the
+// file's end, where the file ends before that line end), after its `end `, whatever its count's digits
+// and the space after them hold.
+std::optional<std::uint32_t> lastLineChecksum(const std::string& bytes, std::size_t at);
 
 // One way the bytes [from, to) read as one first-format entry with changed bytes of its first line and
 // last line end only: one anywhere in that line or at its end, or two among its lengths' digits, its

@@ -45,22 +45,48 @@ bool isNote(const CaseView& view, std::size_t index) {
     return shapes::valueText(valueOf(view, index)).find('\n') != std::string::npos;
 }
 
+// Whether the damage is one byte of the last line deleted or inserted, beside changed bytes before it:
+// the promise counts that byte as one changed byte of the last line.
+bool lastLineEdited(const CaseView& view) {
+    const std::size_t n = count(view);
+    if (view.store->damage != Damage::LastLineEdit ||
+        (view.damaged.size() != view.written.size() + 1 && view.damaged.size() + 1 != view.written.size())) {
+        return false;
+    }
+    std::size_t edits = 0;
+    for (const DamageOp& op : view.store->ops) {
+        const std::size_t base = op.anchor < 0 ? 0 : static_cast<std::size_t>(op.anchor) >= n ? view.lastLine
+                                                                                            : view.places[static_cast<std::size_t>(op.anchor)].start;
+        if (op.type != DamageOp::Type::Change) {
+            edits += static_cast<std::size_t>(op.anchor) == n ? 1 : 2;
+        } else if (base + op.offset >= view.lastLine) {
+            return false;
+        }
+    }
+    return edits == 1;
+}
+
 // The places where the damaged bytes differ from the written ones, where damage only changed bytes
-// (no insertion, zeroed run nor cut): nullopt otherwise.
+// (no insertion, zeroed run nor cut): nullopt otherwise. One byte of the last line deleted or inserted
+// counts as one changed byte there (at the last line's start).
 std::optional<std::vector<std::size_t>> changedPlaces(const CaseView& view) {
-    if (view.damaged.size() != view.written.size()) {
+    const bool edited = lastLineEdited(view);
+    if (view.damaged.size() != view.written.size() && !edited) {
         return std::nullopt;
     }
-    for (const Touch& touch : view.touches) {
-        if (touch.other) {
+    for (std::size_t index = 0; index < view.touches.size(); ++index) {
+        if (view.touches[index].other && !(edited && index == count(view) + 1)) {
             return std::nullopt;
         }
     }
     std::vector<std::size_t> places;
-    for (std::size_t at = 0; at < view.written.size(); ++at) {
+    for (std::size_t at = 0; at < (edited ? view.lastLine : view.written.size()); ++at) {
         if (view.written[at] != view.damaged[at]) {
             places.push_back(at);
         }
+    }
+    if (edited) {
+        places.push_back(view.lastLine);
     }
     return places;
 }
@@ -734,11 +760,11 @@ std::string textKeysCanDecideForCopy(const CaseView& view, const std::vector<std
 // rule 4 finds in the damaged bytes.
 bool keyByteMakesWhole(const CaseView& view, std::size_t at, std::size_t length) {
     const std::size_t last = shapes::firstLastLine(view.damaged);
-    const std::optional<shapes::LastLineFields> fields = shapes::lastLineFields(view.damaged, last);
-    if (!fields || at + length > last) {
+    const std::optional<std::uint32_t> sum = shapes::lastLineChecksum(view.damaged, last);
+    if (!sum || at + length > last) {
         return false;
     }
-    const std::uint32_t wanted = shapes::crc32(view.damaged, last) ^ fields->sum;
+    const std::uint32_t wanted = shapes::crc32(view.damaged, last) ^ *sum;
     const std::vector<std::uint32_t> effects = shapes::bitEffects(last);
     for (std::size_t place = at; place < at + length; ++place) {
         for (unsigned mask = 1; mask < 256; ++mask) {
@@ -1228,13 +1254,16 @@ std::vector<Sentence> makeSentences() {
         },
         readAsWritten, otherBitReadsWhole});
     sentences.push_back(Sentence{
-        "first.last-line-alone", "one changed byte of the last line alone reads every entry as written",
+        "first.last-line-alone", "one changed, deleted or inserted byte of the last line alone reads every entry as written",
         Format::First, 340,
         [](const CaseView& view) {
             const auto changed = changedPlaces(view);
             return firstPromise(view) && changed->size() == 1 && (*changed)[0] >= view.lastLine;
         },
         readAsWritten, [](const CaseView&) { return std::string(); }});
+    // One byte of the last line deleted or inserted: drawn to test this sentence and the two on values and
+    // untouched entries.
+    sentences.back().damageMinimums = {{Damage::LastLineEdit, 190}};
     sentences.push_back(Sentence{
         "first.lines-and-ends-mended",
         "where every changed byte lies in the first lines and last line ends of at most two entries, no two next to "
@@ -1250,7 +1279,7 @@ std::vector<Sentence> makeSentences() {
         [](const CaseView& view) { return lostOrChanged(view, [](std::size_t) { return true; }, false, true); },
         valueChances));
     // Keys between a made copy and its key moved to the copy's side (rule 9): drawn to test this sentence.
-    sentences.back().damageMinimums = {{Damage::CopyVoters, 280}};
+    sentences.back().damageMinimums = {{Damage::CopyVoters, 280}, {Damage::LastLineEdit, 390}};
     sentences.push_back(perEntry(
         "first.no-key-with-line-end", "no key holding a line end is read", Format::First, 1600, firstPromise,
         keysWithLineEnd, keyChances));
@@ -1295,7 +1324,7 @@ std::vector<Sentence> makeSentences() {
             const std::string made = lostToMadeCopy(view, *changedPlaces(view), failure.index);
             return made.empty() ? chanceRepair(view) : made;
         }));
-    sentences.back().damageMinimums = {{Damage::CopyVoters, 280}};
+    sentences.back().damageMinimums = {{Damage::CopyVoters, 280}, {Damage::LastLineEdit, 390}};
     sentences.push_back(perEntry(
         "first.copy-value-never-given",
         "the entry that text reading as a whole entry copies is never given the text's value where the text lies in "

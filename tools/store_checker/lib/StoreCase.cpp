@@ -50,6 +50,8 @@ const char* damageName(Damage damage) {
         return "copy-voters";
     case Damage::Header:
         return "header";
+    case Damage::LastLineEdit:
+        return "last-line-edit";
     }
     return "?";
 }
@@ -193,7 +195,9 @@ std::string StoreCase::damaged(std::vector<Touch>& touches) const {
             bytes.insert(at, op->bytes);
             const std::size_t index = holding(at);
             const bool inside = index >= n || (at > placed[index].start);
-            if (inside && !(index == n + 1 && at == lastLine)) {
+            // Bytes inserted right before the last line lie between it and the entries, but for one inserted
+            // byte of the last line's own damage.
+            if (inside && !(index == n + 1 && at == lastLine && damage != Damage::LastLineEdit)) {
                 touches[index].other = true;
             }
         } else if (op->type == DamageOp::Type::Delete) {

@@ -26,7 +26,10 @@ enum class Shape { Plain, Notes, EntryText, FirstLines };
 // keys between the two copies changed by one byte each to sort on the made copy's side (up to three
 // changed bytes in all): the keys a reader counts between a pair may then vote for the wrong copy.
 // Header: one byte of the header deleted or changed, nothing else.
-enum class Damage { Bytes, PerEntry, Flip, LastLine, Insert, Zero, Cut, Lengths, CopyVoters, Header };
+// LastLineEdit (format before): one byte of the last line deleted, or one byte inserted into it (before
+// its "end " to after its line end), alone, beside a numbered key changed by one byte into another
+// key of the store, or beside one other changed byte.
+enum class Damage { Bytes, PerEntry, Flip, LastLine, Insert, Zero, Cut, Lengths, CopyVoters, Header, LastLineEdit };
 
 const char* formatName(Format format);
 const char* shapeName(Shape shape);
