@@ -33,6 +33,35 @@ using sg::SGUserDefaultStore;
 
 namespace {
 
+// The small stores of the copy tests, as the player writes them: three item counts (_13, _16 and _19,
+// each one changed digit from another) and twelve lock states (_10 to _21).
+struct CopyStores {
+    SGUserDefaultStore counts{"unused"};
+    SGUserDefaultStore locks{"unused"};
+    CopyStores() {
+        counts.setInteger("KXP_Item_count_13", 5);
+        counts.setInteger("KXP_Item_count_16", 7);
+        counts.setInteger("KXP_Item_count_19", 9);
+        for (int n = 10; n <= 21; ++n) {
+            locks.setBool("KXP_Lock_" + std::to_string(n), n % 2 == 0);
+        }
+    }
+};
+
+// A key of one of those stores made another by its last byte (an empty from: none).
+struct Copy {
+    const SGUserDefaultStore* store;
+    std::string from;
+    std::string to;
+    // The written bytes with that byte changed.
+    std::string made(std::string written) const {
+        if (!from.empty()) {
+            written[written.find(from) + from.size() - 1] = to.back();
+        }
+        return written;
+    }
+};
+
 // Item counts under the keys prefix + 1, 4, 7 ... 58 (as text: ..._10, _13, _16, _19, _22 ... _37,
 // _4, _40, _43, _46, _49 ...), _13 holding 31337, _19 99051, _40 22026 and _43 23674, between the lock
 // states and the version: 691 bytes in the first format with the prefix "KXP_Item_count_".
@@ -228,19 +257,9 @@ TEST(SGUserDefaultFirstSalvage, AKeyReadTwiceIsSettledByTheKeysAroundItOrTheChec
 // to any other byte, or cut off. The checksum's eight digits of that line tell the damaged copy,
 // whatever else the line holds, and the other reads as written.
 TEST(SGUserDefaultFirstSalvage, TheChecksumOfTheLastLineRuleFourFindsTellsTheDamagedCopy) {
-    SGUserDefaultStore counts("unused");
-    counts.setInteger("KXP_Item_count_13", 5);
-    counts.setInteger("KXP_Item_count_16", 7);
-    counts.setInteger("KXP_Item_count_19", 9);
-    SGUserDefaultStore locks("unused");
-    for (int n = 10; n <= 21; ++n) {
-        locks.setBool("KXP_Lock_" + std::to_string(n), n % 2 == 0);
-    }
-    struct Copy {
-        const SGUserDefaultStore* store;
-        std::string from;
-        std::string to;
-    };
+    const CopyStores stores;
+    const SGUserDefaultStore& counts = stores.counts;
+    const SGUserDefaultStore& locks = stores.locks;
     std::vector<Copy> copies = {{&locks, "KXP_Lock_10", "KXP_Lock_11"}};
     for (const char* from : {"13", "16", "19"}) {
         for (const char* to : {"13", "16", "19"}) {
@@ -254,8 +273,8 @@ TEST(SGUserDefaultFirstSalvage, TheChecksumOfTheLastLineRuleFourFindsTellsTheDam
         const std::string written = serializeFormatOne(copy.store->entries());
         const std::size_t lastLine = written.rfind("end ");
         const std::size_t checksumAt = written.size() - 9;
-        std::string changed = written;
-        changed[changed.find(copy.from) + copy.from.size() - 1] = copy.to.back();
+        const std::string changed = copy.made(written);
+        ASSERT_EQ(copy.from.empty(), changed == written) << copy.from;
         std::vector<std::string> damaged = {changed, changed.substr(0, changed.size() - 1)};
         for (std::size_t at = lastLine; at < written.size(); ++at) {
             // The checksum's digits stay whole.
@@ -297,19 +316,9 @@ TEST(SGUserDefaultFirstSalvage, TheChecksumOfTheLastLineRuleFourFindsTellsTheDam
 // inserted between "end " and the checksum reads as a changed count byte does (no last line), and a
 // byte after the line end leaves none at the file's end.
 TEST(SGUserDefaultFirstSalvage, OneByteDeletedOrInsertedInTheLastLineCostsNoEntry) {
-    SGUserDefaultStore counts("unused");
-    counts.setInteger("KXP_Item_count_13", 5);
-    counts.setInteger("KXP_Item_count_16", 7);
-    counts.setInteger("KXP_Item_count_19", 9);
-    SGUserDefaultStore locks("unused");
-    for (int n = 10; n <= 21; ++n) {
-        locks.setBool("KXP_Lock_" + std::to_string(n), n % 2 == 0);
-    }
-    struct Copy {
-        const SGUserDefaultStore* store;
-        std::string from;
-        std::string to;
-    };
+    const CopyStores stores;
+    const SGUserDefaultStore& counts = stores.counts;
+    const SGUserDefaultStore& locks = stores.locks;
     const std::vector<Copy> copies = {{&counts, "", ""},
                                       {&locks, "", ""},
                                       {&counts, "KXP_Item_count_13", "KXP_Item_count_19"},
@@ -323,10 +332,8 @@ TEST(SGUserDefaultFirstSalvage, OneByteDeletedOrInsertedInTheLastLineCostsNoEntr
         const std::string written = serializeFormatOne(copy.store->entries());
         const std::size_t lastLine = written.rfind("end ");
         const std::size_t checksumAt = written.size() - 9;
-        std::string changed = written;
-        if (!copy.from.empty()) {
-            changed[changed.find(copy.from) + copy.from.size() - 1] = copy.to.back();
-        }
+        const std::string changed = copy.made(written);
+        ASSERT_EQ(copy.from.empty(), changed == written) << copy.from;
         // Each damaged store, and whether the copy must be told apart there.
         std::vector<std::pair<std::string, bool>> damaged;
         for (std::size_t at = lastLine; at < written.size(); ++at) {
