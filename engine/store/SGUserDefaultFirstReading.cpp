@@ -191,10 +191,7 @@ FirstReading::FirstReading(const std::string& bytes)
     m_lastLine = std::max(m_entriesStart, last == std::string::npos ? bytes.size() : last);
     const std::size_t words = bytes.size() / 64 + 1;
     m_lineEndBits.assign(words, 0);
-    for (const char* at = bytes.data(); (at = static_cast<const char*>(
-                                             std::memchr(at, '\n', bytes.size() - static_cast<std::size_t>(at - bytes.data())))) != nullptr;
-         ++at) {
-        const std::size_t place = static_cast<std::size_t>(at - bytes.data());
+    for (std::size_t place = bytes.find('\n'); place != std::string::npos; place = bytes.find('\n', place + 1)) {
         m_lineEndBits[place / 64] |= std::uint64_t{1} << (place % 64);
     }
     m_nextLineEndWord.resize(words);
@@ -213,6 +210,7 @@ FirstReading::FirstReading(const std::string& bytes)
         }
     });
 }
+
 bool FirstReading::valueSuits(char kind, std::size_t from, std::size_t length) {
     return kind == 'i' ? m_integers.holds(from, length)
                        : isKind(kind) && valueFault(kind, m_bytes.data() + from, length) == nullptr;
@@ -296,11 +294,7 @@ struct FirstReading::BestReadings {
     const Cost takeCosts[2] = {costOf(Piece{true, true, false}), costOf(Piece{true, true, true})};
     const Cost mendCosts[2] = {costOf(Piece{false, true, false}), costOf(Piece{false, true, true})};
     const Cost openCost = costOf(Piece{false, false, false});
-    const Cost unreachedCost = [] {
-        Cost cost;
-        cost.fill(unreached);
-        return cost;
-    }();
+    Cost unreachedCost;
     // The least sums of the measures from the header's end to each place, where a piece starts, and
     // from there to the last line (its damaged state kept at each block's start).
     std::vector<Cost> fromReady;
@@ -312,6 +306,7 @@ struct FirstReading::BestReadings {
     explicit BestReadings(FirstReading& read)
         : reading(read), places(placesOf(read)), count(static_cast<Index>(places.size())), last(count - 1),
           flags(count, 0), entryEnd(count, 0) {
+        unreachedCost.fill(unreached);
         markWholeEntries();
         markMends();
         sumFromTheHeader();

@@ -66,10 +66,9 @@ struct FirstKeysRead {
                 changes = singleByteChanges(bytes, lastLine, stored);
             }
         }
-        const std::string_view key = keyOf(index);
-        const std::size_t at = static_cast<std::size_t>(key.data() - bytes.data());
+        const Span span = spanOf(index);
         return std::any_of(changes.begin(), changes.end(), [&](const std::pair<std::size_t, std::uint8_t>& change) {
-            return change.first >= at && change.first - at < key.size();
+            return change.first >= span.key && change.first - span.key < span.keyLength;
         });
     }
 };
@@ -350,16 +349,19 @@ bool firstOnlyTheLastLine(FirstSalvageRun& run) {
     for (Span span; readSpan(bytes, at, span, nullptr) == nullptr; at = span.end) {
         chain.push_back(span);
     }
-    const std::string trailer = trailerText(chain.size(), checksum(bytes, at));
-    if (bytes.size() - at != trailer.size()) {
-        return false;
-    }
-    std::size_t differences = 0;
-    for (std::size_t k = 0; k < trailer.size(); ++k) {
-        differences += bytes[at + k] != trailer[k] ? 1 : 0;
-    }
-    if (differences > 1) {
-        return false;
+    {
+        // Freed before the keys are settled.
+        const std::string trailer = trailerText(chain.size(), checksum(bytes, at));
+        if (bytes.size() - at != trailer.size()) {
+            return false;
+        }
+        std::size_t differences = 0;
+        for (std::size_t k = 0; k < trailer.size(); ++k) {
+            differences += bytes[at + k] != trailer[k] ? 1 : 0;
+        }
+        if (differences > 1) {
+            return false;
+        }
     }
     run.spans = std::move(chain);
     firstSettleKeys(run);
