@@ -308,9 +308,9 @@ struct FirstReading::BestReadings {
           flags(count, 0), entryEnd(count, 0) {
         unreachedCost.fill(unreached);
         markWholeEntries();
-        markMends();
-        sumFromTheHeader();
-        sumToTheLastLine();
+        markEntriesMended();
+        measuresFromTheHeader();
+        measuresToTheLastLine();
         keepTheBestPieces();
         coverTheBestPieces();
         addEntriesBeforeDamagedStretches();
@@ -429,7 +429,7 @@ struct FirstReading::BestReadings {
 
     // Rule 5's explained entries: the targets that a damaged stretch starting where a whole entry starts
     // reaches as that entry mended (rule 7's mends), each target once.
-    void markMends() {
+    void markEntriesMended() {
         NextStarts next{0, 0};
         for (Index at = 0; at < last; ++at) {
             nextStartsAfter(at, next);
@@ -451,7 +451,7 @@ struct FirstReading::BestReadings {
     // damaged: inside a stretch that started before it and explains no entry. The damaged states are
     // running minima: from the header, the least of the ready costs before plus opening a stretch; to
     // the last line, the least of the ready costs at the places after where a stretch closes.
-    void sumFromTheHeader() {
+    void measuresFromTheHeader() {
         fromReady.assign(count, unreachedCost);
         fromReady[0] = Cost{};
         Cost fromDamaged = unreachedCost;
@@ -471,7 +471,7 @@ struct FirstReading::BestReadings {
     }
 
     // Rule 5's measures summed to the last line, stepping back.
-    void sumToTheLastLine() {
+    void measuresToTheLastLine() {
         toReady.assign(count, unreachedCost);
         toDamagedAtBlocks.assign(static_cast<std::size_t>(last / kBlock) + 1, unreachedCost);
         toReady[last] = Cost{};
@@ -596,7 +596,7 @@ struct FirstReading::BestReadings {
     }
 
     // Rule 6: the entries every best reading takes, in the order of the file.
-    std::vector<Span> taken() const {
+    std::vector<Span> takenByEveryBest() const {
         return countedFirst<Span>([&](auto&& take) {
             Count covered = 0;
             for (Index at = 0, index = 0; at < last; ++at) {
@@ -614,9 +614,9 @@ std::vector<Span> FirstReading::taken() {
     // A place is a byte of the file, and the sums stay below three times the count of places, so below
     // 1 GiB both fit in 32 bits (a store is far smaller; the larger sizes keep 64).
     if (m_bytes.size() < (std::size_t{1} << 30)) {
-        return BestReadings<std::uint32_t, std::int32_t>(*this).taken();
+        return BestReadings<std::uint32_t, std::int32_t>(*this).takenByEveryBest();
     }
-    return BestReadings<std::size_t, long>(*this).taken();
+    return BestReadings<std::size_t, long>(*this).takenByEveryBest();
 }
 
 } // namespace userdefaults
