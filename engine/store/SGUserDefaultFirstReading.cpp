@@ -132,8 +132,7 @@ bool firstFormatLastLineChecksum(const std::string& bytes, std::size_t lastLine,
 std::size_t firstFormatLastLineAt(const std::string& bytes) {
     const std::size_t longest = 4 + 20 + 1 + 8 + 1;
     const std::size_t start = headerEnd(bytes);
-    const std::vector<std::pair<std::size_t, int>> places =
-        lastLinePlaces(bytes, bytes.size() > start + longest ? bytes.size() - longest : start);
+    const auto places = lastLinePlaces(bytes, bytes.size() > start + longest ? bytes.size() - longest : start);
     if (places.size() <= 1) {
         return places.empty() ? std::string::npos : places[0].first;
     }
@@ -254,15 +253,14 @@ std::size_t FirstReading::nextWholeStart(std::size_t place) const {
     return place < m_lastLine ? m_lastLine : std::string::npos;
 }
 
-// Rules 5 and 6, step by step, with places and entries counted in Index and the measures summed in
-// Count. Per place, what is kept through the passes: 4-byte places and entry ends, two costs of 16
-// bytes and a byte of flags, 41 bytes (the cover counts, 4 more, only once the costs are freed); a line
-// holds at most one place where an entry starts, at least 6 bytes long, and an entry ends where another
-// starts unless its line is at least 7 bytes long, so there are at most 2 places per 7 bytes (see
-// docs/progress-store.md, "What reading a damaged file costs"). What a pass needs of its neighbours is
-// worked out as it goes: the next places where a whole entry starts, what taking an entry costs, and
-// the running minima of the damaged states (the suffix one by blocks, from costs kept at every block's
-// start).
+// Rules 5 and 6, step by step. Per place, what is kept through the passes: 4-byte places and entry
+// ends, two costs of 16 bytes and a byte of flags, 41 bytes (the cover counts, 4 more, only once the
+// costs are freed); a line holds at most one place where an entry starts, at least 6 bytes long, and an
+// entry ends where another starts unless its line is at least 7 bytes long, so there are at most 2
+// places per 7 bytes (see docs/progress-store.md, "What reading a damaged file costs"). What a pass
+// needs of its neighbours is worked out as it goes: the next places where a whole entry starts, what
+// taking an entry costs, and the running minima of the damaged states (the suffix one by blocks, from
+// costs kept at every block's start).
 template <typename Index, typename Count>
 struct FirstReading::BestReadings {
     using Cost = std::array<Count, kMeasureCount>;
@@ -285,7 +283,6 @@ struct FirstReading::BestReadings {
     FirstReading& reading;
     // The places (placesOf), their flags, and per place where a whole entry starts, the place it ends.
     std::vector<Index> places;
-    const Index count;
     const Index last;
     std::vector<std::uint8_t> flags;
     std::vector<Index> entryEnd;
@@ -304,8 +301,8 @@ struct FirstReading::BestReadings {
     std::vector<Count> covering;
 
     explicit BestReadings(FirstReading& read)
-        : reading(read), places(placesOf(read)), count(static_cast<Index>(places.size())), last(count - 1),
-          flags(count, 0), entryEnd(count, 0) {
+        : reading(read), places(placesOf(read)), last(static_cast<Index>(places.size() - 1)), flags(places.size(), 0),
+          entryEnd(places.size(), 0) {
         unreachedCost.fill(unreached);
         markWholeEntries();
         markEntriesMended();
@@ -452,7 +449,7 @@ struct FirstReading::BestReadings {
     // running minima: from the header, the least of the ready costs before plus opening a stretch; to
     // the last line, the least of the ready costs at the places after where a stretch closes.
     void measuresFromTheHeader() {
-        fromReady.assign(count, unreachedCost);
+        fromReady.assign(places.size(), unreachedCost);
         fromReady[0] = Cost{};
         Cost fromDamaged = unreachedCost;
         NextStarts next{0, 0};
@@ -472,7 +469,7 @@ struct FirstReading::BestReadings {
 
     // Rule 5's measures summed to the last line, stepping back.
     void measuresToTheLastLine() {
-        toReady.assign(count, unreachedCost);
+        toReady.assign(places.size(), unreachedCost);
         toDamagedAtBlocks.assign(static_cast<std::size_t>(last / kBlock) + 1, unreachedCost);
         toReady[last] = Cost{};
         Cost toDamaged = Cost{};
@@ -516,7 +513,7 @@ struct FirstReading::BestReadings {
         const Cost best = fromReady[last];
         reading.m_damagedStarts.clear();
         // The damaged costs to the last line from the places of the current block and the one after it.
-        std::vector<Cost> toDamagedInBlock(std::min<std::size_t>(kBlock, count) + 1);
+        std::vector<Cost> toDamagedInBlock(std::min<std::size_t>(kBlock, places.size()) + 1);
         Index blockStart = 0;
         Cost fromDamaged = unreachedCost;
         NextStarts next{0, 0};
@@ -561,7 +558,7 @@ struct FirstReading::BestReadings {
     // Rule 6: every piece of some best reading, as the places it covers: an entry is in every best
     // reading where it is the only such piece covering the place it starts at.
     void coverTheBestPieces() {
-        covering.assign(static_cast<std::size_t>(count) + 1, 0);
+        covering.assign(places.size() + 1, 0);
         const auto cover = [&](Index from, Index to) {
             ++covering[from];
             --covering[to];

@@ -259,8 +259,7 @@ FirstKeysRead firstReadKeys(FirstSalvageRun& run) {
             readUntaken(from, 0);
             std::size_t at = from;
             for (Span span; at < to && firstEntryBounds(run.bytes, at, to, span) == nullptr &&
-                            !reading->holdsLineEnd(span.key, span.keyLength);
-                 at = span.end) {
+                            !reading->holdsLineEnd(span.key, span.keyLength); at = span.end) {
                 put(FirstFormatKeyRead{at, 0u});
             }
             readUntaken(to, at);
