@@ -190,7 +190,8 @@ FirstReading::FirstReading(const std::string& bytes)
     m_lastLine = std::max(m_entriesStart, last == std::string::npos ? bytes.size() : last);
     const std::size_t words = bytes.size() / 64 + 1;
     m_lineEndBits.assign(words, 0);
-    for (std::size_t place = bytes.find('\n'); place != std::string::npos; place = bytes.find('\n', place + 1)) {
+    const std::string_view view(bytes);
+    for (std::size_t place = view.find('\n'); place != std::string::npos; place = view.find('\n', place + 1)) {
         m_lineEndBits[place / 64] |= std::uint64_t{1} << (place % 64);
     }
     m_nextLineEndWord.resize(words);
