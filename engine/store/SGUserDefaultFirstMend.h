@@ -21,8 +21,11 @@ struct FirstMend {
     std::size_t end = 0;
     // The changed bytes: where, and what each is read as.
     std::array<std::pair<std::size_t, char>, 2> changes{};
-    std::size_t changeCount = 0;
+    // Its key's length, and where its key starts from start (right after its first line as mended).
+    std::size_t keyLength = 0;
     std::uint32_t sumChange = 0;
+    std::uint8_t keyAt = 0;
+    std::uint8_t changeCount = 0;
 };
 
 // Every way to read bytes[from, to) as one entry with at most two changed bytes of its first line and
