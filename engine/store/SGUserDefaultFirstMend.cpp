@@ -239,6 +239,152 @@ struct StretchMends {
     }
 };
 
+// Rule 7 in a store whose bytes do not give its last line's checksum: the readings of one mended
+// stretch or two, whole entries around them, that the last line confirms.
+struct ConfirmedReadings {
+    const std::string& bytes;
+    FirstReading& reading;
+    const std::vector<FirstReading::Whole>& whole = reading.whole();
+    const std::size_t lastLine = reading.lastLine();
+    // The places the whole entries from the header reach one after another, each with the entries
+    // before it; and per whole entry, how many whole entries from it on reach the last line (0: none).
+    std::vector<std::size_t> fromHeader{};
+    std::vector<std::size_t> toLastLine{};
+    std::vector<FirstMend> mends{};
+    // The keys as a save writes them, increasing: per place the whole entries from the header reach,
+    // whether theirs do up to it; per whole entry that reaches the last line, whether those from it on
+    // do. Worked out at the first reading confirmed (most damaged files have none).
+    std::vector<bool> risingFromHeader{};
+    std::vector<bool> risingToLastLine{};
+    // The readings the last line confirms, weighed (their keys' order worked out for those alone).
+    std::vector<FirstConfirmed> weighed{};
+
+    // The whole entries that follow one another from the header, and those that do to the last line.
+    void followWholeEntries() {
+        fromHeader.push_back(reading.entriesStart());
+        for (std::size_t index; (index = reading.wholeAt(fromHeader.back())) != std::string::npos;) {
+            fromHeader.push_back(whole[index].end);
+        }
+        toLastLine.assign(whole.size(), 0);
+        for (std::size_t index = whole.size(); index-- > 0;) {
+            const std::size_t next = reading.wholeAt(whole[index].end);
+            toLastLine[index] = whole[index].end == lastLine ? 1 : next != std::string::npos && toLastLine[next] > 0 ? toLastLine[next] + 1 : 0;
+        }
+    }
+    // The mends of each stretch from where a best reading of rule 5 has a damaged stretch (or the entry
+    // before one) to one of the next two places where a whole entry starts, or to the last line.
+    void mendStretches() {
+        for (const std::size_t from : reading.damagedStarts()) {
+            std::size_t to = from;
+            for (int next = 0; next < 2 && to != std::string::npos && to < lastLine; ++next) {
+                to = reading.nextWholeStart(to);
+                const std::size_t own = reading.wholeAt(from);
+                if (to != std::string::npos && (own == std::string::npos || whole[own].end != to)) {
+                    StretchMends(bytes, reading, from, to, &mends, lastLine).search();
+                }
+            }
+            if (to != lastLine && from < lastLine) {
+                StretchMends(bytes, reading, from, lastLine, &mends, lastLine).search();
+            }
+        }
+    }
+    // How many whole entries lead one after another from the header to place, npos where none do.
+    std::size_t entriesBefore(std::size_t place) const {
+        const auto found = std::lower_bound(fromHeader.begin(), fromHeader.end(), place);
+        return found != fromHeader.end() && *found == place ? static_cast<std::size_t>(found - fromHeader.begin())
+                                                             : std::string::npos;
+    }
+    // How many whole entries lead one after another from place to the last line, npos where none do.
+    std::size_t entriesAfter(std::size_t place) const {
+        if (place == lastLine) {
+            return 0;
+        }
+        const std::size_t index = reading.wholeAt(place);
+        return index != std::string::npos && toLastLine[index] > 0 ? toLastLine[index] : std::string::npos;
+    }
+    // The readings of one mend or two whose entries number the last line's count and whose changed bytes
+    // make up the difference between its checksum and theirs, weighed.
+    void confirmReadings(std::uint64_t count, std::uint32_t difference) {
+        for (const FirstMend& first : mends) {
+            const std::size_t before = entriesBefore(first.start);
+            if (before == std::string::npos) {
+                continue;
+            }
+            const std::size_t after = entriesAfter(first.end);
+            if (after != std::string::npos && first.sumChange == difference && before + 1 + after == count) {
+                weighed.push_back({first.changeCount, keysIncrease(first, nullptr), {{first}, 1}});
+            }
+            for (const FirstMend& second : mends) {
+                if (second.start < first.end || (first.sumChange ^ second.sumChange) != difference) {
+                    continue;
+                }
+                // Whole entries lead one after another from the one mend to the other.
+                const std::size_t last = entriesAfter(second.end);
+                std::size_t at = first.end;
+                std::size_t between = 0;
+                for (; at < second.start && reading.wholeAt(at) != std::string::npos; ++between) {
+                    at = whole[reading.wholeAt(at)].end;
+                }
+                if (last != std::string::npos && at == second.start && before + 2 + between + last == count) {
+                    const std::size_t changes = first.changeCount + second.changeCount;
+                    weighed.push_back({changes, keysIncrease(first, &second), {{first, second}, 2}});
+                }
+            }
+        }
+    }
+    std::string_view keyOf(std::size_t index) const {
+        const Span span = reading.wholeSpan(index);
+        return std::string_view(bytes).substr(span.key, span.keyLength);
+    }
+    // Whether the keys of the reading of one mend or two, whole entries around them, increase. A mend's
+    // key is as it stands: its changes lie in its first line and at its end.
+    bool keysIncrease(const FirstMend& first, const FirstMend* second) {
+        if (risingFromHeader.empty()) {
+            risingFromHeader.assign(fromHeader.size(), true);
+            for (std::size_t k = 2; k < fromHeader.size(); ++k) {
+                risingFromHeader[k] = risingFromHeader[k - 1] &&
+                                      keyOf(reading.wholeAt(fromHeader[k - 2])) < keyOf(reading.wholeAt(fromHeader[k - 1]));
+            }
+            risingToLastLine.assign(whole.size(), false);
+            for (std::size_t index = whole.size(); index-- > 0;) {
+                const std::size_t next = reading.wholeAt(whole[index].end);
+                risingToLastLine[index] = whole[index].end == lastLine ||
+                                          (next != std::string::npos && toLastLine[next] > 0 && risingToLastLine[next] &&
+                                           keyOf(index) < keyOf(next));
+            }
+        }
+        const std::size_t before = entriesBefore(first.start);
+        if (!risingFromHeader[before]) {
+            return false;
+        }
+        std::string_view previous = before > 0 ? keyOf(reading.wholeAt(fromHeader[before - 1])) : std::string_view();
+        bool any = before > 0;
+        const auto follows = [&](std::string_view key) {
+            const bool rises = !any || previous < key;
+            previous = key;
+            any = true;
+            return rises;
+        };
+        const auto mendedKey = [&](const FirstMend& m) { return std::string_view(bytes).substr(m.start + m.keyAt, m.keyLength); };
+        if (!follows(mendedKey(first))) {
+            return false;
+        }
+        std::size_t at = first.end;
+        if (second != nullptr) {
+            for (; at < second->start; at = whole[reading.wholeAt(at)].end) {
+                if (!follows(keyOf(reading.wholeAt(at)))) {
+                    return false;
+                }
+            }
+            if (!follows(mendedKey(*second))) {
+                return false;
+            }
+            at = second->end;
+        }
+        return at == lastLine || (follows(keyOf(reading.wholeAt(at))) && risingToLastLine[reading.wholeAt(at)]);
+    }
+};
+
 } // namespace
 
 bool firstFormatMendable(const std::string& bytes, FirstReading& reading, std::size_t from, std::size_t to) {
@@ -270,172 +416,27 @@ std::size_t firstConfirmedChoice(const std::vector<FirstConfirmed>& readings) {
 }
 
 bool mendsConfirmedByTheLastLine(const std::string& bytes, FirstReading& reading, FirstConfirmedMends& found) {
-    const std::size_t lastLine = reading.lastLine();
     std::uint64_t count = 0;
     std::uint32_t stored = 0;
-    const std::vector<std::size_t>& suspects = reading.damagedStarts();
-    if (!firstFormatLastLineSum(bytes, lastLine, count, stored) || suspects.empty() ||
-        suspects.size() > FirstReading::kMostDamagedStarts) {
+    const std::size_t damaged = reading.damagedStarts().size();
+    if (!firstFormatLastLineSum(bytes, reading.lastLine(), count, stored) || damaged == 0 ||
+        damaged > FirstReading::kMostDamagedStarts) {
         return false;
     }
-    const std::uint32_t difference = checksum(bytes, lastLine) ^ stored;
+    const std::uint32_t difference = checksum(bytes, reading.lastLine()) ^ stored;
     if (difference == 0) {
         return false;
     }
-    const std::vector<FirstReading::Whole>& whole = reading.whole();
-    // The places the whole entries from the header reach one after another, each with the entries
-    // before it; and per whole entry, how many whole entries from it on reach the last line (0: none).
-    std::vector<std::size_t> fromHeader;
-    for (std::size_t at = reading.entriesStart();;) {
-        fromHeader.push_back(at);
-        const std::size_t index = reading.wholeAt(at);
-        if (index == std::string::npos) {
-            break;
-        }
-        at = whole[index].end;
-    }
-    std::vector<std::size_t> toLastLine(whole.size(), 0);
-    for (std::size_t index = whole.size(); index-- > 0;) {
-        const std::size_t next = reading.wholeAt(whole[index].end);
-        toLastLine[index] = whole[index].end == lastLine ? 1 : next != std::string::npos && toLastLine[next] > 0 ? toLastLine[next] + 1 : 0;
-    }
-    const auto entriesBefore = [&fromHeader](std::size_t place) {
-        const auto found = std::lower_bound(fromHeader.begin(), fromHeader.end(), place);
-        return found != fromHeader.end() && *found == place ? static_cast<std::size_t>(found - fromHeader.begin())
-                                                             : std::string::npos;
-    };
-    const auto entriesAfter = [&](std::size_t place) {
-        if (place == lastLine) {
-            return std::size_t{0};
-        }
-        const std::size_t index = reading.wholeAt(place);
-        return index != std::string::npos && toLastLine[index] > 0 ? toLastLine[index] : std::string::npos;
-    };
-    std::vector<FirstMend> mends;
-    for (const std::size_t from : suspects) {
-        std::size_t to = from;
-        for (int next = 0; next < 2 && to != std::string::npos && to < lastLine; ++next) {
-            to = reading.nextWholeStart(to);
-            const std::size_t own = reading.wholeAt(from);
-            if (to != std::string::npos && (own == std::string::npos || whole[own].end != to)) {
-                const std::vector<FirstMend> found = firstFormatMends(bytes, reading, from, to, lastLine);
-                mends.insert(mends.end(), found.begin(), found.end());
-            }
-        }
-        if (to != lastLine && from < lastLine) {
-            const std::vector<FirstMend> found = firstFormatMends(bytes, reading, from, lastLine, lastLine);
-            mends.insert(mends.end(), found.begin(), found.end());
-        }
-    }
-    // The keys as a save writes them, increasing: per place the whole entries from the header reach,
-    // whether theirs do up to it; per whole entry that reaches the last line, whether those from it on
-    // do. Worked out at the first reading confirmed (most damaged files have none).
-    const auto keyOf = [&](std::size_t index) {
-        const Span span = reading.wholeSpan(index);
-        return std::string_view(bytes).substr(span.key, span.keyLength);
-    };
-    std::vector<bool> risingFromHeader;
-    std::vector<bool> risingToLastLine;
-    const auto knowRising = [&]() {
-        if (!risingFromHeader.empty()) {
-            return;
-        }
-        risingFromHeader.assign(fromHeader.size(), true);
-        for (std::size_t k = 2; k < fromHeader.size(); ++k) {
-            risingFromHeader[k] = risingFromHeader[k - 1] &&
-                                  keyOf(reading.wholeAt(fromHeader[k - 2])) < keyOf(reading.wholeAt(fromHeader[k - 1]));
-        }
-        risingToLastLine.assign(whole.size(), false);
-        for (std::size_t index = whole.size(); index-- > 0;) {
-            const std::size_t next = reading.wholeAt(whole[index].end);
-            risingToLastLine[index] = whole[index].end == lastLine ||
-                                      (next != std::string::npos && toLastLine[next] > 0 && risingToLastLine[next] &&
-                                       keyOf(index) < keyOf(next));
-        }
-    };
-    // The key a mended stretch reads, where the mend found it: its changes lie in its first line and at
-    // its end, so its key's bytes are as they stand.
-    const auto mendedKey = [&bytes](const FirstMend& mend) {
-        return std::string_view(bytes).substr(mend.start + mend.keyAt, mend.keyLength);
-    };
-    // Whether the keys of the reading of one mend or two, whole entries around them, increase.
-    const auto keysIncrease = [&](const FirstMend& first, const FirstMend* second) {
-        knowRising();
-        const std::size_t before = entriesBefore(first.start);
-        if (!risingFromHeader[before]) {
-            return false;
-        }
-        std::string_view previous = before > 0 ? keyOf(reading.wholeAt(fromHeader[before - 1])) : std::string_view();
-        bool any = before > 0;
-        const auto follows = [&](std::string_view key) {
-            const bool rises = !any || previous < key;
-            previous = key;
-            any = true;
-            return rises;
-        };
-        if (!follows(mendedKey(first))) {
-            return false;
-        }
-        std::size_t at = first.end;
-        if (second != nullptr) {
-            for (; at < second->start; at = whole[reading.wholeAt(at)].end) {
-                if (!follows(keyOf(reading.wholeAt(at)))) {
-                    return false;
-                }
-            }
-            if (!follows(mendedKey(*second))) {
-                return false;
-            }
-            at = second->end;
-        }
-        return at == lastLine || (follows(keyOf(reading.wholeAt(at))) && risingToLastLine[reading.wholeAt(at)]);
-    };
-    // The readings the last line confirms, one mend or two with whole entries between them, each weighed
-    // by its changed bytes and whether its keys increase (worked out for those alone: a chance match).
-    std::vector<std::array<const FirstMend*, 2>> confirmedReadings;
-    std::vector<FirstConfirmed> weighed;
-    const auto confirmed = [&](const FirstMend* first, const FirstMend* second) {
-        confirmedReadings.push_back({first, second});
-        const std::size_t changes = first->changeCount + (second ? second->changeCount : 0);
-        weighed.push_back({changes, keysIncrease(*first, second)});
-    };
-    for (const FirstMend& first : mends) {
-        const std::size_t before = entriesBefore(first.start);
-        if (before == std::string::npos) {
-            continue;
-        }
-        const std::size_t after = entriesAfter(first.end);
-        if (after != std::string::npos && first.sumChange == difference && before + 1 + after == count) {
-            confirmed(&first, nullptr);
-        }
-        for (const FirstMend& second : mends) {
-            if (second.start < first.end || (first.sumChange ^ second.sumChange) != difference) {
-                continue;
-            }
-            const std::size_t last = entriesAfter(second.end);
-            std::size_t at = first.end;
-            std::size_t between = 0;
-            while (at < second.start && reading.wholeAt(at) != std::string::npos) {
-                at = whole[reading.wholeAt(at)].end;
-                ++between;
-            }
-            if (last != std::string::npos && at == second.start && before + 2 + between + last == count) {
-                confirmed(&first, &second);
-            }
-        }
-    }
-    const std::size_t chosen = firstConfirmedChoice(weighed);
+    ConfirmedReadings readings{bytes, reading};
+    readings.followWholeEntries();
+    readings.mendStretches();
+    readings.confirmReadings(count, difference);
+    const std::size_t chosen = firstConfirmedChoice(readings.weighed);
     if (chosen == std::string::npos) {
         return false;
     }
-    const std::array<const FirstMend*, 2>& best = confirmedReadings[chosen];
-    found = FirstConfirmedMends{};
-    for (const FirstMend* mend : best) {
-        if (mend != nullptr) {
-            found.mends[found.count++] = *mend;
-        }
-    }
-    return readWithConfirmedMends(bytes, reading.entriesStart(), lastLine, found, nullptr);
+    found = readings.weighed[chosen].mends;
+    return readWithConfirmedMends(bytes, reading.entriesStart(), reading.lastLine(), found, nullptr);
 }
 
 bool readWithConfirmedMends(const std::string& bytes, std::size_t entriesStart, std::size_t lastLine,
