@@ -43,204 +43,358 @@ struct MendDigit {
     bool leads;
 };
 
-// Every way to read bytes[from, to) as one entry with at most two changed bytes of its first line and
-// its last line end: one anywhere in that line (its kind, a space, a length's place, its line end) or
-// the last line end alone, or two among its lengths' places, its kind byte and its last line end (a
-// length's place holding a space, a line end or any other byte that is no digit is a digit changed);
-// its lengths without leading zeros and filling the stretch exactly, its key holding no line end and
-// its value suiting its kind. The first line's layout (where its second space and its line end stand)
-// is tried at each place that the bytes allow with those changes: a few places, since each byte that
-// is no digit among the lengths is a change. Hands each to visit (its sumChange 0) and returns false
-// as soon as visit does, else true.
-template <typename Visit>
-bool forEachFirstFormatMend(const std::string& bytes, FirstReading& reading, std::size_t from, std::size_t to,
-                            Visit&& visit) {
-    if (to <= from || to - from < 7) {
-        return true;
-    }
+// Rule 7's mends of bytes[from, to) (firstFormatMends): each layout of the first line (where its second
+// space and its line end stand) whose own change and the digits its lengths' bytes that are no digit
+// force come to at most two changes (a few layouts), then its kind and lengths. Into found, or with no
+// found only up to the first.
+struct StretchMends {
+    StretchMends(const std::string& bytes, FirstReading& reading, std::size_t from, std::size_t to,
+                 std::vector<FirstMend>* found, std::size_t summed)
+        : bytes(bytes), reading(reading), from(from), to(to), found(found), summed(summed) {}
+
+    const std::string& bytes;
+    FirstReading& reading;
+    const std::size_t from;
+    const std::size_t to;
+    std::vector<FirstMend>* const found;
+    const std::size_t summed;
     const char* const at = bytes.data() + from;
     const std::size_t length = to - from;
-    // The key starts right after the line end and the last line end closes the stretch.
-    const std::size_t lastLineEnd = std::min(length - 2, kFurthestLineEnd);
-    const std::size_t endChanges = at[length - 1] == '\n' ? 0 : 1;
-    // nonDigits[k]: the bytes that are no digit among places 2 to k - 1.
-    std::size_t nonDigits[kFurthestLineEnd + 2] = {};
-    for (std::size_t place = 2; place <= lastLineEnd; ++place) {
-        nonDigits[place + 1] = nonDigits[place] + (isDigit(at[place]) ? 0 : 1);
+    // 1 where the last byte is no line end; per k, the bytes that are no digit among places 2 to k - 1.
+    std::size_t endChanges = 0;
+    std::size_t nonDigits[kFurthestLineEnd + 2];
+    // The layout tried: its line end, second space and own change (0: none), the room its lengths fill,
+    // the changes their bytes that are no digit force, and their places with the lengths they read.
+    std::size_t lineEnd = 0;
+    std::size_t space = 0;
+    std::size_t layoutChange = 0;
+    std::uint64_t room = 0;
+    std::size_t forced = 0;
+    MendDigit digits[2 * kMendDigits];
+    std::size_t count = 0;
+    std::uint64_t lengths[2] = {0, 0};
+
+    // Every layout that the bytes allow; false as soon as a mend is found with no found to keep it.
+    bool search() {
+        if (to <= from || length < 7) {
+            return true;
+        }
+        // The key starts right after the line end and the last line end closes the stretch.
+        const std::size_t lastLineEnd = std::min(length - 2, kFurthestLineEnd);
+        endChanges = at[length - 1] == '\n' ? 0 : 1;
+        nonDigits[2] = 0;
+        for (std::size_t place = 2; place <= lastLineEnd; ++place) {
+            nonDigits[place + 1] = nonDigits[place] + (isDigit(at[place]) ? 0 : 1);
+        }
+        // Lengths of as many digits as a layout gives them, without a leading zero, must be able to fill
+        // the room.
+        const auto lowest = [](std::size_t run) { return run > 1 ? kTens[run - 1] : 0; };
+        for (lineEnd = 5; lineEnd <= lastLineEnd; ++lineEnd) {
+            // Besides the space between the lengths, at most two bytes among them are no digit.
+            if (nonDigits[lineEnd] > 3) {
+                break;
+            }
+            room = length - 2 - lineEnd;
+            const std::size_t highestSpace = std::min(lineEnd - 2, kMendDigits + 2);
+            for (space = std::max<std::size_t>(3, lineEnd > kMendDigits + 1 ? lineEnd - kMendDigits - 1 : 0);
+                 space <= highestSpace; ++space) {
+                // A space on a digit leaves every other place a digit, or it is two changes with one more.
+                const bool spaceOnDigit = isDigit(at[space]);
+                if (spaceOnDigit && nonDigits[lineEnd] > 0) {
+                    continue;
+                }
+                forced = nonDigits[lineEnd] - (spaceOnDigit ? 0 : 1);
+                const std::size_t layoutChanges = (at[1] == ' ' ? 0 : 1) + (at[space] == ' ' ? 0 : 1) +
+                                                  (at[lineEnd] == '\n' ? 0 : 1);
+                const std::size_t keyRun = space - 2;
+                const std::size_t valueRun = lineEnd - space - 1;
+                if (layoutChanges > 1 ||
+                    (layoutChanges == 1 && (forced > 0 || endChanges > 0)) || forced + endChanges > 2 ||
+                    room < lowest(keyRun) + lowest(valueRun) || room > kTens[keyRun] - 1 + kTens[valueRun] - 1) {
+                    continue;
+                }
+                layoutChange = layoutChanges == 0 ? 0 : at[1] != ' ' ? 1 : at[space] != ' ' ? space : lineEnd;
+                if (!layout()) {
+                    return false;
+                }
+            }
+        }
+        return true;
     }
-    const auto emit = [&](const std::pair<std::size_t, char>* changes, std::size_t count) {
-        FirstMend mend;
-        mend.start = from;
-        mend.end = to;
-        for (std::size_t k = 0; k < count; ++k) {
-            mend.changes[mend.changeCount++] = {from + changes[k].first, changes[k].second};
+    // The mends of the layout at lineEnd and space: its own change alone, or two among its lengths'
+    // places, its kind byte and its last line end.
+    bool layout() {
+        // The lengths' places as they stand, and the lengths they read (a place holding no digit read as 0).
+        count = 0;
+        lengths[0] = lengths[1] = 0;
+        for (int which = 0; which < 2; ++which) {
+            const std::size_t first = which == 0 ? 2 : space + 1;
+            const std::size_t end = which == 0 ? space : lineEnd;
+            std::uint64_t place = 1;
+            for (std::size_t k = end; k-- > first; place *= 10) {
+                const int digit = isDigit(at[k]) ? at[k] - '0' : 0;
+                digits[count++] = {k, place, which, digit, !isDigit(at[k]), k == first && end - first > 1};
+                lengths[which] += place * static_cast<std::uint64_t>(digit);
+            }
         }
-        return visit(mend);
-    };
-    // The entry a layout and its lengths read as, where it suits: its key holds no line end, its value
-    // suits its kind.
-    const auto suits = [&](char kind, std::size_t lineEnd, std::uint64_t key, std::uint64_t value) {
-        const std::size_t keyAt = from + lineEnd + 1;
-        return key + value == length - 2 - lineEnd && !reading.holdsLineEnd(keyAt, static_cast<std::size_t>(key)) &&
-               reading.valueSuits(kind, keyAt + static_cast<std::size_t>(key), static_cast<std::size_t>(value));
-    };
-    for (std::size_t lineEnd = 5; lineEnd <= lastLineEnd; ++lineEnd) {
-        // Besides the space between the lengths, at most two bytes among them are no digit.
-        if (nonDigits[lineEnd] > 3) {
-            break;
-        }
-        const std::size_t lowestSpace = std::max<std::size_t>(3, lineEnd > kMendDigits + 1 ? lineEnd - kMendDigits - 1 : 0);
-        const std::size_t highestSpace = std::min(lineEnd - 2, kMendDigits + 2);
-        for (std::size_t space = lowestSpace; space <= highestSpace; ++space) {
-            // A space on a digit leaves every other place a digit, or it is two changes with one more.
-            const bool spaceOnDigit = isDigit(at[space]);
-            if (spaceOnDigit && nonDigits[lineEnd] > 0) {
+        // One change anywhere in the first line, the layout's: everything else stands as written.
+        return layoutChange != 0 ? mended(at[0], nullptr, 0, nullptr, 0) : twoChanges();
+    }
+    // Two changes among the lengths' places, the kind byte and the last line end: none, one or two of
+    // those places (every one holding no digit among them), solved for the lengths to fill the room.
+    bool twoChanges() {
+        const std::uint64_t sum = lengths[0] + lengths[1];
+        // The digit place d needs for the lengths to fill the room, the others as they are (-1: none).
+        const auto solve = [&](const MendDigit& d, std::uint64_t others) {
+            const bool fits = room >= others && (room - others) % d.place == 0 && (room - others) / d.place <= 9;
+            return fits ? static_cast<int>((room - others) / d.place) : -1;
+        };
+        for (const char kind : {'b', 'i', 's'}) {
+            const std::size_t kindChanges = at[0] == kind ? 0 : 1;
+            if (kindChanges + forced + endChanges > 2) {
                 continue;
             }
-            const std::size_t forced = nonDigits[lineEnd] - (spaceOnDigit ? 0 : 1);
-            const std::size_t layoutChanges = (at[1] == ' ' ? 0 : 1) + (at[space] == ' ' ? 0 : 1) +
-                                              (at[lineEnd] == '\n' ? 0 : 1);
-            const std::uint64_t room = length - 2 - lineEnd;
-            // Lengths of as many digits as this layout gives them, without a leading zero, must be able to
-            // fill the room.
-            const auto lowest = [&](std::size_t run) { return run > 1 ? kTens[run - 1] : 0; };
-            const std::size_t keyRun = space - 2;
-            const std::size_t valueRun = lineEnd - space - 1;
-            if (layoutChanges > 1 || (layoutChanges == 1 && (forced > 0 || endChanges > 0)) ||
-                forced + endChanges > 2 || room < lowest(keyRun) + lowest(valueRun) ||
-                room > kTens[keyRun] - 1 + kTens[valueRun] - 1) {
-                continue;
-            }
-            MendDigit digits[2 * kMendDigits];
-            std::size_t count = 0;
-            std::uint64_t lengths[2] = {0, 0};
-            for (int which = 0; which < 2; ++which) {
-                const std::size_t first = which == 0 ? 2 : space + 1;
-                const std::size_t end = which == 0 ? space : lineEnd;
-                std::uint64_t place = 1;
-                for (std::size_t k = end; k-- > first; place *= 10) {
-                    const int digit = isDigit(at[k]) ? at[k] - '0' : 0;
-                    digits[count++] = {k, place, which, digit, !isDigit(at[k]), k == first && end - first > 1};
-                    lengths[which] += place * static_cast<std::uint64_t>(digit);
-                }
-            }
-            // True when a length of two digits or more leads with 0, a and b (where not null) read as toA and toB.
-            const auto leadsWithZero = [&](const MendDigit* a, int toA, const MendDigit* b, int toB) {
-                for (std::size_t k = 0; k < count; ++k) {
-                    const int now = &digits[k] == a ? toA : &digits[k] == b ? toB : digits[k].digit;
-                    if (digits[k].leads && now == 0) {
-                        return true;
-                    }
-                }
+            const std::size_t digitChanges = 2 - kindChanges - endChanges;
+            if (forced == 0 && sum == room && !mended(kind, nullptr, 0, nullptr, 0)) {
                 return false;
-            };
-            if (layoutChanges == 1) {
-                // The one change is the layout's: everything else stands as written.
-                if (leadsWithZero(nullptr, 0, nullptr, 0) || !suits(at[0], lineEnd, lengths[0], lengths[1])) {
-                    continue;
-                }
-                const std::size_t changed = at[1] != ' ' ? 1 : at[space] != ' ' ? space : lineEnd;
-                const std::pair<std::size_t, char> change{changed, changed == lineEnd ? '\n' : ' '};
-                if (!emit(&change, 1)) {
-                    return false;
-                }
-                continue;
             }
-            for (const char kind : {'b', 'i', 's'}) {
-                const std::size_t kindChanges = at[0] == kind ? 0 : 1;
-                if (kindChanges + forced + endChanges > 2) {
-                    continue;
+            for (std::size_t one = 0; one < count && digitChanges >= 1; ++one) {
+                const MendDigit& a = digits[one];
+                const std::uint64_t withoutA = sum - a.place * static_cast<std::uint64_t>(a.digit);
+                if (forced <= (a.forced ? 1u : 0u)) {
+                    const int to1 = solve(a, withoutA);
+                    if (to1 >= 0 && (to1 != a.digit || a.forced) && !mended(kind, &a, to1, nullptr, 0)) {
+                        return false;
+                    }
                 }
-                const std::size_t digitChanges = 2 - kindChanges - endChanges;
-                // The lengths' changes: none, one place, or two (every place holding no digit among them).
-                std::pair<std::size_t, char> changes[3];
-                const auto finish = [&](const MendDigit* a, int toA, const MendDigit* b, int toB) {
-                    const MendDigit* changed[2] = {a, b};
-                    const int to2[2] = {toA, toB};
-                    std::uint64_t read[2] = {lengths[0], lengths[1]};
-                    std::size_t n = 0;
-                    for (std::size_t c = 0; c < 2; ++c) {
-                        if (changed[c] != nullptr) {
-                            read[changed[c]->which] += changed[c]->place * static_cast<std::uint64_t>(to2[c]);
-                            read[changed[c]->which] -= changed[c]->place * static_cast<std::uint64_t>(changed[c]->digit);
-                            changes[n++] = {changed[c]->at, static_cast<char>('0' + to2[c])};
+                for (std::size_t two = one + 1; two < count && digitChanges >= 2; ++two) {
+                    const MendDigit& b = digits[two];
+                    if (forced > (a.forced ? 1u : 0u) + (b.forced ? 1u : 0u)) {
+                        continue;
+                    }
+                    const std::uint64_t withoutBoth = withoutA - b.place * static_cast<std::uint64_t>(b.digit);
+                    for (int toA = 0; toA <= 9; ++toA) {
+                        if (toA == a.digit && !a.forced) {
+                            continue;
                         }
-                    }
-                    if (n + kindChanges + endChanges == 0 || read[0] > room) {
-                        return true;
-                    }
-                    if (leadsWithZero(a, toA, b, toB) || !suits(kind, lineEnd, read[0], read[1])) {
-                        return true;
-                    }
-                    if (kindChanges > 0) {
-                        changes[n++] = {0, kind};
-                    }
-                    if (endChanges > 0) {
-                        changes[n++] = {length - 1, '\n'};
-                    }
-                    return emit(changes, n);
-                };
-                const std::uint64_t sum = lengths[0] + lengths[1];
-                // The digit place a needs to hold for the sum to fill the room with the others as they are
-                // (-1: none).
-                const auto solve = [&](const MendDigit& a, std::uint64_t others) {
-                    if (room < others || (room - others) % a.place != 0 || (room - others) / a.place > 9) {
-                        return -1;
-                    }
-                    return static_cast<int>((room - others) / a.place);
-                };
-                if (forced == 0 && sum == room && !finish(nullptr, 0, nullptr, 0)) {
-                    return false;
-                }
-                for (std::size_t one = 0; one < count && digitChanges >= 1; ++one) {
-                    const MendDigit& a = digits[one];
-                    const std::uint64_t withoutA = sum - a.place * static_cast<std::uint64_t>(a.digit);
-                    if (forced <= (a.forced ? 1u : 0u)) {
-                        const int to1 = solve(a, withoutA);
-                        if (to1 >= 0 && (to1 != a.digit || a.forced) && !finish(&a, to1, nullptr, 0)) {
+                        const int toB = solve(b, withoutBoth + a.place * static_cast<std::uint64_t>(toA));
+                        if (toB >= 0 && (toB != b.digit || b.forced) && !mended(kind, &a, toA, &b, toB)) {
                             return false;
                         }
                     }
-                    for (std::size_t two = one + 1; two < count && digitChanges >= 2; ++two) {
-                        const MendDigit& b = digits[two];
-                        if (forced > (a.forced ? 1u : 0u) + (b.forced ? 1u : 0u)) {
-                            continue;
-                        }
-                        const std::uint64_t withoutBoth = withoutA - b.place * static_cast<std::uint64_t>(b.digit);
-                        for (int toA = 0; toA <= 9; ++toA) {
-                            if (toA == a.digit && !a.forced) {
-                                continue;
-                            }
-                            const int toB = solve(b, withoutBoth + a.place * static_cast<std::uint64_t>(toA));
-                            if (toB >= 0 && (toB != b.digit || b.forced) && !finish(&a, toA, &b, toB)) {
-                                return false;
-                            }
-                        }
-                    }
+                }
+            }
+        }
+        return true;
+    }
+    // The mend of the layout's change, the kind, the last line end and the places a and b (where not null)
+    // read as toA and toB, where one: a byte changed, its lengths filling the stretch without leading
+    // zeros, its key holding no line end and its value suiting its kind. Into found, else false.
+    bool mended(char kind, const MendDigit* a, int toA, const MendDigit* b, int toB) {
+        std::uint64_t read[2] = {lengths[0], lengths[1]};
+        for (const auto& [digit, becomes] : {std::pair(a, toA), std::pair(b, toB)}) {
+            if (digit != nullptr) {
+                read[digit->which] += digit->place * static_cast<std::uint64_t>(becomes);
+                read[digit->which] -= digit->place * static_cast<std::uint64_t>(digit->digit);
+            }
+        }
+        if ((layoutChange == 0 && a == nullptr && at[0] == kind && endChanges == 0) || read[0] + read[1] != room) {
+            return true;
+        }
+        for (const MendDigit* lead : {&digits[space - 3], &digits[count - 1]}) {
+            if (lead->leads && (lead == a ? toA : lead == b ? toB : lead->digit) == 0) {
+                return true;
+            }
+        }
+        const std::size_t keyAt = from + lineEnd + 1;
+        const std::size_t keyLength = static_cast<std::size_t>(read[0]);
+        if (reading.holdsLineEnd(keyAt, keyLength) ||
+            !reading.valueSuits(kind, keyAt + keyLength, static_cast<std::size_t>(read[1]))) {
+            return true;
+        }
+        if (found == nullptr) {
+            return false;
+        }
+        FirstMend mend{from, to, {}, keyLength, 0, static_cast<std::uint8_t>(lineEnd + 1)};
+        const auto change = [&](std::size_t place, char byte) {
+            mend.changes[mend.changeCount++] = {from + place, byte};
+            mend.sumChange ^= SGCrc32::byteChange(static_cast<std::uint8_t>(at[place] ^ byte), summed - 1 - from - place);
+        };
+        if (layoutChange != 0) {
+            change(layoutChange, layoutChange == lineEnd ? '\n' : ' ');
+        }
+        for (const auto& [digit, becomes] : {std::pair(a, toA), std::pair(b, toB)}) {
+            if (digit != nullptr) {
+                change(digit->at, static_cast<char>('0' + becomes));
+            }
+        }
+        if (at[0] != kind) {
+            change(0, kind);
+        }
+        if (endChanges > 0) {
+            change(length - 1, '\n');
+        }
+        found->push_back(mend);
+        return true;
+    }
+};
+
+// Rule 7 in a store whose bytes do not give its last line's checksum: the readings of one mended
+// stretch or two, whole entries around them, that the last line confirms.
+struct ConfirmedReadings {
+    const std::string& bytes;
+    FirstReading& reading;
+    const std::vector<FirstReading::Whole>& whole = reading.whole();
+    const std::size_t lastLine = reading.lastLine();
+    // The places the whole entries from the header reach one after another, each with the entries
+    // before it; and per whole entry, how many whole entries from it on reach the last line (0: none).
+    std::vector<std::size_t> fromHeader{};
+    std::vector<std::size_t> toLastLine{};
+    std::vector<FirstMend> mends{};
+    // The keys as a save writes them, increasing: per place the whole entries from the header reach,
+    // whether theirs do up to it; per whole entry that reaches the last line, whether those from it on
+    // do. Worked out at the first reading confirmed (most damaged files have none).
+    std::vector<bool> risingFromHeader{};
+    std::vector<bool> risingToLastLine{};
+    // The readings the last line confirms, weighed (their keys' order worked out for those alone).
+    std::vector<FirstConfirmed> weighed{};
+
+    // The whole entries that follow one another from the header, and those that do to the last line.
+    void followWholeEntries() {
+        fromHeader.push_back(reading.entriesStart());
+        for (std::size_t index; (index = reading.wholeAt(fromHeader.back())) != std::string::npos;) {
+            fromHeader.push_back(whole[index].end);
+        }
+        toLastLine.assign(whole.size(), 0);
+        for (std::size_t index = whole.size(); index-- > 0;) {
+            const std::size_t next = reading.wholeAt(whole[index].end);
+            toLastLine[index] = whole[index].end == lastLine ? 1 : next != std::string::npos && toLastLine[next] > 0 ? toLastLine[next] + 1 : 0;
+        }
+    }
+    // The mends of each stretch from where a best reading of rule 5 has a damaged stretch (or the entry
+    // before one) to one of the next two places where a whole entry starts, or to the last line.
+    void mendStretches() {
+        for (const std::size_t from : reading.damagedStarts()) {
+            std::size_t to = from;
+            for (int next = 0; next < 2 && to != std::string::npos && to < lastLine; ++next) {
+                to = reading.nextWholeStart(to);
+                const std::size_t own = reading.wholeAt(from);
+                if (to != std::string::npos && (own == std::string::npos || whole[own].end != to)) {
+                    StretchMends(bytes, reading, from, to, &mends, lastLine).search();
+                }
+            }
+            if (to != lastLine && from < lastLine) {
+                StretchMends(bytes, reading, from, lastLine, &mends, lastLine).search();
+            }
+        }
+    }
+    // How many whole entries lead one after another from the header to place, npos where none do.
+    std::size_t entriesBefore(std::size_t place) const {
+        const auto found = std::lower_bound(fromHeader.begin(), fromHeader.end(), place);
+        return found != fromHeader.end() && *found == place ? static_cast<std::size_t>(found - fromHeader.begin())
+                                                             : std::string::npos;
+    }
+    // How many whole entries lead one after another from place to the last line, npos where none do.
+    std::size_t entriesAfter(std::size_t place) const {
+        if (place == lastLine) {
+            return 0;
+        }
+        const std::size_t index = reading.wholeAt(place);
+        return index != std::string::npos && toLastLine[index] > 0 ? toLastLine[index] : std::string::npos;
+    }
+    // The readings of one mend or two whose entries number the last line's count and whose changed bytes
+    // make up the difference between its checksum and theirs, weighed.
+    void confirmReadings(std::uint64_t count, std::uint32_t difference) {
+        for (const FirstMend& first : mends) {
+            const std::size_t before = entriesBefore(first.start);
+            if (before == std::string::npos) {
+                continue;
+            }
+            const std::size_t after = entriesAfter(first.end);
+            if (after != std::string::npos && first.sumChange == difference && before + 1 + after == count) {
+                weighed.push_back({first.changeCount, keysIncrease(first, nullptr), {{first}, 1}});
+            }
+            for (const FirstMend& second : mends) {
+                if (second.start < first.end || (first.sumChange ^ second.sumChange) != difference) {
+                    continue;
+                }
+                // Whole entries lead one after another from the one mend to the other.
+                const std::size_t last = entriesAfter(second.end);
+                std::size_t at = first.end;
+                std::size_t between = 0;
+                for (; at < second.start && reading.wholeAt(at) != std::string::npos; ++between) {
+                    at = whole[reading.wholeAt(at)].end;
+                }
+                if (last != std::string::npos && at == second.start && before + 2 + between + last == count) {
+                    const std::size_t changes = first.changeCount + second.changeCount;
+                    weighed.push_back({changes, keysIncrease(first, &second), {{first, second}, 2}});
                 }
             }
         }
     }
-    return true;
-}
+    std::string_view keyOf(std::size_t index) const {
+        const Span span = reading.wholeSpan(index);
+        return std::string_view(bytes).substr(span.key, span.keyLength);
+    }
+    // Whether the keys of the reading of one mend or two, whole entries around them, increase. A mend's
+    // key is as it stands: its changes lie in its first line and at its end.
+    bool keysIncrease(const FirstMend& first, const FirstMend* second) {
+        if (risingFromHeader.empty()) {
+            risingFromHeader.assign(fromHeader.size(), true);
+            for (std::size_t k = 2; k < fromHeader.size(); ++k) {
+                risingFromHeader[k] = risingFromHeader[k - 1] &&
+                                      keyOf(reading.wholeAt(fromHeader[k - 2])) < keyOf(reading.wholeAt(fromHeader[k - 1]));
+            }
+            risingToLastLine.assign(whole.size(), false);
+            for (std::size_t index = whole.size(); index-- > 0;) {
+                const std::size_t next = reading.wholeAt(whole[index].end);
+                risingToLastLine[index] = whole[index].end == lastLine ||
+                                          (next != std::string::npos && toLastLine[next] > 0 && risingToLastLine[next] &&
+                                           keyOf(index) < keyOf(next));
+            }
+        }
+        const std::size_t before = entriesBefore(first.start);
+        if (!risingFromHeader[before]) {
+            return false;
+        }
+        std::string_view previous = before > 0 ? keyOf(reading.wholeAt(fromHeader[before - 1])) : std::string_view();
+        bool any = before > 0;
+        const auto follows = [&](std::string_view key) {
+            const bool rises = !any || previous < key;
+            previous = key;
+            any = true;
+            return rises;
+        };
+        const auto mendedKey = [&](const FirstMend& m) { return std::string_view(bytes).substr(m.start + m.keyAt, m.keyLength); };
+        if (!follows(mendedKey(first))) {
+            return false;
+        }
+        std::size_t at = first.end;
+        if (second != nullptr) {
+            for (; at < second->start; at = whole[reading.wholeAt(at)].end) {
+                if (!follows(keyOf(reading.wholeAt(at)))) {
+                    return false;
+                }
+            }
+            if (!follows(mendedKey(*second))) {
+                return false;
+            }
+            at = second->end;
+        }
+        return at == lastLine || (follows(keyOf(reading.wholeAt(at))) && risingToLastLine[reading.wholeAt(at)]);
+    }
+};
 
 } // namespace
 
 bool firstFormatMendable(const std::string& bytes, FirstReading& reading, std::size_t from, std::size_t to) {
-    return !forEachFirstFormatMend(bytes, reading, from, to, [](const FirstMend&) { return false; });
+    return !StretchMends(bytes, reading, from, to, nullptr, 0).search();
 }
 
 std::vector<FirstMend> firstFormatMends(const std::string& bytes, FirstReading& reading, std::size_t from,
                                         std::size_t to, std::size_t summed) {
     std::vector<FirstMend> mends;
-    forEachFirstFormatMend(bytes, reading, from, to, [&](FirstMend mend) {
-        for (std::size_t k = 0; k < mend.changeCount; ++k) {
-            const auto& [place, becomes] = mend.changes[k];
-            mend.sumChange ^= SGCrc32::byteChange(static_cast<std::uint8_t>(bytes[place] ^ becomes), summed - 1 - place);
-        }
-        mends.push_back(mend);
-        return true;
-    });
+    StretchMends(bytes, reading, from, to, &mends, summed).search();
     return mends;
 }
 
@@ -262,182 +416,27 @@ std::size_t firstConfirmedChoice(const std::vector<FirstConfirmed>& readings) {
 }
 
 bool mendsConfirmedByTheLastLine(const std::string& bytes, FirstReading& reading, FirstConfirmedMends& found) {
-    const std::size_t lastLine = reading.lastLine();
     std::uint64_t count = 0;
     std::uint32_t stored = 0;
-    const std::vector<std::size_t>& suspects = reading.damagedStarts();
-    if (!firstFormatLastLineSum(bytes, lastLine, count, stored) || suspects.empty() ||
-        suspects.size() > FirstReading::kMostDamagedStarts) {
+    const std::size_t damaged = reading.damagedStarts().size();
+    if (!firstFormatLastLineSum(bytes, reading.lastLine(), count, stored) || damaged == 0 ||
+        damaged > FirstReading::kMostDamagedStarts) {
         return false;
     }
-    const std::uint32_t difference = checksum(bytes, lastLine) ^ stored;
+    const std::uint32_t difference = checksum(bytes, reading.lastLine()) ^ stored;
     if (difference == 0) {
         return false;
     }
-    const std::vector<FirstReading::Whole>& whole = reading.whole();
-    // The places the whole entries from the header reach one after another, each with the entries
-    // before it; and per whole entry, how many whole entries from it on reach the last line (0: none).
-    std::vector<std::size_t> fromHeader;
-    for (std::size_t at = reading.entriesStart();;) {
-        fromHeader.push_back(at);
-        const std::size_t index = reading.wholeAt(at);
-        if (index == std::string::npos) {
-            break;
-        }
-        at = whole[index].end;
-    }
-    std::vector<std::size_t> toLastLine(whole.size(), 0);
-    for (std::size_t index = whole.size(); index-- > 0;) {
-        const std::size_t next = reading.wholeAt(whole[index].end);
-        toLastLine[index] = whole[index].end == lastLine ? 1 : next != std::string::npos && toLastLine[next] > 0 ? toLastLine[next] + 1 : 0;
-    }
-    const auto entriesBefore = [&fromHeader](std::size_t place) {
-        const auto found = std::lower_bound(fromHeader.begin(), fromHeader.end(), place);
-        return found != fromHeader.end() && *found == place ? static_cast<std::size_t>(found - fromHeader.begin())
-                                                             : std::string::npos;
-    };
-    const auto entriesAfter = [&](std::size_t place) {
-        if (place == lastLine) {
-            return std::size_t{0};
-        }
-        const std::size_t index = reading.wholeAt(place);
-        return index != std::string::npos && toLastLine[index] > 0 ? toLastLine[index] : std::string::npos;
-    };
-    std::vector<FirstMend> mends;
-    for (const std::size_t from : suspects) {
-        std::size_t to = from;
-        for (int next = 0; next < 2 && to != std::string::npos && to < lastLine; ++next) {
-            to = reading.nextWholeStart(to);
-            const std::size_t own = reading.wholeAt(from);
-            if (to != std::string::npos && (own == std::string::npos || whole[own].end != to)) {
-                const std::vector<FirstMend> found = firstFormatMends(bytes, reading, from, to, lastLine);
-                mends.insert(mends.end(), found.begin(), found.end());
-            }
-        }
-        if (to != lastLine && from < lastLine) {
-            const std::vector<FirstMend> found = firstFormatMends(bytes, reading, from, lastLine, lastLine);
-            mends.insert(mends.end(), found.begin(), found.end());
-        }
-    }
-    // The keys as a save writes them, increasing: per place the whole entries from the header reach,
-    // whether theirs do up to it; per whole entry that reaches the last line, whether those from it on
-    // do. Worked out at the first reading confirmed (most damaged files have none).
-    const auto keyOf = [&](std::size_t index) {
-        const Span span = reading.wholeSpan(index);
-        return std::string_view(bytes).substr(span.key, span.keyLength);
-    };
-    std::vector<bool> risingFromHeader;
-    std::vector<bool> risingToLastLine;
-    const auto knowRising = [&]() {
-        if (!risingFromHeader.empty()) {
-            return;
-        }
-        risingFromHeader.assign(fromHeader.size(), true);
-        for (std::size_t k = 2; k < fromHeader.size(); ++k) {
-            risingFromHeader[k] = risingFromHeader[k - 1] &&
-                                  keyOf(reading.wholeAt(fromHeader[k - 2])) < keyOf(reading.wholeAt(fromHeader[k - 1]));
-        }
-        risingToLastLine.assign(whole.size(), false);
-        for (std::size_t index = whole.size(); index-- > 0;) {
-            const std::size_t next = reading.wholeAt(whole[index].end);
-            risingToLastLine[index] = whole[index].end == lastLine ||
-                                      (next != std::string::npos && toLastLine[next] > 0 && risingToLastLine[next] &&
-                                       keyOf(index) < keyOf(next));
-        }
-    };
-    // The key a mended stretch reads: its changes lie in its first line and at its end, so its key's
-    // bytes are as they stand, where its first line with those changes puts them.
-    const auto mendedKey = [&bytes](const FirstMend& mend) {
-        std::string line = bytes.substr(mend.start, std::min(mend.end - mend.start, kFurthestLineEnd + 1));
-        for (std::size_t c = 0; c < mend.changeCount; ++c) {
-            if (mend.changes[c].first - mend.start < line.size()) {
-                line[mend.changes[c].first - mend.start] = mend.changes[c].second;
-            }
-        }
-        std::size_t cursor = 2;
-        std::uint64_t keyLength = 0;
-        std::uint64_t valueLength = 0;
-        readNumber(line.data(), line.size(), cursor, ' ', UINT64_MAX, keyLength);
-        readNumber(line.data(), line.size(), cursor, '\n', UINT64_MAX, valueLength);
-        return std::string_view(bytes).substr(mend.start + cursor, keyLength);
-    };
-    // Whether the keys of the reading of one mend or two, whole entries around them, increase.
-    const auto keysIncrease = [&](const FirstMend& first, const FirstMend* second) {
-        knowRising();
-        const std::size_t before = entriesBefore(first.start);
-        if (!risingFromHeader[before]) {
-            return false;
-        }
-        std::string_view previous = before > 0 ? keyOf(reading.wholeAt(fromHeader[before - 1])) : std::string_view();
-        bool any = before > 0;
-        const auto follows = [&](std::string_view key) {
-            const bool rises = !any || previous < key;
-            previous = key;
-            any = true;
-            return rises;
-        };
-        if (!follows(mendedKey(first))) {
-            return false;
-        }
-        std::size_t at = first.end;
-        if (second != nullptr) {
-            for (; at < second->start; at = whole[reading.wholeAt(at)].end) {
-                if (!follows(keyOf(reading.wholeAt(at)))) {
-                    return false;
-                }
-            }
-            if (!follows(mendedKey(*second))) {
-                return false;
-            }
-            at = second->end;
-        }
-        return at == lastLine || (follows(keyOf(reading.wholeAt(at))) && risingToLastLine[reading.wholeAt(at)]);
-    };
-    // The readings the last line confirms, one mend or two with whole entries between them, each weighed
-    // by its changed bytes and whether its keys increase (worked out for those alone: a chance match).
-    std::vector<std::array<const FirstMend*, 2>> confirmedReadings;
-    std::vector<FirstConfirmed> weighed;
-    const auto confirmed = [&](const FirstMend* first, const FirstMend* second) {
-        confirmedReadings.push_back({first, second});
-        weighed.push_back({first->changeCount + (second ? second->changeCount : 0), keysIncrease(*first, second)});
-    };
-    for (const FirstMend& first : mends) {
-        const std::size_t before = entriesBefore(first.start);
-        if (before == std::string::npos) {
-            continue;
-        }
-        const std::size_t after = entriesAfter(first.end);
-        if (after != std::string::npos && first.sumChange == difference && before + 1 + after == count) {
-            confirmed(&first, nullptr);
-        }
-        for (const FirstMend& second : mends) {
-            if (second.start < first.end || (first.sumChange ^ second.sumChange) != difference) {
-                continue;
-            }
-            const std::size_t last = entriesAfter(second.end);
-            std::size_t at = first.end;
-            std::size_t between = 0;
-            while (at < second.start && reading.wholeAt(at) != std::string::npos) {
-                at = whole[reading.wholeAt(at)].end;
-                ++between;
-            }
-            if (last != std::string::npos && at == second.start && before + 2 + between + last == count) {
-                confirmed(&first, &second);
-            }
-        }
-    }
-    const std::size_t chosen = firstConfirmedChoice(weighed);
+    ConfirmedReadings readings{bytes, reading};
+    readings.followWholeEntries();
+    readings.mendStretches();
+    readings.confirmReadings(count, difference);
+    const std::size_t chosen = firstConfirmedChoice(readings.weighed);
     if (chosen == std::string::npos) {
         return false;
     }
-    const std::array<const FirstMend*, 2>& best = confirmedReadings[chosen];
-    found = FirstConfirmedMends{};
-    for (const FirstMend* mend : best) {
-        if (mend != nullptr) {
-            found.mends[found.count++] = *mend;
-        }
-    }
-    return readWithConfirmedMends(bytes, reading.entriesStart(), lastLine, found, nullptr);
+    found = readings.weighed[chosen].mends;
+    return readWithConfirmedMends(bytes, reading.entriesStart(), reading.lastLine(), found, nullptr);
 }
 
 bool readWithConfirmedMends(const std::string& bytes, std::size_t entriesStart, std::size_t lastLine,

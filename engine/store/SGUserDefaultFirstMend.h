@@ -21,8 +21,11 @@ struct FirstMend {
     std::size_t end = 0;
     // The changed bytes: where, and what each is read as.
     std::array<std::pair<std::size_t, char>, 2> changes{};
-    std::size_t changeCount = 0;
+    // Its key's length, and where its key starts from start (right after its first line as mended).
+    std::size_t keyLength = 0;
     std::uint32_t sumChange = 0;
+    std::uint8_t keyAt = 0;
+    std::uint8_t changeCount = 0;
 };
 
 // Every way to read bytes[from, to) as one entry with at most two changed bytes of its first line and
@@ -37,23 +40,24 @@ std::vector<FirstMend> firstFormatMends(const std::string& bytes, FirstReading& 
 // True when firstFormatMends finds at least one way (it stops at the first).
 bool firstFormatMendable(const std::string& bytes, FirstReading& reading, std::size_t from, std::size_t to);
 
+// Rule 7's reading: its one or two mended stretches.
+struct FirstConfirmedMends {
+    std::array<FirstMend, 2> mends{};
+    std::size_t count = 0;
+};
+
 // A reading the last line confirms, as rule 7 weighs it: its changed bytes, and whether its keys
-// increase as a save writes them.
+// increase as a save writes them; and its mends.
 struct FirstConfirmed {
     std::size_t changes = 0;
     bool keysIncrease = false;
+    FirstConfirmedMends mends{};
 };
 
 // Rule 7's choice among the readings the last line confirms: those whose keys do not increase are
 // dropped first, then the one with the fewest changed bytes is chosen; npos where none is left or two
 // of the fewest are.
 std::size_t firstConfirmedChoice(const std::vector<FirstConfirmed>& readings);
-
-// Rule 7's reading: its one or two mended stretches.
-struct FirstConfirmedMends {
-    std::array<FirstMend, 2> mends{};
-    std::size_t count = 0;
-};
 
 // Rule 7: of the readings whose pieces are whole entries but for one or two damaged stretches, each
 // mended (firstFormatMends) and ending at one of the next two places where a whole entry starts or at

@@ -3,7 +3,6 @@
 #include "engine/store/SGUserDefaultFirstMend.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
 #include <limits>
 #include <string_view>
@@ -11,10 +10,6 @@
 
 namespace sg {
 namespace userdefaults {
-
-bool firstEntryLayout(const std::string& bytes, std::size_t at, std::size_t limit, Span& span) {
-    return firstEntryBounds(bytes, at, limit, span) == nullptr;
-}
 
 namespace {
 
@@ -31,60 +26,6 @@ std::string lastLineAsWritten(const std::string& bytes, std::size_t lastLine) {
     return line;
 }
 
-} // namespace
-
-bool firstFormatLastLineSum(const std::string& bytes, std::size_t lastLine, std::uint64_t& count, std::uint32_t& stored) {
-    // The count's digits, a space and the checksum's digits stand between its "end " and its line end.
-    return lastLine < bytes.size() && readTrailer(lastLineAsWritten(bytes, lastLine), 0, count, stored) == nullptr;
-}
-
-bool firstFormatLastLineChecksum(const std::string& bytes, std::size_t lastLine, std::uint32_t& stored) {
-    if (lastLine >= bytes.size()) {
-        return false;
-    }
-    // Its eight digits right before its line end, after its "end " (its count's digits or the space
-    // after them may be deleted).
-    const std::string line = lastLineAsWritten(bytes, lastLine);
-    return line.size() >= 4 + 8 + 1 && readHex8(line.data() + line.size() - 9, stored);
-}
-
-namespace {
-
-// Fewest whole entries left unexplained: one taken, or one where a damaged stretch starts (its first
-// line is that damaged entry's, its length changed to land on a line end), is explained.
-long firstLeftUnexplained(const FirstReading::Piece& piece) {
-    return piece.whole || piece.atWholeStart ? -1 : 0;
-}
-
-// Then the fewest entries taken whose key or value holds the start of another whole entry, or whose
-// bytes hold one whole, and damaged stretches read as an entry mended that holds one whole: the
-// player's keys and values seldom hold text that reads as an entry, a damaged length that reaches over
-// one (a value's, or a key's over the next first line) often does.
-long firstHoldingWholeEntries(const FirstReading::Piece& piece) {
-    return piece.holdsWholeEntry ? 1 : 0;
-}
-
-// Then the fewest damaged stretches: damage is rare, and seldom in many places at once.
-long firstDamagedStretches(const FirstReading::Piece& piece) {
-    return piece.whole ? 0 : 1;
-}
-
-// Then the most entries taken: a whole entry is the player's rather than a damaged one's first line.
-long firstEntriesTaken(const FirstReading::Piece& piece) {
-    return piece.whole ? -1 : 0;
-}
-
-} // namespace
-
-const FirstReading::Measure FirstReading::kReadingMeasures[] = {
-    {"whole entries left unexplained", &firstLeftUnexplained},
-    {"entries holding a whole entry", &firstHoldingWholeEntries},
-    {"damaged stretches", &firstDamagedStretches},
-    {"entries taken", &firstEntriesTaken},
-};
-
-namespace {
-
 // True where an entry that reads whole (rule 3: its key holds no line end, its value suits its kind)
 // ends at one of the places, or the entries start there (at from), scanning back from the last of them.
 std::vector<bool> wholeEntryEndsAt(const std::string& bytes, std::size_t from, const std::vector<std::size_t>& places) {
@@ -95,7 +36,7 @@ std::vector<bool> wholeEntryEndsAt(const std::string& bytes, std::size_t from, c
     const std::size_t limit = *std::max_element(places.begin(), places.end());
     for (std::size_t at = limit; at-- > from && std::count(ends.begin(), ends.end(), false) > 0;) {
         Span span;
-        if (firstEntryLayout(bytes, at, limit, span) &&
+        if (firstEntryBounds(bytes, at, limit, span) == nullptr &&
             std::memchr(bytes.data() + span.key, '\n', span.keyLength) == nullptr &&
             valueFault(bytes[at], bytes.data() + span.key + span.keyLength, span.end - 1 - span.key - span.keyLength) == nullptr) {
             const auto place = std::find(places.begin(), places.end(), span.end);
@@ -125,20 +66,15 @@ bool editedEnd(const std::string& bytes, std::size_t at, std::size_t length) {
     return false;
 }
 
-} // namespace
-
-std::size_t firstFormatLastLineAt(const std::string& bytes) {
-    const std::size_t longest = 4 + 20 + 1 + 8 + 1;
+// Rule 4, the places from from on that may start the last line, each with how its "end " reads: 0 as
+// written, 1 with one byte changed, 2 with one deleted or inserted.
+std::vector<std::pair<std::size_t, int>> lastLinePlaces(const std::string& bytes, std::size_t from) {
     const std::size_t shortest = 4 + 1 + 1 + 8 + 1;
-    const std::size_t start = headerEnd(bytes);
-    const std::size_t from = bytes.size() > start + longest ? bytes.size() - longest : start;
     // A last line holds no line end after its "end " but its last byte (the file may end inside it).
     const auto lineEndAfter = [&bytes](std::size_t at, std::size_t length) {
         return bytes.size() > at + length + 1 &&
                std::memchr(bytes.data() + at + length, '\n', bytes.size() - length - 1 - at) != nullptr;
     };
-    // The places that may start it, each with how its "end " reads: 0 as written, 1 with one byte
-    // changed, 2 with one deleted or inserted.
     std::vector<std::pair<std::size_t, int>> places;
     for (std::size_t at = bytes.size(); at-- > from;) {
         if (bytes.compare(at, 4, "end ") == 0 && !lineEndAfter(at, 4)) {
@@ -173,6 +109,30 @@ std::size_t firstFormatLastLineAt(const std::string& bytes) {
             }
         }
     }
+    return places;
+}
+
+} // namespace
+
+bool firstFormatLastLineSum(const std::string& bytes, std::size_t lastLine, std::uint64_t& count, std::uint32_t& stored) {
+    // The count's digits, a space and the checksum's digits stand between its "end " and its line end.
+    return lastLine < bytes.size() && readTrailer(lastLineAsWritten(bytes, lastLine), 0, count, stored) == nullptr;
+}
+
+bool firstFormatLastLineChecksum(const std::string& bytes, std::size_t lastLine, std::uint32_t& stored) {
+    if (lastLine >= bytes.size()) {
+        return false;
+    }
+    // Its eight digits right before its line end, after its "end " (its count's digits or the space
+    // after them may be deleted).
+    const std::string line = lastLineAsWritten(bytes, lastLine);
+    return line.size() >= 4 + 8 + 1 && readHex8(line.data() + line.size() - 9, stored);
+}
+
+std::size_t firstFormatLastLineAt(const std::string& bytes) {
+    const std::size_t longest = 4 + 20 + 1 + 8 + 1;
+    const std::size_t start = headerEnd(bytes);
+    const auto places = lastLinePlaces(bytes, bytes.size() > start + longest ? bytes.size() - longest : start);
     if (places.size() <= 1) {
         return places.empty() ? std::string::npos : places[0].first;
     }
@@ -208,16 +168,30 @@ std::size_t firstFormatLastLineAt(const std::string& bytes) {
     return std::count(rank.begin(), rank.end(), rank[winner]) == 1 ? places[winner].first : std::string::npos;
 }
 
+// Rule 5's measures, in their order.
+const FirstReading::Measure FirstReading::kReadingMeasures[] = {
+    // Fewest whole entries left unexplained: one taken, or one where a damaged stretch starts (its first
+    // line is that damaged entry's, its length changed to land on a line end), is explained.
+    {"whole entries left unexplained", [](const Piece& piece) -> long { return piece.whole || piece.atWholeStart ? -1 : 0; }},
+    // Then the fewest entries taken whose key or value holds the start of another whole entry, or whose
+    // bytes hold one whole, and damaged stretches read as an entry mended that holds one whole: the
+    // player's keys and values seldom hold text that reads as an entry, a damaged length that reaches
+    // over one (a value's, or a key's over the next first line) often does.
+    {"entries holding a whole entry", [](const Piece& piece) -> long { return piece.holdsWholeEntry ? 1 : 0; }},
+    // Then the fewest damaged stretches: damage is rare, and seldom in many places at once.
+    {"damaged stretches", [](const Piece& piece) -> long { return piece.whole ? 0 : 1; }},
+    // Then the most entries taken: a whole entry is the player's rather than a damaged one's first line.
+    {"entries taken", [](const Piece& piece) -> long { return piece.whole ? -1 : 0; }},
+};
+
 FirstReading::FirstReading(const std::string& bytes)
     : m_bytes(bytes), m_integers(bytes), m_entriesStart(std::min(headerEnd(bytes), bytes.size())) {
     const std::size_t last = firstFormatLastLineAt(bytes);
     m_lastLine = std::max(m_entriesStart, last == std::string::npos ? bytes.size() : last);
     const std::size_t words = bytes.size() / 64 + 1;
     m_lineEndBits.assign(words, 0);
-    for (const char* at = bytes.data(); (at = static_cast<const char*>(
-                                             std::memchr(at, '\n', bytes.size() - static_cast<std::size_t>(at - bytes.data())))) != nullptr;
-         ++at) {
-        const std::size_t place = static_cast<std::size_t>(at - bytes.data());
+    const std::string_view view(bytes);
+    for (std::size_t place = view.find('\n'); place != std::string::npos; place = view.find('\n', place + 1)) {
         m_lineEndBits[place / 64] |= std::uint64_t{1} << (place % 64);
     }
     m_nextLineEndWord.resize(words);
@@ -225,20 +199,16 @@ FirstReading::FirstReading(const std::string& bytes)
         next = m_lineEndBits[word] != 0 ? word : next;
         m_nextLineEndWord[word] = next;
     }
-    // Counted first, so that the entries take no more room than they need.
-    const auto each = [&](auto&& found) {
+    // Rule 3: the entries that read whole, counted first so that they take no more room than they need.
+    m_whole = countedFirst<Whole>([&](auto&& put) {
         for (std::size_t at = m_entriesStart; at < m_lastLine; ++at) {
             Span span;
-            if (firstEntryLayout(bytes, at, m_lastLine, span) && !holdsLineEnd(span.key, span.keyLength) &&
+            if (firstEntryBounds(bytes, at, m_lastLine, span) == nullptr && !holdsLineEnd(span.key, span.keyLength) &&
                 valueSuits(bytes[at], span.key + span.keyLength, span.end - 1 - span.key - span.keyLength)) {
-                found(span);
+                put(Whole{span.start, span.end});
             }
         }
-    };
-    std::size_t count = 0;
-    each([&count](const Span&) { ++count; });
-    m_whole.reserve(count);
-    each([this](const Span& span) { m_whole.push_back({span.start, span.end}); });
+    });
 }
 
 bool FirstReading::valueSuits(char kind, std::size_t from, std::size_t length) {
@@ -271,7 +241,7 @@ std::size_t FirstReading::wholeAt(std::size_t place) const {
 
 Span FirstReading::wholeSpan(std::size_t index) const {
     Span span;
-    firstEntryLayout(m_bytes, m_whole[index].start, m_lastLine, span);
+    firstEntryBounds(m_bytes, m_whole[index].start, m_lastLine, span);
     return span;
 }
 
@@ -284,160 +254,103 @@ std::size_t FirstReading::nextWholeStart(std::size_t place) const {
     return place < m_lastLine ? m_lastLine : std::string::npos;
 }
 
-std::vector<Span> FirstReading::taken() {
-    // A place is a byte of the file, and the sums stay below three times the count of places, so below
-    // 1 GiB both fit in 32 bits (a store is far smaller; the larger sizes keep 64).
-    if (m_bytes.size() < (std::size_t{1} << 30)) {
-        return takenIn<std::uint32_t, std::int32_t>();
-    }
-    return takenIn<std::size_t, long>();
-}
-
-// Per place, what is kept through the passes: 4-byte places and entry ends, two costs of 16 bytes and
-// a byte of flags, 41 bytes (the cover counts, 4 more, only once the costs are freed); a line holds at
-// most one place where an entry starts, at least 6 bytes long, and an entry ends where another starts
-// unless its line is at least 7 bytes long, so there are at most 2 places per 7 bytes (see
-// docs/progress-store.md, "What reading a damaged file costs"). What a pass needs of its neighbours is
-// worked out as it goes: the next places where a whole entry starts, what taking an entry costs, and
-// the running minima of the damaged states (the suffix one by blocks, from costs kept at every
-// block's start).
+// Rules 5 and 6, step by step. Per place, what is kept through the passes: 4-byte places and entry
+// ends, two costs of 16 bytes and a byte of flags, 41 bytes (the cover counts, 4 more, only once the
+// costs are freed); a line holds at most one place where an entry starts, at least 6 bytes long, and an
+// entry ends where another starts unless its line is at least 7 bytes long, so there are at most 2
+// places per 7 bytes (see docs/progress-store.md, "What reading a damaged file costs"). What a pass
+// needs of its neighbours is worked out as it goes: the next places where a whole entry starts, what
+// taking an entry costs, and the running minima of the damaged states (the suffix one by blocks, from
+// costs kept at every block's start).
 template <typename Index, typename Count>
-std::vector<Span> FirstReading::takenIn() {
+struct FirstReading::BestReadings {
     using Cost = std::array<Count, kMeasureCount>;
-    const Index none = static_cast<Index>(-1);
+    static constexpr Index none = static_cast<Index>(-1);
+    // Per place, flags: bit k set for each target k (the next two places where a whole entry starts,
+    // then the last line) that a damaged stretch starting there reaches as that entry mended (rule 5's
+    // explained entry; after the pass that finds the best readings, only where a best one does),
+    // whether the whole entry there holds another whole entry's start, whether a best reading takes it,
+    // whether a whole entry starts there (the passes count them: the n-th is m_whole's n-th), and
+    // whether a best reading's damaged stretch covers it.
+    static constexpr std::uint8_t kHoldsStart = 8;
+    static constexpr std::uint8_t kUsable = 16;
+    static constexpr std::uint8_t kStarts = 32;
+    static constexpr std::uint8_t kInStretch = 64;
+    // The backward pass keeps the damaged cost at the start of every block of places, so that the
+    // forward pass after it works a block's out again from its end.
+    static constexpr Index kBlock = 4096;
+    static constexpr Count unreached = std::numeric_limits<Count>::max() / 4;
+
+    FirstReading& reading;
+    // The places (placesOf), their flags, and per place where a whole entry starts, the place it ends.
+    std::vector<Index> places;
+    const Index last;
+    std::vector<std::uint8_t> flags;
+    std::vector<Index> entryEnd;
+    // What a piece adds to the measures: a whole entry taken, a stretch mended into one (each holding
+    // another whole entry or not), and a damaged stretch's first step.
+    const Cost takeCosts[2] = {costOf(Piece{true, true, false}), costOf(Piece{true, true, true})};
+    const Cost mendCosts[2] = {costOf(Piece{false, true, false}), costOf(Piece{false, true, true})};
+    const Cost openCost = costOf(Piece{false, false, false});
+    Cost unreachedCost;
+    // The least sums of the measures from the header's end to each place, where a piece starts, and
+    // from there to the last line (its damaged state kept at each block's start).
+    std::vector<Cost> fromReady;
+    std::vector<Cost> toReady;
+    std::vector<Cost> toDamagedAtBlocks;
+    // Per place, how many pieces of the best readings start there less how many end there.
+    std::vector<Count> covering;
+
+    explicit BestReadings(FirstReading& read)
+        : reading(read), places(placesOf(read)), last(static_cast<Index>(places.size() - 1)), flags(places.size(), 0),
+          entryEnd(places.size(), 0) {
+        unreachedCost.fill(unreached);
+        markWholeEntries();
+        markEntriesMended();
+        measuresFromTheHeader();
+        measuresToTheLastLine();
+        keepTheBestPieces();
+        coverTheBestPieces();
+        addEntriesBeforeDamagedStretches();
+    }
+
     // The places a reading's pieces start or end at: the header's end, the last line, and where each
     // whole entry starts and ends; a stretch steps from one to the next. The starts come in order, the
     // ends are sorted, and the two merged, counted first.
-    std::vector<Index> places;
-    {
+    static std::vector<Index> placesOf(const FirstReading& read) {
+        const std::vector<Whole>& whole = read.m_whole;
         std::vector<Index> ends;
-        ends.reserve(m_whole.size() + 2);
-        for (const Whole& whole : m_whole) {
-            ends.push_back(static_cast<Index>(whole.end));
+        ends.reserve(whole.size() + 2);
+        for (const Whole& entry : whole) {
+            ends.push_back(static_cast<Index>(entry.end));
         }
-        ends.push_back(static_cast<Index>(m_entriesStart));
-        ends.push_back(static_cast<Index>(m_lastLine));
+        ends.push_back(static_cast<Index>(read.m_entriesStart));
+        ends.push_back(static_cast<Index>(read.m_lastLine));
         std::sort(ends.begin(), ends.end());
-        const auto merge = [&](auto&& put) {
+        return countedFirst<Index>([&](auto&& put) {
             std::size_t start = 0;
             std::size_t end = 0;
             Index previous = none;
-            while (start < m_whole.size() || end < ends.size()) {
-                const Index place = end == ends.size() || (start < m_whole.size() && m_whole[start].start < ends[end])
-                                        ? static_cast<Index>(m_whole[start++].start)
+            while (start < whole.size() || end < ends.size()) {
+                const Index place = end == ends.size() || (start < whole.size() && whole[start].start < ends[end])
+                                        ? static_cast<Index>(whole[start++].start)
                                         : ends[end++];
                 if (place != previous) {
                     put(place);
                     previous = place;
                 }
             }
-        };
-        std::size_t count = 0;
-        merge([&count](Index) { ++count; });
-        places.reserve(count);
-        merge([&places](Index place) { places.push_back(place); });
+        });
     }
-    const Index count = static_cast<Index>(places.size());
-    const Index last = count - 1;
-    const auto indexOf = [&places](std::size_t place) {
-        return static_cast<Index>(std::lower_bound(places.begin(), places.end(), place) - places.begin());
-    };
-    // Per place, flags: bit k set for each target k (the next two places where a whole entry starts,
-    // then the last line: targetsOf) that a damaged stretch starting there reaches as that entry mended
-    // (rule 5's explained entry; after the pass that finds the best readings, only where a best one
-    // does), whether the whole entry there holds another whole entry's start, whether a best reading
-    // takes it, whether a whole entry starts there (the passes count them: the n-th is m_whole's n-th),
-    // and whether a best reading's damaged stretch covers it. And the place where its entry ends.
-    const std::uint8_t kHoldsStart = 8;
-    const std::uint8_t kUsable = 16;
-    const std::uint8_t kStarts = 32;
-    const std::uint8_t kInStretch = 64;
-    std::vector<std::uint8_t> flags(count, 0);
-    std::vector<Index> entryEnd(count, 0);
-    for (std::size_t index = 0, at = 0; index < m_whole.size(); ++index) {
-        while (places[at] < m_whole[index].start) {
-            ++at;
-        }
-        flags[at] |= kStarts;
-        entryEnd[at] = indexOf(m_whole[index].end);
-    }
-    const auto startsAt = [&](Index at) { return (flags[at] & kStarts) != 0; };
-    // The next place after a place where a whole entry starts (the last line where none does): asked
-    // for places in order, each found by stepping on from the one before.
-    const auto startFrom = [&](Index from) {
-        while (from < last && !startsAt(from)) {
-            ++from;
-        }
-        return from;
-    };
-    struct NextStarts {
-        Index first;
-        Index second;
-    };
-    // The next two such places after at, from those after the place before at (forward passes).
-    const auto nextStartsAfter = [&](Index at, NextStarts& next) {
-        if (at == 0 || next.first <= at) {
-            next.first = startFrom(at + 1);
-        }
-        if (next.first >= last) {
-            next.second = none;
-        } else if (at == 0 || next.second == none || next.second <= next.first) {
-            next.second = startFrom(next.first + 1);
-        }
-    };
-    const auto targetsOf = [&](const NextStarts& next) { return std::array<Index, 3>{next.first, next.second, last}; };
-    NextStarts next{0, 0};
-    for (Index at = 0, index = 0; at < last; ++at) {
-        nextStartsAfter(at, next);
-        if (!startsAt(at)) {
-            continue;
-        }
-        // Another whole entry starting inside its key or value (one lying inside it whole starts there).
-        const Span span = wholeSpan(index++);
-        if (nextWholeStart(span.key - 1) < span.end) {
-            flags[at] |= kHoldsStart;
-        }
-        const std::array<Index, 3> targets = targetsOf(next);
-        for (std::size_t k = 0; k < 3; ++k) {
-            const Index to = targets[k];
-            if (to != none && to != entryEnd[at] && (k < 1 || to != targets[0]) && (k < 2 || to != targets[1]) &&
-                firstFormatMendable(m_bytes, *this, places[at], places[to])) {
-                flags[at] |= static_cast<std::uint8_t>(1u << k);
-            }
-        }
-    }
-    // A stretch ends where a whole entry starts or at the last line.
-    const auto closes = [&](Index at) { return at == last || startsAt(at); };
-    const auto costOf = [](const Piece& piece) {
+
+    static Cost costOf(const Piece& piece) {
         Cost cost{};
         for (std::size_t k = 0; k < kMeasureCount; ++k) {
             cost[k] = static_cast<Count>(kReadingMeasures[k].add(piece));
         }
         return cost;
-    };
-    const Cost takeCosts[2] = {costOf(Piece{true, true, false}), costOf(Piece{true, true, true})};
-    // What taking the whole entry at at costs.
-    const auto takeCost = [&](Index at) { return takeCosts[(flags[at] & kHoldsStart) != 0 ? 1 : 0]; };
-    // A stretch from at mended to end at to holds a whole entry whole where the next whole entry (the
-    // only one starting before the next start but one) ends inside it.
-    const Cost mendCosts[2] = {costOf(Piece{false, true, false}), costOf(Piece{false, true, true})};
-    const auto mendCost = [&](const NextStarts& next, Index to) {
-        return mendCosts[to != next.first && entryEnd[next.first] <= to ? 1 : 0];
-    };
-    // Each mend of the stretch from at, with its target.
-    const auto eachMend = [&](Index at, const NextStarts& next, auto&& mend) {
-        const std::array<Index, 3> targets = targetsOf(next);
-        for (std::size_t k = 0; k < 3; ++k) {
-            if ((flags[at] & (1u << k)) != 0) {
-                mend(targets[k]);
-            }
-        }
-    };
-    const Cost openCost = costOf(Piece{false, false, false});
-    const Count unreached = std::numeric_limits<Count>::max() / 4;
-    Cost unreachedCost;
-    unreachedCost.fill(unreached);
-    const auto plus = [&](const Cost& a, const Cost& b) {
+    }
+    Cost plus(const Cost& a, const Cost& b) const {
         if (a[0] >= unreached || b[0] >= unreached) {
             return unreachedCost;
         }
@@ -446,42 +359,121 @@ std::vector<Span> FirstReading::takenIn() {
             sum[k] = a[k] + b[k];
         }
         return sum;
-    };
-    const auto lower = [](Cost& to, const Cost& cost) {
+    }
+    static void lower(Cost& to, const Cost& cost) {
         if (cost < to) {
             to = cost;
         }
-    };
-    // ready: at a place where the next piece starts; damaged: inside a stretch that started before it
-    // and explains no entry. The damaged states are running minima: from the header, the least of
-    // the ready costs before plus opening a stretch; to the last line, the least of the ready costs
-    // at the places after where a stretch closes.
-    std::vector<Cost> fromReady(count, unreachedCost);
-    fromReady[0] = Cost{};
-    Cost fromDamaged = unreachedCost;
-    next = NextStarts{0, 0};
-    for (Index at = 0; at < count; ++at) {
-        if (closes(at)) {
-            lower(fromReady[at], fromDamaged);
-        }
-        if (at == last) {
-            break;
-        }
-        nextStartsAfter(at, next);
-        if (startsAt(at)) {
-            lower(fromReady[entryEnd[at]], plus(fromReady[at], takeCost(at)));
-        }
-        eachMend(at, next, [&](Index to) { lower(fromReady[to], plus(fromReady[at], mendCost(next, to))); });
-        lower(fromDamaged, plus(fromReady[at], openCost));
     }
-    // The backward pass keeps the damaged cost at the start of every block of places, so that the
-    // forward pass after it works a block's out again from its end.
-    const Index block = 4096;
-    std::vector<Cost> toReady(count, unreachedCost);
-    std::vector<Cost> toDamagedAtBlocks(static_cast<std::size_t>(last / block) + 1, unreachedCost);
-    toReady[last] = Cost{};
-    Cost toDamaged = Cost{};
-    {
+    bool startsAt(Index at) const { return (flags[at] & kStarts) != 0; }
+    // A stretch ends where a whole entry starts or at the last line.
+    bool closes(Index at) const { return at == last || startsAt(at); }
+    // The next place after a place where a whole entry starts (the last line where none does): asked
+    // for places in order, each found by stepping on from the one before.
+    Index startFrom(Index from) const {
+        while (from < last && !startsAt(from)) {
+            ++from;
+        }
+        return from;
+    }
+    struct NextStarts {
+        Index first;
+        Index second;
+    };
+    // The next two such places after at, from those after the place before at (forward passes).
+    void nextStartsAfter(Index at, NextStarts& next) const {
+        if (at == 0 || next.first <= at) {
+            next.first = startFrom(at + 1);
+        }
+        if (next.first >= last) {
+            next.second = none;
+        } else if (at == 0 || next.second == none || next.second <= next.first) {
+            next.second = startFrom(next.first + 1);
+        }
+    }
+    // What taking the whole entry at at costs.
+    const Cost& takeCost(Index at) const { return takeCosts[(flags[at] & kHoldsStart) != 0 ? 1 : 0]; }
+    // A stretch from at mended to end at to holds a whole entry whole where the next whole entry (the
+    // only one starting before the next start but one) ends inside it.
+    const Cost& mendCost(const NextStarts& next, Index to) const {
+        return mendCosts[to != next.first && entryEnd[next.first] <= to ? 1 : 0];
+    }
+    // Each mend of the stretch from at: its target, and the bit that names it (the targets differ).
+    template <typename Mend>
+    void eachMend(Index at, const NextStarts& next, Mend&& mend) const {
+        const std::array<Index, 3> targets{next.first, next.second, last};
+        for (std::size_t k = 0; k < 3; ++k) {
+            if ((flags[at] & (1u << k)) != 0) {
+                mend(targets[k], k);
+            }
+        }
+    }
+
+    // Rule 3's entries among the places: where each starts and ends, and rule 5's entries holding
+    // another, one starting inside its key or value (one lying inside it whole starts there).
+    void markWholeEntries() {
+        for (std::size_t index = 0, at = 0; index < reading.m_whole.size(); ++index) {
+            while (places[at] < reading.m_whole[index].start) {
+                ++at;
+            }
+            flags[at] |= kStarts;
+            entryEnd[at] = static_cast<Index>(std::lower_bound(places.begin(), places.end(), reading.m_whole[index].end) - places.begin());
+            const Span span = reading.wholeSpan(index);
+            if (reading.nextWholeStart(span.key - 1) < span.end) {
+                flags[at] |= kHoldsStart;
+            }
+        }
+    }
+
+    // Rule 5's explained entries: the targets that a damaged stretch starting where a whole entry starts
+    // reaches as that entry mended (rule 7's mends), each target once.
+    void markEntriesMended() {
+        NextStarts next{0, 0};
+        for (Index at = 0; at < last; ++at) {
+            nextStartsAfter(at, next);
+            if (!startsAt(at)) {
+                continue;
+            }
+            const std::array<Index, 3> targets{next.first, next.second, last};
+            for (std::size_t k = 0; k < 3; ++k) {
+                const Index to = targets[k];
+                if (to != none && to != entryEnd[at] && (k < 1 || to != targets[0]) && (k < 2 || to != targets[1]) &&
+                    firstFormatMendable(reading.m_bytes, reading, places[at], places[to])) {
+                    flags[at] |= static_cast<std::uint8_t>(1u << k);
+                }
+            }
+        }
+    }
+
+    // Rule 5's measures summed from the header's end. ready: at a place where the next piece starts;
+    // damaged: inside a stretch that started before it and explains no entry. The damaged states are
+    // running minima: from the header, the least of the ready costs before plus opening a stretch; to
+    // the last line, the least of the ready costs at the places after where a stretch closes.
+    void measuresFromTheHeader() {
+        fromReady.assign(places.size(), unreachedCost);
+        fromReady[0] = Cost{};
+        Cost fromDamaged = unreachedCost;
+        NextStarts next{0, 0};
+        for (Index at = 0; at < last; ++at) {
+            if (closes(at)) {
+                lower(fromReady[at], fromDamaged);
+            }
+            nextStartsAfter(at, next);
+            if (startsAt(at)) {
+                lower(fromReady[entryEnd[at]], plus(fromReady[at], takeCost(at)));
+            }
+            eachMend(at, next, [&](Index to, std::size_t) { lower(fromReady[to], plus(fromReady[at], mendCost(next, to))); });
+            lower(fromDamaged, plus(fromReady[at], openCost));
+        }
+        lower(fromReady[last], fromDamaged);
+    }
+
+    // Rule 5's measures summed to the last line, stepping back.
+    void measuresToTheLastLine() {
+        toReady.assign(places.size(), unreachedCost);
+        toDamagedAtBlocks.assign(static_cast<std::size_t>(last / kBlock) + 1, unreachedCost);
+        toReady[last] = Cost{};
+        Cost toDamaged = Cost{};
         // The next two places where a whole entry starts, from the one after at: stepping back, the
         // first becomes the second where a whole entry starts right after at.
         NextStarts back{last, none};
@@ -496,120 +488,133 @@ std::vector<Span> FirstReading::takenIn() {
             if (startsAt(at)) {
                 lower(toReady[at], plus(takeCost(at), toReady[entryEnd[at]]));
             }
-            eachMend(at, back, [&](Index to) { lower(toReady[at], plus(mendCost(back, to), toReady[to])); });
+            eachMend(at, back, [&](Index to, std::size_t) { lower(toReady[at], plus(mendCost(back, to), toReady[to])); });
             lower(toReady[at], plus(openCost, toDamaged));
             if (closes(at)) {
                 lower(toDamaged, toReady[at]);
             }
-            if (at % block == 0) {
-                toDamagedAtBlocks[at / block] = toDamaged;
+            if (at % kBlock == 0) {
+                toDamagedAtBlocks[at / kBlock] = toDamaged;
             }
         }
     }
-    const Cost best = fromReady[last];
-    // The pieces of some best reading, kept in the flags: the entry taken (kUsable), the mends (their
-    // target bits) and the stretch's single steps (kInStretch); the costs are freed before the places
-    // they cover are counted.
-    m_damagedStarts.clear();
+
     // Where a stretch may start: pushed in order, each once, until there are more than rule 7 tries.
-    const auto damagedAt = [&](Index at) {
-        if ((m_damagedStarts.empty() || m_damagedStarts.back() != places[at]) &&
-            m_damagedStarts.size() <= kMostDamagedStarts) {
-            m_damagedStarts.push_back(places[at]);
+    void damagedAt(Index at) {
+        std::vector<std::size_t>& starts = reading.m_damagedStarts;
+        if ((starts.empty() || starts.back() != places[at]) && starts.size() <= kMostDamagedStarts) {
+            starts.push_back(places[at]);
         }
-    };
-    // The damaged costs to the last line from the places of the current block and the one after it.
-    std::vector<Cost> toDamagedInBlock(std::min<std::size_t>(block, count) + 1);
-    Index blockStart = 0;
-    fromDamaged = unreachedCost;
-    next = NextStarts{0, 0};
-    for (Index at = 0; at < last; ++at) {
-        if (at % block == 0) {
-            blockStart = at;
-            const Index blockEnd = std::min<Index>(at + block, last);
-            toDamagedInBlock[blockEnd - at] = blockEnd == last ? Cost{} : toDamagedAtBlocks[blockEnd / block];
-            for (Index place = blockEnd; place-- > at + 1;) {
-                Cost& here = toDamagedInBlock[place - at];
-                here = toDamagedInBlock[place - at + 1];
-                if (closes(place)) {
-                    lower(here, toReady[place]);
+    }
+
+    // The pieces of some best reading, kept in the flags: the entry taken (kUsable), the mends (their
+    // target bits) and the stretch's single steps (kInStretch), and where its damaged stretches start;
+    // the costs are freed before the places they cover are counted.
+    void keepTheBestPieces() {
+        const Cost best = fromReady[last];
+        reading.m_damagedStarts.clear();
+        // The damaged costs to the last line from the places of the current block and the one after it.
+        std::vector<Cost> toDamagedInBlock(std::min<std::size_t>(kBlock, places.size()) + 1);
+        Index blockStart = 0;
+        Cost fromDamaged = unreachedCost;
+        NextStarts next{0, 0};
+        for (Index at = 0; at < last; ++at) {
+            if (at % kBlock == 0) {
+                blockStart = at;
+                const Index blockEnd = std::min<Index>(at + kBlock, last);
+                toDamagedInBlock[blockEnd - at] = blockEnd == last ? Cost{} : toDamagedAtBlocks[blockEnd / kBlock];
+                for (Index place = blockEnd; place-- > at + 1;) {
+                    Cost& here = toDamagedInBlock[place - at];
+                    here = toDamagedInBlock[place - at + 1];
+                    if (closes(place)) {
+                        lower(here, toReady[place]);
+                    }
                 }
             }
-        }
-        const Cost& toDamagedAfter = toDamagedInBlock[at + 1 - blockStart];
-        nextStartsAfter(at, next);
-        if (startsAt(at) && plus(plus(fromReady[at], takeCost(at)), toReady[entryEnd[at]]) == best) {
-            flags[at] |= kUsable;
-        }
-        const std::array<Index, 3> targets = targetsOf(next);
-        eachMend(at, next, [&](Index to) {
-            if (plus(plus(fromReady[at], mendCost(next, to)), toReady[to]) == best) {
+            const Cost& toDamagedAfter = toDamagedInBlock[at + 1 - blockStart];
+            nextStartsAfter(at, next);
+            if (startsAt(at) && plus(plus(fromReady[at], takeCost(at)), toReady[entryEnd[at]]) == best) {
+                flags[at] |= kUsable;
+            }
+            eachMend(at, next, [&](Index to, std::size_t k) {
+                if (plus(plus(fromReady[at], mendCost(next, to)), toReady[to]) == best) {
+                    damagedAt(at);
+                } else {
+                    flags[at] = static_cast<std::uint8_t>(flags[at] & ~(1u << k));
+                }
+            });
+            const bool opens = plus(plus(fromReady[at], openCost), toDamagedAfter) == best;
+            if (opens || plus(fromDamaged, toDamagedAfter) == best) {
+                flags[at] |= kInStretch;
+            }
+            if (opens) {
                 damagedAt(at);
-            } else {
-                // The targets a stretch reaches differ (see the first pass): to names its bit.
-                const std::size_t k = to == targets[0] ? 0 : to == targets[1] ? 1 : 2;
-                flags[at] = static_cast<std::uint8_t>(flags[at] & ~(1u << k));
+            }
+            lower(fromDamaged, plus(fromReady[at], openCost));
+        }
+        std::vector<Cost>().swap(fromReady);
+        std::vector<Cost>().swap(toReady);
+    }
+
+    // Rule 6: every piece of some best reading, as the places it covers: an entry is in every best
+    // reading where it is the only such piece covering the place it starts at.
+    void coverTheBestPieces() {
+        covering.assign(places.size() + 1, 0);
+        const auto cover = [&](Index from, Index to) {
+            ++covering[from];
+            --covering[to];
+        };
+        NextStarts next{0, 0};
+        for (Index at = 0; at < last; ++at) {
+            nextStartsAfter(at, next);
+            if ((flags[at] & kUsable) != 0) {
+                cover(at, entryEnd[at]);
+            }
+            eachMend(at, next, [&](Index to, std::size_t) { cover(at, to); });
+            if ((flags[at] & kInStretch) != 0) {
+                cover(at, at + 1);
+            }
+        }
+    }
+
+    // For rule 7, the start of an entry a best reading takes right before a damaged stretch of one
+    // (none needed past kMostDamagedStarts stretches: rule 7 is not tried).
+    void addEntriesBeforeDamagedStretches() {
+        std::vector<std::size_t>& starts = reading.m_damagedStarts;
+        const std::size_t stretches = starts.size();
+        for (Index at = 0; at < last && stretches <= kMostDamagedStarts; ++at) {
+            if ((flags[at] & kUsable) != 0 &&
+                std::binary_search(starts.begin(), starts.begin() + static_cast<std::ptrdiff_t>(stretches),
+                                   static_cast<std::size_t>(places[entryEnd[at]]))) {
+                starts.push_back(places[at]);
+            }
+        }
+        std::inplace_merge(starts.begin(), starts.begin() + static_cast<std::ptrdiff_t>(stretches), starts.end());
+        starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+    }
+
+    // Rule 6: the entries every best reading takes, in the order of the file.
+    std::vector<Span> takenByEveryBest() const {
+        return countedFirst<Span>([&](auto&& take) {
+            Count covered = 0;
+            for (Index at = 0, index = 0; at < last; ++at) {
+                covered += covering[at];
+                if ((flags[at] & kUsable) != 0 && covered == 1) {
+                    take(reading.wholeSpan(index));
+                }
+                index += startsAt(at) ? 1 : 0;
             }
         });
-        const bool opens = plus(plus(fromReady[at], openCost), toDamagedAfter) == best;
-        if (opens || plus(fromDamaged, toDamagedAfter) == best) {
-            flags[at] |= kInStretch;
-        }
-        if (opens) {
-            damagedAt(at);
-        }
-        lower(fromDamaged, plus(fromReady[at], openCost));
     }
-    std::vector<Cost>().swap(fromReady);
-    std::vector<Cost>().swap(toReady);
-    std::vector<Cost>().swap(toDamagedInBlock);
-    // Every piece of some best reading, as the places it covers: an entry is in every best reading
-    // where it is the only such piece covering the place it starts at (rule 6).
-    std::vector<Count> covering(static_cast<std::size_t>(count) + 1, 0);
-    const auto cover = [&](Index from, Index to) {
-        ++covering[from];
-        --covering[to];
-    };
-    next = NextStarts{0, 0};
-    for (Index at = 0; at < last; ++at) {
-        nextStartsAfter(at, next);
-        if ((flags[at] & kUsable) != 0) {
-            cover(at, entryEnd[at]);
-        }
-        eachMend(at, next, [&](Index to) { cover(at, to); });
-        if ((flags[at] & kInStretch) != 0) {
-            cover(at, at + 1);
-        }
+};
+
+std::vector<Span> FirstReading::taken() {
+    // A place is a byte of the file, and the sums stay below three times the count of places, so below
+    // 1 GiB both fit in 32 bits (a store is far smaller; the larger sizes keep 64).
+    if (m_bytes.size() < (std::size_t{1} << 30)) {
+        return BestReadings<std::uint32_t, std::int32_t>(*this).takenByEveryBest();
     }
-    // The start of an entry a best reading takes right before a damaged stretch of one (none needed
-    // past kMostDamagedStarts stretches: rule 7 is not tried).
-    const std::size_t stretches = m_damagedStarts.size();
-    for (Index at = 0; at < last && stretches <= kMostDamagedStarts; ++at) {
-        if ((flags[at] & kUsable) != 0 &&
-            std::binary_search(m_damagedStarts.begin(), m_damagedStarts.begin() + static_cast<std::ptrdiff_t>(stretches),
-                               static_cast<std::size_t>(places[entryEnd[at]]))) {
-            m_damagedStarts.push_back(places[at]);
-        }
-    }
-    std::inplace_merge(m_damagedStarts.begin(), m_damagedStarts.begin() + static_cast<std::ptrdiff_t>(stretches),
-                       m_damagedStarts.end());
-    m_damagedStarts.erase(std::unique(m_damagedStarts.begin(), m_damagedStarts.end()), m_damagedStarts.end());
-    const auto eachTaken = [&](auto&& take) {
-        Count covered = 0;
-        for (Index at = 0, index = 0; at < last; ++at) {
-            covered += covering[at];
-            if ((flags[at] & kUsable) != 0 && covered == 1) {
-                take(wholeSpan(index));
-            }
-            index += startsAt(at) ? 1 : 0;
-        }
-    };
-    std::size_t takenCount = 0;
-    eachTaken([&takenCount](const Span&) { ++takenCount; });
-    std::vector<Span> taken;
-    taken.reserve(takenCount);
-    eachTaken([&taken](const Span& span) { taken.push_back(span); });
-    return taken;
+    return BestReadings<std::size_t, long>(*this).takenByEveryBest();
 }
 
 } // namespace userdefaults

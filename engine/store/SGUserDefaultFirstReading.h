@@ -41,7 +41,7 @@ public:
     static const std::size_t kMeasureCount = 4;
 
     // Where an entry that reads whole starts and ends (its key found again from its first line, by
-    // firstEntryLayout): 16 bytes of the reading's most per place (see docs/progress-store.md, "What
+    // firstEntryBounds): 16 bytes of the reading's most per place (see docs/progress-store.md, "What
     // reading a damaged file costs").
     struct Whole {
         std::size_t start = 0;
@@ -75,10 +75,10 @@ public:
     static const std::size_t kMostDamagedStarts = 8;
 
 private:
-    // taken() with places and entries counted in Index and the measures summed in Count: 32-bit ones
-    // for any store (see taken()), 64-bit ones past that size.
+    // The steps of taken(), with places and entries counted in Index and the measures summed in Count:
+    // 32-bit ones for any store (see taken()), 64-bit ones past that size.
     template <typename Index, typename Count>
-    std::vector<Span> takenIn();
+    struct BestReadings;
 
     const std::string& m_bytes;
     IntegerValues m_integers;
@@ -109,11 +109,17 @@ bool firstFormatLastLineSum(const std::string& bytes, std::size_t lastLine, std:
 // false where those eight bytes are no hex digits.
 bool firstFormatLastLineChecksum(const std::string& bytes, std::size_t lastLine, std::uint32_t& stored);
 
-// Where a first-format entry lies at at, before limit: its first line "<kind> <key bytes> <value
-// bytes>\n" (lengths without leading zeros) and the line end those lengths put after its key and value
-// (into span; its value not read), as firstEntryBounds lays out the entries readSpan reads. False
-// where it does not lie so.
-bool firstEntryLayout(const std::string& bytes, std::size_t at, std::size_t limit, Span& span);
+// The items each(put) puts, counted in a first run so that they take no more room than they need: each
+// run puts the same items.
+template <typename Item, typename Each>
+std::vector<Item> countedFirst(Each&& each) {
+    std::size_t count = 0;
+    each([&count](const Item&) { ++count; });
+    std::vector<Item> items;
+    items.reserve(count);
+    each([&items](const Item& item) { items.push_back(item); });
+    return items;
+}
 
 } // namespace userdefaults
 } // namespace sg

@@ -17,94 +17,6 @@ namespace sg {
 namespace userdefaults {
 
 namespace {
-// Bytes before the trailer up to which CRC-32 tells one flipped bit from any two: its Hamming distance
-// is 4 up to 91,607 bits of data, so no two flipped bits give the checksum of one.
-const std::size_t kMostBytesForABitRepair = 91607 / 8;
-
-// The first-format store read whole (into out) with the bit at flip.first flipped and the checksum
-// digits replaced by those of stored; false (out then empty) when it does not read whole.
-bool firstFormatReadsWholeFlipped(const std::string& bytes, const std::pair<std::size_t, std::uint8_t>& flip,
-                                  std::uint32_t stored, SGUserDefaultStore::Entries& out) {
-    std::string repaired = bytes;
-    repaired[flip.first] = static_cast<char>(repaired[flip.first] ^ static_cast<char>(flip.second));
-    char digits[16];
-    std::snprintf(digits, sizeof digits, "%08x", static_cast<unsigned>(stored));
-    repaired.replace(repaired.size() - 9, 8, digits);
-    return repaired.compare(0, kHeaderLength, kFirstHeader) == 0 && readWhole(repaired, out, nullptr);
-}
-
-// The entries of the whole first-format store that one flipped bit before the trailer gives back,
-// that bit read as it was written: the only single flipped bit that makes the checksum whole, the
-// store reading whole with it, within kMostBytesForABitRepair (so that one or two flipped bits are
-// never mistaken for one other). Refused where one other hex digit in one of the checksum's 8 places
-// with another single flipped bit also reads the store whole: a damaged checksum digit would then
-// explain the damage as well, and the checksum no longer singles the bit out. Else false (out
-// untouched): a repair the checksum does not guarantee would risk changing an undamaged entry.
-bool readBeforeOneFlippedBit(const std::string& bytes, SGUserDefaultStore::Entries& out) {
-    std::uint32_t stored = 0;
-    const std::size_t trailer = findTrailer(bytes, stored);
-    if (trailer == std::string::npos || trailer > kMostBytesForABitRepair) {
-        return false;
-    }
-    // A flipped bit explains the damage where its change to the checksum (see SGCrc32), worked out
-    // from the last byte back, is the difference, and explains it with one other checksum digit where
-    // the two differ in one hex digit only.
-    const std::uint32_t difference = checksum(bytes, trailer) ^ stored;
-    std::vector<std::pair<std::size_t, std::uint8_t>> flips;
-    std::vector<std::pair<std::pair<std::size_t, std::uint8_t>, std::uint32_t>> withOtherDigit;
-    std::uint32_t change[8];
-    for (unsigned bit = 0; bit < 8; ++bit) {
-        change[bit] = SGCrc32::lastByteChange(static_cast<std::uint8_t>(1u << bit));
-    }
-    for (std::size_t after = 0; after < trailer; ++after) {
-        for (unsigned bit = 0; bit < 8; ++bit) {
-            const std::uint32_t rest = change[bit] ^ difference;
-            if (rest == 0) {
-                flips.emplace_back(trailer - 1 - after, static_cast<std::uint8_t>(1u << bit));
-            } else if ((rest >> (__builtin_ctz(rest) & ~3u)) <= 0xFu) {
-                withOtherDigit.push_back({{trailer - 1 - after, static_cast<std::uint8_t>(1u << bit)}, stored ^ rest});
-            }
-            change[bit] = SGCrc32::oneByteEarlier(change[bit]);
-        }
-    }
-    SGUserDefaultStore::Entries entries;
-    SGUserDefaultStore::Entries other;
-    if (flips.size() != 1 || !firstFormatReadsWholeFlipped(bytes, flips[0], stored, entries) ||
-        std::any_of(withOtherDigit.begin(), withOtherDigit.end(),
-                    [&](const auto& flip) { return firstFormatReadsWholeFlipped(bytes, flip.first, flip.second, other); })) {
-        return false;
-    }
-    out = std::move(entries);
-    return true;
-}
-
-// The spans of the entries when they all read whole one after the other from the first format's
-// header and the bytes left differ in at most one byte from the trailer those entries call for: only
-// the trailer was damaged (one changed byte never makes it read as an entry). False otherwise.
-bool spansBeforeDamagedTrailer(const std::string& bytes, std::vector<Span>& spans) {
-    if (bytes.compare(0, kHeaderLength, kFirstHeader) != 0) {
-        return false;
-    }
-    std::vector<Span> chain;
-    std::size_t at = kHeaderLength;
-    for (Span span; readSpan(bytes, at, span, nullptr) == nullptr; at = span.end) {
-        chain.push_back(span);
-    }
-    const std::string trailer = trailerText(chain.size(), checksum(bytes, at));
-    if (bytes.size() - at != trailer.size()) {
-        return false;
-    }
-    std::size_t differences = 0;
-    for (std::size_t k = 0; k < trailer.size(); ++k) {
-        differences += bytes[at + k] != trailer[k] ? 1 : 0;
-    }
-    if (differences > 1) {
-        return false;
-    }
-    spans = std::move(chain);
-    return true;
-}
-
 // A key read past the header: where its entry starts (its first line), and whether that entry is one
 // taken (its value then reads; after rule 9, whether it is the copy kept). Its key and end are found
 // again from its first line, so that a read costs 8 bytes beside the entries read (see "What reading a
@@ -136,7 +48,7 @@ struct FirstKeysRead {
     // The read's entry, found again from its first line.
     Span spanOf(std::size_t index) const {
         Span span;
-        firstEntryLayout(bytes, reads[index].start, bytes.size(), span);
+        firstEntryBounds(bytes, reads[index].start, bytes.size(), span);
         return span;
     }
     std::string_view keyOf(std::size_t index) const {
@@ -154,10 +66,9 @@ struct FirstKeysRead {
                 changes = singleByteChanges(bytes, lastLine, stored);
             }
         }
-        const std::string_view key = keyOf(index);
-        const std::size_t at = static_cast<std::size_t>(key.data() - bytes.data());
+        const Span span = spanOf(index);
         return std::any_of(changes.begin(), changes.end(), [&](const std::pair<std::size_t, std::uint8_t>& change) {
-            return change.first >= at && change.first - at < key.size();
+            return change.first >= span.key && change.first - span.key < span.keyLength;
         });
     }
 };
@@ -328,8 +239,8 @@ FirstKeysRead firstReadKeys(FirstSalvageRun& run) {
         }
         keys.runs = firstFormatUncovered(spans, whole, start, lastLine);
     }
-    // The reads, each to put, in the order of the file: counted first, so that they take no more room
-    // than they need beside the entries read from them.
+    // The reads, each to put, in the order of the file: counted first (countedFirst), so that they take
+    // no more room than they need beside the entries read from them.
     const auto eachRead = [&](auto&& put) {
         std::size_t from = start;
         std::size_t other = 0;
@@ -337,7 +248,7 @@ FirstKeysRead firstReadKeys(FirstSalvageRun& run) {
             for (; other < untaken.size() && reading->whole()[untaken[other]].start < before; ++other) {
                 const FirstReading::Whole& span = reading->whole()[untaken[other]];
                 if (span.start >= notBefore) {
-                    put(span.start, false);
+                    put(FirstFormatKeyRead{span.start, 0u});
                 }
             }
         };
@@ -347,21 +258,18 @@ FirstKeysRead firstReadKeys(FirstSalvageRun& run) {
             // first line) stand where they start, before what follows that span.
             readUntaken(from, 0);
             std::size_t at = from;
-            for (Span span; at < to && firstEntryLayout(run.bytes, at, to, span) && !reading->holdsLineEnd(span.key, span.keyLength);
-                 at = span.end) {
-                put(at, false);
+            for (Span span; at < to && firstEntryBounds(run.bytes, at, to, span) == nullptr &&
+                            !reading->holdsLineEnd(span.key, span.keyLength); at = span.end) {
+                put(FirstFormatKeyRead{at, 0u});
             }
             readUntaken(to, at);
             if (index < spans.size()) {
-                put(spans[index].start, true);
+                put(FirstFormatKeyRead{spans[index].start, 1u});
                 from = spans[index].end;
             }
         }
     };
-    std::size_t count = 0;
-    eachRead([&count](std::size_t, bool) { ++count; });
-    keys.reads.reserve(count);
-    eachRead([&keys](std::size_t at, bool taken) { keys.reads.push_back({at, taken ? 1u : 0u}); });
+    keys.reads = countedFirst<FirstFormatKeyRead>(eachRead);
     run.reading.reset();
     std::vector<Span>().swap(run.spans);
     return keys;
@@ -426,18 +334,99 @@ void firstSettleKeys(FirstSalvageRun& run) {
     }
 }
 
-// Rule 1: only the last line damaged; every entry read as written (its keys settled by rules 8 and 9).
+// Rule 1, only the last line damaged: where the entries all read whole one after the other from the
+// first format's header and the bytes left differ in at most one byte from the trailer those entries
+// call for, only the trailer was damaged (one changed byte never makes it read as an entry): every
+// entry is read as written, its keys settled by rules 8 and 9. False otherwise.
 bool firstOnlyTheLastLine(FirstSalvageRun& run) {
-    if (!spansBeforeDamagedTrailer(run.bytes, run.spans)) {
+    const std::string& bytes = run.bytes;
+    if (bytes.compare(0, kHeaderLength, kFirstHeader) != 0) {
         return false;
     }
+    std::vector<Span> chain;
+    std::size_t at = kHeaderLength;
+    for (Span span; readSpan(bytes, at, span, nullptr) == nullptr; at = span.end) {
+        chain.push_back(span);
+    }
+    {
+        // Freed before the keys are settled.
+        const std::string trailer = trailerText(chain.size(), checksum(bytes, at));
+        if (bytes.size() - at != trailer.size()) {
+            return false;
+        }
+        std::size_t differences = 0;
+        for (std::size_t k = 0; k < trailer.size(); ++k) {
+            differences += bytes[at + k] != trailer[k] ? 1 : 0;
+        }
+        if (differences > 1) {
+            return false;
+        }
+    }
+    run.spans = std::move(chain);
     firstSettleKeys(run);
     return true;
 }
 
-// Rule 2: the one flipped bit that the checksum singles out, read as written.
+// Bytes before the trailer up to which CRC-32 tells one flipped bit from any two: its Hamming distance
+// is 4 up to 91,607 bits of data, so no two flipped bits give the checksum of one.
+const std::size_t kMostBytesForABitRepair = 91607 / 8;
+
+// The first-format store read whole (into out) with the bit at flip.first flipped and the checksum
+// digits replaced by those of stored; false (out then empty) when it does not read whole.
+bool firstFormatReadsWholeFlipped(const std::string& bytes, const std::pair<std::size_t, std::uint8_t>& flip,
+                                  std::uint32_t stored, SGUserDefaultStore::Entries& out) {
+    std::string repaired = bytes;
+    repaired[flip.first] = static_cast<char>(repaired[flip.first] ^ static_cast<char>(flip.second));
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%08x", static_cast<unsigned>(stored));
+    repaired.replace(repaired.size() - 9, 8, digits);
+    return repaired.compare(0, kHeaderLength, kFirstHeader) == 0 && readWhole(repaired, out, nullptr);
+}
+
+// Rule 2: the entries of the whole first-format store that one flipped bit before the trailer gives
+// back, that bit read as it was written: the only single flipped bit that makes the checksum whole, the
+// store reading whole with it, within kMostBytesForABitRepair (so that one or two flipped bits are
+// never mistaken for one other). Refused where one other hex digit in one of the checksum's 8 places
+// with another single flipped bit also reads the store whole: a damaged checksum digit would then
+// explain the damage as well, and the checksum no longer singles the bit out. Else false (out
+// untouched): a repair the checksum does not guarantee would risk changing an undamaged entry.
 bool firstOneFlippedBit(FirstSalvageRun& run) {
-    return readBeforeOneFlippedBit(run.bytes, run.out);
+    const std::string& bytes = run.bytes;
+    std::uint32_t stored = 0;
+    const std::size_t trailer = findTrailer(bytes, stored);
+    if (trailer == std::string::npos || trailer > kMostBytesForABitRepair) {
+        return false;
+    }
+    // A flipped bit explains the damage where its change to the checksum (see SGCrc32), worked out
+    // from the last byte back, is the difference, and explains it with one other checksum digit where
+    // the two differ in one hex digit only.
+    const std::uint32_t difference = checksum(bytes, trailer) ^ stored;
+    std::vector<std::pair<std::size_t, std::uint8_t>> flips;
+    std::vector<std::pair<std::pair<std::size_t, std::uint8_t>, std::uint32_t>> withOtherDigit;
+    std::uint32_t change[8];
+    for (unsigned bit = 0; bit < 8; ++bit) {
+        change[bit] = SGCrc32::lastByteChange(static_cast<std::uint8_t>(1u << bit));
+    }
+    for (std::size_t after = 0; after < trailer; ++after) {
+        for (unsigned bit = 0; bit < 8; ++bit) {
+            const std::uint32_t rest = change[bit] ^ difference;
+            if (rest == 0) {
+                flips.emplace_back(trailer - 1 - after, static_cast<std::uint8_t>(1u << bit));
+            } else if ((rest >> (__builtin_ctz(rest) & ~3u)) <= 0xFu) {
+                withOtherDigit.push_back({{trailer - 1 - after, static_cast<std::uint8_t>(1u << bit)}, stored ^ rest});
+            }
+            change[bit] = SGCrc32::oneByteEarlier(change[bit]);
+        }
+    }
+    SGUserDefaultStore::Entries entries;
+    SGUserDefaultStore::Entries other;
+    if (flips.size() != 1 || !firstFormatReadsWholeFlipped(bytes, flips[0], stored, entries) ||
+        std::any_of(withOtherDigit.begin(), withOtherDigit.end(),
+                    [&](const auto& flip) { return firstFormatReadsWholeFlipped(bytes, flip.first, flip.second, other); })) {
+        return false;
+    }
+    run.out = std::move(entries);
+    return true;
 }
 
 // Rule 7: a reading the last line's count and checksum confirm, its mended entries as mended.

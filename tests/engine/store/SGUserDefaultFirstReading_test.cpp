@@ -450,7 +450,7 @@ TEST(SGUserDefaultFirstReading, TheLastLineConfirmsOnlyAReadingWhoseKeysIncrease
 
 // A first-format entry's first line and the line end its lengths put after its key and value are laid
 // out in one place for the whole read and the damaged one: readSpan gives the reason where they do not
-// lie so (then the value's fault), firstEntryLayout the same bounds or none.
+// lie so (then the value's fault), firstEntryBounds the same bounds or a reason.
 TEST(SGUserDefaultFirstReading, WholeAndDamagedReadsLayOutAnEntryAlike) {
     const struct {
         const char* bytes;
@@ -478,7 +478,7 @@ TEST(SGUserDefaultFirstReading, WholeAndDamagedReadsLayOutAnEntryAlike) {
         const char* reason = sg::userdefaults::readSpan(bytes, 17, read, nullptr);
         EXPECT_EQ(std::string(reason ? reason : "reads"), std::string(c.reason ? c.reason : "reads"));
         sg::userdefaults::Span laid;
-        ASSERT_EQ(sg::userdefaults::firstEntryLayout(bytes, 17, bytes.size(), laid), c.laidOut);
+        ASSERT_EQ(sg::userdefaults::firstEntryBounds(bytes, 17, bytes.size(), laid) == nullptr, c.laidOut);
         if (c.laidOut) {
             EXPECT_EQ(laid.key, 23u);
             EXPECT_EQ(laid.keyLength, 5u);
