@@ -1145,14 +1145,15 @@ TEST(SGUserDefaultStore, KillingAWriterLeavesAWholeStore) {
         // Killed once its first write has begun, and a little later each round, so that the kills fall
         // in every step of a write; the pass never depends on that delay.
         int writing = 0;
-        for (ssize_t got = 0; writing < 1 && (got = read(reports[0], &writing, sizeof writing)) != 0;) {
-            ASSERT_TRUE(got == sizeof writing || (got < 0 && errno == EINTR)) << "round " << round;
+        ssize_t got = 0;
+        while ((got = read(reports[0], &writing, sizeof writing)) < 0 && errno == EINTR) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(round * 3));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
         close(reports[0]);
+        ASSERT_EQ(got, static_cast<ssize_t>(sizeof writing)) << "round " << round << ": no write began";
 
         SGUserDefaultStore reader(path);
         kxtest::StdoutCapture quiet;

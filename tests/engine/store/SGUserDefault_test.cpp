@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <map>
@@ -257,14 +258,17 @@ TEST_F(SGUserDefaultTest, KillingAMigrationLosesNoKey) {
         // Killed once it has read a key the last round left unmoved, and a little later each round, so
         // that the kills fall in every step of a key's move; the pass never depends on that delay.
         int reached = 0;
-        for (ssize_t got = 0; reached <= migrated && (got = read(reports[0], &reached, sizeof reached)) != 0;) {
-            ASSERT_TRUE(got == sizeof reached || (got < 0 && errno == EINTR)) << "round " << round;
+        constexpr ssize_t kReport = sizeof reached;
+        ssize_t got = 0;
+        while (reached <= migrated &&
+               ((got = read(reports[0], &reached, sizeof reached)) == kReport || (got < 0 && errno == EINTR))) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(round % 7 * 2));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
         close(reports[0]);
+        ASSERT_TRUE(got == kReport || got == 0) << "round " << round << ": " << std::strerror(errno);
 
         // Every key is still in the legacy file or already in the store, with its value.
         std::map<std::string, std::string> legacy;
