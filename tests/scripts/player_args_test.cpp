@@ -509,6 +509,24 @@ TEST(XTrialScript, StopsTheDisplayItStartedAndLeavesAnotherRunning) {
     ::waitpid(server, nullptr, 0);
 }
 
+// xtrial.sh starts the window manager and the player once the server it started takes connections,
+// not once the display's socket is there: here a server whose socket is there two seconds before it
+// listens, as a busy machine draws out the moment between the two.
+TEST(XTrialScript, PlaysOnceTheServerItStartedTakesConnections) {
+    const std::string xvfb = kxtest::programOnPath("Xvfb");
+    ASSERT_FALSE(xvfb.empty() || kxtest::programOnPath("openbox").empty() || kxtest::programOnPath("xdotool").empty())
+        << "Xvfb, openbox or xdotool is not installed: scripts/test.sh installs them";
+    ScriptBench bench;
+    const int own = kxtest::freeXDisplay(200 + static_cast<int>(::getpid() % 600));
+    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(own);
+    bench.tool("Xvfb", "mkdir -p /tmp/.X11-unix\n: > /tmp/.X11-unix/X${1#:}\nsleep 2\nexec " + xvfb + " \"$@\"\n");
+    const PlayerRun trial = bench.run("xtrial.sh", {"--frames", "3"}, {"KX_XDISPLAY=" + std::to_string(own)});
+    EXPECT_EQ(trial.status, 0) << trial.err;
+    EXPECT_NE(trial.out.find("[kxplayer] starting"), std::string::npos) << trial.out;
+    EXPECT_FALSE(std::filesystem::exists(socket));
+    std::filesystem::remove(socket);
+}
+
 // A display that refuses this user (one with its own authorisation, as another user's server is) is
 // said to be taken, by its server's process, and nothing is built or started there.
 TEST(XTrialScript, ADisplayThatRefusesIsSaidTakenByItsServerAndNothingIsBuiltOrStarted) {
