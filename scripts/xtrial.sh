@@ -118,22 +118,35 @@ if [ ! -e "$socket" ]; then
   # Apart from the terminal's process group: its signals reach the player through this script only,
   # and the display stays up under the player until it has exited. A job of a script leads no
   # process group, so setsid makes the new session in place and $! is the server's own id.
-  setsid Xvfb "$display" -screen 0 1600x1000x24 </dev/null >/dev/null 2>&1 &
+  # An X server started with SIGUSR1 ignored sends SIGUSR1 to its parent once it takes connections
+  # (and again after each of its resets, which this trap takes too): the display is up then, however
+  # long a busy machine takes. Only the server's end or a stop ends the wait sooner.
+  xvfb_ready=""
+  trap 'xvfb_ready=1' USR1
+  (
+    trap '' USR1
+    exec setsid Xvfb "$display" -screen 0 1600x1000x24 </dev/null >/dev/null 2>&1
+  ) &
   xvfb=$!
   started+=("$xvfb")
-  # The display is up once its socket is there (at most 10 s).
-  for ((i = 0; i < 100; i++)); do
-    [ -e "$socket" ] && break
+  while [ -z "$xvfb_ready" ]; do
     [ -z "$stopped_status" ] || exit "$stopped_status"
     if ! running "$xvfb"; then
       echo "xtrial: Xvfb could not start display $display" >&2
       exit 1
     fi
-    sleep 0.1
+    sleep 0.05
   done
+  # The window manager has taken the display once it says how many desktops there are; one that
+  # ends first (it found no display to manage) leaves the player without it.
   DISPLAY="$display" setsid openbox </dev/null >/dev/null 2>&1 &
-  started+=("$!")
-  sleep 1
+  manager=$!
+  started+=("$manager")
+  until DISPLAY="$display" xdotool get_num_desktops >/dev/null 2>&1; do
+    [ -z "$stopped_status" ] || exit "$stopped_status"
+    running "$manager" || break
+    sleep 0.05
+  done
 fi
 [ -z "$stopped_status" ] || exit "$stopped_status"
 

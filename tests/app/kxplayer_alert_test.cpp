@@ -259,8 +259,10 @@ TEST_F(KxplayerAlert, SigtermWhileThePanelIsOpenEndsThePlayerWithoutAnAnswer) {
     dir.write("reset.txt", "200 touch-begin 1 936 420\n202 touch-end 1 936 420\n100000 alert-answer OK\n");
     const std::string outPath = dir.file("term-out.txt");
     const std::string marker = dir.file("open.png");
+    // Some frames more with the panel open, then the signal.
+    const std::string later = dir.file("later.png");
     const std::vector<std::string> arguments = {KXPLAYER_PATH, "--headless", "--input", dir.file("reset.txt"),
-                                                "--screenshot", "230:" + marker, game};
+                                                "--screenshot", "230:" + marker, "--screenshot", "248:" + later, game};
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -288,12 +290,10 @@ TEST_F(KxplayerAlert, SigtermWhileThePanelIsOpenEndsThePlayerWithoutAnAnswer) {
         return done == child;
     };
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (!std::filesystem::exists(marker) && std::chrono::steady_clock::now() < deadline) {
+    while (!std::filesystem::exists(later) && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    const bool opened = std::filesystem::exists(marker);
-    // Some frames more with the panel open, then the signal.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const bool opened = std::filesystem::exists(marker) && std::filesystem::exists(later);
     kill(child, SIGTERM);
     int status = 0;
     const bool ended = waitFor(std::chrono::seconds(60), status);

@@ -245,9 +245,9 @@ TEST_F(KxplayerStoreDamage, HugeCountsReachTheMenuAndTheSaveNeverFollowsALink) {
     kxtest::PlayerProcess player(dir, {"--headless", "--screenshot", "240:" + dir.file("menu.png"),
                                        kxtest::sampleGameFolder()}, {});
     ASSERT_TRUE(player.started());
-    ASSERT_TRUE(player.waitForFile(dir.file("menu.png"), std::chrono::seconds(60))) << player.out().substr(0, 4000);
+    ASSERT_TRUE(player.waitForFile(dir.file("menu.png"), std::chrono::seconds(120))) << player.out().substr(0, 4000);
     player.signal(SIGTERM);
-    const int status = player.wait(std::chrono::seconds(30));
+    const int status = player.wait(std::chrono::seconds(120));
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status << "\n" << player.err();
     const std::string log = player.out();
     for (const char* count : counts) {

@@ -38,13 +38,13 @@ public:
         m_lastRead = count;
     }
 
-    // False when no read came to wait within five seconds.
+    // False when no read came to wait within the patience below.
     bool waitUntilAReadWaits()
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         return m_changed.wait_for(lock, kPatience, [this] { return m_waiting; });
     }
-    // False when fewer than count reads (counted from the decoder's first) started within five seconds.
+    // False when fewer than count reads (counted from the decoder's first) started within the patience.
     bool waitUntilStarted(int count)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
@@ -91,7 +91,9 @@ public:
     }
 
 private:
-    static constexpr std::chrono::seconds kPatience{5};
+    // Only ends a wait for a read that (the code broken) never comes, as AudioTestSupport.h's hang
+    // guard does: a loaded machine or the sanitizer build runs the reading thread many times slower.
+    static constexpr std::chrono::seconds kPatience{20};
 
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;

@@ -1,6 +1,8 @@
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -403,8 +405,23 @@ TEST(PlayScript, ThePlayerStartsWithNoChildOfTheScripts) {
 
 bool alive(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
 
-// Xvfb started as display :number with the extra arguments; its process id once its socket is there
-// (at most 30 s), or -1.
+// Whether a client connects to the socket now: a server listens there, and answers once it has
+// started (its socket's name comes a moment before it listens).
+bool listensOn(const std::string& socket) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socket.c_str(), sizeof address.sun_path - 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool connected = fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return connected;
+}
+
+// Xvfb started as display :number with the extra arguments; its process id once it listens on its
+// socket, or -1 when it ended first (or hung past a bound that only ends a hang: a loaded machine
+// starts it many times slower than usual).
 pid_t startXvfb(const std::string& xvfb, int number, const std::vector<std::string>& extra) {
     std::vector<std::string> arguments = {xvfb, ":" + std::to_string(number), "-screen", "0", "800x600x24"};
     arguments.insert(arguments.end(), extra.begin(), extra.end());
@@ -414,8 +431,8 @@ pid_t startXvfb(const std::string& xvfb, int number, const std::vector<std::stri
         command.execOrExit();
     }
     const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (server > 0 && !std::filesystem::exists(socket)) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
+    while (server > 0 && !listensOn(socket)) {
         if (::waitpid(server, nullptr, WNOHANG) != 0 || std::chrono::steady_clock::now() >= deadline) {
             ::kill(server, SIGKILL);
             ::waitpid(server, nullptr, 0);
@@ -490,6 +507,24 @@ TEST(XTrialScript, StopsTheDisplayItStartedAndLeavesAnotherRunning) {
     EXPECT_EQ(::waitpid(server, nullptr, WNOHANG), 0);
     ::kill(server, SIGTERM);
     ::waitpid(server, nullptr, 0);
+}
+
+// xtrial.sh starts the window manager and the player once the server it started takes connections,
+// not once the display's socket is there: here a server whose socket is there two seconds before it
+// listens, as a busy machine draws out the moment between the two.
+TEST(XTrialScript, PlaysOnceTheServerItStartedTakesConnections) {
+    const std::string xvfb = kxtest::programOnPath("Xvfb");
+    ASSERT_FALSE(xvfb.empty() || kxtest::programOnPath("openbox").empty() || kxtest::programOnPath("xdotool").empty())
+        << "Xvfb, openbox or xdotool is not installed: scripts/test.sh installs them";
+    ScriptBench bench;
+    const int own = kxtest::freeXDisplay(200 + static_cast<int>(::getpid() % 600));
+    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(own);
+    bench.tool("Xvfb", "mkdir -p /tmp/.X11-unix\n: > /tmp/.X11-unix/X${1#:}\nsleep 2\nexec " + xvfb + " \"$@\"\n");
+    const PlayerRun trial = bench.run("xtrial.sh", {"--frames", "3"}, {"KX_XDISPLAY=" + std::to_string(own)});
+    EXPECT_EQ(trial.status, 0) << trial.err;
+    EXPECT_NE(trial.out.find("[kxplayer] starting"), std::string::npos) << trial.out;
+    EXPECT_FALSE(std::filesystem::exists(socket));
+    std::filesystem::remove(socket);
 }
 
 // A display that refuses this user (one with its own authorisation, as another user's server is) is
@@ -656,10 +691,12 @@ TEST(XTrialScript, APlayerOrDisplayThatOutlastsItsStopIsKilledAndTheDisplayClean
     const int own = kxtest::freeXDisplay(200 + static_cast<int>(::getpid() % 600));
     const std::string lock = "/tmp/.X" + std::to_string(own) + "-lock";
     const std::string socket = "/tmp/.X11-unix/X" + std::to_string(own);
-    // A server that takes the display's lock file and socket, answers nothing and ignores SIGTERM;
-    // the window manager finds no display there and exits.
+    // A server that takes the display's lock file and socket, says it is ready as an X server does
+    // (SIGUSR1 to its parent), answers nothing and ignores SIGTERM; the window manager finds no
+    // display there and exits.
     bench.tool("Xvfb", "trap '' TERM\necho \"started $$\" >> \"$KX_FAKE_LOG\"\nmkdir -p /tmp/.X11-unix\n"
-                       "printf '%10d\\n' $$ > /tmp/.X${1#:}-lock\n: > /tmp/.X11-unix/X${1#:}\nexec sleep 100000\n");
+                       "printf '%10d\\n' $$ > /tmp/.X${1#:}-lock\n: > /tmp/.X11-unix/X${1#:}\n"
+                       "kill -USR1 $PPID\nexec sleep 100000\n");
     // A player that answers --help as the real one and ignores SIGTERM once it plays.
     std::filesystem::remove(bench.dir().file("build/app/kxplayer"));
     bench.tool("kxplayer", "[ \"$1\" = --help ] && exec " KXPLAYER_PATH " --help\ntrap '' TERM\n"

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -1121,21 +1123,37 @@ TEST(SGUserDefaultStore, KillingAWriterLeavesAWholeStore) {
     ASSERT_TRUE(first.flush());
 
     for (int round = 0; round < 20; ++round) {
+        int reports[2];
+        ASSERT_EQ(pipe2(reports, O_CLOEXEC), 0);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            // Rewrites a store of a few megabytes over and over until it is killed.
+            // Rewrites a store of a few megabytes over and over until it is killed, saying as each
+            // write begins.
+            close(reports[0]);
             SGUserDefaultStore writer(path);
             for (int generation = 1;; ++generation) {
                 writer.setString("generation", std::to_string(generation));
                 writer.setString("payload", std::string(4u << 20, static_cast<char>('a' + generation % 26)));
+                if (write(reports[1], &generation, sizeof generation) != sizeof generation) {
+                    _exit(1);
+                }
                 writer.flush();
             }
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5 + round * 3));
+        close(reports[1]);
+        // Killed once its first write has begun, and a little later each round, so that the kills fall
+        // in every step of a write; the pass never depends on that delay.
+        int writing = 0;
+        ssize_t got = 0;
+        while ((got = read(reports[0], &writing, sizeof writing)) < 0 && errno == EINTR) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(round * 3));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
+        close(reports[0]);
+        ASSERT_EQ(got, static_cast<ssize_t>(sizeof writing)) << "round " << round << ": no write began";
 
         SGUserDefaultStore reader(path);
         kxtest::StdoutCapture quiet;

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -233,20 +236,39 @@ TEST_F(SGUserDefaultTest, KillingAMigrationLosesNoKey) {
 
     int migrated = 0;
     for (int round = 0; round < 20 && migrated < kKeys; ++round) {
+        int reports[2];
+        ASSERT_EQ(pipe2(reports, O_CLOEXEC), 0);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            // Migrates every key in order, as a game reading its progress would, until it is killed.
+            // Migrates every key in order, as a game reading its progress would, until it is killed,
+            // saying how many keys it has read.
+            close(reports[0]);
             SGUserDefault* defaults = SGUserDefault::sharedUserDefault();
             for (int i = 0; i < kKeys; ++i) {
                 defaults->getStringForKey(("k" + std::to_string(i)).c_str());
+                const int done = i + 1;
+                if (write(reports[1], &done, sizeof done) != sizeof done) {
+                    _exit(1);
+                }
             }
             _exit(0);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5 + round * 7));
+        close(reports[1]);
+        // Killed once it has read a key the last round left unmoved, and a little later each round, so
+        // that the kills fall in every step of a key's move; the pass never depends on that delay.
+        int reached = 0;
+        constexpr ssize_t kReport = sizeof reached;
+        ssize_t got = 0;
+        while (reached <= migrated &&
+               ((got = read(reports[0], &reached, sizeof reached)) == kReport || (got < 0 && errno == EINTR))) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(round % 7 * 2));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
+        close(reports[0]);
+        ASSERT_TRUE(got == kReport || got == 0) << "round " << round << ": " << std::strerror(errno);
 
         // Every key is still in the legacy file or already in the store, with its value.
         std::map<std::string, std::string> legacy;

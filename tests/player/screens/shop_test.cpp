@@ -911,13 +911,15 @@ protected:
         DirectorFixture::frames(1);
         return output.renderRms(2205);
     }
+    // Listens until the sound is heard; the hang guard only ends a wait for one that never comes.
     bool heard()
     {
-        for (int i = 0; i < 100; ++i) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(audiotest::kHangGuard);
+        do {
             if (listen() > 100.0) {
                 return true;
             }
-        }
+        } while (std::chrono::steady_clock::now() < end);
         return false;
     }
 

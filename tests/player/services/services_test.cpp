@@ -1,11 +1,15 @@
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <limits>
@@ -69,6 +73,36 @@ public:
 private:
     KXServiceTargetGuard m_guard{this};
 };
+
+// What the programs that start() starts write to their standard output, read to its end: start()
+// runs with standard output on a pipe, whose end comes once every program holding it has exited.
+std::string outputOfStarted(const std::function<void()>& start)
+{
+    std::fflush(stdout);
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "no pipe: " << std::strerror(errno);
+        return std::string();
+    }
+    const int saved = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    dup2(ends[1], STDOUT_FILENO);
+    close(ends[1]);
+    start();
+    std::fflush(stdout);
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+    std::string text;
+    char bytes[4096];
+    for (ssize_t n; (n = read(ends[0], bytes, sizeof bytes)) != 0;) {
+        if (n > 0) {
+            text.append(bytes, static_cast<std::size_t>(n));
+        } else if (errno != EINTR) {
+            break;
+        }
+    }
+    close(ends[0]);
+    return text;
+}
 
 std::string readFile(const std::string& path)
 {
@@ -399,24 +433,17 @@ TEST_F(Services, ShellHearsLoadingAndScreens)
 
 TEST_F(Services, XdgOpenGetsTheLinkAsOneArgumentWithoutAShell)
 {
-    // A stand-in xdg-open first on the PATH records its arguments; no browser is started.
+    // A stand-in xdg-open first on the PATH writes its arguments; no browser is started.
     kxtest::TempDir bin;
-    const std::string record = bin.file("arguments");
-    bin.write("xdg-open", "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > \"" + record + ".part\"\n"
-                          "mv \"" + record + ".part\" \"" + record + "\"\n");
+    bin.write("xdg-open", "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done\n");
     ASSERT_EQ(chmod(bin.file("xdg-open").c_str(), 0700), 0);
     const std::string path = bin.path() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
     setenv("PATH", path.c_str(), 1);
 
     const std::string link = "https://example.org/?q=$(touch${IFS}" + bin.file("pwned") + ");`id`&x='1'";
-    ASSERT_TRUE(KXXdgOpenLauncher().open(link));
-    std::string recorded;
-    for (int i = 0; i < 500 && recorded.empty(); ++i) {
-        recorded = readFile(record);
-        if (recorded.empty()) {
-            usleep(10000);
-        }
-    }
+    bool opened = false;
+    const std::string recorded = outputOfStarted([&] { opened = KXXdgOpenLauncher().open(link); });
+    ASSERT_TRUE(opened);
     EXPECT_EQ(recorded, "[" + link + "]\n");
     struct stat info;
     EXPECT_NE(stat(bin.file("pwned").c_str(), &info), 0) << "the link was never run through a shell";
@@ -424,12 +451,10 @@ TEST_F(Services, XdgOpenGetsTheLinkAsOneArgumentWithoutAShell)
 
 TEST_F(Services, XdgOpenStartsWithEverySignalAtItsDefaultAndNoneBlocked)
 {
-    // The stand-in records the signals it ignores and blocks, as the kernel shows them.
+    // The stand-in writes the signals it ignores and blocks, as the kernel shows them, before it does
+    // anything else: no shell comes between, which blocks signals of its own around each child it starts.
     kxtest::TempDir bin;
-    const std::string record = bin.file("signals");
-    bin.write("xdg-open", "#!/bin/sh\ngrep -E '^Sig(Ign|Blk):' /proc/$$/status > \"" + record + ".part\"\n"
-                          "mv \"" + record + ".part\" \"" + record + "\"\n");
-    ASSERT_EQ(chmod(bin.file("xdg-open").c_str(), 0700), 0);
+    ASSERT_EQ(symlink(KX_SIGNAL_STATE_PATH, bin.file("xdg-open").c_str()), 0);
     const std::string path = bin.path() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
     setenv("PATH", path.c_str(), 1);
 
@@ -446,19 +471,13 @@ TEST_F(Services, XdgOpenStartsWithEverySignalAtItsDefaultAndNoneBlocked)
     sigemptyset(&blocked);
     sigaddset(&blocked, SIGUSR1);
     pthread_sigmask(SIG_BLOCK, &blocked, &mask);
-    const bool opened = KXXdgOpenLauncher().open("https://example.org/");
+    bool opened = false;
+    const std::string recorded = outputOfStarted([&] { opened = KXXdgOpenLauncher().open("https://example.org/"); });
     pthread_sigmask(SIG_SETMASK, &mask, nullptr);
     for (int i = 0; i < 3; ++i) {
         sigaction(ignored[i], &before[i], nullptr);
     }
     ASSERT_TRUE(opened);
-    std::string recorded;
-    for (int i = 0; i < 500 && recorded.empty(); ++i) {
-        recorded = readFile(record);
-        if (recorded.empty()) {
-            usleep(10000);
-        }
-    }
     // Signals 32 and 33 are the C library's own (thread cancellation, set-id calls across threads):
     // its spawn leaves them ignored in every program it starts, and it takes them back itself
     // wherever a program uses them.
