@@ -5,12 +5,17 @@
 set -euo pipefail
 # A window run that the player would refuse is refused at once, with the player's own line, before
 # anything is installed or built, wherever the script can tell without SDL:
-# - no display is named, and SDL_VIDEODRIVER names no driver, or only X11 and Wayland (in any case,
-#   as SDL matches names), which need one;
-# - SDL_VIDEODRIVER lists only empty names (SDL skips them), or the first name on it that is not X11
-#   or Wayland is no driver (SDL's names are letters and digits, matched whole: " x11" is none),
-#   and no display is named or no window driver comes before it.
-# Other names are the player's to try. --headless, --help and --version open no window.
+# - no display is named and SDL_VIDEODRIVER is unset or empty;
+# - SDL_VIDEODRIVER lists only empty names (SDL skips them), or each driver it names surely lacks
+#   what it reads here: x11, DISPLAY (unset or empty, or a local display ":N" whose socket is
+#   neither /tmp/.X11-unix/XN nor listed in /proc/net/unix); wayland, its socket (WAYLAND_DISPLAY,
+#   "wayland-0" when unset, in XDG_RUNTIME_DIR unless absolute: no socket there, or no absolute
+#   XDG_RUNTIME_DIR to find it in); KMSDRM, a card (no /dev/dri/card*); dummy and evdev draw no
+#   OpenGL; a name with other characters than letters and digits is no driver SDL has.
+# The player judges the rest, having asked SDL: a name of letters and digits it may or may not have
+# (offscreen plays), a socket that exists with nobody serving, another host's display, a card without
+# a screen, or a line its log would escape. This assumes SDL's own build of these drivers (Debian's).
+# --headless, --help and --version open no window.
 kx_window_refusal() {
   local arg
   for arg in "$@"; do
@@ -18,46 +23,90 @@ kx_window_refusal() {
       --headless | --help | --version) return 0 ;;
     esac
   done
-  local displays="" asked="${SDL_VIDEODRIVER:-}"
-  [ -z "${DISPLAY:-}" ] || displays="the X display \"$DISPLAY\" named by DISPLAY"
-  [ -z "${WAYLAND_DISPLAY:-}" ] ||
-    displays="${displays:+$displays and }the Wayland display \"$WAYLAND_DISPLAY\" named by WAYLAND_DISPLAY"
+  local LC_ALL=C asked="${SDL_VIDEODRIVER:-}"
   if [ -z "$asked" ]; then
-    [ -n "$displays" ] || echo "kxplayer: no display found (DISPLAY and WAYLAND_DISPLAY are unset): set DISPLAY" \
-      "to play in a window, or pass --headless to play without one"
+    [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] || echo "kxplayer: no display found (DISPLAY and WAYLAND_DISPLAY are" \
+      "unset): set DISPLAY to play in a window, or pass --headless to play without one"
     return 0
   fi
-  local rest="$asked," name windows=0 unknown=""
+  local rest="$asked," name key seen="," lacks="" remedies="" lack remedy
   while [ -n "$rest" ]; do
     name="${rest%%,*}"
     rest="${rest#*,}"
-    case "${name,,}" in
-      "") ;;
-      x11 | wayland) windows=$((windows + 1)) ;;
-      *[!a-z0-9]*)
-        unknown="$name"
-        break
-        ;;
-      *) return 0 ;;
+    key="${name,,}"
+    case "$key" in
+      "" | *[!a-z0-9]*) key="?$name" ;;
     esac
+    if [ -z "$name" ] || [[ $seen == *",$key,"* ]]; then
+      continue
+    fi
+    seen="$seen$key,"
+    lack="$(kx_driver_lack "$name")" || return 0
+    remedy="${lack##*|}"
+    lacks="${lacks:+$lacks; }${lack%|*}"
+    if [ -n "$remedy" ] && [[ $remedies != *"$remedy"* ]]; then
+      remedies="$remedies$remedy, or "
+    fi
   done
-  # The window drivers before an unknown name, or alone, may start where a display is named.
-  local why=""
-  if [ -n "$displays" ] && [ "$windows" != 0 ]; then
-    return 0
-  elif [ -n "$unknown" ]; then
-    why="names \"$unknown\", which is no video driver SDL has"
-  elif [ "$windows" = 0 ]; then
-    why="names no video driver"
+  local line
+  if [ -z "$lacks" ]; then
+    line="kxplayer: SDL_VIDEODRIVER=\"$asked\" names no video driver: change SDL_VIDEODRIVER or unset it, to play"
   else
-    echo "kxplayer: no display found for SDL_VIDEODRIVER=$asked (DISPLAY and WAYLAND_DISPLAY are unset): set" \
-      "DISPLAY or WAYLAND_DISPLAY to play in a window, or unset SDL_VIDEODRIVER and pass --headless to play" \
-      "without one"
-    return 0
+    line="kxplayer: SDL_VIDEODRIVER=\"$asked\" opens no window ($lacks): ${remedies}change SDL_VIDEODRIVER or unset"
+    line="$line it, to play"
   fi
-  echo "kxplayer: SDL_VIDEODRIVER=\"$asked\" $why (${displays:-DISPLAY and WAYLAND_DISPLAY are unset}): name" \
-    "drivers that open a window there, such as x11 or wayland, or unset it, to play in a window; or unset it" \
-    "and pass --headless to play without one"
+  line="$line in a window; or unset it and pass --headless to play without one"
+  # The player's log escapes controls, backslashes and other bytes: such a line is the player's to say.
+  case "$line" in
+    *[![:print:]]* | *\\*) return 0 ;;
+  esac
+  echo "$line"
+}
+# What the driver named (as written) surely lacks here, as "LACK|REMEDY" in the player's words;
+# fails where the player is to judge it.
+kx_driver_lack() {
+  local name="$1" LC_ALL=C
+  case "${name,,}" in
+    x11)
+      if [ -z "${DISPLAY:-}" ]; then
+        echo "$name cannot open an X display: DISPLAY, which names it, is ${DISPLAY+empty}${DISPLAY-unset}|set" \
+          "DISPLAY to a running X display"
+        return 0
+      fi
+      local host="${DISPLAY%%:*}" number="${DISPLAY#*:}"
+      number="${number%%.*}"
+      [[ $DISPLAY == *:* && ($host == "" || $host == unix) && $number =~ ^[0-9]+$ ]] || return 1
+      local socket="/tmp/.X11-unix/X$number"
+      [ ! -S "$socket" ] && ! grep -q " @$socket\$" /proc/net/unix 2>/dev/null || return 1
+      echo "$name cannot open the X display \"$DISPLAY\" named by DISPLAY: no X server listens at $socket|name a" \
+        "running X display in DISPLAY"
+      ;;
+    wayland)
+      local display="${WAYLAND_DISPLAY-wayland-0}" which socket
+      which="the default Wayland display \"$display\""
+      [ -z "${WAYLAND_DISPLAY+set}" ] || which="the Wayland display \"$display\" named by WAYLAND_DISPLAY"
+      socket="$display"
+      if [[ $display != /* ]]; then
+        if [[ ${XDG_RUNTIME_DIR-} != /* ]]; then
+          echo "$name cannot find $which: XDG_RUNTIME_DIR, the folder of its socket, is" \
+            "$([ -n "${XDG_RUNTIME_DIR+set}" ] && echo no absolute path || echo unset)|set XDG_RUNTIME_DIR to the" \
+            "folder of a running Wayland compositor's socket"
+          return 0
+        fi
+        socket="$XDG_RUNTIME_DIR/$display"
+      fi
+      [ ! -S "$socket" ] || return 1
+      echo "$name cannot open $which: no Wayland compositor listens at $socket|name a running Wayland compositor" \
+        "in WAYLAND_DISPLAY"
+      ;;
+    kmsdrm)
+      compgen -G "/dev/dri/card*" > /dev/null && return 1
+      echo "$name finds no graphics card under /dev/dri|"
+      ;;
+    dummy | evdev) echo "$name draws no OpenGL|" ;;
+    *[!a-z0-9]*) echo "\"$name\" is no video driver SDL has|" ;;
+    *) return 1 ;;
+  esac
 }
 refusal="$(kx_window_refusal "$@")"
 if [ -n "$refusal" ]; then

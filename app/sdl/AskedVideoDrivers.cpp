@@ -2,17 +2,14 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "engine/platform/sdl/SGSDLGLContext.h"
 
 namespace kx {
 
-namespace {
-
-// SDL's name of the video driver that the name names, as SDL matches it; empty for one SDL lacks.
-// SDL lists its drivers without starting its video.
-std::string knownDriver(const std::string& name) {
+std::string AskedVideoDrivers::sdlDriver(const std::string& name) {
     for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
         const std::string driver = SDL_GetVideoDriver(i);
         if (driver.size() == name.size() && SDL_strncasecmp(driver.c_str(), name.c_str(), name.size()) == 0) {
@@ -21,8 +18,6 @@ std::string knownDriver(const std::string& name) {
     }
     return std::string();
 }
-
-} // namespace
 
 AskedVideoDrivers AskedVideoDrivers::fromEnvironment() {
     const char* value = std::getenv("SDL_VIDEODRIVER");
@@ -41,28 +36,24 @@ AskedVideoDrivers::AskedVideoDrivers(const std::string& value) : m_value(value) 
     }
 }
 
-std::string AskedVideoDrivers::firstUnknown() const {
+std::vector<std::string> AskedVideoDrivers::distinctNames() const {
+    std::vector<std::string> distinct;
+    std::vector<std::string> drivers;
     for (const std::string& name : m_names) {
-        if (knownDriver(name).empty()) {
-            return name;
+        // A name SDL lacks stands for itself.
+        const std::string driver = sdlDriver(name);
+        const std::string key = driver.empty() ? "?" + name : driver;
+        if (std::find(drivers.begin(), drivers.end(), key) == drivers.end()) {
+            drivers.push_back(key);
+            distinct.push_back(name);
         }
     }
-    return std::string();
-}
-
-bool AskedVideoDrivers::onlyWindowDrivers() const {
-    for (const std::string& name : m_names) {
-        const std::string driver = knownDriver(name);
-        if (driver.empty() || sg::SGSDLGLContext::showsNothing(driver)) {
-            return false;
-        }
-    }
-    return !m_names.empty();
+    return distinct;
 }
 
 bool AskedVideoDrivers::namesOneThatShowsNothing() const {
     for (const std::string& name : m_names) {
-        if (sg::SGSDLGLContext::showsNothing(knownDriver(name))) {
+        if (sg::SGSDLGLContext::showsNothing(sdlDriver(name))) {
             return true;
         }
     }

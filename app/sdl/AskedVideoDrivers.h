@@ -19,13 +19,14 @@ public:
     bool asked() const { return !m_value.empty(); }
     // The names listed, empty ones skipped: none for "," alone.
     const std::vector<std::string>& names() const { return m_names; }
-    // The first name that is no driver SDL has; empty when SDL has each.
-    std::string firstUnknown() const;
-    // Whether a name is listed and each is a driver SDL has that shows a window (x11, wayland,
-    // KMSDRM): none of them starts without a display.
-    bool onlyWindowDrivers() const;
+    // The names listed, each driver once (as first spelled: a second try lacks the same).
+    std::vector<std::string> distinctNames() const;
     // Whether a name is a driver SDL has that shows nothing (SGSDLGLContext::showsNothing).
     bool namesOneThatShowsNothing() const;
+
+    // SDL's name of the video driver that a listed name names, as SDL matches it; empty for one SDL
+    // lacks. SDL lists its drivers without starting its video.
+    static std::string sdlDriver(const std::string& name);
 
 private:
     std::string m_value;

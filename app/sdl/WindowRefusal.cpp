@@ -1,8 +1,10 @@
 #include "app/sdl/WindowRefusal.h"
 
 #include <cstdlib>
+#include <vector>
 
 #include "app/sdl/AskedVideoDrivers.h"
+#include "app/sdl/VideoDriverLack.h"
 #include "engine/platform/sdl/SGSDLGLContext.h"
 #include "engine/platform/sdl/SGSDLVideo.h"
 
@@ -33,36 +35,26 @@ std::string namedDisplays(const char* joint) {
 
 constexpr const char* kNoDisplayNamed = "DISPLAY and WAYLAND_DISPLAY are unset";
 
-// SDL_VIDEODRIVER's value is what stands in the way: the line quotes it (spaces and empty names
-// show), says why and where the window would have gone, and to change or unset it.
-std::string driversRefused(const AskedVideoDrivers& asked, const std::string& why) {
-    const std::string displays = namedDisplays("and");
-    return "SDL_VIDEODRIVER=\"" + asked.value() + "\" " + why + " (" + (displays.empty() ? kNoDisplayNamed : displays) +
-           "): name drivers that open a window there, such as x11 or wayland, or unset it, to play in a window; "
-           "or unset it and pass --headless to play without one";
-}
-
-// The video did not start with the drivers SDL_VIDEODRIVER names.
-std::string askedVideoRefused(const AskedVideoDrivers& asked) {
-    if (asked.names().empty()) {
-        return driversRefused(asked, "names no video driver");
+// SDL_VIDEODRIVER's value stands in the way: the line quotes it (spaces and empty names show), says
+// what each driver it names lacks here, and what to set for them or to change the variable.
+std::string askedDriversRefused(const AskedVideoDrivers& asked) {
+    const std::vector<std::string> names = asked.distinctNames();
+    if (names.empty()) {
+        return "SDL_VIDEODRIVER=\"" + asked.value() + "\" names no video driver: change SDL_VIDEODRIVER or unset it, "
+               "to play in a window; or unset it and pass --headless to play without one";
     }
-    const std::string unknown = asked.firstUnknown();
-    if (!unknown.empty()) {
-        return driversRefused(asked, "names \"" + unknown + "\", which is no video driver SDL has");
+    std::string lacks;
+    std::string remedies;
+    for (const std::string& name : names) {
+        const VideoDriverLack lack(name);
+        lacks += (lacks.empty() ? "" : "; ") + lack.what();
+        if (!lack.remedy().empty() && remedies.find(lack.remedy()) == std::string::npos) {
+            remedies += lack.remedy() + ", or ";
+        }
     }
-    if (!asked.onlyWindowDrivers()) {
-        return driversRefused(asked, "names no driver SDL could start");
-    }
-    // Window drivers alone, each of which needs a display.
-    const std::string displays = namedDisplays("nor");
-    if (displays.empty()) {
-        return "no display found for SDL_VIDEODRIVER=" + asked.value() + " (" + kNoDisplayNamed + "): set DISPLAY or "
-               "WAYLAND_DISPLAY to play in a window, or unset SDL_VIDEODRIVER and pass --headless to play without one";
-    }
-    return "cannot open " + displays + " with SDL_VIDEODRIVER=" + asked.value() + " (no server answers there, or it "
-           "refused the player): name a display that runs, or unset SDL_VIDEODRIVER and pass --headless to play "
-           "without one";
+    return "SDL_VIDEODRIVER=\"" + asked.value() + "\" opens no window (" + lacks + "): " + remedies +
+           "change SDL_VIDEODRIVER or unset it, to play in a window; or unset it and pass --headless to play without "
+           "one";
 }
 
 // SDL's video, trying its own drivers in turn, did not start, or fell back to one that shows nothing.
@@ -92,11 +84,9 @@ std::string WindowRefusal::reason(const sg::SGSDLVideo* video) {
         }
         return ownVideoRefused(video);
     }
-    if (video == nullptr) {
-        return askedVideoRefused(asked);
-    }
-    if (!video->drawsOpenGL()) {
-        return driversRefused(asked, "picks SDL's \"" + video->driver() + "\" video driver, which draws no OpenGL");
+    // Where the video started, its driver was the last try: each name before it could not start.
+    if (video == nullptr || !video->drawsOpenGL()) {
+        return askedDriversRefused(asked);
     }
     return std::string();
 }

@@ -29,6 +29,7 @@
 #include "tests/support/FreeXDisplay.h"
 #include "tests/support/ProgramOnPath.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/XvfbServer.h"
 
 #ifndef KX_SOURCE_DIR
 #error "KX_SOURCE_DIR must name the source tree"
@@ -310,31 +311,64 @@ TEST(BuildScripts, OnlyABuildWithTestsOrBenchmarksNeedsTheTestCompiler) {
 }
 
 // Where play.sh can tell without SDL that the player would refuse a window (no display named and no
-// driver asked for, or only X11 and Wayland; only empty names; a first name other than those that is
-// no driver's, where nothing before it may start), it says the player's own line at once and
-// installs and builds nothing. What needs no window, or names a driver it cannot judge, still builds;
-// the player then refuses or plays.
+// driver asked for; only empty names; each driver named surely lacking what it reads: x11 DISPLAY,
+// unset or a local display without a socket; wayland its socket, or a runtime folder to find it in;
+// KMSDRM a card; dummy and evdev OpenGL; a name with other characters than letters and digits), it
+// says the player's own line at once and installs and builds nothing. What needs no window, or names
+// a driver or display it cannot judge, still builds; the player then refuses or plays.
 TEST(PlayScript, AWindowThePlayerWouldRefuseIsRefusedBeforeBuildingWhereTheScriptCanTell) {
-    const std::vector<std::string> unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
-    const std::string dead = ":" + std::to_string(kxtest::freeXDisplay(400 + static_cast<int>(::getpid() % 500)));
+    const std::vector<std::string> unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR"};
+    const std::string deadNumber = std::to_string(kxtest::freeXDisplay(400 + static_cast<int>(::getpid() % 500)));
+    const std::string dead = ":" + deadNumber;
     TempDir dir;
     dir.write("run/keep.txt", "");
-    const std::vector<std::string> refusals[] = {
+    const std::string run = "XDG_RUNTIME_DIR=" + dir.file("run");
+    // A Wayland socket nobody serves, as a compositor that ended leaves it.
+    const std::string stale = dir.file("run/wayland-stale");
+    {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, stale.c_str(), sizeof address.sun_path - 1);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
+        ::close(fd);
+    }
+    std::vector<std::vector<std::string>> refusals = {
         {},
-        {"SDL_VIDEODRIVER=x11"},
+        {run, "SDL_VIDEODRIVER=x11"},
+        {run, "SDL_VIDEODRIVER=x11", "WAYLAND_DISPLAY=wayland-9"},
+        {run, "SDL_VIDEODRIVER=x11", "DISPLAY=" + dead},
+        {run, "SDL_VIDEODRIVER=X11", "DISPLAY=unix" + dead + ".0"},
+        {run, "SDL_VIDEODRIVER=wayland"},
         {"SDL_VIDEODRIVER=wayland"},
-        {"SDL_VIDEODRIVER=X11,,Wayland"},
-        {"SDL_VIDEODRIVER=,"},
-        {"SDL_VIDEODRIVER=,", "DISPLAY=" + dead},
-        {"SDL_VIDEODRIVER= x11"},
-        {"SDL_VIDEODRIVER= x11", "DISPLAY=" + dead, "WAYLAND_DISPLAY=no-such-socket"},
-        {"SDL_VIDEODRIVER=x11, wayland"},
-        {"SDL_VIDEODRIVER=no-such-driver"},
+        {"SDL_VIDEODRIVER=Wayland", "XDG_RUNTIME_DIR=run"},
+        {"SDL_VIDEODRIVER=wayland", "WAYLAND_DISPLAY=" + dir.file("run/no-such-socket")},
+        {run, "SDL_VIDEODRIVER=X11,,Wayland"},
+        {run, "SDL_VIDEODRIVER=,"},
+        {run, "SDL_VIDEODRIVER=,", "DISPLAY=" + dead},
+        {run, "SDL_VIDEODRIVER= x11"},
+        {run, "SDL_VIDEODRIVER= x11", "DISPLAY=" + dead, "WAYLAND_DISPLAY=no-such-socket"},
+        {run, "SDL_VIDEODRIVER=x11, wayland", "DISPLAY=" + dead},
+        {run, "SDL_VIDEODRIVER=no-such-driver"},
+        {run, "SDL_VIDEODRIVER=dummy"},
+        {run, "SDL_VIDEODRIVER=x11,evdev,x11"},
     };
+    std::error_code noCards;
+    bool cards = false;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", noCards)) {
+        cards = cards || entry.path().filename().string().rfind("card", 0) == 0;
+    }
+    if (!cards) {
+        refusals.push_back({run, "SDL_VIDEODRIVER=KMSDRM", "DISPLAY=" + dead});
+    }
+    const kxtest::XvfbServer x11;
+    if (x11.running()) {
+        refusals.push_back({run, "SDL_VIDEODRIVER=wayland", "DISPLAY=" + x11.display()});
+    }
     for (const auto& environment : refusals) {
         SCOPED_TRACE(::testing::PrintToString(environment));
         std::vector<std::string> launcher = {"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u",
-                                             "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR=" + dir.file("run")};
+                                             "SDL_VIDEODRIVER", "-u", "XDG_RUNTIME_DIR"};
         launcher.insert(launcher.end(), environment.begin(), environment.end());
         const PlayerRun player = kxtest::runPlayer(dir, dir.path(), {"--frames", "2", KX_GAMES_DIR "/sample"},
                                                    std::chrono::seconds(120), std::string(), launcher);
@@ -355,14 +389,16 @@ TEST(PlayScript, AWindowThePlayerWouldRefuseIsRefusedBeforeBuildingWhereTheScrip
                   {{"--help"}, {"SDL_VIDEODRIVER=x11"}, 0, "Usage: kxplayer"},
                   {{"--headless", "--frames", "2"}, {}, 0, "[kxplayer] starting"},
                   {{"--frames", "2"}, {"SDL_VIDEODRIVER=x11,offscreen"}, 0, "[kxplayer] starting"},
-                  // Names the script cannot judge, or drivers that may start on the display named.
+                  // Names, displays and sockets the script cannot judge.
                   {{"--frames", "2"}, {"SDL_VIDEODRIVER=bogus"}, 2, "[kxplayer] starting"},
-                  {{"--frames", "2"}, {"SDL_VIDEODRIVER=x11, wayland", "DISPLAY=" + dead}, 2, "[kxplayer] starting"},
-                  {{"--frames", "2"}, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + dead}, 2, "[kxplayer] starting"}};
+                  {{"--frames", "2"}, {"SDL_VIDEODRIVER=x11,bogus", "DISPLAY=" + dead}, 2, "[kxplayer] starting"},
+                  {{"--frames", "2"}, {"SDL_VIDEODRIVER=x11", "DISPLAY=127.0.0.1" + dead}, 2, "[kxplayer] starting"},
+                  {{"--frames", "2"}, {"SDL_VIDEODRIVER=wayland", "WAYLAND_DISPLAY=" + stale}, 2, "[kxplayer] starting"}};
     for (const auto& build : builds) {
         SCOPED_TRACE(::testing::PrintToString(build.arguments) + ::testing::PrintToString(build.environment));
         ScriptBench bench;
-        const PlayerRun run = bench.run("play.sh", build.arguments, build.environment, unset);
+        const PlayerRun run = bench.run("play.sh", build.arguments, build.environment,
+                                        {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
         EXPECT_EQ(run.status, build.status) << run.err;
         EXPECT_NE(run.out.find(build.out), std::string::npos) << run.out;
         EXPECT_NE(bench.log().find("cmake --build"), std::string::npos) << bench.log();
