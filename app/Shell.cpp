@@ -141,14 +141,9 @@ int Shell::run(const CommandLine& options) {
     // says only why. Its own log stays off standard error (the player says what counts).
     sg::experimental::AudioOutputDevice::quietLibraryLog();
     const std::string soundNote = sg::experimental::AudioOutputDevice::chooseDefaultOutput(
-        options.headless, sg::experimental::OpenALOutputProbe(kSoundProbeLimitMilliseconds, StopSignals::received, &StopSignals::signals()));
+        options.headless, sg::experimental::OpenALOutputProbe(kSoundProbeLimitMilliseconds));
     if (!soundNote.empty()) {
         shellLog("[kxplayer] " + soundNote);
-    }
-    // A stop asked for so far (during the sound library's question, or before it) ends the run here,
-    // before the window opens and the game loads: nothing was played, so nothing is saved.
-    if (StopSignals::received()) {
-        return 0;
     }
     shellLog("[kxplayer] game folder " + gameDir);
     sg::SGFileUtilsPosix::setResourceRoot(gameDir);

@@ -1,15 +1,29 @@
 #include "app/StopSignals.h"
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+
+#include "player/progress/KXPGameLoaded.h"
+
 namespace kx {
 
 namespace {
 
 constexpr int kStops[] = {SIGTERM, SIGINT, SIGHUP};
 
-volatile sig_atomic_t g_received = 0;
+// Set by the handler on whichever thread takes the signal: lock-free, so safe there.
+std::atomic<bool> g_received{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
-void noteStop(int) {
-    g_received = 1;
+void onStop(int) {
+    if (!gameLoaded()) {
+        // Nothing to save yet: the process ends as it stands, its children with it (each dies with
+        // its parent).
+        ::_exit(0);
+    }
+    g_received.store(true);
 }
 
 } // namespace
@@ -20,29 +34,20 @@ void StopSignals::catchSignals() {
         if (sigaction(number, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) {
             continue;
         }
-        struct sigaction noting {};
-        noting.sa_handler = noteStop;
-        sigemptyset(&noting.sa_mask);
-        // A read or a write that the signal interrupts goes on as if it had not come.
-        noting.sa_flags = SA_RESTART;
-        sigaction(number, &noting, nullptr);
+        struct sigaction taking {};
+        taking.sa_handler = onStop;
+        sigemptyset(&taking.sa_mask);
+        // Once noted, a read or a write that the signal interrupts goes on as if it had not come.
+        taking.sa_flags = SA_RESTART;
+        sigaction(number, &taking, nullptr);
     }
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
 bool StopSignals::received() {
-    return g_received != 0;
-}
-
-const sigset_t& StopSignals::signals() {
-    static const sigset_t stops = [] {
-        sigset_t set;
-        sigemptyset(&set);
-        for (const int number : kStops) {
-            sigaddset(&set, number);
-        }
-        return set;
-    }();
-    return stops;
+    return g_received.load();
 }
 
 } // namespace kx

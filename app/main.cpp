@@ -18,14 +18,21 @@ namespace {
 // The runtime's application object, made before main and registered as the shared application.
 KXPAppDelegate g_application;
 
+// The process's first instructions of its own, run once the system has loaded the libraries and
+// before any of their initialisers or the program's own: a standard stream the launcher closed is
+// opened on /dev/null before anything opens a file (SDL, the display connection, the game's archive,
+// fontconfig), so no file takes its number; and a stop asked for from here on ends the run as
+// StopSignals says.
+void startFirst(int, char**, char**) {
+    kx::StandardStreams::openClosedOnNullDevice();
+    kx::StopSignals::catchSignals();
+}
+
+__attribute__((used, section(".preinit_array"))) void (*g_startFirst)(int, char**, char**) = startFirst;
+
 } // namespace
 
 int main(int argc, char** argv) {
-    // Before anything opens a file (SDL, the display connection, the game's archive, fontconfig): a
-    // standard stream the launcher closed is opened on /dev/null, so no file takes its number.
-    kx::StandardStreams::openClosedOnNullDevice();
-    // A stop asked for at any moment from here on ends the run its orderly way.
-    kx::StopSignals::catchSignals();
     // Every line of output leaves as it is written, also into a file or a pipe: a crash loses none
     // and a reader following the output sees each line at once.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);

@@ -64,7 +64,7 @@ std::string AudioOutputDevice::chooseDefaultOutput(bool headless, const SoundOut
         return std::string();
     }
     sg::EnvironmentDefault::set("ALSOFT_DRIVERS", "null");
-    if (note.empty() && !headless && !library.stopped()) {
+    if (note.empty() && !headless) {
         note = "no sound card or sound server found: sound plays on OpenAL Soft's null device";
     }
     return note;

@@ -31,8 +31,7 @@ public:
     // - in a window, where the library opens no output device of its own (asked once, here): there
     //   it would print its failed opening at every sound.
     // The line says why, where there is a why: an ALSOFT_CONF that names no readable file, or a
-    // window where the library found no output. A question cut short for a stop (SoundOutputProbe::
-    // stopped) plays on the null device and says nothing of it. An ALSOFT_CONF naming no file chooses nothing: the
+    // window where the library found no output. An ALSOFT_CONF naming no file chooses nothing: the
     // library would try every driver it has, so a window with sound output keeps its sound.
     static std::string chooseDefaultOutput(bool headless, const SoundOutputProbe& library);
     // Keeps OpenAL Soft's own log off standard error (ALSOFT_LOGLEVEL=0), unless the user asked the

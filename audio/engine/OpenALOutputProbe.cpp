@@ -89,31 +89,10 @@ void defaultSignals()
 
 } // namespace
 
-OpenALOutputProbe::OpenALOutputProbe(int limitMilliseconds, StopQuery stopAsked, const sigset_t* stopSignals)
-    : m_limitMilliseconds(limitMilliseconds), m_stopAsked(std::move(stopAsked))
-{
-    sigemptyset(&m_stopSignals);
-    if (stopSignals != nullptr) {
-        m_stopSignals = *stopSignals;
-    }
-}
+OpenALOutputProbe::OpenALOutputProbe(int limitMilliseconds) : m_limitMilliseconds(limitMilliseconds) {}
 
 std::optional<std::string> OpenALOutputProbe::defaultOutput() const
 {
-    m_stopped = false;
-    // The stop signals wait, blocked, until the poll below takes them: one that comes between the
-    // query and the wait still ends the wait.
-    sigset_t before;
-    ::sigprocmask(SIG_BLOCK, &m_stopSignals, &before);
-    struct MaskRestore {
-        const sigset_t& mask;
-        ~MaskRestore() { ::sigprocmask(SIG_SETMASK, &mask, nullptr); }
-    } restore{before};
-    const auto asked = [this] { return m_stopAsked && m_stopAsked(); };
-    if (asked()) {
-        m_stopped = true;
-        return std::nullopt;
-    }
     int answer[2];
     if (::pipe2(answer, O_CLOEXEC) != 0) {
         return std::nullopt;
@@ -139,13 +118,8 @@ std::optional<std::string> OpenALOutputProbe::defaultOutput() const
         }
         const timespec wait{static_cast<time_t>(left.count() / 1000000000), static_cast<long>(left.count() % 1000000000)};
         pollfd watched{answer[0], POLLIN, 0};
-        // The stop signals are taken only during the wait.
-        const int ready = ::ppoll(&watched, 1, &wait, &before);
+        const int ready = ::ppoll(&watched, 1, &wait, nullptr);
         if (ready < 0 && errno == EINTR) {
-            if (asked()) {
-                m_stopped = true;
-                break;
-            }
             continue;
         }
         if (ready <= 0) {
@@ -167,12 +141,6 @@ std::optional<std::string> OpenALOutputProbe::defaultOutput() const
         ::kill(child, SIGKILL);
     }
     while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-    }
-    // A child that ended with a stop signal that its wait had not yet taken (a Ctrl-C reaches both)
-    // ended for the stop.
-    ::sigprocmask(SIG_SETMASK, &before, nullptr);
-    if (ended && asked()) {
-        m_stopped = true;
     }
     // A child given up on gives no answer, whatever it wrote.
     if (!ended || name.empty()) {

@@ -15,9 +15,6 @@ public:
     // The name of the device the library opens by default; none where it opens no device, or only
     // its null device.
     virtual std::optional<std::string> defaultOutput() const = 0;
-    // Whether the last question was cut short because the program was asked to stop: no answer, and
-    // nothing to say about the sound of a run that ends.
-    virtual bool stopped() const { return false; }
 };
 
 } // namespace experimental

@@ -42,6 +42,7 @@
 #include "engine/platform/image/SGPNGImageDecoder.h"
 #include "tests/app/PlayerProcess.h"
 #include "tests/app/PlayerRun.h"
+#include "tests/app/WrittenSeen.h"
 #include "tests/audio/PulseServer.h"
 #include "tests/audio/SilentListener.h"
 #include "tests/audio/SlowSoundServer.h"
@@ -57,6 +58,7 @@ using kxtest::countOf;
 using kxtest::PlayerRun;
 using kxtest::isOneLine;
 using kxtest::runPlayer;
+using kxtest::WrittenSeen;
 
 using kxtest::readWholeFile;
 
@@ -341,8 +343,10 @@ kxtest::Environment environmentWithoutSoundOutput(const kxtest::TempDir& dir) {
 // drivers without a display or with one nothing serves), whose driver draws no OpenGL, or that SDL
 // sent unasked to a driver that shows nothing (no display found) is refused with one line of the
 // player's own and status 2, before the sound library is asked (which, on a machine without sound
-// output, would say so in the log) or the game loads (no progress folder). The line quotes
-// SDL_VIDEODRIVER where it is set, names the display, and says how to play in a window or headless.
+// output, would say so in the log) or the game loads (no progress folder). Where SDL_VIDEODRIVER is
+// set, the line quotes it and says what each driver it names lacks, by what that driver reads (x11
+// DISPLAY alone, wayland its socket, KMSDRM a card), whatever else is there, such as a display that
+// answers; it advises setting only what they read, and says how to play in a window or headless.
 // SDL's tries of its drivers say nothing, whatever the Wayland library finds of its runtime folder.
 // A driver that shows nothing, asked for, plays, and so does --headless; a window driver named
 // before it may then say why it could not start.
@@ -362,47 +366,98 @@ TEST(Kxplayer, AWindowThatCannotOpenIsRefusedBeforeTheSoundLibraryIsAsked) {
         launcher.insert(launcher.end(), variables.begin(), variables.end());
         return launcher;
     };
-    const std::string dead = ":" + std::to_string(kxtest::freeXDisplay(400 + static_cast<int>(::getpid() % 500)));
+    const std::string deadNumber = std::to_string(kxtest::freeXDisplay(400 + static_cast<int>(::getpid() % 500)));
+    const std::string dead = ":" + deadNumber;
     const std::string none = "DISPLAY and WAYLAND_DISPLAY are unset";
     const std::string deadX = "the X display \"" + dead + "\" named by DISPLAY";
-    const auto drivers = [](const std::string& value, const std::string& why, const std::string& displays) {
-        return "kxplayer: SDL_VIDEODRIVER=\"" + value + "\" " + why + " (" + displays + "): name drivers that open a "
-               "window there, such as x11 or wayland, or unset it, to play in a window; or unset it and pass "
-               "--headless to play without one\n";
-    };
-    const std::string noDisplayFor = " (DISPLAY and WAYLAND_DISPLAY are unset): set DISPLAY or WAYLAND_DISPLAY to "
-                                     "play in a window, or unset SDL_VIDEODRIVER and pass --headless to play without one\n";
-    const std::string deadWith = " (no server answers there, or it refused the player): name a display that runs, or "
-                                 "unset SDL_VIDEODRIVER and pass --headless to play without one\n";
     const std::string fellBack = " (no server answers there, or it refused the player; SDL's video fell back to its "
                                  "\"offscreen\" driver, which shows nothing): name a display that runs, or pass "
                                  "--headless to play without one\n";
-    const struct {
+    // A Wayland socket nobody serves, as a compositor that ended leaves it.
+    const std::string stale = dir.file("stale-socket");
+    {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, stale.c_str(), sizeof address.sun_path - 1);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
+        ::close(fd);
+    }
+    // A display that answers, beside which the drivers named still open no window.
+    const kxtest::XvfbServer x11;
+    std::error_code noCards;
+    bool cards = false;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", noCards)) {
+        cards = cards || entry.path().filename().string().rfind("card", 0) == 0;
+    }
+    // The line for the drivers SDL_VIDEODRIVER names: what each lacks, then what to set for them.
+    const auto asked = [](const std::string& value, const std::string& lacks, const std::string& remedies) {
+        return "kxplayer: SDL_VIDEODRIVER=\"" + value + "\" opens no window (" + lacks + "): " + remedies +
+               "change SDL_VIDEODRIVER or unset it, to play in a window; or unset it and pass --headless to play "
+               "without one\n";
+    };
+    const std::string namesNone = "\" names no video driver: change SDL_VIDEODRIVER or unset it, to play in a window; "
+                                  "or unset it and pass --headless to play without one\n";
+    const std::string unsetX = " cannot open an X display: DISPLAY, which names it, is unset";
+    const std::string setX = "set DISPLAY to a running X display, or ";
+    const std::string deadXLack = " cannot open " + deadX + ": no X server listens at /tmp/.X11-unix/X" + deadNumber;
+    const std::string nameX = "name a running X display in DISPLAY, or ";
+    const std::string nameWayland = "name a running Wayland compositor in WAYLAND_DISPLAY, or ";
+    struct Refusal {
         std::vector<std::string> environment;  // over one with no display, no driver asked for and no sound output
         std::string line;
-    } refusals[] = {
-        {{}, "kxplayer: no display found (" + none + "): set DISPLAY to play in a window, or pass --headless to play "
-             "without one\n"},
-        {{"SDL_VIDEODRIVER="}, "kxplayer: no display found (" + none + "): set DISPLAY to play in a window, or pass "
-                               "--headless to play without one\n"},
-        {{"DISPLAY=" + dead}, "kxplayer: cannot open " + deadX + fellBack},
-        {{"WAYLAND_DISPLAY=no-such-socket"},
-         "kxplayer: cannot open the Wayland display \"no-such-socket\" named by WAYLAND_DISPLAY" + fellBack},
-        {{"SDL_VIDEODRIVER=x11"}, "kxplayer: no display found for SDL_VIDEODRIVER=x11" + noDisplayFor},
-        {{"SDL_VIDEODRIVER=Wayland,,X11"}, "kxplayer: no display found for SDL_VIDEODRIVER=Wayland,,X11" + noDisplayFor},
-        {{"SDL_VIDEODRIVER=x11", "DISPLAY=" + dead}, "kxplayer: cannot open " + deadX + " with SDL_VIDEODRIVER=x11" + deadWith},
-        {{"SDL_VIDEODRIVER=X11,wayland", "DISPLAY=" + dead},
-         "kxplayer: cannot open " + deadX + " with SDL_VIDEODRIVER=X11,wayland" + deadWith},
-        {{"SDL_VIDEODRIVER=,"}, drivers(",", "names no video driver", none)},
-        {{"SDL_VIDEODRIVER=,", "DISPLAY=" + dead}, drivers(",", "names no video driver", deadX)},
-        {{"SDL_VIDEODRIVER= x11"}, drivers(" x11", "names \" x11\", which is no video driver SDL has", none)},
-        {{"SDL_VIDEODRIVER=x11, wayland"}, drivers("x11, wayland", "names \" wayland\", which is no video driver SDL has", none)},
-        {{"SDL_VIDEODRIVER=bogus", "DISPLAY=" + dead}, drivers("bogus", "names \"bogus\", which is no video driver SDL has", deadX)},
-        {{"SDL_VIDEODRIVER=dummy"}, drivers("dummy", "picks SDL's \"dummy\" video driver, which draws no OpenGL", none)},
-        {{"SDL_VIDEODRIVER=x11,dummy"}, drivers("x11,dummy", "names no driver SDL could start", none)},
     };
-    for (const auto& refusal : refusals) {
-        for (const bool runtimeFolder : {true, false}) {
+    for (const bool runtimeFolder : {true, false}) {
+        // wayland, reading no WAYLAND_DISPLAY, looks for its default socket in the runtime folder.
+        const std::string wayland =
+            runtimeFolder ? " cannot open the default Wayland display \"wayland-0\": no Wayland compositor listens at " +
+                                dir.file("runtime") + "/wayland-0"
+                          : " cannot find the default Wayland display \"wayland-0\": XDG_RUNTIME_DIR, the folder of "
+                            "its socket, is unset";
+        const std::string waylandRemedy =
+            runtimeFolder ? nameWayland : "set XDG_RUNTIME_DIR to the folder of a running Wayland compositor's socket, or ";
+        std::vector<Refusal> refusals = {
+            {{}, "kxplayer: no display found (" + none + "): set DISPLAY to play in a window, or pass --headless to "
+                 "play without one\n"},
+            {{"SDL_VIDEODRIVER="}, "kxplayer: no display found (" + none + "): set DISPLAY to play in a window, or pass "
+                                   "--headless to play without one\n"},
+            {{"DISPLAY=" + dead}, "kxplayer: cannot open " + deadX + fellBack},
+            {{"WAYLAND_DISPLAY=no-such-socket"},
+             "kxplayer: cannot open the Wayland display \"no-such-socket\" named by WAYLAND_DISPLAY" + fellBack},
+            {{"SDL_VIDEODRIVER=x11"}, asked("x11", "x11" + unsetX, setX)},
+            // x11 reads DISPLAY alone, whatever Wayland display is named.
+            {{"SDL_VIDEODRIVER=x11", "WAYLAND_DISPLAY=wayland-9"}, asked("x11", "x11" + unsetX, setX)},
+            {{"SDL_VIDEODRIVER=Wayland,,X11"},
+             asked("Wayland,,X11", "Wayland" + wayland + "; X11" + unsetX, waylandRemedy + setX)},
+            {{"SDL_VIDEODRIVER=x11", "DISPLAY=" + dead}, asked("x11", "x11" + deadXLack, nameX)},
+            {{"SDL_VIDEODRIVER=X11,wayland,x11", "DISPLAY=" + dead},
+             asked("X11,wayland,x11", "X11" + deadXLack + "; wayland" + wayland, nameX + waylandRemedy)},
+            {{"SDL_VIDEODRIVER=wayland", "WAYLAND_DISPLAY=" + stale},
+             asked("wayland", "wayland cannot open the Wayland display \"" + stale + "\" named by WAYLAND_DISPLAY: the "
+                   "compositor at " + stale + " does not answer, or it refused the player", nameWayland)},
+            {{"SDL_VIDEODRIVER=,"}, "kxplayer: SDL_VIDEODRIVER=\"," + namesNone},
+            {{"SDL_VIDEODRIVER=,", "DISPLAY=" + dead}, "kxplayer: SDL_VIDEODRIVER=\"," + namesNone},
+            {{"SDL_VIDEODRIVER= x11"}, asked(" x11", "\" x11\" is no video driver SDL has", "")},
+            {{"SDL_VIDEODRIVER=x11, wayland"}, asked("x11, wayland", "x11" + unsetX + "; \" wayland\" is no video driver "
+                                                     "SDL has", setX)},
+            {{"SDL_VIDEODRIVER=bogus", "DISPLAY=" + dead}, asked("bogus", "\"bogus\" is no video driver SDL has", "")},
+            {{"SDL_VIDEODRIVER=x11,bogus", "DISPLAY=" + dead},
+             asked("x11,bogus", "x11" + deadXLack + "; \"bogus\" is no video driver SDL has", nameX)},
+            {{"SDL_VIDEODRIVER=dummy"}, asked("dummy", "dummy draws no OpenGL", "")},
+            {{"SDL_VIDEODRIVER=x11,dummy"}, asked("x11,dummy", "x11" + unsetX + "; dummy draws no OpenGL", setX)},
+        };
+        if (x11.running()) {
+            refusals.push_back({{"SDL_VIDEODRIVER=wayland", "DISPLAY=" + x11.display()},
+                                asked("wayland", "wayland" + wayland, waylandRemedy)});
+            refusals.push_back({{"SDL_VIDEODRIVER=WAYLAND", "DISPLAY=" + x11.display()},
+                                asked("WAYLAND", "WAYLAND" + wayland, waylandRemedy)});
+        }
+        // KMSDRM reads no display variable: it needs a graphics card.
+        if (!cards) {
+            refusals.push_back({{"SDL_VIDEODRIVER=kmsdrm", "DISPLAY=" + dead, "WAYLAND_DISPLAY=wayland-9"},
+                                asked("kmsdrm", "kmsdrm finds no graphics card under /dev/dri", "")});
+        }
+        for (const auto& refusal : refusals) {
             SCOPED_TRACE(::testing::PrintToString(refusal.environment) +
                          (runtimeFolder ? " XDG_RUNTIME_DIR an empty folder" : " XDG_RUNTIME_DIR unset"));
             const PlayerRun window = runPlayer(dir, dir.path(), arguments, std::chrono::seconds(120), "",
@@ -781,48 +836,6 @@ private:
     bool m_watching = false;
 };
 
-// Sees the text written into a file, from when this is made (inotify): the file is emptied first.
-class WrittenSeen {
-public:
-    WrittenSeen(const std::string& path, std::string text)
-        : m_path(path), m_text(std::move(text)), m_fd(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK)) {
-        std::ofstream(path, std::ios::trunc);
-        m_watching = m_fd >= 0 && ::inotify_add_watch(m_fd, path.c_str(), IN_MODIFY) >= 0;
-    }
-    ~WrittenSeen() {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    WrittenSeen(const WrittenSeen&) = delete;
-    WrittenSeen& operator=(const WrittenSeen&) = delete;
-
-    // True once the file holds the text; waits up to the limit.
-    bool wait(std::chrono::milliseconds limit) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (m_watching) {
-            if (readWholeFile(m_path).find(m_text) != std::string::npos) {
-                return true;
-            }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            pollfd watched{m_fd, POLLIN, 0};
-            if (left.count() <= 0 || ::poll(&watched, 1, static_cast<int>(left.count())) != 1) {
-                return readWholeFile(m_path).find(m_text) != std::string::npos;
-            }
-            char events[4096];
-            while (::read(m_fd, events, sizeof events) > 0) {
-            }
-        }
-        return false;
-    }
-
-private:
-    std::string m_path;
-    std::string m_text;
-    int m_fd;
-    bool m_watching = false;
-};
-
 // What the process holds open beyond its standard streams: the targets of its descriptors.
 std::vector<std::string> openedBeyondTheStandardStreams(pid_t pid) {
     std::vector<std::string> targets;
@@ -840,7 +853,7 @@ std::vector<std::string> openedBeyondTheStandardStreams(pid_t pid) {
 // question: here the library's configuration sends it to an OSS device that is a FIFO nobody reads,
 // so its opening never ends (as a library stuck on a server that never answers). The player gives up
 // at its own limit and plays on the null device, saying so. A SIGTERM, SIGINT or SIGHUP during the
-// question ends it at once: the child is killed and reaped, nothing is said of the sound (a question
+// question ends the player at once and the child with it, with nothing said of the sound (a question
 // given up at the limit would say it). The three end the player alike from its first moment on (its
 // first line written, SDL's video not yet started), headless too: with status 0, before the window
 // opens and the game loads, nothing saved. A player killed outright takes the child with it. The
@@ -917,7 +930,11 @@ TEST(Kxplayer, TheSoundLibraryIsAskedInAChildThatEndsWithTheQuestionOrThePlayer)
             const int status = player.wait(std::chrono::seconds(120));
             if (childEnded >= 0) {
                 pollfd watched{childEnded, POLLIN, 0};
-                EXPECT_EQ(::poll(&watched, 1, 60000), 1) << "the child outlived the player";
+                if (::poll(&watched, 1, 60000) != 1) {
+                    ADD_FAILURE() << "the child outlived the player";
+                    // The test's own leftover goes with it.
+                    ::syscall(SYS_pidfd_send_signal, childEnded, SIGKILL, nullptr, 0);
+                }
                 ::close(childEnded);
             }
             if (stop.signal == SIGKILL) {

@@ -270,8 +270,8 @@ std::vector<std::string> signalsIn(pid_t pid, const std::string& set) {
 }
 
 // The child that asks the library takes every signal at its default, none blocked, as a program
-// started afresh, whatever the asking program had: its stop signals blocked around the question (the
-// probe blocks those it is given), SIGPIPE ignored and a signal caught, as the player has them. Its
+// started afresh, whatever the asking program had: signals blocked in the thread that asks, SIGPIPE
+// ignored and a signal caught, as the player has them. Its
 // state is read while it waits inside the library's question, on a server that takes its connection
 // and never answers: it reset its signals before it asked. The server's hang-up then ends the question
 // with no device.
@@ -291,9 +291,12 @@ TEST(OpenALOutputProbe, TheChildTakesEverySignalAtItsDefaultWithNoneBlocked) {
     for (const int stop : {SIGTERM, SIGINT, SIGHUP}) {
         sigaddset(&stops, stop);
     }
-    const OpenALOutputProbe probe(60000, [] { return false; }, &stops);
+    const OpenALOutputProbe probe(60000);
     auto asked = std::make_shared<std::promise<std::optional<std::string>>>();
-    std::thread([probe, asked] { asked->set_value(probe.defaultOutput()); }).detach();
+    std::thread([probe, asked, stops] {
+        ::pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+        asked->set_value(probe.defaultOutput());
+    }).detach();
     const pid_t child = server.connectedWithin(std::chrono::seconds(60));
     ASSERT_GT(child, 0) << "the library never connected";
     EXPECT_NE(child, ::getpid());

@@ -14,6 +14,8 @@ public:
     ~XvfbServer();
 
     bool running() const { return m_pid > 0; }
+    // The server's process, for a test that stops it (it must go on again before this goes).
+    pid_t pid() const { return m_pid; }
     // The value for DISPLAY, such as ":3"; empty when not running.
     const std::string& display() const { return m_display; }
 
