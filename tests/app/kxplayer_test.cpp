@@ -47,6 +47,7 @@
 #include "tests/audio/SilentListener.h"
 #include "tests/audio/SlowSoundServer.h"
 #include "tests/support/FreeXDisplay.h"
+#include "tests/support/StaleSocket.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/XvfbServer.h"
 #include "tools/archive_writer/lib/ArchiveWriter.h"
@@ -375,14 +376,7 @@ TEST(Kxplayer, AWindowThatCannotOpenIsRefusedBeforeTheSoundLibraryIsAsked) {
                                  "--headless to play without one\n";
     // A Wayland socket nobody serves, as a compositor that ended leaves it.
     const std::string stale = dir.file("stale-socket");
-    {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, stale.c_str(), sizeof address.sun_path - 1);
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
-        ::close(fd);
-    }
+    ASSERT_TRUE(kxtest::leaveStaleSocket(stale)) << std::strerror(errno);
     // A display that answers, beside which the drivers named still open no window.
     const kxtest::XvfbServer x11;
     std::error_code noCards;

@@ -28,6 +28,7 @@
 #include "tests/support/ExecArguments.h"
 #include "tests/support/FreeXDisplay.h"
 #include "tests/support/ProgramOnPath.h"
+#include "tests/support/StaleSocket.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/XvfbServer.h"
 
@@ -325,14 +326,7 @@ TEST(PlayScript, AWindowThePlayerWouldRefuseIsRefusedBeforeBuildingWhereTheScrip
     const std::string run = "XDG_RUNTIME_DIR=" + dir.file("run");
     // A Wayland socket nobody serves, as a compositor that ended leaves it.
     const std::string stale = dir.file("run/wayland-stale");
-    {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, stale.c_str(), sizeof address.sun_path - 1);
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
-        ::close(fd);
-    }
+    ASSERT_TRUE(kxtest::leaveStaleSocket(stale)) << std::strerror(errno);
     std::vector<std::vector<std::string>> refusals = {
         {},
         {run, "SDL_VIDEODRIVER=x11"},
