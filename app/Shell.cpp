@@ -237,8 +237,9 @@ void Shell::setScriptedAlertAnswers(int count) {
 }
 
 void Shell::end() {
-    // A stop asked for again on the way out (a terminal's Ctrl-C reaching a script and its player
-    // both, a second Ctrl-C) is only noted (StopSignals): the save and the teardown go on.
+    // A stop asked for again on the way out of a loaded game (a terminal's Ctrl-C reaching a script
+    // and its player both, a second Ctrl-C) is only noted (StopSignals): the save and the teardown go
+    // on. Before the game has loaded, one ends the process: there is nothing to save.
     cancelMouseTouch();
     m_states.enterBackground();
     if (!m_terminated) {
@@ -253,7 +254,8 @@ bool Shell::pollEvents() {
     // answer at hand.
     noticeAlert();
     m_alerts->update();
-    // SIGTERM, SIGINT and a closed terminal's SIGHUP end the player as closing the window does.
+    // SIGTERM, SIGINT and a closed terminal's SIGHUP, noted once the game has loaded, end the player
+    // as closing the window does.
     if (StopSignals::received()) {
         end();
         return false;
