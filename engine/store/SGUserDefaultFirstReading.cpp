@@ -26,19 +26,19 @@ std::string lastLineAsWritten(const std::string& bytes, std::size_t lastLine) {
     return line;
 }
 
-// True where an entry that reads whole (rule 3: its key holds no line end, its value suits its kind)
-// ends at one of the places, or the entries start there (at from), scanning back from the last of them.
+// True where an entry that reads whole (firstReadsWholeAt) ends at one of the places, or the entries
+// start there (at from), scanning back from the last of them; its key and value asked of the bytes.
 std::vector<bool> wholeEntryEndsAt(const std::string& bytes, std::size_t from, const std::vector<std::size_t>& places) {
     std::vector<bool> ends(places.size(), false);
     for (std::size_t k = 0; k < places.size(); ++k) {
         ends[k] = places[k] == from;
     }
+    const auto keyBreaks = [&bytes](std::size_t at, std::size_t n) { return std::memchr(bytes.data() + at, '\n', n) != nullptr; };
+    const auto suits = [&bytes](char kind, std::size_t at, std::size_t n) { return !valueFault(kind, bytes.data() + at, n); };
     const std::size_t limit = *std::max_element(places.begin(), places.end());
     for (std::size_t at = limit; at-- > from && std::count(ends.begin(), ends.end(), false) > 0;) {
         Span span;
-        if (firstEntryBounds(bytes, at, limit, span) == nullptr &&
-            std::memchr(bytes.data() + span.key, '\n', span.keyLength) == nullptr &&
-            valueFault(bytes[at], bytes.data() + span.key + span.keyLength, span.end - 1 - span.key - span.keyLength) == nullptr) {
+        if (firstReadsWholeAt(bytes, at, limit, span, keyBreaks, suits)) {
             const auto place = std::find(places.begin(), places.end(), span.end);
             if (place != places.end()) {
                 ends[static_cast<std::size_t>(place - places.begin())] = true;
@@ -203,8 +203,8 @@ FirstReading::FirstReading(const std::string& bytes)
     m_whole = countedFirst<Whole>([&](auto&& put) {
         for (std::size_t at = m_entriesStart; at < m_lastLine; ++at) {
             Span span;
-            if (firstEntryBounds(bytes, at, m_lastLine, span) == nullptr && !holdsLineEnd(span.key, span.keyLength) &&
-                valueSuits(bytes[at], span.key + span.keyLength, span.end - 1 - span.key - span.keyLength)) {
+            if (firstReadsWholeAt(bytes, at, m_lastLine, span, [this](std::size_t key, std::size_t n) { return holdsLineEnd(key, n); },
+                                  [this](char kind, std::size_t value, std::size_t n) { return valueSuits(kind, value, n); })) {
                 put(Whole{span.start, span.end});
             }
         }

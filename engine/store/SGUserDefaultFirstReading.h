@@ -93,16 +93,30 @@ private:
     std::vector<std::size_t> m_damagedStarts;
 };
 
-// Where the last line "end <entries> <checksum, 8 hex digits>\n" starts: the last place among the
-// file's last 34 bytes that reads "end " with no line end after those four bytes but the file's last
-// byte (the file may end inside the line), else one whose "end " has one byte changed (to a line end
-// too), and any whose "end " has one byte deleted or inserted, the rest of the line as written. Of
+// Rule 3's one test, for FirstReading's entries and rule 4's last line alike: true where an entry reads
+// whole at at, before limit (its layout put in span): its first line and lengths read, keyBreaks(from,
+// length) is false for its key and suits(kind, from, length) true for its value (each caller asks them
+// its own way: FirstReading through its line ends and integers found once, the last line of the bytes).
+template <typename KeyBreaks, typename Suits>
+bool firstReadsWholeAt(const std::string& bytes, std::size_t at, std::size_t limit, Span& span, KeyBreaks&& keyBreaks,
+                       Suits&& suits) {
+    return firstEntryBounds(bytes, at, limit, span) == nullptr && !keyBreaks(span.key, span.keyLength) &&
+           suits(bytes[at], span.key + span.keyLength, span.end - 1 - span.key - span.keyLength);
+}
+
+// Rule 4: where the last line "end <entries> <checksum, 8 hex digits>\n" starts. Its places, among the
+// file's last 34 bytes, with no line end after their "end " but the file's last byte: the last that
+// reads "end " (the file may end inside the line), and each whose "end " has one byte changed (to a
+// line end too), deleted or inserted, the rest as written: count, space, checksum, last byte "\n". Of
 // several, the one where an entry that reads whole ends (or the entries start), then by how its
 // "end " reads (as written, one byte changed, one deleted or inserted); npos where none is, or two
 // are alike by both.
 std::size_t firstFormatLastLineAt(const std::string& bytes);
-// The count and checksum of the last line at lastLine (firstFormatLastLineAt), its "end " and its line
-// end read as written (the file may end before that line end); false where the rest does not read.
+// Rule 7's count and checksum of the last line at lastLine (firstFormatLastLineAt), its first four
+// bytes read as "end " and its last as its line end, whatever they hold (the file may end before that
+// line end); false where the rest does not read. An "end " with a byte deleted loses the count's first
+// digit to those four bytes (`nd 13 …` and `end13 …` read count 3, a count of one digit none), and one
+// with a byte inserted does not read.
 bool firstFormatLastLineSum(const std::string& bytes, std::size_t lastLine, std::uint64_t& count, std::uint32_t& stored);
 // The checksum of that line alone: its eight hex digits right before its line end (or the file's end,
 // where it ends before that line end), whatever its count's digits and the space after them hold;

@@ -461,7 +461,7 @@ struct FirstFormatRule {
     bool exact;
 };
 
-// In the document's order of precedence; the last row always reads the store.
+// In the document's order of precedence (rules 1, 2, 7, then 3 to 6); the last row always reads the store.
 const FirstFormatRule kFirstFormatRules[] = {
     {"only the last line damaged", &firstOnlyTheLastLine, true},
     {"one flipped bit", &firstOneFlippedBit, true},

@@ -101,27 +101,14 @@ public:
     // mended, or to the trailer, and no entry whose check holds starting inside ends there too (a
     // damaged length costs only its own entry). Only where neither works is the next entry whose
     // check holds searched for byte by byte; bytes inside a value the walk mended or stepped over are
-    // never read as entries. Of a key read twice, a copy the walk read in order beats one found after
-    // a search (of those, one in the run that reaches the trailer, else in the longer run), and then a
-    // copy whose check holds beats a mended one; the first of equals stays.
-    // First format: when the entries read whole one after the other and only the trailer is damaged
-    // (one byte off the trailer they call for), all of them; else, when the only single flipped bit
-    // before the trailer that makes the checksum whole lets the store read whole, every entry with that
-    // bit read as written, within 11,450 bytes before the trailer (where CRC-32 never takes two
-    // flipped bits for one), unless one other hex digit of the checksum with another single flipped
-    // bit reads the store whole too; else the entries that read whole anywhere past the header, never
-    // inside one another: the most of those whose key and value hold no line end and that do not end
-    // where another one's first line ends (so a damaged length reading over whole entries loses to
-    // them), then the most bytes; never one whose key holds a line end, nor one whose value holds a
-    // line end where one other digit of its lengths would end it, the bytes after it reading as an
-    // entry or an entry's first line with at most one byte of that line changed (a length grown over
-    // a neighbour that another change broke). Of a key read twice, the keys
-    // read between the two copies, whether their values read or not, decide (a save writes keys in
-    // order: keys below it stand before the real copy, keys above it after): the most of the 32
-    // nearest on each side, each counted only where it stands in order between the keys read just
-    // before the first copy and just after the later one (none where the pair starts or ends the
-    // store); where they do not settle it, the copy whose key one changed byte makes the checksum
-    // whole is the damaged one; else neither copy is kept.
+    // never read as entries. Of a key read twice, the copy that beats each other one by the first row
+    // of kTieBreaks that decides (rule 5), else none.
+    // First format: the rows of kFirstFormatRules (SGUserDefaultFirstSalvage.cpp) in order of
+    // precedence, until one reads the store: only the last line damaged (rule 1); the one flipped bit
+    // the checksum singles out (rule 2); one or two entries mended whose count and checksum the last
+    // line confirms (rule 7), those three knowing where every entry was written; else the entries that
+    // every best reading takes (rules 3 to 6). Of a key read twice, the real copy, else neither (rules
+    // 8 and 9). The rules: docs/progress-store.md, "Reading the format before".
     static std::size_t salvage(const std::string& bytes, Entries& out);
 
 private:

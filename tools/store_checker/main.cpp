@@ -6,14 +6,16 @@
 //
 //   kx-store-checker [--seed N] [--from N] [--count N] [--threads N] [--format current,first]
 //                    [--shape plain,notes,entry-text,first-lines]
-//                    [--damage bytes,per-entry,flip,last-line,insert,zero,cut,lengths,copy-voters,header]
+//                    [--damage bytes,per-entry,flip,last-line,insert,zero,cut,lengths,copy-voters,header,
+//                              last-line-edit]
 //                    [--entries MIN[-MAX]] [--reports N] [--quiet] [--minimums] [--help]
 // A value follows its option as the next argument, or joined to it by '=' (`--count=10`); an option that takes
 // none is refused with a value so joined.
 // A number that is not a whole number (or out of range, a count of 0 and `--entries 5-3` among them), or a
 // name a list does not take, is refused with one line naming the option, what it takes and the value as
-// given, and exit 2. --help prints every option with its default on standard output and exits 0; an
-// unknown option is named in one line on standard error, one missing its value with what it takes, the
+// given, and exit 2; so is --damage last-line-edit alone with --format current alone (that damage is the format
+// before's: alone, it draws only stores of that format). --help prints every option with its default on
+// standard output and exits 0; an unknown option is named in one line on standard error, one missing its value with what it takes, the
 // usage after it, and exits 2. With --minimums (CI's run), a sentence whose premises fewer cases met than its stated
 // minimum (or fewer cases of a damage drawn to test it) fails the run, with one line naming it.
 #include <algorithm>
@@ -361,6 +363,12 @@ bool parseOptions(int argc, char** argv, Options& options, bool& help) {
         if (option == "--format" || option == "--shape" || option == "--damage" || option == "--entries") {
             options.drawArguments += " " + option + " " + value;
         }
+    }
+    // last-line-edit damages only the format before: alone, beside the current format alone, it draws nothing.
+    if (options.draw.damages == std::vector<Damage>{Damage::LastLineEdit} &&
+        options.draw.formats == std::vector<Format>{Format::Current}) {
+        std::fprintf(stderr, "kx-store-checker: --damage last-line-edit damages only the format before, not --format current\n");
+        std::exit(2);
     }
     return true;
 }

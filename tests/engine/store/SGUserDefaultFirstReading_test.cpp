@@ -527,6 +527,22 @@ TEST(SGUserDefaultFirstReading, ALastLineWhoseEndHoldsALineEndIsFound) {
     }
 }
 
+// Rule 4's choice of two last lines, the first with a changed byte of its "end " (a line end) and one
+// byte on with that byte deleted: the one where an entry that reads whole ends wins, else the changed
+// one. A string entry holding the entry ending at the first ends at the second; the inner entry reads
+// whole by rule 3 only where its value suits its kind and its key holds no line end.
+TEST(SGUserDefaultFirstReading, ALastLineFollowsAnEntryOnlyWhereThatEntryReadsWhole) {
+    const struct {
+        const char* inner;
+        std::size_t after;  // the last line's place past the inner entry's end
+    } cases[] = {{"b 1 1\nk1\n", 0}, {"b 1 1\nk2\n", 1}, {"i 1 1\nkx\n", 1}, {"s 2 0\n\nk\n", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.inner);
+        const std::string before = std::string("KXUserDefaults 1\ns 1 9\nK") + c.inner;
+        EXPECT_EQ(sg::userdefaults::firstFormatLastLineAt(before + "\nnd 12 0123abcd\n"), before.size() + c.after);
+    }
+}
+
 // A mend reads a stretch as one entry of a kind: where its kind byte is no kind, one changed space of
 // its first line does not mend it (that would be two changes, the kind's and the space's).
 TEST(SGUserDefaultFirstReading, AStretchWhoseKindByteIsNoKindHasNoMendOfOneLayoutByte) {

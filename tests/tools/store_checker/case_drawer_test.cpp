@@ -115,4 +115,32 @@ TEST(CaseDrawer, HeaderDamageDeletesOrChangesOneHeaderByteAlone) {
     EXPECT_EQ(std::count(places.begin(), places.end(), true), 17);
 }
 
+// last-line-edit damages the format before only: asked for alone, with both formats, every case is the one
+// `--format first` draws from its seed; beside another damage, current-format stores are drawn as before, never
+// with it.
+TEST(CaseDrawer, LastLineEditAloneDrawsOnlyTheFormatBefore) {
+    DrawOptions both;
+    both.damages = {Damage::LastLineEdit};
+    both.maxEntries = 40;
+    DrawOptions first = both;
+    first.formats = {Format::First};
+    DrawOptions mixed = both;
+    mixed.damages = {Damage::Bytes, Damage::LastLineEdit};
+    const CaseDrawer fromBoth(both), fromFirst(first), fromMixed(mixed);
+    std::size_t current = 0;
+    for (std::uint64_t seed = 0; seed < 300; ++seed) {
+        SCOPED_TRACE(seed);
+        const StoreCase store = fromBoth.draw(seed);
+        EXPECT_EQ(store.format, Format::First);
+        EXPECT_EQ(store.damage, Damage::LastLineEdit);
+        const CaseView view = CaseJudge::view(store), alone = CaseJudge::view(fromFirst.draw(seed));
+        EXPECT_EQ(view.written, alone.written);
+        EXPECT_EQ(view.damaged, alone.damaged);
+        const StoreCase other = fromMixed.draw(seed);
+        current += other.format == Format::Current ? 1 : 0;
+        EXPECT_FALSE(other.format == Format::Current && other.damage == Damage::LastLineEdit);
+    }
+    EXPECT_GT(current, 100u);
+}
+
 } // namespace

@@ -112,6 +112,10 @@ TEST(StoreCheckerOptions, RunsHelpAndUnknownOptions) {
         {"--entries 5-1000001", 2, {}, false,
          "kx-store-checker: --entries wants MIN or MIN-MAX, whole numbers from 1 to 1,000,000 with MAX not below MIN, "
          "not '5-1000001'"},
+        // last-line-edit damages only the format before: with the current format alone it would draw none.
+        {"--format current --damage last-line-edit", 2, {}, false,
+         "kx-store-checker: --damage last-line-edit damages only the format before, not --format current"},
+        {"--count 20 --seed 4 --entries 5-8 --damage last-line-edit --quiet", 0, {"20 stores"}, true},
         {"--reports -1", 2, {}, false, "kx-store-checker: --reports wants a whole number from 0 to 1,000,000, not '-1'"},
         {"--from x", 2, {}, false,
          "kx-store-checker: --from wants a whole number from 0 to 9,223,372,036,854,775,807, not 'x'"},

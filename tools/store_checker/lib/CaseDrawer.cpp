@@ -631,6 +631,11 @@ StoreCase CaseDrawer::draw(std::uint64_t seed) const {
     Random random(seed);
     StoreCase store;
     store.format = pick(random, options.formats);
+    // last-line-edit damages the format before alone: asked for alone, it draws only that format (the format
+    // still drawn from the seed, so that a case of the format before is the one it was).
+    if (options.damages == std::vector<Damage>{Damage::LastLineEdit}) {
+        store.format = Format::First;
+    }
     store.shape = pick(random, options.shapes);
     // The current format has no damage of its own last line but changed bytes: its draws stay as they were.
     std::vector<Damage> damages = options.damages;

@@ -20,7 +20,8 @@ struct DrawOptions {
     std::size_t maxEntries = 20000;
 };
 
-// Draws one random damaged store from a seed: the same seed always gives the same case.
+// Draws one random damaged store from a seed: the same seed always gives the same case. last-line-edit damages
+// only stores of the format before, so with it alone every store is of that format (--format current refuses it).
 class CaseDrawer {
 public:
     explicit CaseDrawer(const DrawOptions& options) : options(options) {}

@@ -1090,14 +1090,15 @@ bool promiseDamage(const CaseView& view) {
 }
 
 // "What a damaged file keeps", judged on a file cut short or with a zeroed run: an untouched entry is kept with its own
-// value; in the format before, a note beside damage its promise does not cover may be lost, but never read
-// with another value.
+// value; in the format before, a note next to a cut or a run longer than three bytes (damage its promise does not
+// cover) may be lost, but never read with another value.
 Sentence keptAfterCut(const char* name, Format format, std::size_t minimum) {
     return perEntry(
         name,
         "a file cut short keeps every entry that ends before the cut, and one with a run of zeroed bytes every "
-        "entry outside that run, each with its own value (in the format before, a note, a value holding a line "
-        "end, beside damage that its promise below does not cover may be lost)",
+        "entry outside that run, each with its own value. In the format before, a note (a value holding a line "
+        "end) next to the cut or the run may be lost, unless the run is at most three bytes long (damage that "
+        "format's promise below covers)",
         format, minimum, [format](const CaseView& view) { return cutOrZeroed(view, format); },
         [format](const CaseView& view) {
             std::vector<Failure> failures = lostOrChanged(
