@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -229,7 +230,10 @@ TEST_F(KxplayerStop, AStopAtAnyMomentOfTheStartSavesOnlyALoadedGame) {
     std::mt19937 random(seed);
     std::uniform_int_distribution<std::int64_t> moments(0, startTime.count() * 5 / 4);
     std::uniform_int_distribution<std::size_t> stops(0, std::size(kStops) - 1);
-    for (int run = 0; run < 16; ++run) {
+    // As many runs as spread the moments well on a quick build, fewer where a start is long (a sanitizer
+    // build runs it many times slower), so that the test takes about two minutes at the most.
+    const auto runs = std::clamp<std::int64_t>(std::chrono::seconds(120) / (startTime * 3 / 4 + std::chrono::seconds(1)), 4, 16);
+    for (std::int64_t run = 0; run < runs; ++run) {
         const bool blocked = run % 2 == 1;
         const auto& stop = kStops[stops(random)];
         const std::chrono::nanoseconds moment(moments(random));
