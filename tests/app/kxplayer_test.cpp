@@ -1102,7 +1102,9 @@ TEST(Kxplayer, RelativePathsMeanTheStartFolderAndTheGameFolderIsLeftAsItWas) {
     // The wave file named relatively by the configuration named relatively; the writer puts its
     // header down as the device opens.
     EXPECT_GE(readWholeFile(dir.file("start/out.wav")).size(), 44u);
-    if (driver.find("Mesa") != std::string::npos) {
+    // Mesa's JIT driver caches the shaders it compiles; its plain software one (the sanitizer script's)
+    // compiles none.
+    if (driver.find("Mesa") != std::string::npos && driver.find("softpipe") == std::string::npos) {
         EXPECT_TRUE(std::filesystem::is_directory(dir.file("start/cache/mesa_shader_cache"))) << driver;
     }
     for (const char* folder : {"start/config/kxplayer", "start/data/kxplayer", "start/cache/kxplayer"}) {
