@@ -18,8 +18,8 @@ std::string displayVariable(const char* name) {
     return value != nullptr ? value : "";
 }
 
-// The displays DISPLAY and WAYLAND_DISPLAY name, joined by the word given; empty where neither does.
-std::string namedDisplays(const char* joint) {
+// The displays DISPLAY and WAYLAND_DISPLAY name, joined by "nor"; empty where neither does.
+std::string namedDisplays() {
     const std::string x11 = displayVariable("DISPLAY");
     const std::string wayland = displayVariable("WAYLAND_DISPLAY");
     std::string named;
@@ -27,7 +27,7 @@ std::string namedDisplays(const char* joint) {
         named = "the X display \"" + x11 + "\" named by DISPLAY";
     }
     if (!wayland.empty()) {
-        named += (named.empty() ? "the" : std::string(" ") + joint + " the") + std::string(" Wayland display \"") +
+        named += (named.empty() ? "the" : " nor the") + std::string(" Wayland display \"") +
                  wayland + "\" named by WAYLAND_DISPLAY";
     }
     return named;
@@ -59,7 +59,7 @@ std::string askedDriversRefused(const AskedVideoDrivers& asked) {
 
 // SDL's video, trying its own drivers in turn, did not start, or fell back to one that shows nothing.
 std::string ownVideoRefused(const sg::SGSDLVideo* video) {
-    const std::string displays = namedDisplays("nor");
+    const std::string displays = namedDisplays();
     if (video == nullptr) {
         return std::string("SDL's video cannot start with any of its drivers (") +
                (displays.empty() ? kNoDisplayNamed : displays) + "): name a display that runs, or pass --headless "

@@ -4,12 +4,8 @@
 // loaded nothing is saved; once it has, a stop takes the orderly way and saves. A launcher that
 // blocked every signal before it started the player changes none of it.
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -27,6 +24,7 @@
 #include "tests/app/PlayerProcess.h"
 #include "tests/app/PlayerRun.h"
 #include "tests/app/WrittenSeen.h"
+#include "tests/audio/SilentListener.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/XvfbServer.h"
 
@@ -53,58 +51,6 @@ const struct {
     const char* name;
     int number;
 } kStops[] = {{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}};
-
-// An X display over TCP on this machine whose server takes each connection and never answers, as a
-// stale forwarded connection does.
-class SilentDisplay {
-public:
-    SilentDisplay() {
-        for (int number = 100; number < 1000 && m_listener < 0; ++number) {
-            const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            sockaddr_in address{};
-            address.sin_family = AF_INET;
-            address.sin_port = htons(static_cast<std::uint16_t>(6000 + number));
-            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            if (listener >= 0 && ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-                ::listen(listener, 16) == 0) {
-                m_listener = listener;
-                m_display = "127.0.0.1:" + std::to_string(number);
-            } else if (listener >= 0) {
-                ::close(listener);
-            }
-        }
-    }
-    ~SilentDisplay() {
-        for (const int fd : m_taken) {
-            ::close(fd);
-        }
-        if (m_listener >= 0) {
-            ::close(m_listener);
-        }
-    }
-    SilentDisplay(const SilentDisplay&) = delete;
-    SilentDisplay& operator=(const SilentDisplay&) = delete;
-
-    const std::string& display() const { return m_display; }
-    // Takes the next connection and keeps it open, unanswered; false when none came in time.
-    bool take(std::chrono::seconds limit) {
-        pollfd watched{m_listener, POLLIN, 0};
-        if (m_listener < 0 || ::poll(&watched, 1, static_cast<int>(limit.count() * 1000)) != 1) {
-            return false;
-        }
-        const int connection = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (connection < 0) {
-            return false;
-        }
-        m_taken.push_back(connection);
-        return true;
-    }
-
-private:
-    int m_listener = -1;
-    std::string m_display;
-    std::vector<int> m_taken;
-};
 
 // Every signal blocked in this thread while it lives: a player started meanwhile starts with them
 // blocked, as from a launcher that blocked them (the mask is kept across fork and exec).
@@ -159,8 +105,18 @@ protected:
 TEST_F(KxplayerStop, AStopEndsTheStartAtOnceWhereverItWaits) {
     const kxtest::XvfbServer x11;
     ASSERT_TRUE(x11.running()) << "Xvfb did not start (scripts/setup.sh --tests xvfb installs it)";
-    SilentDisplay silent;
-    ASSERT_FALSE(silent.display().empty()) << "no TCP port for a display on 127.0.0.1";
+    // An X display over TCP on this machine whose server takes each connection and never answers, as
+    // a stale forwarded connection does: the first display number whose port is free.
+    std::unique_ptr<kxtest::SilentListener> silent;
+    int silentNumber = 100;
+    for (; silentNumber < 1000; ++silentNumber) {
+        silent = std::make_unique<kxtest::SilentListener>(6000 + silentNumber);
+        if (silent->port() != 0) {
+            break;
+        }
+    }
+    ASSERT_NE(silent->port(), 0) << "no TCP port for a display on 127.0.0.1";
+    const std::string silentDisplay = "127.0.0.1:" + std::to_string(silentNumber);
     enum class Wait { SilentDisplay, StoppedServer };
     for (const Wait wait : {Wait::SilentDisplay, Wait::StoppedServer}) {
         for (const bool blocked : {false, true}) {
@@ -174,7 +130,7 @@ TEST_F(KxplayerStop, AStopEndsTheStartAtOnceWhereverItWaits) {
                 environment.insert(environment.end(),
                                    {{"SDL_VIDEODRIVER", "x11"},
                                     {"WAYLAND_DISPLAY", std::nullopt},
-                                    {"DISPLAY", wait == Wait::SilentDisplay ? silent.display() : x11.display()}});
+                                    {"DISPLAY", wait == Wait::SilentDisplay ? silentDisplay : x11.display()}});
                 WrittenSeen folderSaid(dir.file("out.txt"), "[kxplayer] game folder");
                 std::unique_ptr<PlayerProcess> player;
                 {
@@ -186,7 +142,7 @@ TEST_F(KxplayerStop, AStopEndsTheStartAtOnceWhereverItWaits) {
                 std::unique_ptr<HeldStopped> held;
                 if (wait == Wait::SilentDisplay) {
                     // SDL's video start is inside the display library's wait for the server's answer.
-                    ASSERT_TRUE(silent.take(kHangGuard)) << "the player never connected";
+                    ASSERT_TRUE(silent->take(kHangGuard)) << "the player never connected";
                 } else {
                     // Past SDL's video start and the sound's choice; the window is still to open.
                     ASSERT_TRUE(folderSaid.wait(kHangGuard)) << player->err();
